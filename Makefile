@@ -1,0 +1,28 @@
+# The two commands of the README: `make run` starts the game, `make test` runs the tests.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+ARGS  ?=
+CMAKE_FLAGS ?=
+
+.PHONY: run test deps configure build bench clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/dorvane $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD)
