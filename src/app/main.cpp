@@ -1,1 +1,64 @@
-int main() { return 0; }
+// Dorvane: command line, settings, backend choice and the boot scene.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;
+    std::optional<std::uint64_t> seed;
+    double quitAfter = 0.0;
+    bool dev = false;
+};
+
+// Runs frames at 60 a second on the system clock until quit is asked or time is up.
+void RunLoop(engine::Engine& e, double quitAfter) {
+    using clock = std::chrono::steady_clock;
+    const auto frame = std::chrono::microseconds(16'667);
+    const auto start = clock::now();
+    auto next = start;
+    while (!e.quitRequested()) {
+        e.Step();
+        if (quitAfter > 0.0 && std::chrono::duration<double>(clock::now() - start).count() >= quitAfter) break;
+        next += frame;
+        const auto now = clock::now();
+        if (next < now) next = now; // fell behind: don't try to catch up
+        std::this_thread::sleep_until(next);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    CLI::App app{"Dorvane: a tile-blast puzzle game"};
+    app.add_flag("--headless", options.headless, "Run without a window (tests, tools, servers)");
+    app.add_option("--data-dir", options.dataDir, "Folder for saved data (default $XDG_DATA_HOME/dorvane)");
+    app.add_option("--seed", options.seed, "Seed every random generator, for repeatable runs");
+    app.add_option("--quit-after", options.quitAfter, "Quit after this many seconds")->check(CLI::NonNegativeNumber);
+    app.add_flag("--dev", options.dev, "Developer build: debug console and developer data");
+    CLI11_PARSE(app, argc, argv);
+
+    engine::Engine e;
+    e.RegisterScene("Boot", [](engine::Scene&) { engine::GameObject::Create("Boot"); });
+    e.LoadScene("Boot");
+
+    // Only the headless backend exists so far; the windowed one comes with its own backend.
+    const double quitAfter = options.quitAfter > 0.0 ? options.quitAfter : 1.0;
+    engine::Debug::Log("[Dorvane] headless engine started; running the boot scene for " +
+                       std::to_string(quitAfter) + " s");
+    RunLoop(e, quitAfter);
+    e.Quit();
+    engine::Debug::Log("[Dorvane] ran " + std::to_string(e.timeState().frame) + " frames; bye");
+    return 0;
+}

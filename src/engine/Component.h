@@ -1,0 +1,60 @@
+#pragma once
+// Behaviour attached to a scene object. The engine calls the hooks; the game overrides them.
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform& transform() const { return gameObject_->transform(); }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+
+    template <class T> T* GetComponent() const { return gameObject_->GetComponent<T>(); }
+
+    // Runs the routine at once up to its first wait. It stops when stopped by handle,
+    // when this component is destroyed, or when its object is deactivated.
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(const RoutineHandle& handle);
+    void StopAllCoroutines();
+
+    // Managers that others still use at quit override this to be told later (higher = later).
+    virtual int QuitOrder() const { return 0; }
+
+protected:
+    Component() : Object("Component") {}
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    friend class RoutineScheduler;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool onEnableCalled_ = false; // OnEnable ran and OnDisable has not yet
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+};
+
+} // namespace engine

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "support/EngineHarness.h"
+
+using namespace engine;
+using testing_support::EngineHarness;
+
+namespace {
+
+std::vector<std::string> calls;
+
+class Probe : public Component {
+public:
+    std::string tag = "p";
+    bool destroySelfInUpdate = false;
+    int updates = 0;
+
+protected:
+    void Awake() override { calls.push_back(tag + ".Awake"); }
+    void OnEnable() override { calls.push_back(tag + ".OnEnable"); }
+    void Start() override { calls.push_back(tag + ".Start"); }
+    void Update() override {
+        ++updates;
+        if (destroySelfInUpdate) {
+            Destroy(gameObject());
+            Destroy(gameObject()); // twice is harmless
+        }
+    }
+    void OnDisable() override { calls.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { calls.push_back(tag + ".OnDestroy"); }
+};
+
+class Manager : public Component {
+public:
+    int order = 0;
+    std::string tag;
+    int QuitOrder() const override { return order; }
+
+protected:
+    void OnApplicationQuit() override { calls.push_back(tag + ".Quit"); }
+};
+
+class GameObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { calls.clear(); }
+    EngineHarness h;
+};
+
+TEST_F(GameObjectTest, LifecycleHooksRunInOrder) {
+    GameObject* o = GameObject::Create("A");
+    auto* p = o->AddComponent<Probe>();
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+    h.StepFrame();
+    EXPECT_EQ(calls.back(), "p.Start");
+    EXPECT_EQ(p->updates, 1);
+
+    calls.clear();
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.OnDisable", "p.OnEnable"}));
+
+    calls.clear();
+    Destroy(o);
+    EXPECT_TRUE(calls.empty()) << "destroy waits for the end of the frame";
+    h.StepFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.OnDisable", "p.OnDestroy"}));
+}
+
+TEST_F(GameObjectTest, InactiveObjectWakesOnFirstActivationOnly) {
+    GameObject* o = GameObject::Create("A");
+    o->SetActive(false);
+    o->AddComponent<Probe>();
+    h.StepFrame();
+    EXPECT_TRUE(calls.empty());
+    o->SetActive(true);
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnEnable"}));
+}
+
+TEST_F(GameObjectTest, HandleReadsEmptyAfterDestroyIncludingChildren) {
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* child = GameObject::Create("Child", parent);
+    Ref<GameObject> parentRef = parent;
+    Ref<Probe> childProbe = child->AddComponent<Probe>();
+    Destroy(parent);
+    EXPECT_TRUE(parentRef) << "still there until the frame ends";
+    h.StepFrame();
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childProbe);
+    EXPECT_EQ(childProbe.get(), nullptr);
+}
+
+TEST_F(GameObjectTest, ComponentDestroyingItsObjectInsideUpdateIsSafe) {
+    GameObject* o = GameObject::Create("Self");
+    auto* p = o->AddComponent<Probe>();
+    p->destroySelfInUpdate = true;
+    Ref<Probe> ref = p;
+    GameObject* other = GameObject::Create("Other");
+    auto* q = other->AddComponent<Probe>();
+    h.StepFrames(3);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(q->updates, 3);
+    EXPECT_EQ(h.Find("Self"), nullptr);
+}
+
+TEST_F(GameObjectTest, DestroyingAChildAndItsParentInOneFrameIsSafe) {
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* child = GameObject::Create("Child", parent);
+    child->AddComponent<Probe>()->tag = "c";
+    Destroy(parent);
+    Destroy(child);
+    h.StepFrame();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "c.OnDestroy"), 1);
+}
+
+TEST_F(GameObjectTest, RegistryFindsLiveComponentsByExactClass) {
+    GameObject* a = GameObject::Create("A");
+    a->AddComponent<Probe>();
+    GameObject* b = GameObject::Create("B");
+    b->AddComponent<Probe>();
+    b->SetActive(false);
+    EXPECT_EQ(FindObjectsOfType<Probe>().size(), 1u);
+    EXPECT_EQ(FindObjectsOfType<Probe>(true).size(), 2u);
+    EXPECT_TRUE(FindObjectsOfType<Manager>().empty());
+    Destroy(a);
+    h.StepFrame();
+    EXPECT_EQ(FindObjectsOfType<Probe>(true).size(), 1u);
+}
+
+TEST_F(GameObjectTest, SceneLoadDestroysAllButSurvivors) {
+    h.LoadScene("First", [](Scene&) {
+        GameObject::Create("Stays")->AddComponent<Probe>()->tag = "s";
+        GameObject::Create("Goes")->AddComponent<Probe>()->tag = "g";
+    });
+    DontDestroyOnLoad(h.Find("Stays"));
+    bool built = false;
+    h.engine().RegisterScene("Second", [&](Scene& scene) {
+        built = true;
+        EXPECT_EQ(scene.name(), "Second");
+        GameObject::Create("New");
+    });
+    calls.clear();
+    SceneManager::LoadScene("Second");
+    EXPECT_FALSE(built) << "loads at the end of the frame";
+    h.StepFrame();
+    EXPECT_TRUE(built);
+    EXPECT_EQ(calls, (std::vector<std::string>{"g.OnDisable", "g.OnDestroy"}));
+    EXPECT_NE(h.Find("Stays"), nullptr);
+    EXPECT_NE(h.Find("New"), nullptr);
+    EXPECT_EQ(h.Find("Goes"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Second");
+}
+
+TEST_F(GameObjectTest, SceneBuilderWiresFieldsBeforeAwake) {
+    std::string seenInAwake;
+    class Wired : public Component {
+    public:
+        std::string* out = nullptr;
+        std::string value;
+
+    protected:
+        void Awake() override { *out = value; }
+    };
+    h.LoadScene("Build", [&](Scene&) {
+        auto* w = GameObject::Create("W")->AddComponent<Wired>();
+        w->out = &seenInAwake;
+        w->value = "wired";
+    });
+    EXPECT_EQ(seenInAwake, "wired");
+}
+
+TEST_F(GameObjectTest, UnknownSceneIsAnErrorAndChangesNothing) {
+    h.LoadScene("Here", [](Scene&) { GameObject::Create("Thing"); });
+    SceneManager::LoadScene("Nowhere");
+    h.StepFrame();
+    EXPECT_EQ(SceneManager::GetActiveSceneName(), "Here");
+    EXPECT_TRUE(Debug::HasLine("Nowhere"));
+}
+
+TEST_F(GameObjectTest, QuitReachesManagersUsedByOthersLast) {
+    auto* data = GameObject::Create("Data")->AddComponent<Manager>();
+    data->tag = "data";
+    data->order = 100;
+    auto* popup = GameObject::Create("Popup")->AddComponent<Manager>();
+    popup->tag = "popup";
+    h.engine().Quit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"popup.Quit", "data.Quit"}));
+}
+
+TEST_F(GameObjectTest, WorldTransformComposesThroughParents) {
+    GameObject* parent = GameObject::Create("P");
+    parent->transform().localPosition = {10.f, 0.f};
+    parent->transform().localScale = {2.f, 2.f, 1.f};
+    parent->transform().localRotationZ = 90.f;
+    GameObject* child = GameObject::Create("C", parent);
+    child->transform().localPosition = {1.f, 0.f};
+    const Vector3 w = child->transform().position();
+    EXPECT_NEAR(w.x, 10.f, 1e-4f);
+    EXPECT_NEAR(w.y, 2.f, 1e-4f);
+
+    child->SetParent(nullptr); // world position stays
+    EXPECT_NEAR(child->transform().localPosition.y, 2.f, 1e-4f);
+    EXPECT_EQ(child->parent(), nullptr);
+    EXPECT_NE(h.Find("C"), nullptr);
+}
+
+TEST_F(GameObjectTest, FindByPathSkipsInactive) {
+    GameObject* root = GameObject::Create("Canvas");
+    GameObject* popup = GameObject::Create("Popup", root);
+    GameObject::Create("Button", popup);
+    EXPECT_NE(h.Find("Canvas/Popup/Button"), nullptr);
+    popup->SetActive(false);
+    EXPECT_EQ(h.Find("Canvas/Popup/Button"), nullptr);
+    EXPECT_NE(root->FindChild("Popup/Button"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// Headless engine for tests: manual clock stepping whole 60 Hz frames, captured log.
+#include <memory>
+#include <string_view>
+
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+namespace testing_support {
+
+class EngineHarness {
+public:
+    EngineHarness();
+    ~EngineHarness();
+    EngineHarness(const EngineHarness&) = delete;
+    EngineHarness& operator=(const EngineHarness&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::ManualClock& clock() { return *clock_; }
+
+    void StepFrame();
+    void StepFrames(int frames);
+    // Whole frames covering `seconds` of real time (0.3 s is 18 frames).
+    void RunSeconds(double seconds);
+
+    // Registers and loads a scene, then steps until it has run its first Update.
+    void LoadScene(std::string_view name, engine::SceneBuilder builder);
+
+    engine::GameObject* Find(std::string_view path) const { return engine::GameObject::Find(path); }
+    int frame() const { return engine_->timeState().frame; }
+
+private:
+    engine::ManualClock* clock_ = nullptr;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+} // namespace testing_support
