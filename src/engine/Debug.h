@@ -1,6 +1,7 @@
 #pragma once
 // The game's log face: Debug::Log / LogWarning / LogError over spdlog.
 // Log texts are the game's own, word for word. A memory sink lets tests read the lines.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,20 @@ public:
     static const std::vector<LogLine>& CapturedLines();
     static void ClearCapturedLines();
     static bool HasLine(std::string_view fragment);   // any captured line containing fragment
+
+    // Copy of the captured lines taken under the sink's lock; use it while another
+    // thread (the loopback test server) may still be logging.
+    static std::vector<LogLine> CapturedLinesSnapshot();
+
+    // Stderr output on or off; the memory sink is unaffected.
+    static void SetConsoleOutput(bool on);
+    // Lines below this level reach no sink. Default Info.
+    static void SetLevel(LogLevel level);
+    static LogLevel Level();
+
+    // Rewrites every line before any sink sees it (e.g. masks secrets). An empty
+    // function removes it. The redactor must not log itself.
+    static void SetRedactor(std::function<std::string(std::string_view)> redactor);
 };
 
 } // namespace engine
