@@ -10,6 +10,8 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/StringFormat.h"
 
 namespace {
 
@@ -49,16 +51,17 @@ int main(int argc, char** argv) {
     app.add_flag("--dev", options.dev, "Developer build: debug console and developer data");
     CLI11_PARSE(app, argc, argv);
 
+    if (options.seed) engine::Random::SetGlobalSeed(*options.seed);
+
     engine::Engine e;
     e.RegisterScene("Boot", [](engine::Scene&) { engine::GameObject::Create("Boot"); });
     e.LoadScene("Boot");
 
     // Only the headless backend exists so far; the windowed one comes with its own backend.
     const double quitAfter = options.quitAfter > 0.0 ? options.quitAfter : 1.0;
-    engine::Debug::Log("[Dorvane] headless engine started; running the boot scene for " +
-                       std::to_string(quitAfter) + " s");
+    engine::Debug::Log(engine::Format("[Dorvane] headless engine started; running the boot scene for {0} s", quitAfter));
     RunLoop(e, quitAfter);
     e.Quit();
-    engine::Debug::Log("[Dorvane] ran " + std::to_string(e.timeState().frame) + " frames; bye");
+    engine::Debug::Log(engine::Format("[Dorvane] ran {0} frames; bye", e.timeState().frame));
     return 0;
 }

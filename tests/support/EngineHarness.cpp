@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "engine/Debug.h"
+#include "engine/Random.h"
 
 namespace testing_support {
 
 EngineHarness::EngineHarness() {
+    engine::Random::SetGlobalSeed(kSeed);
     auto clock = std::make_unique<engine::ManualClock>();
     clock_ = clock.get();
     engine_ = std::make_unique<engine::Engine>(std::move(clock));

@@ -1,5 +1,6 @@
 #pragma once
 // Headless engine for tests: manual clock stepping whole 60 Hz frames, captured log.
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace testing_support {
 
 class EngineHarness {
 public:
+    static constexpr std::uint64_t kSeed = 20261226;
+
     EngineHarness();
     ~EngineHarness();
     EngineHarness(const EngineHarness&) = delete;
