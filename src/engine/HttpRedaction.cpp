@@ -1,0 +1,158 @@
+#include "engine/HttpRedaction.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Query names may arrive encoded ("access%5Ftoken"); decode before matching.
+std::string DecodeComponent(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+                   HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Returns true when anything below was masked.
+bool MaskJson(Json& value) {
+    bool changed = false;
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (HttpRedaction::IsSecretName(it.key())) {
+                it.value() = std::string(HttpRedaction::kMask);
+                changed = true;
+            } else {
+                changed = MaskJson(it.value()) || changed;
+            }
+        }
+    } else if (value.is_array()) {
+        for (auto& item : value) changed = MaskJson(item) || changed;
+    }
+    return changed;
+}
+
+} // namespace
+
+bool HttpRedaction::IsSecretName(std::string_view name) {
+    const std::string lower = Lower(name);
+    static constexpr std::array<std::string_view, 5> kExact = {"key", "uid", "hv_uid", "access_token",
+                                                               "x-api-key"};
+    static constexpr std::array<std::string_view, 10> kContains = {
+        "token", "secret", "password", "passwd", "api_key", "apikey", "api-key",
+        "authorization", "cookie", "session"};
+    for (auto exact : kExact)
+        if (lower == exact) return true;
+    for (auto part : kContains)
+        if (lower.find(part) != std::string::npos) return true;
+    // "private_key", "app-key", "device_uid": a key or id under another name.
+    return EndsWith(lower, "_key") || EndsWith(lower, "-key") || EndsWith(lower, "_uid") ||
+           EndsWith(lower, "-uid");
+}
+
+std::string HttpRedaction::Url(std::string_view url) {
+    std::string out;
+    out.reserve(url.size());
+
+    const std::size_t queryAt = url.find('?');
+    const std::size_t fragmentAt = url.find('#');
+    std::string_view head = url.substr(0, std::min(queryAt, fragmentAt));
+
+    // A password in "scheme://user:pass@host/...".
+    const std::size_t schemeEnd = head.find("://");
+    if (schemeEnd != std::string_view::npos) {
+        const std::size_t authorityAt = schemeEnd + 3;
+        const std::size_t authorityEnd = std::min(head.find('/', authorityAt), head.size());
+        const std::string_view authority = head.substr(authorityAt, authorityEnd - authorityAt);
+        const std::size_t at = authority.rfind('@');
+        const std::size_t colon = authority.find(':');
+        if (at != std::string_view::npos && colon != std::string_view::npos && colon < at) {
+            out.append(head.substr(0, authorityAt + colon + 1));
+            out.append(kMask);
+            out.append(head.substr(authorityAt + at));
+            head = {};
+        }
+    }
+    out.append(head);
+
+    if (queryAt == std::string_view::npos || (fragmentAt != std::string_view::npos && fragmentAt < queryAt)) {
+        if (fragmentAt != std::string_view::npos) out.append(url.substr(fragmentAt));
+        return out;
+    }
+
+    const std::size_t queryEnd = std::min(fragmentAt, url.size());
+    const std::string_view query = url.substr(queryAt + 1, queryEnd - queryAt - 1);
+    out += '?';
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string_view::npos) end = query.size();
+        const std::string_view pair = query.substr(start, end - start);
+        const std::size_t eq = pair.find('=');
+        if (eq != std::string_view::npos && IsSecretName(DecodeComponent(pair.substr(0, eq)))) {
+            out.append(pair.substr(0, eq + 1));
+            out.append(kMask);
+        } else {
+            out.append(pair);
+        }
+        if (end == query.size()) break;
+        out += '&';
+        start = end + 1;
+    }
+    out.append(url.substr(queryEnd));
+    return out;
+}
+
+std::string HttpRedaction::HeaderValue(std::string_view name, std::string_view value) {
+    return IsSecretName(name) ? std::string(kMask) : std::string(value);
+}
+
+std::string HttpRedaction::FieldValue(std::string_view name, std::string_view value) {
+    return IsSecretName(name) ? std::string(kMask) : JsonText(value);
+}
+
+std::string HttpRedaction::JsonText(std::string_view text) {
+    // Only objects and arrays can hold named members; skip the parse for everything else.
+    const auto first = std::find_if(text.begin(), text.end(),
+                                    [](unsigned char c) { return !std::isspace(c); });
+    if (first == text.end() || (*first != '{' && *first != '[')) return std::string(text);
+
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded() || !MaskJson(parsed)) return std::string(text);
+    return parsed.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace engine

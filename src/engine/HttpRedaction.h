@@ -1,0 +1,31 @@
+#pragma once
+// Masks secrets before a request reaches the log: tokens, keys, passwords and the
+// player's server id must never be written out. Matching is by name only.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class HttpRedaction {
+public:
+    static constexpr std::string_view kMask = "***";
+
+    // True for names that look like tokens, keys, secrets or ids (case-insensitive).
+    static bool IsSecretName(std::string_view name);
+
+    // Query parameter values (and a password in the user part) replaced by the mask.
+    static std::string Url(std::string_view url);
+
+    // The header value, or the mask when the header name is secret.
+    static std::string HeaderValue(std::string_view name, std::string_view value);
+
+    // A form field value: masked when the name is secret; a JSON value has its
+    // secret members masked at any depth; anything else is returned unchanged.
+    static std::string FieldValue(std::string_view name, std::string_view value);
+
+    // JSON text with secret members masked at any depth. Text that is not JSON
+    // comes back unchanged, as does JSON with nothing to mask.
+    static std::string JsonText(std::string_view text);
+};
+
+} // namespace engine

@@ -1,0 +1,58 @@
+#include "engine/HttpRedaction.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::HttpRedaction;
+
+TEST(HttpRedactionTest, SecretNames) {
+    for (const char* name : {"access_token", "ACCESS_TOKEN", "hv_uid", "key", "Key", "x-api-key", "X-Api-Key",
+                             "refresh_token", "clientSecret", "Password", "api_key", "ApiKey", "Authorization",
+                             "private_key", "device_uid"})
+        EXPECT_TRUE(HttpRedaction::IsSecretName(name)) << name;
+    for (const char* name : {"level", "keyboard", "monkey_count", "uuid_version", "commands", "page", "id", ""})
+        EXPECT_FALSE(HttpRedaction::IsSecretName(name)) << name;
+}
+
+struct Case {
+    const char* what;
+    std::string (*redact)(std::string_view);
+    std::string input;
+    std::string expected;
+};
+
+std::string Url(std::string_view text) { return HttpRedaction::Url(text); }
+std::string Json(std::string_view text) { return HttpRedaction::JsonText(text); }
+std::string ApiKeyHeader(std::string_view value) { return HttpRedaction::HeaderValue("X-Api-Key", value); }
+std::string AcceptHeader(std::string_view value) { return HttpRedaction::HeaderValue("Accept", value); }
+std::string TokenField(std::string_view value) { return HttpRedaction::FieldValue("token", value); }
+std::string CommandsField(std::string_view value) { return HttpRedaction::FieldValue("commands", value); }
+
+TEST(HttpRedactionTest, MasksValuesByName) {
+    const Case cases[] = {
+        {"query params", Url, "https://h.example/api?key=K1&page=2&hv_uid=77#top",
+         "https://h.example/api?key=***&page=2&hv_uid=***#top"},
+        {"encoded query name", Url, "http://h/a?access%5Ftoken=T&x=1", "http://h/a?access%5Ftoken=***&x=1"},
+        {"query without value or query", Url, "http://h/a?flag&b=&token=", "http://h/a?flag&b=&token=***"},
+        {"url password", Url, "http://user:pw@h/a", "http://user:***@h/a"},
+        {"url without query", Url, "http://h/a/b", "http://h/a/b"},
+        {"secret header", ApiKeyHeader, "AK-1", "***"},
+        {"plain header", AcceptHeader, "application/json", "application/json"},
+        {"secret form field", TokenField, "{\"a\":1}", "***"},
+        {"json in a form field", CommandsField,
+         R"({"cmd":"login","params":{"access_token":"T","level":3,"deep":[{"password":"P"}]}})",
+         R"({"cmd":"login","params":{"access_token":"***","level":3,"deep":[{"password":"***"}]}})"},
+        {"json array of commands", CommandsField,
+         R"([{"cmd":"a","hv_uid":5},{"cmd":"b","auth":{"key":{"x":1}}}])",
+         R"([{"cmd":"a","hv_uid":"***"},{"cmd":"b","auth":{"key":"***"}}])"},
+        {"json with nothing to mask keeps its text", CommandsField, "{ \"cmd\" : \"ping\" }",
+         "{ \"cmd\" : \"ping\" }"},
+        {"non-json field left alone", CommandsField, "token=abc", "token=abc"},
+        {"broken json left alone", Json, R"({"token":"T")", R"({"token":"T")"},
+        {"member order kept", Json, R"({"z":1,"secret":2,"a":3})", R"({"z":1,"secret":"***","a":3})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.redact(c.input), c.expected) << c.what;
+}
+
+} // namespace
