@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/HttpClient.h"
 
 namespace engine {
 
@@ -35,6 +36,7 @@ Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), previou
 Engine::~Engine() {
     // Everything still in a scene is torn down as at a scene change.
     quitting_ = true;
+    http_.reset(); // pending requests end without callbacks
     for (Scene* scene : {active_.get(), &persistent_}) {
         while (!scene->roots_.empty()) {
             std::unique_ptr<GameObject> root = std::move(scene->roots_.back());
@@ -83,6 +85,7 @@ void Engine::Step() {
     ProcessDestroys();
     ProcessSceneLoad();
     CompactComponentList();
+    if (http_) http_->Poll();
     RunHooks(FramePhase::Network);
     RunHooks(FramePhase::StoreFlush);
     inFrame_ = false;
@@ -152,6 +155,11 @@ void Engine::RunHooks(FramePhase phase) {
         if (!entry->removed && entry->fn) entry->fn();
     }
     std::erase_if(list, [](const auto& e) { return e->removed; });
+}
+
+HttpClient& Engine::http() {
+    if (!http_) http_ = std::make_unique<HttpClient>();
+    return *http_;
 }
 
 void Engine::SetTimeScale(float scale) { time_.timeScale = std::max(0.f, scale); }

@@ -21,6 +21,7 @@ namespace engine {
 
 class Component;
 class GameObject;
+class HttpClient;
 class Object;
 
 // The frame points where services hook in, in frame order.
@@ -90,6 +91,8 @@ public:
     const TimeState& timeState() const { return time_; }
     void SetTimeScale(float scale);
     RoutineScheduler& routines() { return routines_; }
+    // The engine's HTTP client, made on first use and polled at the network step.
+    HttpClient& http();
 
     PhaseHook AddPhaseHook(FramePhase phase, std::function<void()> fn);
     // Focus changes, after components were told (the store commits here).
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<Clock> clock_;
     TimeState time_;
     RoutineScheduler routines_;
+    std::unique_ptr<HttpClient> http_;
 
     std::map<std::string, SceneBuilder, std::less<>> builders_;
     std::unique_ptr<Scene> active_;

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/HttpRedaction.h"
 
 namespace engine {
@@ -555,6 +556,10 @@ std::size_t HttpClient::Pending() const {
 
 void HttpClient::CancelAll() {
     for (auto& t : impl_->transfers) t->request->Cancel();
+}
+
+void WaitForRequest::await_suspend(Routine::Handle h) const {
+    Engine::Current().routines().WaitCondition(h.promise().state, h, [r = request] { return r->IsDone(); });
 }
 
 } // namespace engine

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Routine.h"
+
 namespace engine {
 
 enum class HttpMethod { Get, Post, Put };
@@ -153,6 +155,17 @@ private:
     struct Transfer;
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+
+// `co_await WaitForRequest(request);` in a routine: resumes in the frame after the
+// request is done (completions arrive at the end of a frame).
+struct WaitForRequest {
+    explicit WaitForRequest(HttpRequestPtr r) : request(std::move(r)) {}
+    HttpRequestPtr request;
+    bool await_ready() const noexcept { return !request || request->IsDone(); }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
 };
 
 } // namespace engine

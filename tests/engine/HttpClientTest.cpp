@@ -471,3 +471,4 @@ TEST_F(HttpClientTest, LogShowsRequestsWithSecretsMasked) {
 }
 
 } // namespace
+
