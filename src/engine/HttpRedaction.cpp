@@ -30,7 +30,7 @@ int HexDigit(char c) {
 }
 
 // Query names may arrive encoded ("access%5Ftoken"); decode before matching.
-std::string DecodeComponent(std::string_view text) {
+std::string DecodeComponent(std::string_view text) {  // see UrlDecode
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -154,5 +154,7 @@ std::string HttpRedaction::JsonText(std::string_view text) {
     if (parsed.is_discarded() || !MaskJson(parsed)) return std::string(text);
     return parsed.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+std::string UrlDecode(std::string_view text) { return DecodeComponent(text); }
 
 } // namespace engine

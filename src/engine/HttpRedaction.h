@@ -28,4 +28,7 @@ public:
     static std::string JsonText(std::string_view text);
 };
 
+// Percent-decoding of a URL or form component ('+' reads as a space).
+std::string UrlDecode(std::string_view text);
+
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "support/LoopbackServer.h"
 
+#include "engine/HttpRedaction.h"
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -23,29 +25,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string Decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-                   HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 HeaderList ParsePairs(std::string_view text) {
     HeaderList pairs;
     while (!text.empty()) {
@@ -53,8 +32,8 @@ HeaderList ParsePairs(std::string_view text) {
         const std::string_view item = text.substr(0, amp);
         if (!item.empty()) {
             const std::size_t eq = item.find('=');
-            pairs.emplace_back(Decode(item.substr(0, eq)),
-                               eq == std::string_view::npos ? std::string() : Decode(item.substr(eq + 1)));
+            pairs.emplace_back(engine::UrlDecode(item.substr(0, eq)),
+                               eq == std::string_view::npos ? std::string() : engine::UrlDecode(item.substr(eq + 1)));
         }
         if (amp == std::string_view::npos) break;
         text.remove_prefix(amp + 1);
