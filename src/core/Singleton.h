@@ -1,0 +1,132 @@
+#pragma once
+// Bases of the single-instance components.
+//
+// `T::Instance()` finds the one live T in the loaded scenes or makes one, and returns
+// nothing once T has been told the application is quitting. Each T has its own quit
+// flag and lock; callers ask Instance() each time instead of keeping the pointer.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/TypeName.h"
+
+class PublishSetting;
+
+namespace singleton_detail {
+// Every class that has been asked for registers its reset here, for tests.
+void RegisterReset(std::function<void()> reset);
+void ResetAll();
+bool PublishLogOn();
+void LogQuitting(const std::string& className);
+void LogDuplicate();
+} // namespace singleton_detail
+
+// Tests start every single-instance class from scratch.
+inline void ResetSingletonsForTest() { singleton_detail::ResetAll(); }
+
+template <class T, bool kPopup>
+class SingletonBase : public engine::Component {
+public:
+    static T* Instance() {
+        if (applicationIsQuitting) {
+            singleton_detail::LogQuitting(engine::TypeName<T>());
+            return nullptr;
+        }
+        std::lock_guard<std::recursive_mutex> guard(_lock);
+        RegisterResetOnce();
+        if (T* live = _instance.get()) return live;
+
+        const auto found = engine::FindObjectsOfType<T>();
+        _instance = found.empty() ? nullptr : found.front();
+        if (found.size() > 1) {
+            singleton_detail::LogDuplicate();
+            return _instance.get();
+        }
+        if (!_instance) {
+            _instance = T::CreateMissing();
+        } else if (!kPopup && singleton_detail::PublishLogOn()) {
+            engine::Debug::Log("[Singleton] Using instance already created: " + _instance->gameObject()->name());
+        }
+        return _instance.get();
+    }
+
+protected:
+    // The engine's quit notification reaches the instance here.
+    void OnApplicationQuit() override { MarkQuitting(); }
+    static void MarkQuitting() { applicationIsQuitting = true; }
+
+    static inline engine::Ref<T> _instance;
+    static inline std::recursive_mutex _lock;
+    static inline bool applicationIsQuitting = false;
+
+private:
+    static void RegisterResetOnce() {
+        static bool registered = false;
+        if (registered) return;
+        registered = true;
+        singleton_detail::RegisterReset([] {
+            _instance = nullptr;
+            applicationIsQuitting = false;
+        });
+    }
+};
+
+template <class T>
+class Singleton : public SingletonBase<T, false> {
+public:
+    // Classes with work of their own at quit override this and call the base.
+    virtual void MarkApplicationQuitting() { SingletonBase<T, false>::MarkQuitting(); }
+
+protected:
+    void OnApplicationQuit() override { MarkApplicationQuitting(); }
+
+private:
+    friend class SingletonBase<T, false>;
+    static T* CreateMissing() {
+        const std::string& className = engine::TypeName<T>();
+        engine::GameObject* object = engine::GameObject::Create("(singleton) " + className);
+        T* created = object->AddComponent<T>();
+        if (singleton_detail::PublishLogOn())
+            engine::Debug::Log("[Singleton] An instance of " + className + " is needed in the scene, so '" +
+                               object->name() + "' was created.");
+        return created;
+    }
+};
+
+// Popups keep their visible parts under a child "Switch", hidden when the popup wakes.
+class PopupSwitchHider {
+public:
+    static void HideSwitch(engine::GameObject& popup);
+};
+
+template <class T>
+class PopupSingleton : public SingletonBase<T, true> {
+public:
+    void MarkApplicationQuitting() { SingletonBase<T, true>::MarkQuitting(); }
+
+protected:
+    void Awake() override {
+        PopupSwitchHider::HideSwitch(*this->gameObject());
+        OnPopupAwake();
+    }
+    // Popups that need their own wake-up work put it here.
+    virtual void OnPopupAwake() {}
+
+private:
+    friend class SingletonBase<T, true>;
+    static T* CreateMissing();
+};
+
+// Made by the popup manager from the popup pool under the class's name.
+engine::GameObject* SpawnPopupByClassName(const std::string& className);
+
+template <class T>
+T* PopupSingleton<T>::CreateMissing() {
+    engine::GameObject* popup = SpawnPopupByClassName(engine::TypeName<T>());
+    return popup ? popup->GetComponent<T>() : nullptr;
+}
