@@ -1,0 +1,428 @@
+#include "engine/KeyValueStore.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include "engine/Debug.h"
+#include "engine/FileSystem.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTypeInt = "int";
+constexpr std::string_view kTypeFloat = "float";
+constexpr std::string_view kTypeString = "string";
+
+// Keys come from game data: they are bound, never spliced into SQL.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kDeleteAll = "DELETE FROM prefs";
+
+bool IsDamage(int code) {
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN ||
+           code == SQLITE_IOERR || code == SQLITE_FORMAT || code == SQLITE_ERROR;
+}
+
+std::string_view ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (text == nullptr) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
+// Steps once and resets so the statement is ready for its next use.
+int Run(sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc;
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
+// Float keys compare by bits so that -0 over 0 still counts as a change.
+bool SameValue(const std::variant<std::int32_t, float, std::string>& a,
+               const std::variant<std::int32_t, float, std::string>& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* fa = std::get_if<float>(&a)) {
+        return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    }
+    return a == b;
+}
+
+} // namespace
+
+KeyValueStore::KeyValueStore(const fs::path& folder) : file_(folder / kFileName) {
+    FileSystem::CreateDirectory(folder);
+    std::string error;
+    OpenError result = OpenDatabase(error);
+    if (result == OpenError::Damaged) {
+        Debug::LogError("prefs database " + file_.string() + " is unreadable (" + error +
+                        "); moving it aside and starting fresh");
+        CloseDatabase();
+        MoveAside();
+        result = OpenDatabase(error);
+    }
+    if (result != OpenError::None) {
+        CloseDatabase();
+        values_.clear();
+        Debug::LogError("prefs database " + file_.string() + " cannot be opened (" + error +
+                        "); keeping preferences in memory only");
+    }
+}
+
+KeyValueStore::~KeyValueStore() {
+    if (HasPendingChanges()) Commit();
+    CloseDatabase();
+}
+
+KeyValueStore::OpenError KeyValueStore::OpenDatabase(std::string& error) {
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        error = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        std::error_code ec;
+        // Nothing to move aside when the file is not there (e.g. the folder is missing).
+        return fs::exists(file_, ec) ? OpenError::Damaged : OpenError::Unavailable;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // Another copy of the game may hold a lock for a moment; never treat that as damage.
+    sqlite3_busy_timeout(db_, 100);
+
+    auto exec = [&](const char* sql) {
+        char* message = nullptr;
+        int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        if (code != SQLITE_OK) {
+            error = message != nullptr ? message : sqlite3_errstr(code);
+            sqlite3_free(message);
+        }
+        return code;
+    };
+    auto classify = [](int code) {
+        return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED || !IsDamage(code)
+                   ? OpenError::Unavailable
+                   : OpenError::Damaged;
+    };
+
+    // WAL with synchronous=NORMAL: a commit is in the log file before Commit() returns,
+    // so it survives the process being killed; only a power cut can lose the last
+    // frames. That is the promise we make, and it keeps a frame's commit cheap.
+    if ((rc = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return classify(rc);
+    if ((rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return classify(rc);
+
+    // Garbage past the header only shows when the pages are read.
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return classify(rc);
+    }
+    rc = sqlite3_step(check);
+    std::string verdict = rc == SQLITE_ROW ? std::string(ColumnText(check, 0)) : std::string();
+    if (rc != SQLITE_ROW) error = sqlite3_errmsg(db_);
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW) return classify(rc);
+    if (verdict != "ok") {
+        // The check lists every bad page; the first few words tell enough.
+        for (char& c : verdict) {
+            if (c == '\n') c = ' ';
+        }
+        if (verdict.size() > 120) verdict = verdict.substr(0, 120) + "...";
+        error = "integrity check: " + verdict;
+        return OpenError::Damaged;
+    }
+
+    if ((rc = exec(kCreateTable)) != SQLITE_OK) return classify(rc);
+
+    for (auto [sql, statement] : {std::pair{"BEGIN", &begin_}, std::pair{"COMMIT", &commit_},
+                                  std::pair{"ROLLBACK", &rollback_}, std::pair{kUpsert, &upsert_},
+                                  std::pair{kDelete, &delete_}, std::pair{kDeleteAll, &deleteAll_}}) {
+        rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+        if (rc != SQLITE_OK) {
+            // A table of the same name with other columns is not ours to read.
+            error = sqlite3_errmsg(db_);
+            return OpenError::Damaged;
+        }
+    }
+    return LoadAll(error);
+}
+
+KeyValueStore::OpenError KeyValueStore::LoadAll(std::string& error) {
+    values_.clear();
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return OpenError::Damaged;
+    }
+    int skipped = 0;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        std::string key(ColumnText(select, 0));
+        std::string_view type = ColumnText(select, 1);
+        int storage = sqlite3_column_type(select, 2);
+        if (type == kTypeInt && storage == SQLITE_INTEGER) {
+            sqlite3_int64 value = sqlite3_column_int64(select, 2);
+            if (value >= std::numeric_limits<std::int32_t>::min() &&
+                value <= std::numeric_limits<std::int32_t>::max()) {
+                values_.insert_or_assign(std::move(key), static_cast<std::int32_t>(value));
+                continue;
+            }
+        } else if (type == kTypeFloat && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
+            values_.insert_or_assign(std::move(key), static_cast<float>(sqlite3_column_double(select, 2)));
+            continue;
+        } else if (type == kTypeFloat && storage == SQLITE_NULL) {
+            // SQLite keeps NaN as NULL.
+            values_.insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN());
+            continue;
+        } else if (type == kTypeString && storage == SQLITE_TEXT) {
+            values_.insert_or_assign(std::move(key), std::string(ColumnText(select, 2)));
+            continue;
+        }
+        ++skipped;
+    }
+    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        values_.clear();
+        return (rc & 0xff) == SQLITE_BUSY ? OpenError::Unavailable : OpenError::Damaged;
+    }
+    if (skipped > 0) {
+        Debug::LogWarning("prefs database: skipped " + std::to_string(skipped) + " unreadable entries");
+    }
+    return OpenError::None;
+}
+
+void KeyValueStore::CloseDatabase() {
+    for (sqlite3_stmt** statement : {&begin_, &commit_, &rollback_, &upsert_, &delete_, &deleteAll_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    if (db_ != nullptr) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void KeyValueStore::MoveAside() {
+    std::error_code ec;
+    std::string base = file_.string() + ".corrupt-" + UtcStamp();
+    std::string aside = base;
+    for (int n = 1; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+
+    fs::rename(file_, aside, ec);
+    if (ec) {
+        Debug::LogError("cannot move prefs database aside: " + ec.message());
+        return;
+    }
+    Debug::LogWarning("prefs database moved aside to " + aside);
+    // A stale log next to a fresh database would be replayed into it.
+    for (std::string_view side : {"-wal", "-journal"}) {
+        fs::path from = file_.string() + std::string(side);
+        if (fs::exists(from, ec)) fs::rename(from, aside + std::string(side), ec);
+    }
+    fs::remove(file_.string() + "-shm", ec);
+}
+
+const KeyValueStore::Value* KeyValueStore::Find(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+std::int32_t KeyValueStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    const Value* value = Find(key);
+    const auto* found = value != nullptr ? std::get_if<std::int32_t>(value) : nullptr;
+    return found != nullptr ? *found : defaultValue;
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
+    const Value* value = Find(key);
+    const auto* found = value != nullptr ? std::get_if<float>(value) : nullptr;
+    return found != nullptr ? *found : defaultValue;
+}
+
+std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    const Value* value = Find(key);
+    const auto* found = value != nullptr ? std::get_if<std::string>(value) : nullptr;
+    return found != nullptr ? *found : std::string(defaultValue);
+}
+
+void KeyValueStore::SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
+void KeyValueStore::SetFloat(std::string_view key, float value) { Set(key, value); }
+void KeyValueStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+
+void KeyValueStore::Set(std::string_view key, Value value) {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        // Same value as memory holds: the database ends up the same without a write.
+        if (SameValue(it->second, value)) return;
+        it->second = value;
+    } else {
+        values_.emplace(std::string(key), value);
+    }
+    auto pending = pending_.find(key);
+    if (pending != pending_.end()) {
+        pending->second = std::move(value);
+    } else {
+        pending_.emplace(std::string(key), std::move(value));
+    }
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+
+void KeyValueStore::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    auto pending = pending_.find(key);
+    if (pending != pending_.end()) {
+        pending->second.reset();
+    } else {
+        pending_.emplace(std::string(key), std::nullopt);
+    }
+}
+
+void KeyValueStore::DeleteAll() {
+    values_.clear();
+    pending_.clear();
+    clearAll_ = true;
+}
+
+bool KeyValueStore::WritePending() {
+    if (Run(begin_) != SQLITE_DONE) return false;
+    bool ok = !clearAll_ || Run(deleteAll_) == SQLITE_DONE;
+    for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
+        const std::string& key = it->first;
+        if (!it->second) {
+            sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            ok = Run(delete_) == SQLITE_DONE;
+            continue;
+        }
+        const Value& value = *it->second;
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const auto* i = std::get_if<std::int32_t>(&value)) {
+            sqlite3_bind_text(upsert_, 2, kTypeInt.data(), static_cast<int>(kTypeInt.size()), SQLITE_STATIC);
+            sqlite3_bind_int(upsert_, 3, *i);
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            sqlite3_bind_text(upsert_, 2, kTypeFloat.data(), static_cast<int>(kTypeFloat.size()), SQLITE_STATIC);
+            sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
+        } else {
+            const std::string& s = std::get<std::string>(value);
+            sqlite3_bind_text(upsert_, 2, kTypeString.data(), static_cast<int>(kTypeString.size()), SQLITE_STATIC);
+            sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        }
+        ok = Run(upsert_) == SQLITE_DONE;
+    }
+    if (ok && Run(commit_) == SQLITE_DONE) return true;
+    if (!sqlite3_get_autocommit(db_)) Run(rollback_);
+    return false;
+}
+
+bool KeyValueStore::Commit() {
+    if (!HasPendingChanges()) return db_ != nullptr;
+    if (db_ == nullptr) {
+        pending_.clear();
+        clearAll_ = false;
+        return false;
+    }
+    if (!WritePending()) {
+        // The engine retries every frame; one line is enough until it works again.
+        if (!commitFailureLogged_) {
+            Debug::LogError(std::string("prefs commit failed: ") + sqlite3_errmsg(db_));
+            commitFailureLogged_ = true;
+        }
+        return false;
+    }
+    commitFailureLogged_ = false;
+    pending_.clear();
+    clearAll_ = false;
+    return true;
+}
+
+// ---- Prefs ----
+
+namespace {
+
+KeyValueStore* g_store = nullptr;
+bool g_missingLogged = false;
+
+KeyValueStore* Current() {
+    if (g_store == nullptr && !g_missingLogged) {
+        Debug::LogError("Prefs used before a store was set; values are not kept");
+        g_missingLogged = true;
+    }
+    return g_store;
+}
+
+} // namespace
+
+void Prefs::SetStore(KeyValueStore* store) {
+    g_store = store;
+    g_missingLogged = false;
+}
+
+KeyValueStore* Prefs::Store() { return g_store; }
+
+std::int32_t Prefs::GetInt(std::string_view key, std::int32_t defaultValue) {
+    KeyValueStore* store = Current();
+    return store != nullptr ? store->GetInt(key, defaultValue) : defaultValue;
+}
+
+float Prefs::GetFloat(std::string_view key, float defaultValue) {
+    KeyValueStore* store = Current();
+    return store != nullptr ? store->GetFloat(key, defaultValue) : defaultValue;
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) {
+    KeyValueStore* store = Current();
+    return store != nullptr ? store->GetString(key, defaultValue) : std::string(defaultValue);
+}
+
+void Prefs::SetInt(std::string_view key, std::int32_t value) {
+    if (KeyValueStore* store = Current()) store->SetInt(key, value);
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+    if (KeyValueStore* store = Current()) store->SetFloat(key, value);
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    if (KeyValueStore* store = Current()) store->SetString(key, value);
+}
+
+bool Prefs::HasKey(std::string_view key) {
+    KeyValueStore* store = Current();
+    return store != nullptr && store->HasKey(key);
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+    if (KeyValueStore* store = Current()) store->DeleteKey(key);
+}
+
+void Prefs::DeleteAll() {
+    if (KeyValueStore* store = Current()) store->DeleteAll();
+}
+
+void Prefs::Save() {
+    if (KeyValueStore* store = Current()) store->Commit();
+}
+
+} // namespace engine
