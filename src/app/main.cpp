@@ -9,6 +9,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/FileSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/StringFormat.h"
@@ -53,7 +54,10 @@ int main(int argc, char** argv) {
 
     if (options.seed) engine::Random::SetGlobalSeed(*options.seed);
 
+    if (!options.dataDir.empty()) engine::FileSystem::SetPersistentDataPath(options.dataDir);
+
     engine::Engine e;
+    e.OpenDeviceStore();
     e.RegisterScene("Boot", [](engine::Scene&) { engine::GameObject::Create("Boot"); });
     e.LoadScene("Boot");
 

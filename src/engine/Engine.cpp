@@ -6,7 +6,9 @@
 #include "engine/Component.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/FileSystem.h"
 #include "engine/HttpClient.h"
+#include "engine/KeyValueStore.h"
 
 namespace engine {
 
@@ -43,6 +45,11 @@ Engine::~Engine() {
             scene->roots_.pop_back();
             if (!root->destroyed()) TearDown(root.get());
         }
+    }
+    if (store_) {
+        store_->Commit();
+        if (Prefs::Store() == store_.get()) Prefs::SetStore(nullptr);
+        store_.reset();
     }
     current = previous_;
 }
@@ -88,6 +95,7 @@ void Engine::Step() {
     if (http_) http_->Poll();
     RunHooks(FramePhase::Network);
     RunHooks(FramePhase::StoreFlush);
+    CommitStore();
     inFrame_ = false;
 }
 
@@ -157,6 +165,18 @@ void Engine::RunHooks(FramePhase phase) {
     std::erase_if(list, [](const auto& e) { return e->removed; });
 }
 
+KeyValueStore& Engine::OpenDeviceStore() {
+    if (!store_) {
+        store_ = std::make_unique<KeyValueStore>(FileSystem::persistentDataPath());
+        Prefs::SetStore(store_.get());
+    }
+    return *store_;
+}
+
+void Engine::CommitStore() {
+    if (store_ && store_->HasPendingChanges()) store_->Commit();
+}
+
 HttpClient& Engine::http() {
     if (!http_) http_ = std::make_unique<HttpClient>();
     return *http_;
@@ -173,6 +193,7 @@ void Engine::NotifyFocus(bool hasFocus) {
         if (!entry->removed) fn(hasFocus);
     }
     std::erase_if(focusHooks_, [](const auto& e) { return e.first->removed; });
+    if (!hasFocus) CommitStore();
 }
 
 void Engine::NotifyPause(bool paused) {
@@ -191,6 +212,7 @@ void Engine::Quit() {
         if (!c->destroyed()) c->OnApplicationQuit();
     for (auto& entry : quitHooks_)
         if (!entry->removed && entry->fn) entry->fn();
+    CommitStore();
 }
 
 // ---- scenes ----

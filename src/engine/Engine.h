@@ -22,6 +22,7 @@ namespace engine {
 class Component;
 class GameObject;
 class HttpClient;
+class KeyValueStore;
 class Object;
 
 // The frame points where services hook in, in frame order.
@@ -93,6 +94,10 @@ public:
     RoutineScheduler& routines() { return routines_; }
     // The engine's HTTP client, made on first use and polled at the network step.
     HttpClient& http();
+    // Opens the device key-value store in the data folder and makes it the one `Prefs`
+    // reads. What changed is committed at the end of each frame, at focus loss and at quit.
+    KeyValueStore& OpenDeviceStore();
+    KeyValueStore* deviceStore() { return store_.get(); }
 
     PhaseHook AddPhaseHook(FramePhase phase, std::function<void()> fn);
     // Focus changes, after components were told (the store commits here).
@@ -168,11 +173,13 @@ private:
     void DetachComponent(Component* c);
     void ProcessSceneLoad();
     void CompactComponentList();
+    void CommitStore();
 
     std::unique_ptr<Clock> clock_;
     TimeState time_;
     RoutineScheduler routines_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<KeyValueStore> store_;
 
     std::map<std::string, SceneBuilder, std::less<>> builders_;
     std::unique_ptr<Scene> active_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Debug.h"
+#include "engine/FileSystem.h"
 #include "engine/Random.h"
 
 namespace testing_support {
@@ -12,12 +13,15 @@ EngineHarness::EngineHarness() {
     auto clock = std::make_unique<engine::ManualClock>();
     clock_ = clock.get();
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
+    engine::FileSystem::SetPersistentDataPath(data_.path());
+    engine_->OpenDeviceStore();
     engine::Debug::CaptureLines(true);
     engine::Debug::ClearCapturedLines();
 }
 
 EngineHarness::~EngineHarness() {
     engine_.reset();
+    engine::FileSystem::SetPersistentDataPath({});
     engine::Debug::ClearCapturedLines();
 }
 

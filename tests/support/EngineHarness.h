@@ -1,5 +1,6 @@
 #pragma once
-// Headless engine for tests: manual clock stepping whole 60 Hz frames, captured log.
+// Headless engine for tests: manual clock stepping whole 60 Hz frames, a fresh data
+// folder with its device store, a fixed random seed and a captured log.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "support/TempFolder.h"
 
 namespace testing_support {
 
@@ -21,6 +23,7 @@ public:
 
     engine::Engine& engine() { return *engine_; }
     engine::ManualClock& clock() { return *clock_; }
+    const std::filesystem::path& dataDir() const { return data_.path(); }
 
     void StepFrame();
     void StepFrames(int frames);
@@ -34,6 +37,7 @@ public:
     int frame() const { return engine_->timeState().frame; }
 
 private:
+    TempFolder data_;
     engine::ManualClock* clock_ = nullptr;
     std::unique_ptr<engine::Engine> engine_;
 };
