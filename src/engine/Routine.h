@@ -211,6 +211,8 @@ public:
     void RunEndOfFrame();
 
     std::size_t RunningCount() const { return running_; }
+    // The time base After() counts from; repeating timers re-arm against it so they never drift.
+    Ticks Now(bool unscaled = false) const { return unscaled ? unscaledNow_ : scaledNow_; }
 
     // Used by the waits.
     void WaitTime(RoutineState* s, std::coroutine_handle<> h, Ticks delay, bool unscaled);
