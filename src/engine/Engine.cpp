@@ -73,6 +73,7 @@ void Engine::Step() {
     time_.delta = time_.timeScale == 1.f ? capped
                                          : static_cast<Ticks>(std::llround(static_cast<double>(capped) * time_.timeScale));
     time_.scaled += time_.delta;
+    routines_.BeginFrame(time_.scaled, time_.unscaled, time_.frame);
 
     RunStartPass();
     RunFixedSteps();
@@ -82,7 +83,7 @@ void Engine::Step() {
         if (c->started_) c->Update();
     });
     RunHooks(FramePhase::EveryUpdate);
-    routines_.RunFrame(time_.scaled, time_.unscaled, time_.frame);
+    routines_.RunFrame();
     ForEachComponent([](Component* c) {
         if (c->started_) c->LateUpdate();
     });

@@ -237,10 +237,16 @@ void RoutineScheduler::RunFixedStep() { RunList(fixedWaits_); }
 
 void RoutineScheduler::RunEndOfFrame() { RunList(endOfFrameWaits_); }
 
-void RoutineScheduler::RunFrame(Ticks scaledNow, Ticks unscaledNow, int frame) {
+void RoutineScheduler::BeginFrame(Ticks scaledNow, Ticks unscaledNow, int frame) {
     scaledNow_ = scaledNow;
     unscaledNow_ = unscaledNow;
     frame_ = frame;
+}
+
+void RoutineScheduler::RunFrame() {
+    const Ticks scaledNow = scaledNow_;
+    const Ticks unscaledNow = unscaledNow_;
+    const int frame = frame_;
 
     // Everything due this frame, resumed in order of due time, ties in start order.
     // Frame and condition waits are due "now".

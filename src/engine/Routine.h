@@ -205,9 +205,11 @@ public:
     TimerHandle After(Ticks delay, std::function<void()> callback, bool unscaled = false,
                       std::weak_ptr<const void> owner = {}, bool hasOwner = false);
 
-    // Phases the engine runs each frame.
+    // Phases the engine runs each frame. BeginFrame comes first, so that waits set
+    // anywhere in the frame count from this frame's time.
+    void BeginFrame(Ticks scaledNow, Ticks unscaledNow, int frame);
     void RunFixedStep();
-    void RunFrame(Ticks scaledNow, Ticks unscaledNow, int frame);
+    void RunFrame();
     void RunEndOfFrame();
 
     std::size_t RunningCount() const { return running_; }

@@ -113,6 +113,18 @@ TEST_F(RoutineTest, WaitResumesInTheExactFrame) {
     }
 }
 
+TEST_F(RoutineTest, WaitStartedInUpdateCountsFromThatFrame) {
+    struct Starter : Component {
+        Runner* runner = nullptr;
+        void Update() override {
+            if (Time::frameCount() == 10) runner->StartCoroutine(runner->Wait("from-update", 0.1));
+        }
+    };
+    GameObject::Create("S")->AddComponent<Starter>()->runner = r;
+    h.StepFrames(20);
+    EXPECT_EQ(log.frames, (std::vector<int>{16}));
+}
+
 TEST_F(RoutineTest, DueInOneFrameResumeInDueOrderThenStartOrder) {
     r->StartCoroutine(r->Wait("b-0.30", 0.30));
     r->StartCoroutine(r->Wait("a-0.29", 0.29));
