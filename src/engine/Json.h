@@ -30,7 +30,8 @@
 //  - enums read and write their underlying integer;
 //  - anything else of the wrong type fails the whole read with a message naming the field path,
 //    e.g. "stage_list[3].gid: expected integer".
-// Reading never throws: every entry point returns a JsonResult.
+// Reading never throws: every entry point returns a JsonResult. Text nested deeper than 512
+// levels is refused at parse time.
 //
 // Writing: fields in declared order, every field present (nullopt is written as null);
 // numeric-string fields are written as plain numbers.
@@ -78,7 +79,7 @@ public:
     explicit operator bool() const { return ok_; }
     const T& value() const& { return value_; }
     T& value() & { return value_; }
-    T&& value() && { return std::move(value_); }
+    T value() && { return std::move(value_); }  // by value: safe in a range-for over a temporary
     const std::string& error() const { return error_; }
 
 private:
