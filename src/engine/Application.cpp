@@ -43,6 +43,23 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+// For the log: control characters shown, not written.
+std::string Printable(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // xdg-open with the URL as its one argument; the child is reaped off the main thread.
 bool SpawnXdgOpen(const std::string& url) {
     std::string program = "xdg-open";
@@ -186,7 +203,7 @@ bool Application::IsOpenableUrl(std::string_view url) {
 
 bool Application::OpenURL(std::string_view url) {
     if (!IsOpenableUrl(url)) {
-        Debug::LogError("OpenURL refused '" + std::string(url) + "': only web and store links are opened");
+        Debug::LogError("OpenURL refused '" + Printable(url) + "': only web and store links are opened");
         return false;
     }
     const std::string text(url);
