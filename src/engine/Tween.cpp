@@ -41,9 +41,6 @@ void Warn(std::string_view what) { Debug::LogWarning("[Tween] " + std::string(wh
 namespace detail {
 
 using Callback = std::function<void()>;
-constexpr int kCallbackCount = 5;
-constexpr int kOnStart = Tween::kOnStart, kOnUpdate = Tween::kOnUpdate, kOnStepComplete = Tween::kOnStepComplete,
-              kOnComplete = Tween::kOnComplete, kOnKill = Tween::kOnKill;
 
 // One tween's settings and playhead. The playhead (`elapsed`) counts ticks after the
 // delay over all loops; Goto moves it and renders the target there.

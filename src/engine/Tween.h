@@ -28,7 +28,6 @@
 namespace engine {
 
 class CanvasGroup;
-class Component;
 class Engine;
 class GameObject;
 class Graphic;
@@ -55,6 +54,7 @@ class TweenNode;
 class SequenceNode;
 template <class T>
 Tween MakeTo(std::function<T()> getter, std::function<void(T)> setter, T end, float duration);
+enum CallbackSlot { kOnStart, kOnUpdate, kOnStepComplete, kOnComplete, kOnKill, kCallbackCount };
 } // namespace detail
 
 // What every tween handle can do, plain tween or sequence.
@@ -124,13 +124,14 @@ public:
     // Binds the tween's life to `target` (killed silently with it) and makes it a DOKill target.
     Self& SetTarget(const Object* target) { setTarget(target); return self(); }
 
-    Self& OnStart(std::function<void()> fn) { setCallback(kOnStart, std::move(fn)); return self(); }
-    Self& OnUpdate(std::function<void()> fn) { setCallback(kOnUpdate, std::move(fn)); return self(); }
-    Self& OnStepComplete(std::function<void()> fn) { setCallback(kOnStepComplete, std::move(fn)); return self(); }
-    Self& OnComplete(std::function<void()> fn) { setCallback(kOnComplete, std::move(fn)); return self(); }
-    Self& OnKill(std::function<void()> fn) { setCallback(kOnKill, std::move(fn)); return self(); }
-
-    static constexpr int kOnStart = 0, kOnUpdate = 1, kOnStepComplete = 2, kOnComplete = 3, kOnKill = 4;
+    Self& OnStart(std::function<void()> fn) { setCallback(detail::kOnStart, std::move(fn)); return self(); }
+    Self& OnUpdate(std::function<void()> fn) { setCallback(detail::kOnUpdate, std::move(fn)); return self(); }
+    Self& OnStepComplete(std::function<void()> fn) { // after each loop
+        setCallback(detail::kOnStepComplete, std::move(fn));
+        return self();
+    }
+    Self& OnComplete(std::function<void()> fn) { setCallback(detail::kOnComplete, std::move(fn)); return self(); }
+    Self& OnKill(std::function<void()> fn) { setCallback(detail::kOnKill, std::move(fn)); return self(); }
 
 private:
     Self& self() { return static_cast<Self&>(*this); }
@@ -140,7 +141,7 @@ class Tween final : public BasicTween<Tween> {
 public:
     Tween() = default;
     explicit Tween(std::weak_ptr<detail::TweenNode> node) : BasicTween(std::move(node)) {}
-    // Plays from `the end value given` to the current value; the target jumps there now.
+    // Plays from the given value to the current one; the target jumps there at once.
     Tween& From(bool relative = false);
 };
 
@@ -240,7 +241,7 @@ Tween DOJumpAnchorPos(Transform& t, Vector2 end, float power, int count, float d
 
 // Shake: random swings that fade out, back to the start. Punch: a push toward
 // `punch` that springs back through the start (elasticity 0..1 sets how far past).
-// Repeatable: the swings depend only on the order tweens were made in.
+// Repeatable: the swings depend only on how many shakes this engine made before.
 Tween DOShakePosition(Transform& t, float duration, Vector3 strength, int vibrato = 10, float randomness = 90.f,
                       bool fadeOut = true);
 Tween DOShakePosition(Transform& t, float duration, float strength = 1.f, int vibrato = 10, float randomness = 90.f,

@@ -356,6 +356,17 @@ TEST_F(TweenTest, AutoKillOffKeepsTheTweenForRestart) {
     EXPECT_FALSE(t.IsActive());
     t.Restart(); // a dead handle is a no-op
     EXPECT_FALSE(t.IsActive());
+
+    // A sequence rewinds its children and replays its callbacks.
+    Sequence s = Sequence::Create();
+    s.Append(tween::DOLocalMoveY(tf, 10.f, 0.5f)).AppendCallback(log.Add("cb")).SetAutoKill(false);
+    h.StepFrames(40);
+    s.Restart();
+    EXPECT_FLOAT_EQ(tf.localPosition.y, 0.f);
+    h.StepFrames(30);
+    EXPECT_EQ(log.Count("cb"), 2);
+    EXPECT_FLOAT_EQ(tf.localPosition.y, 10.f);
+    EXPECT_TRUE(s.IsComplete());
 }
 
 TEST_F(TweenTest, PauseTimeScaleAndUnscaledTweens) {
