@@ -73,4 +73,7 @@ void GenericAppEvents::OnApplicationQuit() {
     for (std::size_t i = 0; i < eventModules_.size(); ++i) eventModules_[i]->OnAppQuitted();
 }
 
+// Modules end with their hub, while the engine they run routines on is still whole.
+void GenericAppEvents::OnDestroy() { eventModules_.clear(); }
+
 } // namespace AppEvents

@@ -39,6 +39,7 @@ protected:
     void Awake() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
+    void OnDestroy() override;
 
 private:
     static inline engine::Ref<GenericAppEvents> instance;
