@@ -2,11 +2,13 @@
 // writes to the failed-batch cache and what reaches the analytics server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,6 +307,10 @@ TEST_F(HalvindEventTest, ABatchStaysCachedUnlessTheServerTookItOrRefusedItForGoo
     ASSERT_TRUE(closed.Start());
     const std::string refusing = closed.Url(kEventsPath);
     closed.Stop();
+    LoopbackServer server;
+    std::atomic<int> status = 200;
+    server.On("PUT", kEventsPath, [&status](const testing_support::Received&) { return Reply::Status(status); });
+    ASSERT_TRUE(server.Start());
 
     struct Case {
         std::optional<int> status; // none: nothing listens
@@ -315,14 +321,8 @@ TEST_F(HalvindEventTest, ABatchStaysCachedUnlessTheServerTookItOrRefusedItForGoo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status ? std::to_string(*c.status) : "no server");
         NewDevice();
-        LoopbackServer server;
-        std::string endpoint = refusing;
-        if (c.status) {
-            server.On("PUT", kEventsPath, Reply::Status(*c.status));
-            ASSERT_TRUE(server.Start());
-            endpoint = server.Url(kEventsPath);
-        }
-        Boot(0, endpoint);
+        status = c.status.value_or(200);
+        Boot(0, c.status ? server.Url(kEventsPath) : refusing);
         RunUntil(10);
         ASSERT_EQ(uploader->slotsInFlight().size(), 1u);
         ASSERT_TRUE(Settle());
@@ -356,6 +356,19 @@ TEST_F(HalvindEventTest, OneCachedBatchIsResentEveryFiveMinutesAndKeepsItsOneSlo
     ASSERT_EQ(requests.size(), 3u);
     for (const auto& request : requests) EXPECT_EQ(request.body, cached[0]);
     EXPECT_EQ(CachedTexts(), cached);
+}
+
+TEST_F(HalvindEventTest, TheResendLeavesABatchWhoseUploadIsStillOut) {
+    LoopbackServer slow;
+    slow.On("PUT", kEventsPath, Reply::Status(200).After(std::chrono::seconds(30)));
+    ASSERT_TRUE(slow.Start());
+    Boot(0, slow.Url(kEventsPath));
+    RunUntil(10);
+    ASSERT_TRUE(StepUntil([&] { return slow.RequestCount() == 1; }));
+    RunUntil(31);
+    StepUntil([&] { return slow.RequestCount() > 1; }, 100);
+    EXPECT_EQ(slow.RequestCount(), 1u);
+    EXPECT_EQ(uploader->slotsInFlight(), (std::set<int>{0}));
 }
 
 TEST_F(HalvindEventTest, NothingIsLostWhenTheGameEndsInTheBackgroundOrDuringAResend) {
