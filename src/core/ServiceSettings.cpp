@@ -1,6 +1,6 @@
 #include "core/ServiceSettings.h"
 
-#include <cstdlib>
+#include "engine/Settings.h"
 
 namespace {
 // Addresses are joined with paths that start with '/'.
@@ -10,22 +10,21 @@ std::string WithoutTrailingSlash(std::string address) {
 }
 } // namespace
 
-std::string ServiceSettings::Read(const char* name, std::string_view fallback) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::string(fallback);
-    return value;
+std::string ServiceSettings::Read(const char* key, std::string_view fallback) {
+    std::string value = engine::Settings::Get(key);
+    return value.empty() ? std::string(fallback) : value;
 }
 
 std::string ServiceSettings::IpApiHost() {
-    return WithoutTrailingSlash(Read("DORVANE_IP_API_HOST", kDefaultIpApiHost));
+    return WithoutTrailingSlash(Read("ip-api.host", kDefaultIpApiHost));
 }
 
-std::string ServiceSettings::IpApiKey() { return Read("DORVANE_IP_API_KEY", {}); }
+std::string ServiceSettings::IpApiKey() { return Read("ip-api.key", {}); }
 
 std::string ServiceSettings::LanguageStore() {
-    return WithoutTrailingSlash(Read("DORVANE_LANGUAGE_STORE", kDefaultLanguageStore));
+    return WithoutTrailingSlash(Read("language.store", kDefaultLanguageStore));
 }
 
 std::string ServiceSettings::PolicyHost() {
-    return WithoutTrailingSlash(Read("DORVANE_POLICY_HOST", kDefaultPolicyHost));
+    return WithoutTrailingSlash(Read("policy.host", kDefaultPolicyHost));
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Addresses and keys of the outside services the game talks to. They are settings, not
-// constants: each is read from the environment when asked for, so a deployment (or a test)
-// sets them without a rebuild. The defaults carry no key and point at no real service.
+// constants (engine::Settings: the settings file, or DORVANE_* environment variables), so
+// a deployment (or a test) sets them without a rebuild. The defaults carry no key and point
+// at no real service.
 //
-//   DORVANE_IP_API_HOST       IP-geolocation service, scheme and host
-//   DORVANE_IP_API_KEY        its access key (empty by default: the lookup is refused)
-//   DORVANE_LANGUAGE_STORE    file store of the language tables, up to "/dorvane/"
-//   DORVANE_POLICY_HOST       site of the privacy-policy page
+//   ip-api.host       IP-geolocation service, scheme and host      (DORVANE_IP_API_HOST)
+//   ip-api.key        its access key (empty: the lookup is refused) (DORVANE_IP_API_KEY)
+//   language.store    file store of the language tables, up to "/dorvane/" (DORVANE_LANGUAGE_STORE)
+//   policy.host       site of the privacy-policy page              (DORVANE_POLICY_HOST)
 //
 // Nothing here logs: the key must never reach a log line.
 #include <string>
@@ -24,6 +25,6 @@ public:
     static std::string PolicyHost();
 
 private:
-    // The variable's value, or the fallback when it is unset or empty.
-    static std::string Read(const char* name, std::string_view fallback);
+    // The setting's value, or the fallback when it is unset or empty.
+    static std::string Read(const char* key, std::string_view fallback);
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/BaseInfo.h"
+#include "engine/Event.h"
 #include "engine/ReactiveProperty.h"
 #include "events/OneClearBoosterRewardInfo.h"
 
@@ -27,8 +28,7 @@ public:
     int boosterFailedStep = 0;   // step whose boosters the level being played received; 0 = none
     bool showHatFX = false;
     StepUpInfo stepUp;
-    // OnEventFinish (the callbacks run when the countdown ends) lands with the engine's
-    // multicast events.
+    engine::Action<> OnEventFinish; // run when the countdown ends
     std::vector<OneClearBoosterRewardInfo> rewardInfo;
 
     // The streak rules (IsEventOn, IsLocked, UpdateValues, UpdateOnGameResult, the tick)
