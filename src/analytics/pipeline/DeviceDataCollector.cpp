@@ -1,7 +1,6 @@
 #include "analytics/pipeline/DeviceDataCollector.h"
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -28,8 +27,8 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
     return quotient;
 }
 
-// The uploader's clocks (whole UTC seconds, the local day number, the round-trip UTC
-// text); they are the same readings the event utility gives every record.
+// The event utility's clocks (whole UTC seconds, the local day number, the round-trip
+// UTC text); these move to AppEventUtility once it lands with the uploader.
 int DaysFromEpochLocalAt(std::int64_t utcSeconds) {
     return static_cast<int>(FloorDiv(utcSeconds + engine::Time::LocalUtcOffsetSeconds(), kSecondsPerDay));
 }
