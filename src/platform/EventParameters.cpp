@@ -37,6 +37,7 @@ std::string EventValueText(const EventValue& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return {}; }
         std::string operator()(int v) const { return std::to_string(v); }
+        std::string operator()(std::int64_t v) const { return std::to_string(v); }
         std::string operator()(float v) const { return ShortestText(v); }
         std::string operator()(double v) const { return ShortestText(v); }
         std::string operator()(bool v) const { return v ? "True" : "False"; }

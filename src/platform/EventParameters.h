@@ -4,6 +4,7 @@
 // a few dozen entries at most, so a flat list beats a hashed map here.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 namespace platform {
 
 // A boxed parameter value; monostate is a null the caller passed.
-using EventValue = std::variant<std::monostate, int, float, double, bool, std::string>;
+using EventValue = std::variant<std::monostate, bool, int, std::int64_t, float, double, std::string>;
 
 // The value's text form as the events spell it: decimal numbers in their shortest exact
 // form ("1.5"), "True"/"False", the text itself, and "" for null.

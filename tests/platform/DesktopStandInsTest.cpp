@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ TEST_F(DesktopStandInsTest, ValueTextFormsAsTheEventsSpellThem) {
     const std::vector<std::pair<EventValue, std::string>> cases = {
         {EventValue{}, ""},
         {EventValue(-42), "-42"},
+        {EventValue(std::int64_t{1767225600123}), "1767225600123"},
         {EventValue(1.5f), "1.5"},
         {EventValue(0.1f), "0.1"},      // shortest form of the float, not its double expansion
         {EventValue(2.25), "2.25"},
