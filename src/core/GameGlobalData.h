@@ -13,7 +13,12 @@
     /* Settings from the server option list */                                                                       \
     X(int, GameMaxLevel, 0)                                                                                          \
     /* Lobby, popup ordering and map */                                                                              \
-    X(int, GameMaxStage, 0)
+    X(int, GameMaxStage, 0)                                                                                          \
+    /* Scene identifiers: CURRENT_SCENE is compared with the three that follow */                                   \
+    X(int, CURRENT_SCENE, 0)                                                                                         \
+    X(int, LOBBY_SCENE, 1)                                                                                           \
+    X(int, INGAME_SCENE, 2)                                                                                          \
+    X(int, MAIN_SCENE, 3)
 
 class GameGlobalData {
 public:
