@@ -1,7 +1,6 @@
 #include "core/PopupManager.h"
 
 #include <algorithm>
-#include <iterator>
 #include <span>
 #include <string_view>
 

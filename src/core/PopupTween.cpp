@@ -1,5 +1,7 @@
 #include "core/PopupTween.h"
 
+#include "core/AudioManager.h"
+#include "core/SoundCommon.h"
 #include "engine/GameObject.h"
 
 namespace {
@@ -30,7 +32,7 @@ void PopupTween::ShowPopup(Callback OnComplete) {
 }
 
 void PopupTween::ClosePopup(Callback OnComplete) {
-    // AudioManager::PlayEffect(SoundCommon::BUTTON_CLOSE_CLICK, false) lands with the sound layer.
+    AudioManager::PlayEffect(SoundCommon::BUTTON_CLOSE_CLICK, false);
     StopAnimation();
     running_ = StartCoroutine(ShowTweenClose(std::move(OnComplete)));
 }
@@ -49,7 +51,7 @@ void PopupTween::ShowPopupimmediate(Callback OnComplete) {
 }
 
 engine::Routine PopupTween::ShowTweenStart(Callback OnComplete) {
-    // AudioManager::PlayEffect(SoundCommon::POPUP_OPEN, false) lands with the sound layer.
+    AudioManager::PlayEffect(SoundCommon::POPUP_OPEN, false);
     for (const auto* part : {&Button1, &Button2, &Button3, &Button4, &Button5}) SetScale(*part, kPopInScale);
     if (FriendList) {
         FriendList->transform().rectData().anchoredPosition = kFriendListClosed;
@@ -87,7 +89,7 @@ engine::Routine PopupTween::ShowTweenStart(Callback OnComplete) {
 }
 
 engine::Routine PopupTween::ShowTweenClose(Callback OnComplete) {
-    // AudioManager::PlayEffect(SoundCommon::POPUP_CLOSE, false) lands with the sound layer.
+    AudioManager::PlayEffect(SoundCommon::POPUP_CLOSE, false);
     if (FriendList) FriendList->SetActive(false);
     if (slide1)
         Keep(engine::tween::DOLocalMoveX(slide1->transform(), kSlideClosedX, kSlideDuration)

@@ -9,6 +9,8 @@
 #include "core/PopupSceneRegistry.h"
 #include "core/PopupTween.h"
 #include "core/QuitPopup.h"
+#include "core/SoundCommon.h"
+#include "core/SoundToolkit.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -303,6 +305,7 @@ TEST_F(PopupManagerTest, QuitButtonsWorkThroughTheScreen) {
 class PopupTweenTest : public ::testing::Test {
 protected:
     PopupTweenTest() {
+        GameGlobalData::ResetForTest(); // effects on
         GameObject* popup = GameObject::CreateUI("Popup");
         tween = popup->AddComponent<PopupTween>();
         auto part = [popup](const char* name) { return GameObject::CreateUI(name, popup); };
@@ -332,6 +335,7 @@ protected:
 TEST_F(PopupTweenTest, OpenStartsSmallAndCallsBackAboutAFifthOfASecondIn) {
     bool done = false;
     tween->ShowPopup([&done] { done = true; });
+    EXPECT_TRUE(SoundToolkit::IsPlaying(SoundCommon::POPUP_OPEN));
     EXPECT_FLOAT_EQ(Scale(tween->MainBG), 0.7f);
     EXPECT_FLOAT_EQ(Scale(tween->Button1), 0.01f);
     EXPECT_FLOAT_EQ(Scale(tween->CloseButton), 0.01f);
@@ -353,6 +357,8 @@ TEST_F(PopupTweenTest, OpenStartsSmallAndCallsBackAboutAFifthOfASecondIn) {
 TEST_F(PopupTweenTest, CloseCallsBackWhenTheBodyOrTheSlowestPanelIsGone) {
     bool done = false;
     tween->ClosePopup([&done] { done = true; });
+    EXPECT_TRUE(SoundToolkit::IsPlaying(SoundCommon::BUTTON_CLOSE_CLICK));
+    EXPECT_TRUE(SoundToolkit::IsPlaying(SoundCommon::POPUP_CLOSE));
     EXPECT_FALSE(tween->FriendList->activeSelf());
     EXPECT_EQ(FramesUntil(done), 12) << "0.2 s without side panels";
     EXPECT_FLOAT_EQ(Scale(tween->MainBG), 0.f);
