@@ -12,6 +12,7 @@
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
+#include "engine/Settings.h"
 #include "engine/StringFormat.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 struct Options {
     bool headless = false;
     std::string dataDir;
+    std::string settingsFile;
     std::optional<std::uint64_t> seed;
     double quitAfter = 0.0;
     bool dev = false;
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Dorvane: a tile-blast puzzle game"};
     app.add_flag("--headless", options.headless, "Run without a window (tests, tools, servers)");
     app.add_option("--data-dir", options.dataDir, "Folder for saved data (default $XDG_DATA_HOME/dorvane)");
+    app.add_option("--settings", options.settingsFile, "Settings file (default settings.json in the data folder)");
     app.add_option("--seed", options.seed, "Seed every random generator, for repeatable runs");
     app.add_option("--quit-after", options.quitAfter, "Quit after this many seconds")->check(CLI::NonNegativeNumber);
     app.add_flag("--dev", options.dev, "Developer build: debug console and developer data");
@@ -55,6 +58,9 @@ int main(int argc, char** argv) {
     if (options.seed) engine::Random::SetGlobalSeed(*options.seed);
 
     if (!options.dataDir.empty()) engine::FileSystem::SetPersistentDataPath(options.dataDir);
+    engine::Settings::LoadFile(options.settingsFile.empty()
+                                   ? engine::FileSystem::persistentDataPath() / engine::Settings::kFileName
+                                   : std::filesystem::path(options.settingsFile));
 
     engine::Engine e;
     e.OpenDeviceStore();

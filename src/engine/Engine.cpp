@@ -188,6 +188,7 @@ void Engine::SetTimeScale(float scale) { time_.timeScale = std::max(0.f, scale);
 // ---- focus, pause, quit ----
 
 void Engine::NotifyFocus(bool hasFocus) {
+    focused_ = hasFocus;
     ForEachComponent([hasFocus](Component* c) { c->OnApplicationFocus(hasFocus); });
     for (std::size_t i = 0; i < focusHooks_.size(); ++i) {
         auto [entry, fn] = focusHooks_[i];
@@ -198,6 +199,7 @@ void Engine::NotifyFocus(bool hasFocus) {
 }
 
 void Engine::NotifyPause(bool paused) {
+    paused_ = paused;
     ForEachComponent([paused](Component* c) { c->OnApplicationPause(paused); });
 }
 
@@ -375,6 +377,7 @@ void Engine::DestroyNow(GameObject* object) {
 }
 
 void Engine::TearDown(GameObject* object) {
+    object->destroyPending_ = true; // hooks run below can tell it is going
     for (std::size_t i = 0; i < object->components_.size(); ++i) {
         Component* c = object->components_[i].get();
         if (c->destroyed()) continue;

@@ -84,6 +84,8 @@ public:
     void NotifyFocus(bool hasFocus);
     void NotifyPause(bool paused);
     void Quit();
+    bool focused() const { return focused_; } // as last reported
+    bool paused() const { return paused_; }
     bool quitting() const { return quitting_; }
     bool quitRequested() const { return quitRequested_; }
     void RequestQuit() { quitRequested_ = true; }
@@ -134,6 +136,15 @@ public:
     }
 
     std::size_t componentCount() const { return liveComponents_; }
+
+    // Per-engine state of services outside the core (templates, pools, audio), made on
+    // first use and dropped with the engine after its scenes were torn down.
+    template <class T>
+    T& Service() {
+        auto& slot = services_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     // Awake and OnEnable wait while a scene or template is being built, so the builder
     // can wire fields first; they run, in creation order, when the outermost build ends.
@@ -202,9 +213,12 @@ private:
     std::vector<std::shared_ptr<PhaseHook::Entry>> quitHooks_;
 
     bool inFrame_ = false;
+    bool focused_ = true;
+    bool paused_ = false;
     bool quitting_ = false;
     bool quitRequested_ = false;
     Engine* previous_ = nullptr;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_; // last: goes first
 };
 
 // Free functions the game calls.

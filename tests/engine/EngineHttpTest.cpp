@@ -25,8 +25,8 @@ public:
 };
 
 TEST(EngineHttpTest, RoutineWaitsForARequestPolledByTheFrameLoop) {
-    testsupport::LoopbackServer server;
-    server.On("GET", "/hello", testsupport::Reply::Text("hi"));
+    testing_support::LoopbackServer server;
+    server.On("GET", "/hello", testing_support::Reply::Text("hi"));
     server.Start();
     testing_support::EngineHarness h;
     auto* f = engine::GameObject::Create("F")->AddComponent<Fetcher>();

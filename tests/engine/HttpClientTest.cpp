@@ -23,8 +23,8 @@ using engine::HttpOptions;
 using engine::HttpRequest;
 using engine::HttpRequestPtr;
 using engine::HttpState;
-using testsupport::Received;
-using testsupport::Reply;
+using testing_support::Received;
+using testing_support::Reply;
 using Clock = std::chrono::steady_clock;
 
 int ListeningSocket(int backlog, int& port) {
@@ -118,7 +118,7 @@ protected:
         PollUntil([] { return false; }, span);
     }
 
-    testsupport::LoopbackServer server;  // outlives the client
+    testing_support::LoopbackServer server;  // outlives the client
     engine::HttpClient http;
 };
 

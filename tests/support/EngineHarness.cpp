@@ -2,9 +2,15 @@
 
 #include <cmath>
 
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/EventSystem.h"
 #include "engine/FileSystem.h"
+#include "engine/Input.h"
 #include "engine/Random.h"
+#include "engine/Renderers.h"
+#include "engine/UIControls.h"
 
 namespace testing_support {
 
@@ -17,6 +23,13 @@ EngineHarness::EngineHarness() {
     engine_->OpenDeviceStore();
     engine::Debug::CaptureLines(true);
     engine::Debug::ClearCapturedLines();
+    // Presentation settings are process-wide: every test starts from the defaults.
+    engine::Screen::ResetForTest();
+    engine::Canvas::ResetForTest();
+    engine::SortingLayers::ResetForTest();
+    engine::SpriteSizes::Clear();
+    engine::EventSystem::ResetForTest();
+    engine::Input::ResetForTest();
 }
 
 EngineHarness::~EngineHarness() {
@@ -45,6 +58,62 @@ void EngineHarness::LoadScene(std::string_view name, engine::SceneBuilder builde
     StepFrame(); // the load happens at the end of this frame...
     StepFrame(); // ...and the scene's first Start and Update in this one
 
+}
+
+void EngineHarness::PointerDown(engine::Vector2 screenPoint) {
+    engine::Input::Feed({engine::PointerEvent::Kind::Down, screenPoint});
+    StepFrame();
+}
+
+void EngineHarness::PointerMove(engine::Vector2 screenPoint) {
+    engine::Input::Feed({engine::PointerEvent::Kind::Move, screenPoint});
+    StepFrame();
+}
+
+void EngineHarness::PointerUp(engine::Vector2 screenPoint) {
+    engine::Input::Feed({engine::PointerEvent::Kind::Up, screenPoint});
+    StepFrame();
+}
+
+bool EngineHarness::TapWorld(engine::Vector2 worldPoint) {
+    const engine::Camera* camera = engine::Camera::main();
+    if (!camera) {
+        engine::Debug::LogError("TapWorld: no active camera");
+        return false;
+    }
+    const engine::Vector2 screen = camera->WorldToScreenPoint(worldPoint).xy();
+    PointerDown(screen);
+    PointerUp(screen);
+    return true;
+}
+
+bool EngineHarness::PressButton(std::string_view path) {
+    engine::GameObject* object = Find(path);
+    engine::Button* button = object ? object->GetComponent<engine::Button>() : nullptr;
+    if (!button) {
+        engine::Debug::LogError("PressButton: no active button at '" + std::string(path) + "'");
+        return false;
+    }
+    const auto rect = engine::RectLayout::ScreenRect(*object);
+    if (!rect) {
+        engine::Debug::LogError("PressButton: '" + std::string(path) + "' is not under a canvas");
+        return false;
+    }
+    bool clicked = false;
+    const engine::Ref<engine::Button> ref(button);
+    const int probe = button->onClick.AddListener([&clicked] { clicked = true; });
+    const engine::Vector2 centre{rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f};
+    PointerDown(centre);
+    PointerUp(centre);
+    if (ref) ref->onClick.RemoveListener(probe);
+    return clicked;
+}
+
+void EngineHarness::PressBack() {
+    engine::Input::FeedKey(engine::KeyCode::Escape, true);
+    StepFrame();
+    engine::Input::FeedKey(engine::KeyCode::Escape, false);
+    StepFrame();
 }
 
 } // namespace testing_support

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/Math.h"
+
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -35,6 +37,19 @@ public:
 
     engine::GameObject* Find(std::string_view path) const { return engine::GameObject::Find(path); }
     int frame() const { return engine_->timeState().frame; }
+
+    // ---- input, through the real input path: each call feeds one event and steps one frame ----
+    void PointerDown(engine::Vector2 screenPoint);
+    void PointerMove(engine::Vector2 screenPoint);
+    void PointerUp(engine::Vector2 screenPoint);
+    // Press in one frame, release in the next, at the screen point of the main camera
+    // that sees `worldPoint`. False (and an error line) without a camera.
+    bool TapWorld(engine::Vector2 worldPoint);
+    // Clicks the button found by object path at the centre of its rect, so whatever lies
+    // above it gets the press instead. True when the button's onClick ran.
+    bool PressButton(std::string_view path);
+    // Back key down in one frame, up in the next.
+    void PressBack();
 
 private:
     TempFolder data_;

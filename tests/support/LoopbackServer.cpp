@@ -15,7 +15,7 @@
 
 #include <httplib.h>
 
-namespace testsupport {
+namespace testing_support {
 namespace {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -281,4 +281,4 @@ void LoopbackServer::Wait(std::chrono::milliseconds delay) {
     wake_.wait_for(lock, delay, [this] { return stopping_; });
 }
 
-} // namespace testsupport
+} // namespace testing_support

@@ -19,7 +19,7 @@ namespace httplib {
 class Server;
 }
 
-namespace testsupport {
+namespace testing_support {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
@@ -104,4 +104,4 @@ private:
     std::vector<Received> received_;
 };
 
-} // namespace testsupport
+} // namespace testing_support

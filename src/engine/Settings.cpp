@@ -1,0 +1,81 @@
+#include "engine/Settings.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+
+#include "engine/Debug.h"
+#include "engine/FileSystem.h"
+#include "engine/Json.h"
+
+namespace engine {
+
+namespace {
+
+struct Store {
+    std::map<std::string, std::string, std::less<>> overrides;
+    std::map<std::string, std::string, std::less<>> file;
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+} // namespace
+
+std::string Settings::EnvironmentName(std::string_view key) {
+    std::string name = "DORVANE_";
+    for (char c : key)
+        name += (c == '.' || c == '-') ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::optional<std::string> Settings::Lookup(std::string_view key) {
+    Store& s = TheStore();
+    if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;
+    if (const char* env = std::getenv(EnvironmentName(key).c_str()); env && *env) return std::string(env);
+    if (auto it = s.file.find(key); it != s.file.end()) return it->second;
+    return std::nullopt;
+}
+
+std::string Settings::Get(std::string_view key, std::string_view fallback) {
+    auto value = Lookup(key);
+    return value ? *value : std::string(fallback);
+}
+
+bool Settings::Has(std::string_view key) { return Lookup(key).has_value(); }
+
+void Settings::Set(std::string_view key, std::string value) {
+    TheStore().overrides.insert_or_assign(std::string(key), std::move(value));
+}
+
+bool Settings::LoadFile(const std::filesystem::path& file) {
+    if (!FileSystem::Exists(file)) return true;
+    auto text = FileSystem::ReadAllText(file);
+    if (!text) {
+        Debug::LogWarning("[Settings] cannot read " + file.string());
+        return false;
+    }
+    auto json = ParseJson(text.value());
+    if (!json || !json.value().is_object()) {
+        Debug::LogWarning("[Settings] ignoring " + file.string() + ": not a JSON object");
+        return false;
+    }
+    auto& values = TheStore().file;
+    values.clear();
+    for (const auto& [key, value] : json.value().items()) {
+        if (value.is_string())
+            values.insert_or_assign(key, value.get<std::string>());
+        else
+            Debug::LogWarning("[Settings] " + file.string() + ": \"" + key + "\" is not a string; ignored");
+    }
+    return true;
+}
+
+void Settings::ResetForTest() {
+    TheStore().overrides.clear();
+    TheStore().file.clear();
+}
+
+} // namespace engine
