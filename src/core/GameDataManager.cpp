@@ -60,6 +60,11 @@ void GameDataManager::Awake() {
     PATH_UPDATED_LEVEL_DATA_COUNT = folder + "/GameLevelData_Count.txt";
 }
 
+UserGameDataContainer* GameDataManager::GameData() {
+    GameDataManager* manager = Instance();
+    return manager && manager->gameDataContainer ? &*manager->gameDataContainer : nullptr;
+}
+
 GameLevelDataContainer* GameDataManager::LevelData() {
     GameDataManager* manager = Instance();
     return manager && manager->gameLevelInfo ? &*manager->gameLevelInfo : nullptr;

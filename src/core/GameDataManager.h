@@ -1,7 +1,7 @@
 #pragma once
-// Owner of the run's server state. This part holds the level data: the built-in levels
-// decoded at the title scene, the levels the server sends on top, and the level-update
-// files that keep those for the next start.
+// Owner of the run's server state: the game-init record, and the level data (the built-in
+// levels decoded at the title scene, the levels the server sends on top, and the
+// level-update files that keep those for the next start).
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "core/LevelRecords.h"
 #include "core/Singleton.h"
+#include "core/UserGameDataContainer.h"
 #include "engine/FileSystem.h"
 
 class GameDataManager : public Singleton<GameDataManager> {
@@ -23,9 +24,12 @@ public:
     std::string PATH_UPDATED_LEVEL_DATA;          // "/GameLevelData.txt"
     std::string PATH_UPDATED_LEVEL_DATA_COUNT;    // "/GameLevelData_Count.txt"
 
+    std::optional<UserGameDataContainer> gameDataContainer;   // none until the first load
     std::optional<GameLevelDataContainer> gameLevelInfo;   // none until decoded
     std::map<std::string, std::string> OptionList;         // server options by option_id
 
+    // The game-init record, or null before the first load (or once quitting).
+    static UserGameDataContainer* GameData();
     // The level list, or null before the built-in asset is decoded (or once quitting).
     static GameLevelDataContainer* LevelData();
     // For the timed decoding only.
