@@ -1,0 +1,3 @@
+#include "core/BaseInfo.h"
+
+BaseInfo::~BaseInfo() = default;

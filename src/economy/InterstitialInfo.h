@@ -1,0 +1,22 @@
+#pragma once
+// One interstitial-ad rule from the server's ad list: whether it is on, from which level,
+// and after how many plays it applies before and after `since` days of registration.
+#include <string>
+#include <vector>
+
+class InterstitialInfo {
+public:
+    // A rule with no excluded countries. It never starts out shown to payers: only the
+    // server's rows can turn that on, so `toPayer` is not taken.
+    InterstitialInfo(bool enabled, int unlock, int since, int before, int after, bool toPayer);
+
+    bool enabled = false;
+    int unlockLv = 0;
+    int since = 0;          // days since registration
+    int count_before = 0;   // play threshold while the registration is younger than `since`
+    int count_after = 0;    // from `since` days on
+    bool shown_to_payer = false;
+    std::vector<std::string> listExecludeCountry;   // lower case
+
+    // Filling from the ad rows (Init) and Print land with the ad rules.
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The notices that are active and still running, held once in the global state.
+#include <vector>
+
+#include "core/BaseInfo.h"
+#include "engine/ReactiveProperty.h"
+#include "events/NoticeInfo_Json.h"
+
+class NoticeInfo : public BaseInfo {
+public:
+    std::vector<NoticeInfo_Json> listNoticeInfos;
+    engine::ReactiveProperty<bool> noticeExist{false};   // true while the list holds a notice
+
+    // UpdateInfo, IsForceNoticeExist and the countdown land with the notices.
+};

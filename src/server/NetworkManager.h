@@ -1,0 +1,36 @@
+#pragma once
+// The game's server facade. It holds the request settings, the run's flags and the latest
+// replies of single commands; the server state itself (user record, lists, treasure and
+// share state) belongs to GameDataManager's record, and the views below read and change
+// it there, so a reply applied through them is also what the state cache saves.
+//
+// Views return none (null) before any game data exists; a view setter then does nothing.
+#include <vector>
+
+#include "core/Singleton.h"
+#include "economy/ItemRecords.h"
+#include "server/ReplyRecords.h"
+
+class NetworkManager : public Singleton<NetworkManager> {
+public:
+    // Player attributes for analytics; nothing writes them during a run.
+    int pay_count = 0;
+
+    // ---- views of the game-init record ----
+    UserInfo_Jons* userInfo() const;
+    void set_userInfo(UserInfo_Jons record);
+
+    std::vector<ItemList_Json>* itemList() const;   // item catalogue
+
+    int tboxID() const;   // current treasure-box event; 0 before any game data
+    void set_tboxID(int id);
+
+    int receiveHWShareReward() const;   // 0 until the share reward was received
+    void set_receiveHWShareReward(int received);
+
+    // Records the session end, when the local-data manager is still there to write it.
+    void MarkApplicationQuitting() override;
+
+protected:
+    void Awake() override;
+};
