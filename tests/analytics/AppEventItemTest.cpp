@@ -58,6 +58,7 @@ TEST(AppEventItemTest, LocalDayCountReadsTheLocalWallClockAsUtc) {
     EXPECT_EQ(AppEventUtility::GetDaysFromEpochLocal(), 20453);
     EXPECT_EQ(AppEventUtility::GetUnixTimestamp(), 1'767'227'400);
     EXPECT_EQ(AppEventUtility::GetUnixTimestampLocal(), 1'767'223'800);
+    EXPECT_EQ(AppEventUtility::GetDaysFromEpochLocal(1'767'231'000), 20454); // 01:30 UTC is 00:30 locally
 }
 
 TEST(AppEventItemTest, GuidsAreLowerCaseVersionFourAndDistinct) {

@@ -43,8 +43,10 @@ std::int64_t AppEventUtility::GetUnixTimestampLocal() {
     return GetUnixTimestamp() + engine::Time::LocalUtcOffsetSeconds();
 }
 
-int AppEventUtility::GetDaysFromEpochLocal() {
-    return static_cast<int>(FloorDiv(GetUnixTimestampLocal(), 86'400));
+int AppEventUtility::GetDaysFromEpochLocal() { return GetDaysFromEpochLocal(GetUnixTimestamp()); }
+
+int AppEventUtility::GetDaysFromEpochLocal(std::int64_t utcSeconds) {
+    return static_cast<int>(FloorDiv(utcSeconds + engine::Time::LocalUtcOffsetSeconds(), 86'400));
 }
 
 std::string AppEventUtility::GetIsoTimestamp() { return IsoTimestamp(engine::Time::UtcNowMicros()); }

@@ -28,6 +28,8 @@ public:
     static std::int64_t GetUnixTimestampLocal();
     // Whole days from 1970-01-01 to the local date, the local wall clock read as if it were UTC.
     static int GetDaysFromEpochLocal();
+    // The same for a given UTC moment, at this device's current offset.
+    static int GetDaysFromEpochLocal(std::int64_t utcSeconds);
     // The UTC now as "2026-01-01T00:00:10.0000000Z".
     static std::string GetIsoTimestamp();
     static std::string IsoTimestamp(std::int64_t utcMicros);

@@ -113,8 +113,8 @@ void HalvindEvent::CreateSessionId() {
 }
 
 int HalvindEvent::DaysSinceInstall() const {
-    // The install day comes from deviceData_->installDayFromEpoch once the device data
-    // collector lands; until then every event counts as one of the install day.
+    // AppEventUtility::GetDaysFromEpochLocal() - deviceData_->installDayFromEpoch() once the
+    // device data collector lands; until then every event counts as one of the install day.
     return 0;
 }
 
@@ -203,9 +203,11 @@ void HalvindEvent::SetUserID(const EventValue& value) { userID_ = value; }
 void HalvindEvent::OnAdded(std::shared_ptr<const DeviceDataCollector> data) {
     if (!valid_) return;
     AppEventModule::OnAdded(std::move(data));
-    // "device_model", "device_id", "install_time", "device_manufacturer", "os_version",
-    // "platform", "app_version", "timezone_offset", "screen_resolution" and
-    // "screen_orientation" are copied from deviceData_ here once the device data collector lands.
+    // Copied from deviceData_ here once the device data collector lands: "device_model"
+    // deviceModel(), "device_id" installID(), "install_time" installTime(), "device_manufacturer"
+    // manufacturer(), "os_version" osVersion(), "platform" platformType(), "app_version"
+    // appVersion(), "timezone_offset" timeOffset() as an int, and the screen as it is now:
+    // "screen_resolution" screenResolution(), "screen_orientation" screenOrientation().
     fixedParams_.Set(Params::PARAM_IS_FIRST_SESSION, std::string(isFirstSession_ ? "YES" : "NO"));
 }
 
