@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analytics/pipeline/AppEventDataCache.h"
+#include "analytics/pipeline/DeviceDataCollector.h"
 #include "analytics/pipeline/GenericAppEvents.h"
 #include "analytics/pipeline/HalvindEvent.h"
 #include "engine/Debug.h"
@@ -130,6 +131,7 @@ TEST_F(HalvindEventTest, FreshInstallSendsItsFirstBatchTenSecondsAfterStart) {
         EXPECT_EQ(batch[i]["params"]["session_step"], static_cast<int>(i));
         EXPECT_EQ(batch[i]["params"]["days_since_install"], 0);
     }
+    EXPECT_EQ(batch[0]["params"]["device_id"], engine::Prefs::GetString(AppEvents::DeviceDataCollector::KEY_INSTALL_ID));
     EXPECT_EQ(engine::Prefs::GetString(HalvindEvent::KEY_LAST_SESSION_ID), session);
     EXPECT_EQ(engine::Prefs::GetInt(HalvindEvent::KEY_LAST_SESSION_TIME), kStartSeconds);
 }
@@ -224,6 +226,23 @@ TEST_F(HalvindEventTest, ARestartResumesTheSessionWithinTheToleranceAndStartsANe
         EXPECT_EQ(Names(batches.back()), c.firstBatch);
         EXPECT_EQ(batches.back()[0]["params"]["is_first_session"], "NO");
     }
+}
+
+TEST_F(HalvindEventTest, RecordsCarryTheDeviceValuesAndTheLocalDaysSinceInstall) {
+    Boot();
+    RunUntil(10);
+    h->engine().Quit();
+
+    Boot(3 * 86'400 + 3600);
+    GenericAppEvents::Log("LEVEL_STARTED", std::nullopt, {{"PLATFORM", std::string("from-event")}});
+    h->engine().Quit();
+    const engine::Json record = CachedBatches().back()[2];
+    ASSERT_EQ(record["event_name"], "level_started");
+    EXPECT_EQ(record["params"]["days_since_install"], 3);
+    EXPECT_EQ(record["params"]["platform"], "Android"); // the device's value replaces the event's
+    for (const char* key : {"device_model", "device_id", "install_time", "device_manufacturer", "os_version",
+                            "app_version", "timezone_offset", "screen_resolution", "screen_orientation"})
+        EXPECT_TRUE(record["params"].contains(key)) << key;
 }
 
 TEST_F(HalvindEventTest, AnOrdinaryEventAfterThirtyMinutesStartsANewSessionWithoutMovingEarlierRecords) {

@@ -42,7 +42,7 @@ void AppEventItem::AddJSONProperty(engine::Json& object, std::string_view key, c
                                    bool useLowercaseKey) const {
     const std::string name = useLowercaseKey ? ToLowerKey(key) : std::string(key);
     if (const auto* text = std::get_if<std::string>(&value)) object[name] = *text;
-    else if (IsNull(value)) object[name] = convertNull_ ? engine::Json("") : engine::Json(nullptr);
+    else if (platform::IsNull(value)) object[name] = convertNull_ ? engine::Json("") : engine::Json(nullptr);
     else object[name] = NumberOf(value);
 }
 
@@ -58,7 +58,7 @@ engine::Json AppEventItem::JSONify(bool useLowercaseKey, const EventParameters* 
         if (!source) continue;
         for (const auto& [key, value] : *source) {
             AddJSONProperty(params, key, value, useLowercaseKey);
-            if (IsFloating(value)) hints[useLowercaseKey ? ToLowerKey(key) : key] = "float";
+            if (platform::IsFloating(value)) hints[useLowercaseKey ? ToLowerKey(key) : key] = "float";
         }
     }
     params[KEY_SESSION_EVENTS] = index_;

@@ -5,10 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "analytics/pipeline/EventParameters.h"
+#include "platform/EventParameters.h"
 #include "engine/Json.h"
 
 namespace AppEvents {
+
+using platform::EventParameters;
+using platform::EventValue;
 
 class AppEventItem {
 public:

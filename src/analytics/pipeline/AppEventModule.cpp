@@ -15,11 +15,11 @@ std::shared_ptr<const EventParameters> AppEventModule::SanitizeParameters(
     std::shared_ptr<const EventParameters> parameters) const {
     if (!parameters) return nullptr;
     const bool anyNull = std::any_of(parameters->begin(), parameters->end(),
-                                     [](const EventParameters::Entry& e) { return IsNull(e.second); });
+                                     [](const EventParameters::Entry& e) { return platform::IsNull(e.second); });
     if (!anyNull) return parameters;
     auto copy = std::make_shared<EventParameters>();
     for (const auto& [key, value] : *parameters)
-        if (!IsNull(value)) copy->Set(key, value);
+        if (!platform::IsNull(value)) copy->Set(key, value);
     return copy;
 }
 

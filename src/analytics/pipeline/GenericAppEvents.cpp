@@ -1,13 +1,13 @@
 #include "analytics/pipeline/GenericAppEvents.h"
 
+#include "analytics/pipeline/DeviceDataCollector.h"
+
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 
 namespace AppEvents {
 
-GenericAppEvents::GenericAppEvents() {
-    // deviceData_ = std::make_shared<DeviceDataCollector>(); lands with the device data collector
-}
+GenericAppEvents::GenericAppEvents() : deviceData_(std::make_shared<DeviceDataCollector>()) {}
 
 GenericAppEvents::~GenericAppEvents() = default;
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "analytics/pipeline/AppEventDataCache.h"
+#include "analytics/pipeline/DeviceDataCollector.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/KeyValueStore.h"
@@ -71,7 +72,7 @@ bool HalvindEvent::ReadSettings(const EventParameters& settings) {
     auto readNumber = [&settings](std::string_view key, auto& field) {
         const EventValue* value = settings.Find(key);
         if (!value) return;
-        if (const auto number = NumericValue(*value))
+        if (const auto number = platform::NumericValue(*value))
             field = static_cast<std::remove_reference_t<decltype(field)>>(*number);
     };
     readNumber(HalvindEventsSetting::SETTING_FLUSH_SIZE, flushSize_);
@@ -113,9 +114,8 @@ void HalvindEvent::CreateSessionId() {
 }
 
 int HalvindEvent::DaysSinceInstall() const {
-    // AppEventUtility::GetDaysFromEpochLocal() - deviceData_->installDayFromEpoch() once the
-    // device data collector lands; until then every event counts as one of the install day.
-    return 0;
+    const int installDay = deviceData_ ? deviceData_->installDayFromEpoch() : AppEventUtility::GetDaysFromEpochLocal();
+    return AppEventUtility::GetDaysFromEpochLocal() - installDay;
 }
 
 void HalvindEvent::Log(std::string_view eventName, std::optional<float> valueToSum,
@@ -203,11 +203,19 @@ void HalvindEvent::SetUserID(const EventValue& value) { userID_ = value; }
 void HalvindEvent::OnAdded(std::shared_ptr<const DeviceDataCollector> data) {
     if (!valid_) return;
     AppEventModule::OnAdded(std::move(data));
-    // Copied from deviceData_ here once the device data collector lands: "device_model"
-    // deviceModel(), "device_id" installID(), "install_time" installTime(), "device_manufacturer"
-    // manufacturer(), "os_version" osVersion(), "platform" platformType(), "app_version"
-    // appVersion(), "timezone_offset" timeOffset() as an int, and the screen as it is now:
-    // "screen_resolution" screenResolution(), "screen_orientation" screenOrientation().
+    if (const DeviceDataCollector* device = deviceData_.get()) {
+        fixedParams_.Set(Params::PARAM_DEVICE_MODEL, device->deviceModel());
+        fixedParams_.Set(Params::PARAM_INSTALL_ID, device->installID());
+        fixedParams_.Set(Params::PARAM_INSTALL_TIME, device->installTime());
+        fixedParams_.Set(Params::PARAM_DEVICE_MANUFACTURER, device->manufacturer());
+        fixedParams_.Set(Params::PARAM_DEVICE_OS_VERSION, device->osVersion());
+        fixedParams_.Set(Params::PARAM_PLATFORM, device->platformType());
+        fixedParams_.Set(Params::PARAM_APP_VERSION, device->appVersion());
+        fixedParams_.Set(Params::PARAM_TIMEZONE_OFFSET, device->timeOffset());
+        // The screen as it is now.
+        fixedParams_.Set(Params::PARAM_SCREEN_RESOLUTION, device->screenResolution());
+        fixedParams_.Set(Params::PARAM_SCREEN_ORIENTATION, device->screenOrientation());
+    }
     fixedParams_.Set(Params::PARAM_IS_FIRST_SESSION, std::string(isFirstSession_ ? "YES" : "NO"));
 }
 

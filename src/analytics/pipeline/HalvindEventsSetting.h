@@ -3,9 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "analytics/pipeline/EventParameters.h"
+#include "platform/EventParameters.h"
 
 namespace AppEvents {
+
+using platform::EventParameters;
+using platform::EventValue;
 
 class HalvindEventsSetting {
 public:
