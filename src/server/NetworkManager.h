@@ -5,6 +5,7 @@
 // it there, so a reply applied through them is also what the state cache saves.
 //
 // Views return none (null) before any game data exists; a view setter then does nothing.
+#include <string>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -15,6 +16,8 @@ class NetworkManager : public Singleton<NetworkManager> {
 public:
     // Player attributes for analytics; nothing writes them during a run.
     int pay_count = 0;
+    // The user group of the last game-initialisation reply.
+    std::string user_group_1;
 
     // ---- views of the game-init record ----
     UserInfo_Jons* userInfo() const;
