@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "analytics/pipeline/AppEventManager.h"
+#include "engine/Engine.h"
+
 namespace {
 
 // Coins each counted use is worth, by ITEM_USE_HISTORY_TYPE.
@@ -28,7 +31,9 @@ int HistoryIndex(ITEM_USE_HISTORY_TYPE type) {
 
 void GameGlobalData::SetHVUID(std::string id) {
     hv_uid = std::move(id);
-    // Analytics refreshes its user properties here (AppEventManager::SetUserProperty); lands with analytics.
+    // State set before the engine runs (tools, plain tests) has no analytics to tell.
+    if (!engine::Engine::HasCurrent()) return;
+    if (AppEventManager* analytics = AppEventManager::Instance()) analytics->SetUserProperty();
 }
 
 void GameGlobalData::SetHardLevelLoaderType(HardLevelLoaderType type) { hardLevelLoaderType = type; }

@@ -1,0 +1,23 @@
+#pragma once
+// Times the loading steps from the boot scene to the lobby. The launch clock it starts is
+// also what the standard parameters report as the time since launch; the loading-step
+// events themselves land with the loading tracker.
+#include "platform/EventParameters.h"
+
+class PerformanceChecker {
+public:
+    // Real time (seconds since the engine started) when the boot scene began timing.
+    static inline float s_StartupTime = 0.f;
+    // Real time of the previous step: the start of the running lap.
+    static inline float s_Timelap = 0.f;
+    // One dictionary reused by every loading event; keys once set stay.
+    static inline platform::EventParameters dicParams;
+
+    // At the boot scene's first frame: the platform and version parameters, both clocks now.
+    static void Initialize();
+    static float SinceCheckStart();
+    // Seconds of the running lap; a new lap starts now.
+    static float SinceTimeLap();
+
+    static void ResetForTest();
+};

@@ -1,0 +1,89 @@
+#pragma once
+// The one manager through which the game talks to the social network. It holds the
+// social session that the whole game reads (login, token, permissions, first run), and
+// it is the analytics event catalogue: every builder fills a fresh dictionary and hands
+// it to the sink SendAppEvent, which drops it while the social SDK is not initialised.
+//
+// The login, friends and request flows, and the catalogue's builders, join this class
+// with their features; the parameter blocks below are what the builders share.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analytics/events/AppEventTempBox.h"
+#include "core/Singleton.h"
+#include "engine/Json.h"
+#include "platform/EventParameters.h"
+
+class FacebookManager : public Singleton<FacebookManager> {
+public:
+    // Where the developer mirror posts (engine::Settings); empty by default, never logged.
+    static constexpr std::string_view kMirrorWebhookSetting = "developer-mirror.webhook";
+    // The local date-time text form of the stored install time ("InstallTime").
+    static constexpr std::string_view kInstallTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+    // ---- the social session: written by the session, read throughout ----
+    bool isFBLogin = false;
+    std::string fbAccessToken;   // empty when logged out
+    bool Permission_User_Friends = false;
+    bool Permission_Publish_Actions = false;
+    bool isFirstAppEvent = false;   // this is the app's first run on the device
+    bool isLaunchFunnel = false;    // the SDK came up; the title sends its funnel step once
+
+    // ---- statics of the catalogue ----
+    // Event names the developer mirror posts; nothing fills it, so it posts nothing.
+    static inline std::vector<std::string> listSendToJandiAppEvents;
+    static inline std::string jandiURL;
+    // The run's analytics scratch record, made with the manager's statics at start-up.
+    static AppEventParam::AppEventTempBox& TempBox();
+
+    // Start-up, at the manager's first frame: the mirror list, then the first-run flag
+    // ("FirstAppEvnet" is set on the first run and never cleared).
+    void Init();
+
+    // The sink of every analytics event: the facade while the social SDK is initialised
+    // (dropped otherwise, nothing queued), then the developer mirror.
+    void SendAppEvent(std::string_view appEventName, std::optional<float> valueToSum,
+                      const platform::EventParameters& parameters);
+    // Posts the event to the developer webhook in a developer build when its name is listed.
+    static void SendAppEventToJandi(std::string_view eventName, std::optional<float> valueToSum,
+                                    const platform::EventParameters& dicParam);
+    static void InitSendToJandi();
+    // The mirror's message: the name, the colour and one line per user id, value and parameter.
+    static engine::Json BuildJandiMessage(std::string_view eventName, std::optional<float> valueToSum,
+                                          const platform::EventParameters& dicParam);
+
+    // Whole days since this device's install, counting the install day as 1 from the next
+    // calendar day on; 0 on the install day, without a stored time or with one not past.
+    static int GetDurationAfterAccountCreated();
+
+    // ---- parameter blocks the catalogue shares ----
+    // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.
+    static void AddLevelBlock(platform::EventParameters& parameters);
+    // "DEVICE_PLATFORM": "iOS", "Android" or "Amazon"; unset for another device text.
+    static void AddDevicePlatformBlock(platform::EventParameters& parameters);
+    // "PLATFORM": "Mobile Android" on android, else "Mobile Amazon".
+    static void AddShortPlatformBlock(platform::EventParameters& parameters);
+    // "PLATFORM": "Mobile iOS", "Mobile android" or "Mobile Amazon"; unset for another device text.
+    static void AddLongPlatformBlock(platform::EventParameters& parameters);
+    // "PLAYER_LIFE_REMAINS": the text "100" while unlimited lives run, else the int lives
+    // plus the ones the caller counts back.
+    static void AddLifeBlock(platform::EventParameters& parameters, int livesCountedBack = 0);
+    static void AddVipBlock(platform::EventParameters& parameters);        // "PLAYER_VIP_TIER"
+    static void AddLoginBlock(platform::EventParameters& parameters);      // "PLAYER_LOGGED_IN_AS"
+    static void AddTimeStampBlock(platform::EventParameters& parameters);  // day name and half hour
+    // "PLAYER_UID": the server user id stored on the device ("none" without one).
+    static void AddPlayerUID(platform::EventParameters& parameters);
+    // Whole seconds rounded to tens, fives up: 4.9 gives 0, 5 gives 10, 24.9 gives 20.
+    static int RoundToTenSeconds(double seconds);
+
+    static void ResetStaticsForTest();
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    static inline std::optional<AppEventParam::AppEventTempBox> m_TempBox;
+};
