@@ -10,7 +10,7 @@
 namespace {
 
 constexpr float kFallAcceleration = 0.02f; // board units per physics step, per step
-constexpr float kCombineSeconds = 0.1f;
+constexpr double kCombineSeconds = 0.1;
 constexpr float kShuffleStepBack = 0.3f;
 constexpr float kShuffleBackSeconds = 0.2f;
 constexpr float kShuffleMoveSeconds = 0.4f;
@@ -112,7 +112,7 @@ void BlockBase::CombineBlocks(int x, int y, bool /*ufoRemove*/) {
     SetBlockState(BLOCK_STATE_TYPE::ALL_COMBINE);
     engine::Ref<BlockBase> self(this);
     engine::tween::DOLocalMove(transform(), IngameMapManager::CellPosition(static_cast<float>(x), static_cast<float>(y)),
-                               kCombineSeconds)
+                               static_cast<float>(kCombineSeconds))
         .SetTarget(gameObject())
         .OnComplete([self] {
             if (self) self->SetBlockState(BLOCK_STATE_TYPE::PANG_WITHOUT_SCORE);

@@ -7,6 +7,7 @@
 #include "board/BubbleBlockCover.h"
 #include "board/GenericBlock.h"
 #include "board/IceCubeBlockCover.h"
+#include "board/IngameImageManager.h"
 #include "board/TileBase.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -48,6 +49,12 @@ void RegisterEffect(const char* name, std::vector<const char*> flags, float clip
         root.AddComponent<SpriteRenderer>()->sprite = name;
         AddFlagClips(*root.AddComponent<Animator>(), flags, clipLength);
     });
+}
+
+IngameImageManager::SpriteTable Placeholders(const std::string& table, int count) {
+    IngameImageManager::SpriteTable names;
+    for (int i = 0; i < count; ++i) names.push_back(table + "_" + std::to_string(i));
+    return names;
 }
 
 } // namespace
@@ -93,4 +100,25 @@ void BoardTemplates::Register() {
                     "Chocolate1"},
                    0.8f);
     RegisterEffect("FX_Popcorn", {"Popcorn01"}, 0.8f);
+}
+
+void BoardTemplates::FillSprites(IngameImageManager& images) {
+#define BOARD_SPRITES(table, count) images.table = Placeholders(#table, count)
+    BOARD_SPRITES(GenericBlock, 24);
+    BOARD_SPRITES(UFOBlock, 7);
+    BOARD_SPRITES(TNTBlock, 1);
+    BOARD_SPRITES(RocketBlock, 2);
+    BOARD_SPRITES(SaltJamBlock, 8);
+    BOARD_SPRITES(PopcornBlock, 5);
+    BOARD_SPRITES(ChocolateBlock, 36);
+    BOARD_SPRITES(ToasterBlock, 2);
+    BOARD_SPRITES(BringDownBlock, 2);
+    BOARD_SPRITES(BubbleBlock, 2);
+    BOARD_SPRITES(IceCubeBlock, 2);
+    BOARD_SPRITES(JellyBlock, 1);
+    BOARD_SPRITES(CanBlock, 1);
+    BOARD_SPRITES(DomePlateBlock, 1);
+    BOARD_SPRITES(PumpkinBlock, 1);
+    BOARD_SPRITES(Pumpkin2x2Block, 4);
+#undef BOARD_SPRITES
 }

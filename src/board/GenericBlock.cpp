@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kDropFXSeconds = 0.4f;
+constexpr double kDropFXSeconds = 0.4;
 constexpr int kTiersPerColor = 4;
 
 // The landing effect's cluster pass ids (1000..1808) never meet the end-of-turn ones (0..80).
@@ -156,5 +156,5 @@ engine::Animator* GenericBlock::Controller() {
 void GenericBlock::SetImage(int tier) {
     if (!idleSprite || !IsPlayableColor(colorType)) return;
     if (IngameImageManager* images = IngameImageManager::Instance())
-        idleSprite->sprite = images->SpriteAt(images->GenericBlock, ToInt(colorType) * kTiersPerColor + tier);
+        idleSprite->sprite = images->SpriteAt(images->GenericBlock, "GenericBlock", ToInt(colorType) * kTiersPerColor + tier);
 }

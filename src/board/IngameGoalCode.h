@@ -1,19 +1,19 @@
 #pragma once
-// One row of a goal-code table and, once a level sets it, one goal slot of that level.
+// One row of a goal-code table: which piece a goal code names and the icon that shows it.
+// The level session fills count and code for the goals of the level being played.
+#include <cstdint>
 #include <string>
 #include <utility>
 
-#include "board/BlockTypes.h"
-
 struct IngameGoalCode {
-    std::string sprite;                                     // the goal icon
-    OBSTACLE_BLOCK_TYPE obstacle = OBSTACLE_BLOCK_TYPE::NONE; // NONE for a plain-colour goal
-    BLOCK_COLOR_TYPE color = BLOCK_COLOR_TYPE::NONE;
-    int count = 0;                                          // still to collect; set per level
-    std::string code;                                       // the goal code; set per level
+    std::string sprite;          // the goal icon
+    std::int32_t obstacle = -1;  // OBSTACLE_BLOCK_TYPE; -1 for a colour goal
+    std::int32_t color = -2;     // BLOCK_COLOR_TYPE
+    int count = 0;
+    std::string code;
 
-    IngameGoalCode() = default;
-    IngameGoalCode(std::string sprite_, OBSTACLE_BLOCK_TYPE obstacle_, BLOCK_COLOR_TYPE color_, int count_,
-                   std::string code_)
-        : sprite(std::move(sprite_)), obstacle(obstacle_), color(color_), count(count_), code(std::move(code_)) {}
+    IngameGoalCode(std::string newSprite, std::int32_t newObstacle, std::int32_t newColor, int newCount,
+                   std::string newCode)
+        : sprite(std::move(newSprite)), obstacle(newObstacle), color(newColor), count(newCount),
+          code(std::move(newCode)) {}
 };

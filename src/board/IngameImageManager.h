@@ -1,7 +1,17 @@
 #pragma once
-// The board's sprite tables. A sprite is its name; the play scene fills the tables (asset
-// data). Until it does, each table holds placeholder names "<Table>_<index>" of the sizes
-// the block kinds index, so every lookup the board makes finds a name.
+// The board's sprite tables: block faces by kind and the goal icons. A sprite is its name;
+// the scene fills the tables and code only reads them. How each table is indexed:
+//   GenericBlock     colour * 4 + hint (0 plain, 1 rocket, 2 TNT, 3 UFO hint)
+//   UFOBlock         0..5 by colour; 6 the goal icon of the random-colour UFO
+//   TNTBlock         0
+//   RocketBlock      0 horizontal, 1 vertical
+//   SaltJamBlock     0..5 jam by colour, 6 salt, 7 the jam goal icon
+//   PopcornBlock     remaining layers - 1 (0..3); 4 the goal icon
+//   ChocolateBlock   plain: remaining layers - 1 (0..4; 4 also the goal icon);
+//                    coloured: remaining layers + colour * 5 + 4 (5..34); 35 its goal icon
+//   ToasterBlock, BringDownBlock, BubbleBlock, IceCubeBlock   1 the goal icon
+//   JellyBlock, CanBlock, DomePlateBlock, PumpkinBlock         0 the goal icon
+//   Pumpkin2x2Block  remaining hits - 1
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,28 +23,27 @@ class IngameImageManager : public Singleton<IngameImageManager> {
 public:
     using SpriteTable = std::vector<std::string>;
 
-    SpriteTable GenericBlock;    // colour × 4 + hint tier (0 plain, 1 rocket, 2 TNT, 3 UFO)
-    SpriteTable UFOBlock;        // 0..5 by colour; 6 the random-colour goal icon
-    SpriteTable TNTBlock;        // 0
-    SpriteTable RocketBlock;     // 0 horizontal, 1 vertical
-    SpriteTable SaltJamBlock;    // 0..5 jam by colour, 6 salt, 7 the jam goal icon
-    SpriteTable PopcornBlock;    // layers − 1 (0..3); 4 the goal icon
-    SpriteTable ChocolateBlock;  // plain 0..4 (4 also the goal icon); coloured 5..34; 35 the coloured goal icon
-    SpriteTable ToasterBlock;    // 1 the goal icon
-    SpriteTable BringDownBlock;  // 1 the goal icon
-    SpriteTable BubbleBlock;     // 0 the cover, 1 the goal icon
-    SpriteTable IceCubeBlock;    // 0 the cover, 1 the goal icon
-    SpriteTable JellyBlock;      // 0 the goal icon
-    SpriteTable CanBlock;        // 0 the goal icon
-    SpriteTable DomePlateBlock;  // 0 the goal icon
-    SpriteTable PumpkinBlock;    // 0 the goal icon
-    SpriteTable Pumpkin2x2Block; // remaining hits − 1
+    SpriteTable GenericBlock;
+    SpriteTable UFOBlock;
+    SpriteTable TNTBlock;
+    SpriteTable RocketBlock;
+    SpriteTable SaltJamBlock;
+    SpriteTable PopcornBlock;
+    SpriteTable ChocolateBlock;
+    SpriteTable ToasterBlock;
+    SpriteTable BringDownBlock;
+    SpriteTable BubbleBlock;
+    SpriteTable IceCubeBlock;
+    SpriteTable JellyBlock;
+    SpriteTable CanBlock;
+    SpriteTable DomePlateBlock;
+    SpriteTable PumpkinBlock;
+    SpriteTable Pumpkin2x2Block;
 
-    IngameImageManager();
-
-    // The sprite at `index`, or no picture with one error line per table the scene left short.
-    std::string SpriteAt(const SpriteTable& table, int index);
+    // table[index], or no picture when the scene left the table too short: a content error,
+    // logged once per table.
+    std::string SpriteAt(const SpriteTable& table, std::string_view tableName, int index);
 
 private:
-    std::set<const SpriteTable*> reportedShortTables_;
+    std::set<std::string, std::less<>> reportedShortTables_;
 };

@@ -27,7 +27,7 @@ class IngameMapManager : public Singleton<IngameMapManager> {
 public:
     static constexpr int kBoardSize = 9;
     // The one pool every board object comes from and goes back to.
-    static constexpr std::string_view kObjectPoolName = "Ingame";
+    static constexpr std::string_view kObjectPoolName = "InGamePool";
 
     template <class T>
     using Grid = std::array<std::array<T, kBoardSize>, kBoardSize>; // [x][y]

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kJellyDropPoll = 0.1f;
+constexpr double kJellyDropPoll = 0.1;
 constexpr float kCollectJumpPower = -2.f; // the arc bows downward
 constexpr float kCollectSeconds = 0.7f;
 constexpr int kCollectSortingOrder = 2;   // above the whole board
@@ -141,13 +141,13 @@ bool TileBase::TryMove() {
 
 // ---- pop effects ----
 
-engine::Routine TileBase::PlayEffect(std::string fxName, std::string flag, float flagDelay, float wait) {
+engine::Routine TileBase::PlayEffect(std::string fxName, std::string flag, double flagDelay, double wait) {
     engine::Pool& pool = IngameMapManager::ObjectPool();
     engine::Ref<engine::GameObject> fx = pool.Spawn(fxName);
     if (!fx) co_return;
     fx->transform().setPosition(transform().position());
     if (!flag.empty()) {
-        if (flagDelay > 0.f) co_await engine::WaitForSeconds(flagDelay);
+        if (flagDelay > 0.0) co_await engine::WaitForSeconds(flagDelay);
         if (!fx) co_return;
         if (auto* controller = fx->GetComponentInChildren<engine::Animator>(true)) controller->SetBool(flag, true);
     }
@@ -155,42 +155,42 @@ engine::Routine TileBase::PlayEffect(std::string fxName, std::string flag, float
     if (fx) pool.Despawn(fx.get());
 }
 
-void TileBase::PangGenericBlockFX(const std::string& newFxName) { StartCoroutine(PlayEffect(newFxName, {}, 0.f, 0.5f)); }
+void TileBase::PangGenericBlockFX(const std::string& newFxName) { StartCoroutine(PlayEffect(newFxName, {}, 0.0, 0.5)); }
 
 void TileBase::PangRocketBlockFX(SPECIAL_BLOCK_TYPE type) {
     if (block) block->gameObject()->SetActive(false);
     const char* flag = type == SPECIAL_BLOCK_TYPE::ROCKET_HOR ? "BlockRocketActionH" : "BlockRocketActionV";
-    StartCoroutine(PlayEffect("FX_BlockRocket", flag, 0.f, 1.083f));
+    StartCoroutine(PlayEffect("FX_BlockRocket", flag, 0.0, 1.083));
 }
 
 void TileBase::PangTNTBlockFX(int type) {
     const char* flag = type == 1 ? "BlockTNTBoom" : "BlockTNTxTNTBoom";
-    StartCoroutine(PlayEffect("FX_BlockTNTBoom", flag, 0.05f, 0.65f));
+    StartCoroutine(PlayEffect("FX_BlockTNTBoom", flag, 0.05, 0.65));
 }
 
-void TileBase::PangSaltJamBlockFX(const std::string& newFxName) { StartCoroutine(PlayEffect(newFxName, {}, 0.f, 0.8f)); }
+void TileBase::PangSaltJamBlockFX(const std::string& newFxName) { StartCoroutine(PlayEffect(newFxName, {}, 0.0, 0.8)); }
 
-void TileBase::PangPumpkinBlockFX() { StartCoroutine(PlayEffect("FX_Pumpkin1", {}, 0.f, 1.f)); }
+void TileBase::PangPumpkinBlockFX() { StartCoroutine(PlayEffect("FX_Pumpkin1", {}, 0.0, 1.0)); }
 
 void TileBase::PangPumpkin2x2BlockFX(bool isFinal) {
-    StartCoroutine(PlayEffect(isFinal ? "FX_Pumpkin2_2" : "FX_Pumpkin2_1", {}, 0.f, 1.f));
+    StartCoroutine(PlayEffect(isFinal ? "FX_Pumpkin2_2" : "FX_Pumpkin2_1", {}, 0.0, 1.0));
 }
 
-void TileBase::PangJellyBlockFX() { StartCoroutine(PlayEffect("FX_Jelly", "JellyPop", 0.f, 0.8f)); }
+void TileBase::PangJellyBlockFX() { StartCoroutine(PlayEffect("FX_Jelly", "JellyPop", 0.0, 0.8)); }
 
 void TileBase::PangChocolateBlockFX(BLOCK_COLOR_TYPE color) {
-    StartCoroutine(PlayEffect("FX_Chocolate", ChocolateFlag(color), 0.f, 0.8f));
+    StartCoroutine(PlayEffect("FX_Chocolate", ChocolateFlag(color), 0.0, 0.8));
 }
 
-void TileBase::PangPopcornBlockFX() { StartCoroutine(PlayEffect("FX_Popcorn", "Popcorn01", 0.f, 0.8f)); }
+void TileBase::PangPopcornBlockFX() { StartCoroutine(PlayEffect("FX_Popcorn", "Popcorn01", 0.0, 0.8)); }
 
 void TileBase::PangBlockCoverFX(OBSTACLE_BLOCK_TYPE type) {
     if (type == OBSTACLE_BLOCK_TYPE::ICECUBE) {
         AudioManager::PlayEffect(SoundCommon::INGAME_OBSTACLE_ICECUBE, false);
-        StartCoroutine(PlayEffect("FX_IceCube", {}, 0.f, 0.8f));
+        StartCoroutine(PlayEffect("FX_IceCube", {}, 0.0, 0.8));
     } else if (type == OBSTACLE_BLOCK_TYPE::BUBBLE) {
         AudioManager::PlayEffect(SoundCommon::INGAME_OBSTACLE_BUBBLE, false);
-        StartCoroutine(PlayEffect("FX_Bubble", {}, 0.f, 0.8f));
+        StartCoroutine(PlayEffect("FX_Bubble", {}, 0.0, 0.8));
     }
 }
 

@@ -58,7 +58,8 @@ public:
 
 private:
     void PlaceBlock(BlockBase* bb);
-    engine::Routine PlayEffect(std::string fxName, std::string flag, float flagDelay, float wait);
+    // Times in seconds as doubles, so that 0.8 s is exactly 48 frames.
+    engine::Routine PlayEffect(std::string fxName, std::string flag, double flagDelay, double wait);
     engine::Routine JellyAfterDrop(engine::Ref<BlockBase> jelly);
 
     int col = 0;

@@ -1,5 +1,7 @@
 #include "session/IngameStateManager.h"
 
+#include <utility>
+
 #include "board/BlockBase.h"
 #include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
@@ -62,41 +64,42 @@ void IngameStateManager::Awake() {
 
 void IngameStateManager::InitBaseData() {
     IngameImageManager* images = IngameImageManager::Instance();
-    const auto icon = [images](const IngameImageManager::SpriteTable IngameImageManager::*table, int index) {
-        return images ? images->SpriteAt(images->*table, index) : std::string();
+    using Table = IngameImageManager::SpriteTable IngameImageManager::*;
+    const auto row = [&](const char* code, OBS obstacle, COLOR color, Table table, const char* tableName, int index) {
+        std::string icon = images ? images->SpriteAt(images->*table, tableName, index) : std::string();
+        goalImageDic.insert_or_assign(code, IngameGoalCode(std::move(icon), ToInt(obstacle), ToInt(color), 0, ""));
     };
-    using IIM = IngameImageManager;
-    const auto row = [&](const char* code, OBS obstacle, COLOR color, const IngameImageManager::SpriteTable IIM::*table,
-                         int index) { goalImageDic[code] = IngameGoalCode(icon(table, index), obstacle, color, 0, ""); };
+#define GOAL_ICON(table) &IngameImageManager::table, #table
 
-    row("b1", OBS::NONE, COLOR::RED, &IIM::GenericBlock, 0);
-    row("b2", OBS::NONE, COLOR::ORANGE, &IIM::GenericBlock, 4);
-    row("b3", OBS::NONE, COLOR::YELLOW, &IIM::GenericBlock, 8);
-    row("b4", OBS::NONE, COLOR::GREEN, &IIM::GenericBlock, 12);
-    row("b5", OBS::NONE, COLOR::BLUE, &IIM::GenericBlock, 16);
-    row("b6", OBS::NONE, COLOR::PURPLE, &IIM::GenericBlock, 20);
-    row("bd1", OBS::BRING_DOWN, COLOR::NONE, &IIM::BringDownBlock, 1);
-    row("bd2", OBS::BRING_DOWN, COLOR::NONE, &IIM::BringDownBlock, 1);
-    row("ot", OBS::TOASTER, COLOR::NONE, &IIM::ToasterBlock, 1);
-    row("ojb1", OBS::JAM_RED, COLOR::RED, &IIM::SaltJamBlock, 7);
-    row("ojb2", OBS::JAM_ORANGE, COLOR::ORANGE, &IIM::SaltJamBlock, 7);
-    row("ojb3", OBS::JAM_YELLOW, COLOR::YELLOW, &IIM::SaltJamBlock, 7);
-    row("ojb4", OBS::JAM_GREEN, COLOR::GREEN, &IIM::SaltJamBlock, 7);
-    row("ojb5", OBS::JAM_BLUE, COLOR::BLUE, &IIM::SaltJamBlock, 7);
-    row("ojb6", OBS::JAM_PURPLE, COLOR::PURPLE, &IIM::SaltJamBlock, 7);
-    row("os", OBS::SALT, COLOR::NONE, &IIM::SaltJamBlock, 6);
-    row("opc1", OBS::POPCORN, COLOR::NONE, &IIM::PopcornBlock, 4);
-    row("oc1", OBS::CHOCOLATE, COLOR::NONE, &IIM::ChocolateBlock, 4);
-    row("oc1b1", OBS::COLORED_CHOCOLATE, COLOR::RED, &IIM::ChocolateBlock, 35);
-    row("obu", OBS::BUBBLE, COLOR::NONE, &IIM::BubbleBlock, 1);
-    row("oic", OBS::ICECUBE, COLOR::NONE, &IIM::IceCubeBlock, 1);
-    row("ojl", OBS::JELLY, COLOR::NONE, &IIM::JellyBlock, 0);
-    row("srr", OBS::ROCKET, COLOR::NONE, &IIM::RocketBlock, 0);
-    row("st", OBS::TNT, COLOR::NONE, &IIM::TNTBlock, 0);
-    row("sur", OBS::UFO, COLOR::NONE, &IIM::UFOBlock, 6);
-    row("oca", OBS::CAN, COLOR::NONE, &IIM::CanBlock, 0);
-    row("odp", OBS::DOME_PLATE, COLOR::NONE, &IIM::DomePlateBlock, 0);
-    row("opu", OBS::PUMPKIN, COLOR::NONE, &IIM::PumpkinBlock, 0);
+    row("b1", OBS::NONE, COLOR::RED, GOAL_ICON(GenericBlock), 0);
+    row("b2", OBS::NONE, COLOR::ORANGE, GOAL_ICON(GenericBlock), 4);
+    row("b3", OBS::NONE, COLOR::YELLOW, GOAL_ICON(GenericBlock), 8);
+    row("b4", OBS::NONE, COLOR::GREEN, GOAL_ICON(GenericBlock), 12);
+    row("b5", OBS::NONE, COLOR::BLUE, GOAL_ICON(GenericBlock), 16);
+    row("b6", OBS::NONE, COLOR::PURPLE, GOAL_ICON(GenericBlock), 20);
+    row("bd1", OBS::BRING_DOWN, COLOR::NONE, GOAL_ICON(BringDownBlock), 1);
+    row("bd2", OBS::BRING_DOWN, COLOR::NONE, GOAL_ICON(BringDownBlock), 1);
+    row("ot", OBS::TOASTER, COLOR::NONE, GOAL_ICON(ToasterBlock), 1);
+    row("ojb1", OBS::JAM_RED, COLOR::RED, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb2", OBS::JAM_ORANGE, COLOR::ORANGE, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb3", OBS::JAM_YELLOW, COLOR::YELLOW, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb4", OBS::JAM_GREEN, COLOR::GREEN, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb5", OBS::JAM_BLUE, COLOR::BLUE, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb6", OBS::JAM_PURPLE, COLOR::PURPLE, GOAL_ICON(SaltJamBlock), 7);
+    row("os", OBS::SALT, COLOR::NONE, GOAL_ICON(SaltJamBlock), 6);
+    row("opc1", OBS::POPCORN, COLOR::NONE, GOAL_ICON(PopcornBlock), 4);
+    row("oc1", OBS::CHOCOLATE, COLOR::NONE, GOAL_ICON(ChocolateBlock), 4);
+    row("oc1b1", OBS::COLORED_CHOCOLATE, COLOR::RED, GOAL_ICON(ChocolateBlock), 35);
+    row("obu", OBS::BUBBLE, COLOR::NONE, GOAL_ICON(BubbleBlock), 1);
+    row("oic", OBS::ICECUBE, COLOR::NONE, GOAL_ICON(IceCubeBlock), 1);
+    row("ojl", OBS::JELLY, COLOR::NONE, GOAL_ICON(JellyBlock), 0);
+    row("srr", OBS::ROCKET, COLOR::NONE, GOAL_ICON(RocketBlock), 0);
+    row("st", OBS::TNT, COLOR::NONE, GOAL_ICON(TNTBlock), 0);
+    row("sur", OBS::UFO, COLOR::NONE, GOAL_ICON(UFOBlock), 6);
+    row("oca", OBS::CAN, COLOR::NONE, GOAL_ICON(CanBlock), 0);
+    row("odp", OBS::DOME_PLATE, COLOR::NONE, GOAL_ICON(DomePlateBlock), 0);
+    row("opu", OBS::PUMPKIN, COLOR::NONE, GOAL_ICON(PumpkinBlock), 0);
+#undef GOAL_ICON
 
     goalPositions = {{
         {{{-3.f, 6.f}, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}}},
@@ -193,13 +196,13 @@ void IngameStateManager::CollectBlock(BlockBase* bb, bool /*updateUICount*/) {
 
 void IngameStateManager::CollectGeneral(BLOCK_COLOR_TYPE color) {
     // The display follows the fly-in here, not the removal.
-    CountGoals([color](const IngameGoalCode& g) { return g.obstacle == OBS::NONE && g.color == color; }, false);
+    CountGoals([color](const IngameGoalCode& g) { return g.obstacle == ToInt(OBS::NONE) && g.color == ToInt(color); }, false);
 }
 
 void IngameStateManager::CollectObstacle(OBSTACLE_BLOCK_TYPE type) {
     const ObstacleCount counted = CountFor(type);
     if (counted.points > 0) AddScore(counted.points, false);
-    CountGoals([&counted](const IngameGoalCode& g) { return g.obstacle == counted.goal; }, counted.showAtOnce);
+    CountGoals([&counted](const IngameGoalCode& g) { return g.obstacle == ToInt(counted.goal); }, counted.showAtOnce);
 }
 
 void IngameStateManager::CollectSpecial(SPECIAL_BLOCK_TYPE type) {
@@ -212,14 +215,14 @@ void IngameStateManager::CollectSpecial(SPECIAL_BLOCK_TYPE type) {
         goal = OBS::UFO;
     else
         return;
-    CountGoals([goal](const IngameGoalCode& g) { return g.obstacle == goal; }, true);
+    CountGoals([goal](const IngameGoalCode& g) { return g.obstacle == ToInt(goal); }, true);
 }
 
 void IngameStateManager::CollectBlockCover(OBSTACLE_BLOCK_TYPE type) {
     if (type == OBS::ICECUBE || type == OBS::BUBBLE) AddScore(kCoverPoints, false);
     // Unlike the other counts, a cover goal may run below 0; only the first 0 closes it.
     for (IngameGoalCode* goal : goals) {
-        if (!goal || goal->obstacle != type) continue;
+        if (!goal || goal->obstacle != ToInt(type)) continue;
         if (--goal->count == 0) --remainGoalNum;
         // IngameUIManager::SetGoalCount(slot, count) lands with the in-level display
     }
@@ -233,10 +236,10 @@ void IngameStateManager::TryCollectGoalEffect(BlockBase* bb) {
         const IngameGoalCode* goal = goals[slot];
         if (!goal || goal->code.empty() || goal->count < 0) continue;
         const engine::Vector2 target = goalPositions[goalNum - 1][slot];
-        if (goal->obstacle == bb->GetObstacle() && bb->GetSpecial() == SPECIAL_BLOCK_TYPE::NONE &&
-            goal->color == bb->GetColor() && bb->GetObstacle() != OBS::TOASTER)
+        if (goal->obstacle == ToInt(bb->GetObstacle()) && bb->GetSpecial() == SPECIAL_BLOCK_TYPE::NONE &&
+            goal->color == ToInt(bb->GetColor()) && bb->GetObstacle() != OBS::TOASTER)
             map->CollectGoalEffect(bb->GetX(), bb->GetY(), goal->code, target, slot, false);
-        else if (bb->GetObstacle() == OBS::BRING_DOWN_2X2 && goal->obstacle == OBS::BRING_DOWN)
+        else if (bb->GetObstacle() == OBS::BRING_DOWN_2X2 && goal->obstacle == ToInt(OBS::BRING_DOWN))
             map->CollectGoalEffect(bb->GetX(), bb->GetY(), "bd2", target, slot, true);
     }
 }
