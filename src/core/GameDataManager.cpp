@@ -26,8 +26,9 @@ engine::FileResult<T> Fail(std::string message) {
 engine::FileResult<int> ParseCount(std::string_view text, std::string_view source) {
     constexpr std::string_view kSpace = " \t\r\n";
     const std::size_t first = text.find_first_not_of(kSpace);
-    const std::string_view digits =
-        first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
+    const std::string_view digits = first == std::string_view::npos
+                                        ? std::string_view{}
+                                        : text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
     int count = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
     if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size() || count < 0)
@@ -152,7 +153,8 @@ engine::FileStatus GameDataManager::SaveUpdatedLevelDataToFile(const NewGameLeve
     return engine::FileSystem::WriteAllText(PATH_UPDATED_LEVEL_DATA_COUNT, std::to_string(dataToSave.game.size()));
 }
 
-engine::FileStatus GameDataManager::CompareAndUpdateCachedLevelDataFile(NewGameLevelDataContainer& newUpdatedLevelData) {
+engine::FileStatus GameDataManager::CompareAndUpdateCachedLevelDataFile(
+    NewGameLevelDataContainer& newUpdatedLevelData) {
     if (!gameLevelInfo)
         return Fail<void>("level list is not loaded yet; the received levels are not merged");
     engine::FileResult<NewGameLevelDataContainer> cached = LoadCachedLevelData();

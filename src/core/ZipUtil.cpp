@@ -290,7 +290,9 @@ engine::BytesResult ZipUtil::DecompressBytesFromFile(const std::string& zipFileN
 
 void ZipUtil::Awake() { engine::DontDestroyOnLoad(gameObject()); }
 
-engine::RoutineHandle ZipUtil::AsyncLoadFileData(Bytes data) { return StartCoroutine(CoDecompressBytes(std::move(data))); }
+engine::RoutineHandle ZipUtil::AsyncLoadFileData(Bytes data) {
+    return StartCoroutine(CoDecompressBytes(std::move(data)));
+}
 
 engine::Routine ZipUtil::CoDecompressBytes(Bytes data) {
     engine::Debug::Log(engine::Format("DecompressBytesFromFile start : {0}", engine::Time::realtimeSinceStartup()));
