@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/GameDataManager.h"
+#include "core/LocalDataManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 
@@ -23,6 +24,11 @@ UserGameDataContainer* RecordForWrite(std::string_view view) {
 } // namespace
 
 void NetworkManager::Awake() { engine::DontDestroyOnLoad(gameObject()); }
+
+void NetworkManager::MarkApplicationQuitting() {
+    Singleton<NetworkManager>::MarkApplicationQuitting();
+    if (LocalDataManager* local = LocalDataManager::Instance()) local->SetLastSessionTime();
+}
 
 UserInfo_Jons* NetworkManager::userInfo() const {
     UserGameDataContainer* record = Record();

@@ -28,6 +28,9 @@ public:
     int receiveHWShareReward() const;   // 0 until the share reward was received
     void set_receiveHWShareReward(int received);
 
+    // Records the session end, when the local-data manager is still there to write it.
+    void MarkApplicationQuitting() override;
+
 protected:
     void Awake() override;
 };
