@@ -11,6 +11,8 @@
 
 #include "core/GameConstant.h"
 #include "core/ImageManager.h"
+#include "core/LocalDataManager.h"
+#include "core/PackedDateTime.h"
 #include "economy/LifeManager.h"
 #include "engine/Canvas.h"
 #include "engine/Time.h"
@@ -123,6 +125,16 @@ std::string HalfHourText(std::int64_t seconds) {
     return engine::Format("{0:D2}:{1:D2}", clock.hours().count(), clock.minutes().count() >= 30 ? 30 : 0);
 }
 
+// -100 when no quit moment is stored (or it does not read), -101 when it lies ahead of now.
+int WholeUnitsSinceLastSession(microseconds unit) {
+    const LocalDataManager* local = LocalDataManager::Instance();
+    const std::optional<std::int64_t> lastQuit =
+        local ? PackedDateTime::ParseUtcMicros(local->GetLastSessionTime()) : std::nullopt;
+    if (!lastQuit) return -100;
+    const std::int64_t span = engine::Time::UtcNowMicros() - *lastQuit;
+    return span < 0 ? -101 : ClampToInt(span / unit.count());
+}
+
 // ---- mood lines ----
 
 std::vector<int>& MoodPool(int indexStatus) {
@@ -167,15 +179,9 @@ UtcDateTime GameUtils::UnixTimeStampToDateTime(double unixTimeStamp) {
     return Epoch + microseconds(std::llround(unixTimeStamp * 1e6));
 }
 
-int GameUtils::GetPlayerHoursSinceLastSession() {
-    // The stored quit moment lands with LocalDataManager.
-    return -100;
-}
+int GameUtils::GetPlayerHoursSinceLastSession() { return WholeUnitsSinceLastSession(std::chrono::hours(1)); }
 
-int GameUtils::GetPlayerDaysSinceLastSession() {
-    // The stored quit moment lands with LocalDataManager.
-    return -100;
-}
+int GameUtils::GetPlayerDaysSinceLastSession() { return WholeUnitsSinceLastSession(std::chrono::days(1)); }
 
 // ---- texts of numbers and durations ----
 
@@ -251,9 +257,11 @@ int GameUtils::LevelToStage(int level) {
 // ---- analytics values ----
 
 std::string GameUtils::GetAppEventPlayerUID() {
-    // The social-network login ("FB-" with fb_uid) lands with FacebookManager, and the
-    // stored user id with LocalDataManager.
-    return "N/A";
+    // While logged in with the social network this is "FB-" and the user record's fb_uid;
+    // that login lands with FacebookManager.
+    const LocalDataManager* local = LocalDataManager::Instance();
+    const std::string id = local ? local->GetHVUID() : std::string();
+    return id.empty() ? "N/A" : "GUEST-" + id;
 }
 
 std::string GameUtils::GetAppEventPayCount() {
@@ -299,8 +307,9 @@ bool GameUtils::IsAGroup() {
 }
 
 bool GameUtils::IsUserMainCountry() {
-    // The stored country code lands with LocalDataManager.
-    const std::string code;
+    const LocalDataManager* local = LocalDataManager::Instance();
+    if (!local) return false;
+    const std::string code = local->GetCountryCode();
     if (code.empty()) return false;
     return std::ranges::any_of(GameConstant::listMainCountries,
                                [&](std::string_view main) { return SameLetters(code, main); });
@@ -355,7 +364,8 @@ std::string GameUtils::GetItemIcon(int iid) {
         case 17: case 19: case 21: index = 12; break;
         case 22: index = 8; break;
         default:
-            engine::Debug::LogError(engine::Format("[ERROR] Critical Error item icon for iid[{0}] is not exist!!", iid));
+            engine::Debug::LogError(
+                engine::Format("[ERROR] Critical Error item icon for iid[{0}] is not exist!!", iid));
             break;
         }
     }
@@ -363,8 +373,8 @@ std::string GameUtils::GetItemIcon(int iid) {
     if (!images) return {};
     const ImageManager::SpriteTable& icons = images->ItemIconImage;
     if (static_cast<std::size_t>(index) >= icons.size()) {
-        engine::Debug::LogError(
-            engine::Format("[ImageManager] ItemIconImage holds {0} sprites; entry {1} was asked for", icons.size(), index));
+        engine::Debug::LogError(engine::Format(
+            "[ImageManager] ItemIconImage holds {0} sprites; entry {1} was asked for", icons.size(), index));
         return {};
     }
     return icons[static_cast<std::size_t>(index)];

@@ -13,12 +13,14 @@
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
 #include "core/ImageManager.h"
+#include "core/LocalDataManager.h"
 #include "core/Singleton.h"
 #include "economy/LifeManager.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Random.h"
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
@@ -179,6 +181,54 @@ TEST_F(GameUtilsTest, EpochSecondsOnTheEngineClock) {
     }
 }
 
+TEST_F(GameUtilsTest, TimeSinceTheLastQuit) {
+    LocalDataManager* local = LocalDataManager::Instance();
+    EXPECT_EQ(GameUtils::GetPlayerHoursSinceLastSession(), -100) << "nothing stored";
+    EXPECT_EQ(GameUtils::GetPlayerDaysSinceLastSession(), -100);
+
+    local->SetLastSessionTime();
+    struct Case {
+        double after;   // seconds on from the quit
+        int hours, days;
+    };
+    double elapsed = 0;
+    for (const Case& c :
+         {Case{0, 0, 0}, Case{3 * 3600 - 1, 2, 0}, Case{49 * 3600, 49, 2}, Case{400 * 86400.0, 9600, 400}}) {
+        h.clock().AdvanceSeconds(c.after - elapsed);
+        elapsed = c.after;
+        EXPECT_EQ(GameUtils::GetPlayerHoursSinceLastSession(), c.hours) << c.after;
+        EXPECT_EQ(GameUtils::GetPlayerDaysSinceLastSession(), c.days) << c.after;
+    }
+
+    local->SetLastSessionTime();
+    h.clock().SetUtcMicros(Micros(kHarnessStart));
+    EXPECT_EQ(GameUtils::GetPlayerHoursSinceLastSession(), -101) << "the clock went back";
+    EXPECT_EQ(GameUtils::GetPlayerDaysSinceLastSession(), -101);
+
+    engine::Prefs::SetString("LastSessionTime", "5233041986427387904");   // 1970-01-01 UTC
+    EXPECT_EQ(GameUtils::GetPlayerDaysSinceLastSession(), kHarnessStart / 86400);
+    for (const char* unreadable : {"yesterday", "12 34", "99999999999999999999", "-1"}) {
+        engine::Prefs::SetString("LastSessionTime", unreadable);
+        EXPECT_EQ(GameUtils::GetPlayerHoursSinceLastSession(), -100) << unreadable;
+    }
+}
+
+TEST_F(GameUtilsTest, StoredIdentityValues) {
+    LocalDataManager* local = LocalDataManager::Instance();
+    EXPECT_EQ(GameUtils::GetAppEventPlayerUID(), "GUEST-none");
+    local->SetHVUID("1234");
+    EXPECT_EQ(GameUtils::GetAppEventPlayerUID(), "GUEST-1234");
+    local->SetHVUID("");
+    EXPECT_EQ(GameUtils::GetAppEventPlayerUID(), "N/A");
+
+    EXPECT_FALSE(GameUtils::IsUserMainCountry()) << "nothing stored";
+    for (const auto& [code, main] : std::map<std::string, bool>{
+             {"GB", true}, {"gb", true}, {"Us", true}, {"KR", false}, {"G", false}, {"GBR", false}, {"", false}}) {
+        local->SetCountryCode(code);
+        EXPECT_EQ(GameUtils::IsUserMainCountry(), main) << "'" << code << "'";
+    }
+}
+
 TEST_F(GameUtilsTest, AnalyticsTimesAndWeekdays) {
     struct Case {
         std::int64_t utc;
@@ -186,7 +236,8 @@ TEST_F(GameUtilsTest, AnalyticsTimesAndWeekdays) {
         const char* time;
     };
     const std::int64_t day = 86400;
-    for (const Case& c : {Case{kHarnessStart, "THU", "00:00"}, Case{kHarnessStart + 9 * 3600 + 29 * 60 + 59, "THU", "09:00"},
+    for (const Case& c : {Case{kHarnessStart, "THU", "00:00"},
+                          Case{kHarnessStart + 9 * 3600 + 29 * 60 + 59, "THU", "09:00"},
                           Case{kHarnessStart + 9 * 3600 + 30 * 60, "THU", "09:30"},
                           Case{kHarnessStart + 2 * day + 23 * 3600 + 59 * 60, "SAT", "23:30"},
                           Case{kHarnessStart + 3 * day, "SUN", "00:00"}, Case{kHarnessStart - day, "WED", "00:00"}}) {
@@ -394,9 +445,8 @@ TEST_F(GameUtilsTest, ItemIconsFollowTheIdTable) {
         const auto known = icons.find(iid);
         EXPECT_EQ(GameUtils::GetItemIcon(iid), "icon_" + std::to_string(known == icons.end() ? 0 : known->second))
             << iid;
-        EXPECT_EQ(Debug::HasLine("[ERROR] Critical Error item icon for iid[" + std::to_string(iid) + "] is not exist!!"),
-                  known == icons.end())
-            << iid;
+        const std::string error = "item icon for iid[" + std::to_string(iid) + "] is not exist!!";
+        EXPECT_EQ(Debug::HasLine("[ERROR] Critical Error " + error), known == icons.end()) << iid;
     }
 
     images->ItemIconImage.resize(5);
