@@ -13,6 +13,7 @@
 #include "core/ImageManager.h"
 #include "core/LocalDataManager.h"
 #include "core/PackedDateTime.h"
+#include "core/PopupSceneRegistry.h"
 #include "economy/LifeManager.h"
 #include "engine/Canvas.h"
 #include "engine/Time.h"
@@ -408,6 +409,31 @@ bool GameUtils::IsUserReachedMaxLevel() {
 }
 
 // ---- scenes and objects ----
+
+engine::GameObject* GameUtils::SceneBlocker() {
+    const int scene = GameGlobalData::CURRENT_SCENE;
+    const int owner = scene == GameGlobalData::LOBBY_SCENE || scene == GameGlobalData::INGAME_SCENE
+                          ? scene
+                          : GameGlobalData::MAIN_SCENE;
+    engine::GameObject* blocker = PopupSceneRegistry::PopupBlocker(owner);
+    if (!blocker) engine::Debug::LogWarning("[POPUP] no popup blocker in scene " + std::to_string(owner));
+    return blocker;
+}
+
+void GameUtils::ShowPopupBlocker(bool bShow) {
+    if (engine::GameObject* blocker = SceneBlocker()) blocker->SetActive(bShow);
+}
+
+int GameUtils::GetBlockerOrderInLayer() {
+    engine::GameObject* blocker = SceneBlocker();
+    if (!blocker) return 0;
+    const engine::Canvas* canvas = blocker->GetComponent<engine::Canvas>();
+    if (!canvas) {
+        engine::Debug::LogWarning("[POPUP] the popup blocker " + blocker->name() + " has no canvas");
+        return 0;
+    }
+    return canvas->sortingOrder;
+}
 
 bool GameUtils::IsLobbyScene() { return GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE; }
 

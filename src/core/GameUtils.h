@@ -101,8 +101,11 @@ public:
     static bool IsUserReachedMaxLevel();
 
     // ---- scenes and objects ----
-    // GetBlockerOrderInLayer reads the canvas of the scene's popup blocker; it lands with
-    // the popup-scene registry, next to ShowPopupBlocker.
+    // Shows or hides the popup blocker of the running scene: the lobby's in the lobby, the
+    // play scene's in the play scene, the title scene's anywhere else.
+    static void ShowPopupBlocker(bool bShow);
+    // Sorting order of the canvas on that same blocker; 0 (logged) without one.
+    static int GetBlockerOrderInLayer();
     static bool IsLobbyScene();
     // Every overriding canvas below `target` (not `target` itself) moves to `layerName`.
     static void ChangeCanvasLayer(engine::Transform* target, std::string_view layerName);
@@ -140,6 +143,8 @@ public:
     static void ResetForTest();
 
 private:
+    // The popup blocker of the running scene, or none (logged).
+    static engine::GameObject* SceneBlocker();
     // A new copy of the panel template `name`, loaded once and kept; none (logged) when
     // no template has that name.
     static engine::GameObject* InstantiateUI(std::string_view name);

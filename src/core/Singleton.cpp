@@ -1,5 +1,6 @@
 #include "core/Singleton.h"
 
+#include "core/PopupManager.h"
 #include "core/PublishSetting.h"
 
 namespace singleton_detail {
@@ -46,8 +47,7 @@ void PopupSwitchHider::HideSwitch(engine::GameObject& popup) {
 }
 
 engine::GameObject* SpawnPopupByClassName(const std::string& className) {
-    // The popup manager and its pool come with the popup framework; until then only
-    // popups already in the scene are found.
-    engine::Debug::LogWarning("[POPUP] no popup pool yet to spawn " + className);
-    return nullptr;
+    PopupManager* manager = PopupManager::Instance();
+    engine::Transform* popup = manager ? manager->SpawnPopup(className) : nullptr;
+    return popup ? &popup->gameObject() : nullptr;
 }

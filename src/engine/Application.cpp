@@ -1,5 +1,7 @@
 #include "engine/Application.h"
 
+#include "engine/Camera.h"
+
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -25,9 +27,6 @@ struct AppState {
     std::string version = "1.0.0";
     int versionCode = 1;
     std::optional<SystemLanguage> language;
-    int width = 720;
-    int height = 1280;
-    float dpi = 320.f;
     bool keepScreenOn = false;
     Application::UrlLauncher launcher;
 };
@@ -172,9 +171,10 @@ std::string Application::operatingSystem() {
     return std::string(u.sysname) + " " + u.release + " (" + u.machine + ")";
 }
 
-int Application::screenWidth() { return State().width; }
-int Application::screenHeight() { return State().height; }
-float Application::screenDpi() { return State().dpi; }
+// The screen itself is kept by engine::Screen, which layout and input read.
+int Application::screenWidth() { return Screen::width(); }
+int Application::screenHeight() { return Screen::height(); }
+float Application::screenDpi() { return Screen::dpi(); }
 
 void Application::SetScreen(int width, int height, float dpi) {
     if (width <= 0 || height <= 0 || !(dpi > 0.f)) {
@@ -182,9 +182,8 @@ void Application::SetScreen(int width, int height, float dpi) {
                           std::to_string(dpi) + " dpi ignored");
         return;
     }
-    State().width = width;
-    State().height = height;
-    State().dpi = dpi;
+    Screen::SetResolution(width, height);
+    Screen::SetDpi(dpi);
 }
 
 // ---- links ----

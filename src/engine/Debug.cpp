@@ -31,7 +31,10 @@ public:
         if (level >= spdlog::level::err) {
             return LogLevel::Error;
         }
-        return level == spdlog::level::warn ? LogLevel::Warning : LogLevel::Info;
+        if (level == spdlog::level::warn) {
+            return LogLevel::Warning;
+        }
+        return level <= spdlog::level::debug ? LogLevel::Debug : LogLevel::Info;
     }
 
     std::atomic<bool> capturing{false};
@@ -68,6 +71,7 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
+    case LogLevel::Debug: return spdlog::level::debug;
     case LogLevel::Info: return spdlog::level::info;
     case LogLevel::Warning: return spdlog::level::warn;
     case LogLevel::Error: return spdlog::level::err;
@@ -110,6 +114,7 @@ void Write(LogLevel level, std::string_view message) {
 
 } // namespace
 
+void Debug::LogDebug(std::string_view message) { Write(LogLevel::Debug, message); }
 void Debug::Log(std::string_view message) { Write(LogLevel::Info, message); }
 void Debug::LogWarning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Debug::LogError(std::string_view message) { Write(LogLevel::Error, message); }

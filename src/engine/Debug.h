@@ -8,7 +8,8 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines are for developers: below the default level, so off unless asked for.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogLine {
     LogLevel level;
@@ -17,6 +18,7 @@ struct LogLine {
 
 class Debug {
 public:
+    static void LogDebug(std::string_view message);
     static void Log(std::string_view message);
     static void LogWarning(std::string_view message);
     static void LogError(std::string_view message);

@@ -14,6 +14,7 @@
 #include "core/GameUtils.h"
 #include "core/ImageManager.h"
 #include "core/LocalDataManager.h"
+#include "core/PopupSceneRegistry.h"
 #include "core/Singleton.h"
 #include "economy/LifeManager.h"
 #include "engine/Canvas.h"
@@ -603,6 +604,30 @@ TEST_F(GameUtilsTest, PanelWithoutTheAskedComponentIsNotLeftBehind) {
     EXPECT_TRUE(Debug::HasLine("[PL UI] Create UI failed!! - Plain has no"));
     h.StepFrame();
     EXPECT_EQ(GameObject::Find("Plain"), nullptr);
+}
+
+TEST_F(GameUtilsTest, BlockerOrderIsTheRunningScenesBlockerCanvas) {
+    EXPECT_EQ(GameUtils::GetBlockerOrderInLayer(), 0) << "no blocker registered";
+    const auto blockerWithOrder = [](int sceneID, int order) {
+        GameObject* blocker = GameObject::CreateUI("Blocker" + std::to_string(sceneID));
+        blocker->AddComponent<engine::Canvas>()->sortingOrder = order;
+        PopupSceneRegistry::Register(sceneID, nullptr, blocker);
+    };
+    blockerWithOrder(GameGlobalData::LOBBY_SCENE, 300);
+    blockerWithOrder(GameGlobalData::INGAME_SCENE, 500);
+    blockerWithOrder(GameGlobalData::MAIN_SCENE, 100);
+    for (const auto& [scene, order] : std::map<int, int>{{GameGlobalData::LOBBY_SCENE, 300},
+                                                         {GameGlobalData::INGAME_SCENE, 500},
+                                                         {GameGlobalData::MAIN_SCENE, 100},
+                                                         {99, 100}}) {
+        GameGlobalData::CURRENT_SCENE = scene;
+        EXPECT_EQ(GameUtils::GetBlockerOrderInLayer(), order) << "scene " << scene;
+    }
+
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    PopupSceneRegistry::Register(GameGlobalData::LOBBY_SCENE, nullptr, GameObject::CreateUI("Bare"));
+    EXPECT_EQ(GameUtils::GetBlockerOrderInLayer(), 0);
+    EXPECT_TRUE(Debug::HasLine("[POPUP] the popup blocker Bare has no canvas"));
 }
 
 TEST_F(GameUtilsTest, CanvasLayerChangesEveryOverridingCanvasBelowTheTarget) {

@@ -192,7 +192,7 @@ TEST_F(ApplicationTest, BuildAndScreenFactsHaveDefaultsAndCanBeSet) {
     EXPECT_EQ(Application::version(), "1.0.0");
     EXPECT_EQ(Application::screenWidth(), 720);
     EXPECT_EQ(Application::screenHeight(), 1280);
-    EXPECT_FLOAT_EQ(Application::screenDpi(), 320.f);
+    EXPECT_FLOAT_EQ(Application::screenDpi(), 160.f);
     EXPECT_FALSE(Application::keepScreenOn());
 
     EXPECT_EQ(Application::ParsePlatformVariant("iOS"), PlatformVariant::IOS);

@@ -74,6 +74,19 @@ TEST_F(DebugTest, LevelDropsLowerLines) {
     EXPECT_EQ(texts, (std::vector<std::string>{"warning", "error"}));
 }
 
+TEST_F(DebugTest, DebugLinesOnlyWhenAskedFor) {
+    Debug::LogDebug("hidden by default");
+    EXPECT_TRUE(Debug::CapturedLines().empty());
+
+    Debug::SetLevel(LogLevel::Debug);
+    Debug::LogDebug("[SDK] event");
+    Debug::Log("info");
+    ASSERT_EQ(Debug::CapturedLines().size(), 2U);
+    EXPECT_EQ(Debug::CapturedLines()[0].level, LogLevel::Debug);
+    EXPECT_EQ(Debug::CapturedLines()[0].text, "[SDK] event");
+    EXPECT_EQ(Debug::CapturedLines()[1].level, LogLevel::Info);
+}
+
 TEST_F(DebugTest, ConsoleShowsLevelAndTextAndCanBeSilenced) {
     Debug::SetConsoleOutput(true);
     ::testing::internal::CaptureStderr();

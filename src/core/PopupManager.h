@@ -1,0 +1,42 @@
+#pragma once
+// Creates popup objects from the popup pool and maps popup ids to the popup that shows
+// them and to the close the back key uses.
+//
+// Popups are templates named after their classes, spawned under the running scene's popup
+// root (PopupSceneRegistry). The show and close tables live in PopupManager.cpp, one row
+// per id; a row whose popup class is not in this build yet logs and does nothing.
+#include <functional>
+#include <string>
+
+#include "core/Singleton.h"
+
+namespace engine {
+class Transform;
+}
+
+class PopupManager : public Singleton<PopupManager> {
+public:
+    static constexpr const char* kPopupPool = "Popups";
+    // The play scene draws its popups in world units: spawned popups shrink by this.
+    static constexpr float kIngamePopupScaleDivisor = 80.f;
+
+    // A popup of that class from the pool, under the running scene's popup root (the pool's
+    // own root in other scenes); none when no template has that name. PopupSingleton's
+    // Instance is its caller.
+    engine::Transform* SpawnPopup(const std::string& className);
+
+    // Shows the popup of an id; ids without a row do nothing.
+    void Showpopup(int popupID);
+    // The back-key close of the popup on screen; ids without a row do nothing.
+    void ClosePopup(int popupID);
+
+    // "Internet": the platform reports the network as reachable. NetworkManager::IsOffLine
+    // owns that fact and lands with the server protocol; until then it is asked through this
+    // hook (none: reachable).
+    static inline std::function<bool()> internetReachable;
+    static bool IsInternetReachable() { return !internetReachable || internetReachable(); }
+
+    // Registers the templates of the popups built in code that the engine does not have yet.
+    // A template registered under the same name beforehand is kept.
+    static void RegisterPopupTemplates();
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The lobby's popup for a game server that could not be reached (state 4). It only informs:
+// the player closes it and carries on with the state the game already has.
+#include "core/PopupBase.h"
+
+namespace engine {
+class GameObject;
+}
+
+class ConnetionPopup final : public PopupBase<ConnetionPopup> {
+public:
+    // The popup's template, registered under "ConnetionPopup" by the popup manager.
+    static void BuildTemplate(engine::GameObject& root);
+
+    void ShowPopup();
+    // Its OK button, and the back key through PopupManager::ClosePopup(4).
+    void Close();
+    void InitPopup() {}
+
+    void TweenComp();
+    void TweenCompClose();
+};
