@@ -320,16 +320,17 @@ TEST_F(GameUtilsTest, GrantsAndCountsWorkOnTheUserRecordsInventory) {
     EXPECT_EQ(GameUtils::GetPunchGunCount(), INT_MAX) << "counts stop at the limit instead of wrapping";
 }
 
-TEST_F(GameUtilsTest, GrantOfACatalogueItemNotYetHeldMakesItsRow) {
+TEST_F(GameUtilsTest, PunchGunGrantWithoutARowMakesTheRowAsTheCatalogueHoldsIt) {
     UserInfo_Jons& user = LoadGameData(kInventory);
-    GameUtils::EarnItemByIID(3, 2);
-    GameUtils::EarnItemByIID(3, 1);
+    std::erase_if(user.myItemList, [](const MyItem_Json& row) { return row.iid == 2; });
+    GameUtils::EarnItemByIID(2, 2);
+    GameUtils::EarnItemByIID(2, 1);
     GameUtils::EarnItemByIID(7, 1);
-    EXPECT_EQ(GameUtils::GetSandShovelCount(), 3);
+    EXPECT_EQ(GameUtils::GetPunchGunCount(), 3);
     EXPECT_EQ(GameUtils::GetTurtleCount(), 1);
-    ASSERT_EQ(user.myItemList.size(), 5u);
-    EXPECT_EQ(user.myItemList[3].iid, 3) << "new rows go last";
-    EXPECT_EQ(user.myItemList[4].iid, 7);
+    ASSERT_EQ(user.myItemList.size(), 4u);
+    EXPECT_EQ(user.myItemList[2].iid, 2) << "new rows go last";
+    EXPECT_EQ(user.myItemList[3].iid, 7);
 }
 
 TEST_F(GameUtilsTest, GrantMakesNoRowForNothingTheMedalIdsOrUnknownIds) {
