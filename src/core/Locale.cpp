@@ -19,7 +19,8 @@ void Locale::UpdateText() {
     for (const KeyTextPair& pair : listText) {
         engine::Text* label = pair.text.get();
         if (!label) {
-            engine::Debug::LogError(engine::Format("[LOCALE] Key {0}  hasn't text UI {1}", pair.key, gameObject()->name()));
+            engine::Debug::LogError(
+                engine::Format("[LOCALE] Key {0}  hasn't text UI {1}", pair.key, gameObject()->name()));
         } else if (pair.key.empty()) {
             engine::Debug::LogError(engine::Format("[LOCALE] Text {0}'s key is empty", label->gameObject()->name()));
         } else {

@@ -156,7 +156,8 @@ void LocaleManager::SetString(engine::Text* label, std::string_view key) const {
     if (label) label->text = GetStr(key);
 }
 
-engine::EventHandlerId LocaleManager::SubscribeLocaleChange(const engine::Object* owner, std::function<void()> callback) {
+engine::EventHandlerId LocaleManager::SubscribeLocaleChange(const engine::Object* owner,
+                                                            std::function<void()> callback) {
     return OnChangeSubscribes.Add(owner, std::move(callback));
 }
 
@@ -264,9 +265,10 @@ void LocaleManager::ParsingServerVersion(const engine::Json& json) {
         const std::string_view codeName = part.substr(0, part.find('_'));
         const std::optional<LOCALE_CODE> code = ParseLocaleCode(codeName);
         if (!code) {
-            const std::string error = first == std::string::npos
-                                          ? std::string("no language code in the name")
-                                          : "'" + engine::FileSystem::PrintableName(codeName) + "' is not a language code";
+            const std::string error =
+                first == std::string::npos
+                    ? std::string("no language code in the name")
+                    : "'" + engine::FileSystem::PrintableName(codeName) + "' is not a language code";
             Debug::LogWarning(Format("[PL_LOCALE] Error occured when {0} to enum : {1}", shown, error));
             continue;
         }

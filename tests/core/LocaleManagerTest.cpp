@@ -84,7 +84,8 @@ TEST(LanguageTableTest, KeepsStringsUndecodedAndSkipsRowsThatAreNotRows) {
 }
 
 TEST(LanguageTableTest, RefusesTextThatIsNotAnArrayWithElements) {
-    const std::string deep = std::string(LanguageTable::kMaxDepth + 1, '[') + std::string(LanguageTable::kMaxDepth + 1, ']');
+    constexpr std::size_t kTooDeep = LanguageTable::kMaxDepth + 1;
+    const std::string deep = std::string(kTooDeep, '[') + std::string(kTooDeep, ']');
     for (const std::string& text : std::vector<std::string>{
              "", "   ", "[]", "{}", "\"x\"", "[[1,\"a\",\"b\"]", "[[1,\"a\",\"b\"]] trailing", "[[1,\"a\",\"b\"],]",
              "[[1,\"a\\x\",\"b\"]]", "[[01,\"a\",\"b\"]]", "[[1,\"a\",\"line\nbreak\"]]", "[[1,\"a\",\"\\u12\"]]",
@@ -195,7 +196,8 @@ protected:
     // Steps frames until `done`, giving the loopback server real time while a request is out.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000) {
         for (int i = 0; i < maxFrames && !done(); ++i) {
-            if (engine::Engine::Current().http().Pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (engine::Engine::Current().http().Pending() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // real loopback I/O
             h->StepFrame();
         }
         return done();
@@ -511,7 +513,8 @@ TEST_F(LocaleManagerTest, MoodLineCountsGrowFromLoadedTablesOnly) {
     WriteAsset("en", R"([
         [1, "Outgame_Description_Mirel_Ment_Bored_1", "a"], [2, "Outgame_Description_Mirel_Ment_Bored_7", "b"],
         [3, "Outgame_Description_Mirel_Ment_Bored_3", "c"], [4, "Outgame_Description_Mirel_Ment_Happiness_2", "d"],
-        [5, "Outgame_Description_Mirel_Ment_Pleasure_x", "e"], [6, "My_Outgame_Description_Mirel_Ment_Unhappiness_9", "f"],
+        [5, "Outgame_Description_Mirel_Ment_Pleasure_x", "e"],
+        [6, "My_Outgame_Description_Mirel_Ment_Unhappiness_9", "f"],
         [7, "Outgame_Description_Mirel_Ment_Unhappiness_99999999999", "g"]])");
     LocaleManager* m = Manager();
     EXPECT_EQ(GameGlobalData::mirelFeelingDescCount, (GameGlobalData::MirelDescCounts{0, 0, 0, 0}));
