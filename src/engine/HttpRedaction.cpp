@@ -69,7 +69,8 @@ bool MaskJson(Json& value) {
 
 bool HttpRedaction::IsSecretName(std::string_view name) {
     const std::string lower = Lower(name);
-    static constexpr std::array<std::string_view, 5> kExact = {"key", "uid", "hv_uid", "access_token",
+    // "user_id": the analytics records carry the player's server id under that name.
+    static constexpr std::array<std::string_view, 6> kExact = {"key", "uid", "hv_uid", "user_id", "access_token",
                                                                "x-api-key"};
     static constexpr std::array<std::string_view, 10> kContains = {
         "token", "secret", "password", "passwd", "api_key", "apikey", "api-key",

@@ -46,6 +46,23 @@ std::string EventValueText(const EventValue& value) {
     return std::visit(Visitor{}, value);
 }
 
+bool IsNull(const EventValue& value) { return std::holds_alternative<std::monostate>(value); }
+
+bool IsFloating(const EventValue& value) {
+    return std::holds_alternative<float>(value) || std::holds_alternative<double>(value);
+}
+
+std::optional<double> NumericValue(const EventValue& value) {
+    return std::visit(
+        [](const auto& v) -> std::optional<double> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>) return v ? 1.0 : 0.0;
+            else if constexpr (std::is_arithmetic_v<T>) return static_cast<double>(v);
+            else return std::nullopt;
+        },
+        value);
+}
+
 std::string ParametersForLog(const EventParameters& parameters) { return JoinForLog(parameters, &EventValueText); }
 std::string ParametersForLog(const TextParameters& parameters) { return JoinForLog(parameters, &Identity); }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,11 @@ using EventValue = std::variant<std::monostate, bool, int, std::int64_t, float, 
 // The value's text form as the events spell it: decimal numbers in their shortest exact
 // form ("1.5"), "True"/"False", the text itself, and "" for null.
 std::string EventValueText(const EventValue& value);
+
+bool IsNull(const EventValue& value);
+bool IsFloating(const EventValue& value); // float or double
+// The value as a number, bools as 1 or 0; none for text and null.
+std::optional<double> NumericValue(const EventValue& value);
 
 template <class Value>
 class OrderedParameters {

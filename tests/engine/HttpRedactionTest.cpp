@@ -9,7 +9,7 @@ using engine::HttpRedaction;
 TEST(HttpRedactionTest, SecretNames) {
     for (const char* name : {"access_token", "ACCESS_TOKEN", "hv_uid", "key", "Key", "x-api-key", "X-Api-Key",
                              "refresh_token", "clientSecret", "Password", "api_key", "ApiKey", "Authorization",
-                             "private_key", "device_uid"})
+                             "private_key", "device_uid", "user_id"})
         EXPECT_TRUE(HttpRedaction::IsSecretName(name)) << name;
     for (const char* name : {"level", "keyboard", "monkey_count", "uuid_version", "commands", "page", "id", ""})
         EXPECT_FALSE(HttpRedaction::IsSecretName(name)) << name;

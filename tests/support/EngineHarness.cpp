@@ -14,12 +14,16 @@
 
 namespace testing_support {
 
-EngineHarness::EngineHarness() {
+EngineHarness::EngineHarness() : ownData_(std::in_place), dataDir_(ownData_->path()) { Boot(); }
+
+EngineHarness::EngineHarness(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) { Boot(); }
+
+void EngineHarness::Boot() {
     engine::Random::SetGlobalSeed(kSeed);
     auto clock = std::make_unique<engine::ManualClock>();
     clock_ = clock.get();
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
-    engine::FileSystem::SetPersistentDataPath(data_.path());
+    engine::FileSystem::SetPersistentDataPath(dataDir_);
     engine_->OpenDeviceStore();
     engine::Debug::CaptureLines(true);
     engine::Debug::ClearCapturedLines();

@@ -2,7 +2,9 @@
 // Headless engine for tests: manual clock stepping whole 60 Hz frames, a fresh data
 // folder with its device store, a fixed random seed and a captured log.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/Math.h"
@@ -19,13 +21,16 @@ public:
     static constexpr std::uint64_t kSeed = 20261226;
 
     EngineHarness();
+    // Over a data folder the caller keeps: a second harness built over the first one's
+    // folder starts where it ended, as the game does after a restart.
+    explicit EngineHarness(std::filesystem::path dataDir);
     ~EngineHarness();
     EngineHarness(const EngineHarness&) = delete;
     EngineHarness& operator=(const EngineHarness&) = delete;
 
     engine::Engine& engine() { return *engine_; }
     engine::ManualClock& clock() { return *clock_; }
-    const std::filesystem::path& dataDir() const { return data_.path(); }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
 
     void StepFrame();
     void StepFrames(int frames);
@@ -52,7 +57,10 @@ public:
     void PressBack();
 
 private:
-    TempFolder data_;
+    void Boot();
+
+    std::optional<TempFolder> ownData_;
+    std::filesystem::path dataDir_;
     engine::ManualClock* clock_ = nullptr;
     std::unique_ptr<engine::Engine> engine_;
 };

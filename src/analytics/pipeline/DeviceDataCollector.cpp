@@ -1,8 +1,9 @@
 #include "analytics/pipeline/DeviceDataCollector.h"
 
+#include "analytics/pipeline/AppEventUtility.h"
+
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -11,62 +12,11 @@
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/KeyValueStore.h"
-#include "engine/Random.h"
-#include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "platform/DeviceBridge.h"
 
 namespace AppEvents {
 namespace {
-
-constexpr std::int64_t kSecondsPerDay = 86'400;
-
-std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
-    std::int64_t quotient = value / divisor;
-    if (value % divisor != 0 && value < 0) --quotient;
-    return quotient;
-}
-
-// The event utility's clocks (whole UTC seconds, the local day number, the round-trip
-// UTC text); these move to AppEventUtility once it lands with the uploader.
-int DaysFromEpochLocalAt(std::int64_t utcSeconds) {
-    return static_cast<int>(FloorDiv(utcSeconds + engine::Time::LocalUtcOffsetSeconds(), kSecondsPerDay));
-}
-
-// "2026-01-01T09:30:00.1234560Z": seven fraction digits, as the round-trip form has them.
-std::string IsoTimestampAt(std::int64_t utcMicros) {
-    using namespace std::chrono;
-    const sys_time<microseconds> at{microseconds(utcMicros)};
-    const sys_days day = floor<days>(at);
-    const year_month_day date{day};
-    const hh_mm_ss<microseconds> clock{at - day};
-    return engine::Format("{0:D4}-{1:D2}-{2:D2}T{3:D2}:{4:D2}:{5:D2}.{6:D7}Z", static_cast<int>(date.year()),
-                          static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                          clock.hours().count(), clock.minutes().count(), clock.seconds().count(),
-                          clock.subseconds().count() * 10);
-}
-
-// A random GUID in its 36-character form (version 4, lower-case hex, 8-4-4-4-12).
-std::string NewGuid() {
-    engine::Pcg32 generator(engine::Random::NextInstanceSeed(), engine::Random::NextInstanceSeed());
-    std::array<std::uint8_t, 16> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        const std::uint32_t word = generator.NextU32();
-        for (std::size_t b = 0; b < 4; ++b) bytes[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
-    }
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(36);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        text += kHex[bytes[i] >> 4];
-        text += kHex[bytes[i] & 0x0F];
-    }
-    return text;
-}
 
 // The Unix seconds an install id starts with, when it does.
 std::optional<std::int64_t> InstallIdSeconds(std::string_view installId) {
@@ -129,10 +79,10 @@ void DeviceDataCollector::CreateInstallID() {
     }
 
     const std::int64_t nowMicros = engine::Time::UtcNowMicros();
-    const std::int64_t now = FloorDiv(nowMicros, 1'000'000);
-    installID_ = std::to_string(now) + "-" + NewGuid();
-    installTime_ = IsoTimestampAt(nowMicros);
-    installDayFromEpoch_ = DaysFromEpochLocalAt(now);
+    const std::int64_t now = nowMicros / 1'000'000; // one reading for the id, the time and the day
+    installID_ = std::to_string(now) + "-" + AppEventUtility::NewGuid();
+    installTime_ = AppEventUtility::IsoTimestamp(nowMicros);
+    installDayFromEpoch_ = AppEventUtility::GetDaysFromEpochLocal(now);
     engine::Prefs::SetString(KEY_INSTALL_ID, installID_);
     engine::Prefs::SetString(KEY_INSTALL_TIME, installTime_);
     engine::Prefs::SetInt(KEY_INSTALL_DAY_FROM_EPOCH, installDayFromEpoch_);
@@ -147,11 +97,11 @@ void DeviceDataCollector::FillMissingInstallValues() {
 
     const std::int64_t installedAt = InstallIdSeconds(installID_).value_or(engine::Time::UtcNowSeconds());
     if (!hasTime) {
-        installTime_ = IsoTimestampAt(installedAt * 1'000'000);
+        installTime_ = AppEventUtility::IsoTimestamp(installedAt * 1'000'000);
         engine::Prefs::SetString(KEY_INSTALL_TIME, installTime_);
     }
     if (!hasDay) {
-        installDayFromEpoch_ = DaysFromEpochLocalAt(installedAt);
+        installDayFromEpoch_ = AppEventUtility::GetDaysFromEpochLocal(installedAt);
         engine::Prefs::SetInt(KEY_INSTALL_DAY_FROM_EPOCH, installDayFromEpoch_);
     }
     engine::Debug::LogWarning("[AppEvents] Install record incomplete: filled in from the install id");
