@@ -111,8 +111,7 @@ engine::Routine BlockBase::CombineCenterRoutine(std::function<void()> onComplete
 void BlockBase::CombineBlocks(int x, int y, bool /*ufoRemove*/) {
     SetBlockState(BLOCK_STATE_TYPE::ALL_COMBINE);
     engine::Ref<BlockBase> self(this);
-    engine::tween::DOLocalMove(transform(), IngameMapManager::CellPosition(static_cast<float>(x), static_cast<float>(y)),
-                               static_cast<float>(kCombineSeconds))
+    engine::tween::DOLocalMove(transform(), IngameMapManager::CellPosition(x, y), static_cast<float>(kCombineSeconds))
         .SetTarget(gameObject())
         .OnComplete([self] {
             if (self) self->SetBlockState(BLOCK_STATE_TYPE::PANG_WITHOUT_SCORE);
@@ -134,7 +133,7 @@ void BlockBase::UpdatePositionByColRow() {
     move.Append(engine::tween::DOLocalMove(transform(), IngameMapManager::CellPosition(prev_col, prev_row),
                                            kShuffleBackSeconds))
         .Append(engine::tween::DOLocalMove(
-            transform(), IngameMapManager::CellPosition(static_cast<float>(col), static_cast<float>(row)),
+            transform(), IngameMapManager::CellPosition(col, row),
             kShuffleMoveSeconds))
         .SetTarget(gameObject());
 }
@@ -151,13 +150,13 @@ void BlockBase::Fall() {
                           static_cast<float>(GAME_STATIC_VARS::MAP_ANCHOR);
     if (target < reached) {
         position.y = candidate;
-        position.x = IngameMapManager::CellPosition(static_cast<float>(col), static_cast<float>(row)).x;
+        position.x = IngameMapManager::CellPosition(col, row).x;
         accel += kFallAcceleration;
         return;
     }
     accel = 0.f;
     SetBlockState(BLOCK_STATE_TYPE::IDLE);
-    position = IngameMapManager::CellPosition(static_cast<float>(col), static_cast<float>(row));
+    position = IngameMapManager::CellPosition(col, row);
     ShowAnimAfterDrop();
 }
 

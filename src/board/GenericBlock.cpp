@@ -156,5 +156,6 @@ engine::Animator* GenericBlock::Controller() {
 void GenericBlock::SetImage(int tier) {
     if (!idleSprite || !IsPlayableColor(colorType)) return;
     if (IngameImageManager* images = IngameImageManager::Instance())
-        idleSprite->sprite = images->SpriteAt(images->GenericBlock, "GenericBlock", ToInt(colorType) * kTiersPerColor + tier);
+        idleSprite->sprite =
+            images->SpriteAt(images->GenericBlock, "GenericBlock", ToInt(colorType) * kTiersPerColor + tier);
 }

@@ -50,6 +50,9 @@ public:
     static bool IsOnBoard(int x, int y) { return x >= 0 && x < kBoardSize && y >= 0 && y < kBoardSize; }
     // Centre of cell (x, y), fractional and above row 8 too, with the level's centring gaps.
     static engine::Vector3 CellPosition(float x, float y);
+    static engine::Vector3 CellPosition(int x, int y) {
+        return CellPosition(static_cast<float>(x), static_cast<float>(y));
+    }
     static engine::Pool& ObjectPool();
 
     // ---- cell accessors: a cell off the board or without a tile yields nothing ----

@@ -196,7 +196,10 @@ void IngameStateManager::CollectBlock(BlockBase* bb, bool /*updateUICount*/) {
 
 void IngameStateManager::CollectGeneral(BLOCK_COLOR_TYPE color) {
     // The display follows the fly-in here, not the removal.
-    CountGoals([color](const IngameGoalCode& g) { return g.obstacle == ToInt(OBS::NONE) && g.color == ToInt(color); }, false);
+    const auto isColorGoal = [color](const IngameGoalCode& g) {
+        return g.obstacle == ToInt(OBS::NONE) && g.color == ToInt(color);
+    };
+    CountGoals(isColorGoal, false);
 }
 
 void IngameStateManager::CollectObstacle(OBSTACLE_BLOCK_TYPE type) {

@@ -45,7 +45,7 @@ protected:
 
     TileBase* AddTile(int x, int y) {
         engine::GameObject* object = pool().Spawn("BackgroundTile");
-        object->transform().setPosition(IngameMapManager::CellPosition(static_cast<float>(x), static_cast<float>(y)));
+        object->transform().setPosition(IngameMapManager::CellPosition(x, y));
         auto* tile = object->GetComponent<TileBase>();
         tile->SetXY(x, y);
         map->tiles[x][y] = tile;
@@ -56,7 +56,7 @@ protected:
     GenericBlock* AddBlock(int x, int y, BLOCK_COLOR_TYPE color = BLOCK_COLOR_TYPE::RED) {
         if (!map->IsTileExist(x, y)) AddTile(x, y);
         GenericBlock* block = SpawnBlock(color);
-        block->transform().localPosition = IngameMapManager::CellPosition(static_cast<float>(x), static_cast<float>(y));
+        block->transform().localPosition = IngameMapManager::CellPosition(x, y);
         map->SetIdleBlock(x, y, block);
         return block;
     }
@@ -70,7 +70,7 @@ protected:
     // "Bubble" or "IceCube" over the cell's tile.
     BlockCoverBase* AddCover(int x, int y, const char* name) {
         auto* cover = pool().Spawn(name)->GetComponent<BlockCoverBase>();
-        cover->transform().setPosition(IngameMapManager::CellPosition(static_cast<float>(x), static_cast<float>(y)));
+        cover->transform().setPosition(IngameMapManager::CellPosition(x, y));
         map->GetTile(x, y)->SetBlockCover(cover);
         return cover;
     }

@@ -82,9 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EffectCase{"Crush", [](IngameMapManager& m) { m.PangGenericBlockFX(2, 5, "FX_BlockCrushB"); }, "FX_BlockCrushB",
                    "", 0.0, 0.5},
-        EffectCase{"RocketHorizontal", [](IngameMapManager& m) { m.PangRocketBlockFX(2, 5, SPECIAL_BLOCK_TYPE::ROCKET_HOR); },
+        EffectCase{"RocketHorizontal",
+                   [](IngameMapManager& m) { m.PangRocketBlockFX(2, 5, SPECIAL_BLOCK_TYPE::ROCKET_HOR); },
                    "FX_BlockRocket", "BlockRocketActionH", 0.0, 1.083},
-        EffectCase{"RocketVertical", [](IngameMapManager& m) { m.PangRocketBlockFX(2, 5, SPECIAL_BLOCK_TYPE::ROCKET_VER); },
+        EffectCase{"RocketVertical",
+                   [](IngameMapManager& m) { m.PangRocketBlockFX(2, 5, SPECIAL_BLOCK_TYPE::ROCKET_VER); },
                    "FX_BlockRocket", "BlockRocketActionV", 0.0, 1.083},
         EffectCase{"TNT", [](IngameMapManager& m) { m.PangTNTBlockFX(2, 5, 1); }, "FX_BlockTNTBoom", "BlockTNTBoom",
                    0.05, 0.7},
