@@ -158,6 +158,15 @@ TEST_F(BlockTest, TapsOnAnEmptyCellOrABlockNotAtRestAreIgnoredWithoutAShake) {
     EXPECT_EQ(block->GetBlockState(), STATE::PANG);
 }
 
+// With an item chosen the tap goes to the item: never a move, never the block's own tap.
+TEST_F(BlockTest, ATapWithAnItemChosenIsNoMoveAndNoWobble) {
+    GenericBlock* block = AddBlock(0, 0);
+    state->selectedItem = ITEM_TYPE::PUNCH_GUN;
+    EXPECT_FALSE(map->GetTile(0, 0)->TryMove());
+    Advance(0.03);
+    EXPECT_FLOAT_EQ(block->transform().localRotationZ, 0.f);
+}
+
 TEST_F(BlockTest, SetDataGivesColourFaceAndCrushEffectAndDrawsRandomColoursFromTheDropRates) {
     GenericBlock* block = SpawnBlock(COLOR::GREEN);
     EXPECT_EQ(block->GetColor(), COLOR::GREEN);
