@@ -1,5 +1,7 @@
 #include "core/LocalDataManager.h"
 
+#include "core/GameUtils.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstddef>
@@ -212,7 +214,7 @@ void LocalDataManager::SetTotalPaymentAmount(float value) {
 
 void LocalDataManager::SetCostumeWearItem(int id) {
     Put("CostumeWearItem", id);
-    // Writing 0 raises GameUtils::lastCostumeIIDResetNotification; that lands with GameUtils.
+    if (id == 0) GameUtils::lastCostumeIIDResetNotification.Invoke();
 }
 
 engine::FileSystem::path LocalDataManager::CostumeInfoPath() {

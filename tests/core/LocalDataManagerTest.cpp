@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/GameDataManager.h"
+#include "core/GameUtils.h"
 #include "core/LocalDataManager.h"
 #include "core/PackedDateTime.h"
 #include "core/Singleton.h"
@@ -343,6 +344,19 @@ TEST_F(LocalDataManagerTest, QuitRecordsTheSessionEnd) {
     h.clock().SetUtcMicros(UtcMicros(2026, 5, 6));
     h.engine().Quit();
     EXPECT_EQ(PackedDateTime::ParseUtcMicros(Prefs::GetString("LastSessionTime")), UtcMicros(2026, 5, 6));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LocalDataManagerTest, TakingTheCostumeOffRaisesTheResetNotificationOnce) {
+    int raised = 0;
+    const auto id = GameUtils::lastCostumeIIDResetNotification.Add([&raised] { ++raised; });
+    local->SetCostumeWearItem(31);
+    local->SetCostumeWearItem(0);
+    GameUtils::lastCostumeIIDResetNotification.Remove(id);
+    EXPECT_EQ(raised, 1);
 }
 
 } // namespace
