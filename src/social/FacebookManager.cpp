@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "engine/HttpClient.h"
 #include "engine/Settings.h"
+#include "engine/StringFormat.h"
 #include "platform/SocialNetwork.h"
 #include "server/NetworkManager.h"
 
@@ -141,6 +142,15 @@ int FacebookManager::GetDurationAfterAccountCreated() {
     if (std::chrono::floor<std::chrono::days>(*installed) == std::chrono::floor<std::chrono::days>(now)) return 0;
     const double days = std::chrono::duration<double, std::ratio<86'400>>(now - *installed).count();
     return std::max(0, static_cast<int>(std::floor(days)) + 1);
+}
+
+std::string FacebookManager::InstallTimeText(LocalDateTime moment) {
+    const auto day = std::chrono::floor<std::chrono::days>(moment);
+    const std::chrono::year_month_day date{day};
+    const std::chrono::hh_mm_ss time{std::chrono::floor<std::chrono::seconds>(moment - day)};
+    return engine::Format("{0:D4}-{1:D2}-{2:D2} {3:D2}:{4:D2}:{5:D2}", static_cast<int>(date.year()),
+                          static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                          time.hours().count(), time.minutes().count(), time.seconds().count());
 }
 
 void FacebookManager::AddLevelBlock(EventParameters& parameters) {

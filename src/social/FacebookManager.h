@@ -57,6 +57,8 @@ public:
     // Whole days since this device's install, counting the install day as 1 from the next
     // calendar day on; 0 on the install day, without a stored time or with one not past.
     static int GetDurationAfterAccountCreated();
+    // A local date-time in the stored install-time form, for the writer of "InstallTime".
+    static std::string InstallTimeText(LocalDateTime moment);
 
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.

@@ -369,7 +369,7 @@ TEST_F(AppEventParametersTest, FramesOfAFifthOfASecondReadAsBelowTenFramesASecon
 }
 
 TEST_F(AppEventParametersTest, DaysSinceInstallCountTheInstallDayAsOneFromTheNextCalendarDay) {
-    // The local now is 2026-03-05 02:47:12.
+    h.clock().SetUtcMicros(kNowUtcSeconds * 1'000'000); // local 2026-03-05 02:47:12
     const std::vector<std::pair<const char*, int>> cases = {
         {"", 0},
         {"2026-03-05 00:30:00", 0},   // earlier today
@@ -388,6 +388,11 @@ TEST_F(AppEventParametersTest, DaysSinceInstallCountTheInstallDayAsOneFromTheNex
         EXPECT_EQ(FacebookManager::GetDurationAfterAccountCreated(), days);
     }
     EXPECT_TRUE(engine::Debug::HasLine("[PL] Install time is not a date-time: not a date"));
+
+    // What the writer stores reads back as the same moment.
+    EXPECT_EQ(FacebookManager::InstallTimeText(AppEventParam::LocalNow()), "2026-03-05 02:47:12");
+    local->SetFirstInstallTime(FacebookManager::InstallTimeText(LocalAt(-86'400)));
+    EXPECT_EQ(FacebookManager::GetDurationAfterAccountCreated(), 2);
 }
 
 } // namespace
