@@ -95,11 +95,20 @@ std::string LoggedBody(std::string_view body) {
     return shown;
 }
 
+// What the log may show of the address.
+std::string LoggedUrl(const HttpRequestDesc& desc) {
+    if (!desc.options.secretUrl) return HttpRedaction::Url(desc.url);
+    const auto scheme = desc.url.find("://");
+    if (scheme == std::string::npos) return std::string(HttpRedaction::kMask);
+    const auto path = desc.url.find('/', scheme + 3);
+    return HttpRedaction::Url(desc.url.substr(0, path)) + "/" + std::string(HttpRedaction::kMask);
+}
+
 std::string DescribeRequest(const HttpRequestDesc& desc) {
     std::string line = "[HTTP] ";
     line += ToString(desc.method);
     line += ' ';
-    line += HttpRedaction::Url(desc.url);
+    line += LoggedUrl(desc);
     if (!desc.options.headers.empty()) {
         line += " headers: {";
         bool first = true;
@@ -412,8 +421,8 @@ HttpClient::~HttpClient() {
 HttpRequestPtr HttpClient::Send(HttpRequestDesc desc, Callback done) {
     auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, desc.method, desc.url);
     // The request line at info level; headers and bodies, even redacted, only at debug level.
-    Debug::Log("[HTTP] " + std::string(ToString(desc.method)) + " " + HttpRedaction::Url(desc.url));
-    if (Debug::Level() <= LogLevel::Debug) Debug::LogDebug(DescribeRequest(desc));
+    Debug::Log("[HTTP] " + std::string(ToString(desc.method)) + " " + LoggedUrl(desc));
+    if (Debug::Level() <= LogLevel::Debug && !desc.options.secretUrl) Debug::LogDebug(DescribeRequest(desc));
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
     transfer->hasOwner = HasOwner(desc.options.owner);
@@ -470,7 +479,7 @@ void HttpClient::Poll() {
     } reset{impl.polling};
 
     auto describe = [](const Transfer& t) {
-        return std::string(ToString(t.desc.method)) + " " + HttpRedaction::Url(t.desc.url);
+        return std::string(ToString(t.desc.method)) + " " + LoggedUrl(t.desc);
     };
 
     // Cancelled requests and requests of owners that are gone: dropped, no callback.

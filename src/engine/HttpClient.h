@@ -62,6 +62,9 @@ struct HttpOptions {
     // Liveness token of whoever waits for the reply. Empty = no owner. Once it has
     // expired the request is cancelled at the next Poll() without a callback.
     std::weak_ptr<const void> owner;
+    // The address itself is a credential (a webhook with its token in the path): the
+    // log shows only its scheme and host, and never the body.
+    bool secretUrl = false;
 };
 
 // Everything Send() needs. Use the HttpClient helpers for the usual shapes.

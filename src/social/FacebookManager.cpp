@@ -107,6 +107,7 @@ void FacebookManager::SendAppEventToJandi(std::string_view eventName, std::optio
     if (jandiURL.empty() || !engine::Engine::HasCurrent()) return;
     engine::HttpOptions options;
     options.headers = {{"Accept", "application/vnd.tosslab.jandi-v2+json"}, {"Content-Type", "application/json"}};
+    options.secretUrl = true; // the webhook's token is in its path
     // Fire and forget: nobody reads the reply, a failed post is not retried.
     engine::Engine::Current().http().PostBody(jandiURL, engine::DumpJson(BuildJandiMessage(eventName, valueToSum, dicParam)),
                                               std::move(options));

@@ -474,5 +474,24 @@ TEST_F(HttpClientTest, LogShowsRequestsWithSecretsMasked) {
     engine::Debug::ClearCapturedLines();
 }
 
-} // namespace
+TEST_F(HttpClientTest, SecretAddressShowsOnlyItsHostInTheLog) {
+    server.On("POST", "/hook/TOKEN-SECRET", Reply::Text("ok"));
+    engine::Debug::ClearCapturedLines();
+    engine::Debug::CaptureLines(true);
+    const engine::LogLevel level = engine::Debug::Level();
+    engine::Debug::SetLevel(engine::LogLevel::Debug);
+    HttpOptions options;
+    options.secretUrl = true;
+    const auto post = http.PostBody(server.Url("/hook/TOKEN-SECRET"), R"({"description":"BODY-SECRET"})", options);
+    ASSERT_TRUE(PollUntil([&] { return post->IsDone(); }));
+    engine::Debug::SetLevel(level);
+    EXPECT_EQ(post->Status(), 200);
+    for (const auto& line : engine::Debug::CapturedLines()) {
+        EXPECT_EQ(line.text.find("TOKEN-SECRET"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("BODY-SECRET"), std::string::npos) << line.text;
+    }
+    EXPECT_TRUE(engine::Debug::HasLine("/***"));
+    engine::Debug::ClearCapturedLines();
+}
 
+} // namespace
