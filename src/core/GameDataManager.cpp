@@ -61,8 +61,9 @@ void AppendAll(std::vector<T>& to, const std::vector<T>& from) {
     to.insert(to.end(), from.begin(), from.end());
 }
 
-// Item 0 of a game-init array, which must hold a result object.
-engine::JsonResult<NewItems> ReadGameInitText(std::string_view text) {
+} // namespace
+
+engine::JsonResult<NewItems> GameDataManager::ReadGameInitText(std::string_view text) {
     using Result = engine::JsonResult<NewItems>;
     engine::JsonResult<engine::Json> parsed = engine::ParseJson(text);
     if (!parsed) return Result::Fail(parsed.error());
@@ -77,6 +78,8 @@ engine::JsonResult<NewItems> ReadGameInitText(std::string_view text) {
     if (!item) return Result::Fail("item 0: " + item.error());
     return item;
 }
+
+namespace {
 
 template <class T, class Match>
 const T* FirstWhere(const std::vector<T>& rows, Match match) {

@@ -81,6 +81,8 @@ public:
     // parts to their managers and applies the options. A text that is not a readable
     // array whose first item holds a result changes nothing and is reported.
     engine::FileStatus SetAllGameData(std::string_view data);
+    // The reading step alone: item 0 of the array, which must hold a result object.
+    static engine::JsonResult<NewItems> ReadGameInitText(std::string_view text);
 
     // Starts from the state cache, or from the first-run state when there is none or it
     // cannot be read; always leaves a record, so the title scene can go on.
