@@ -1,5 +1,6 @@
 #include "core/PopupLayout.h"
 
+#include "core/LocaleSingle.h"
 #include "engine/GameObject.h"
 
 namespace {
@@ -47,6 +48,13 @@ engine::Text* PopupLayout::AddText(engine::GameObject& parent, std::string name,
     label->text = std::move(text);
     label->fontSize = fontSize;
     label->raycastTarget = false; // labels never take a press from the button they sit on
+    return label;
+}
+
+engine::Text* PopupLayout::AddLocaleText(engine::GameObject& parent, std::string name, std::string localeKey,
+                                         engine::Vector2 position, engine::Vector2 size, int fontSize) {
+    engine::Text* label = AddText(parent, std::move(name), {}, position, size, fontSize);
+    label->gameObject()->AddComponent<LocaleSingle>()->Bind(label, std::move(localeKey));
     return label;
 }
 

@@ -5,7 +5,7 @@
 //   void QuitPopup::BuildTemplate(engine::GameObject& root) {
 //       auto* popup = root.AddComponent<QuitPopup>();
 //       const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {600.f, 420.f});
-//       PopupLayout::AddText(*frame.MainBG, "Message", "Quit?", {0.f, 60.f}, {520.f, 160.f});
+//       PopupLayout::AddLocaleText(*frame.MainBG, "Message", strID_Message, {0.f, 60.f}, {520.f, 160.f});
 //       frame.tween->Button1 = PopupLayout::AddButton(*frame.MainBG, "OKButton", "btn_ok", {0.f, -120.f},
 //                                                     {240.f, 90.f}, *popup, &QuitPopup::OKBUTTON)->gameObject();
 //   }
@@ -36,6 +36,10 @@ public:
     // Positions are anchored positions from the parent's centre.
     static engine::Text* AddText(engine::GameObject& parent, std::string name, std::string text,
                                  engine::Vector2 position, engine::Vector2 size, int fontSize = 32);
+    // A label showing the text of a language-table key, in the language's font, following
+    // language changes (LocaleSingle).
+    static engine::Text* AddLocaleText(engine::GameObject& parent, std::string name, std::string localeKey,
+                                       engine::Vector2 position, engine::Vector2 size, int fontSize = 32);
     static engine::Button* AddButton(engine::GameObject& parent, std::string name, std::string sprite,
                                      engine::Vector2 position, engine::Vector2 size, std::function<void()> onClick);
 

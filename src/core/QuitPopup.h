@@ -2,6 +2,7 @@
 // The quit popup (state 45), the plainest member of the popup family. Confirming quits the
 // application, or in the play scene leaves the level for the lobby instead.
 #include <functional>
+#include <string_view>
 
 #include "core/PopupBase.h"
 
@@ -11,6 +12,9 @@ class GameObject;
 
 class QuitPopup final : public PopupBase<QuitPopup> {
 public:
+    // Language-table key of the question.
+    static constexpr std::string_view strID_Message = "Popup_Description_Quit_Game";
+
     // The popup's template, registered under "QuitPopup" by the popup manager.
     static void BuildTemplate(engine::GameObject& root);
 

@@ -411,7 +411,9 @@ HttpClient::~HttpClient() {
 
 HttpRequestPtr HttpClient::Send(HttpRequestDesc desc, Callback done) {
     auto request = std::make_shared<HttpRequest>(HttpRequest::Key{}, desc.method, desc.url);
-    Debug::Log(DescribeRequest(desc));
+    // The request line at info level; headers and bodies, even redacted, only at debug level.
+    Debug::Log("[HTTP] " + std::string(ToString(desc.method)) + " " + HttpRedaction::Url(desc.url));
+    if (Debug::Level() <= LogLevel::Debug) Debug::LogDebug(DescribeRequest(desc));
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
     transfer->hasOwner = HasOwner(desc.options.owner);

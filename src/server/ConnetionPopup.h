@@ -1,6 +1,8 @@
 #pragma once
 // The lobby's popup for a game server that could not be reached (state 4). It only informs:
 // the player closes it and carries on with the state the game already has.
+#include <string_view>
+
 #include "core/PopupBase.h"
 
 namespace engine {
@@ -9,6 +11,9 @@ class GameObject;
 
 class ConnetionPopup final : public PopupBase<ConnetionPopup> {
 public:
+    // Language-table key of the message.
+    static constexpr std::string_view strID_Message = "Popup_Description_Network_Fail";
+
     // The popup's template, registered under "ConnetionPopup" by the popup manager.
     static void BuildTemplate(engine::GameObject& root);
 

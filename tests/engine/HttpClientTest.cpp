@@ -437,6 +437,9 @@ TEST_F(HttpClientTest, LogShowsRequestsWithSecretsMasked) {
     server.On("POST", "/api", Reply::Json(R"({"ok":1})"));
     engine::Debug::ClearCapturedLines();
     engine::Debug::CaptureLines(true);
+    // Headers and bodies are written at debug level only.
+    const engine::LogLevel level = engine::Debug::Level();
+    engine::Debug::SetLevel(engine::LogLevel::Debug);
     HttpOptions options;
     options.headers = {{"X-Api-Key", "HDR-SECRET"}, {"Accept", "application/json"}};
     const auto form = http.PostForm(
@@ -448,6 +451,7 @@ TEST_F(HttpClientTest, LogShowsRequestsWithSecretsMasked) {
     const auto body = http.PostBody(server.Url("/api"), R"({"user":{"api_key":"BODY-SECRET"},"score":99})");
     ASSERT_TRUE(PollUntil([&] { return form->IsDone() && body->IsDone(); }));
     engine::Debug::CaptureLines(false);
+    engine::Debug::SetLevel(level);
 
     for (const auto& line : engine::Debug::CapturedLines())
         for (const char* secret : {"HDR-SECRET", "URL-SECRET", "TOKEN-SECRET", "UID-SECRET", "PW-SECRET",

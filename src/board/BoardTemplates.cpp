@@ -1,0 +1,124 @@
+#include "board/BoardTemplates.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/BubbleBlockCover.h"
+#include "board/GenericBlock.h"
+#include "board/IceCubeBlockCover.h"
+#include "board/IngameImageManager.h"
+#include "board/TileBase.h"
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/Physics2D.h"
+#include "engine/Renderers.h"
+#include "engine/Templates.h"
+
+namespace {
+
+using engine::Animator;
+using engine::GameObject;
+using engine::SpriteRenderer;
+
+constexpr int kTileSortingOrder = -50; // under every block
+
+SpriteRenderer* AddSprite(GameObject& parent, const std::string& childName, const std::string& sprite, int order) {
+    GameObject* child = GameObject::Create(childName, &parent);
+    auto* renderer = child->AddComponent<SpriteRenderer>();
+    renderer->sprite = sprite;
+    renderer->sortingOrder = order;
+    return renderer;
+}
+
+// An idle state and one clip per flag; each clip clears its flag when it ends, so a
+// pooled object comes back ready to play again.
+void AddFlagClips(Animator& animator, const std::vector<const char*>& flags, float clipLength) {
+    animator.AddState("Idle", 1.f, true);
+    for (const char* flag : flags) {
+        animator.AddParameter(flag, Animator::ParamType::Bool);
+        animator.AddState(flag, clipLength);
+        animator.ClearBoolOnEnd(flag, flag);
+        animator.AddTransition("Idle", flag, {Animator::Condition::BoolIs(flag, true)});
+        animator.AddTransition(flag, "Idle", {Animator::Condition::AtEnd()});
+    }
+}
+
+void RegisterEffect(const char* name, std::vector<const char*> flags, float clipLength) {
+    engine::Templates::Register(name, [name, flags = std::move(flags), clipLength](GameObject& root) {
+        root.AddComponent<SpriteRenderer>()->sprite = name;
+        AddFlagClips(*root.AddComponent<Animator>(), flags, clipLength);
+    });
+}
+
+IngameImageManager::SpriteTable Placeholders(const std::string& table, int count) {
+    IngameImageManager::SpriteTable names;
+    for (int i = 0; i < count; ++i) names.push_back(table + "_" + std::to_string(i));
+    return names;
+}
+
+} // namespace
+
+void BoardTemplates::Register() {
+    engine::Templates::Register("BackgroundTile", [](GameObject& root) {
+        auto* tile = root.AddComponent<TileBase>();
+        tile->idleSprite = AddSprite(root, "idleSprite", "BackgroundTile", kTileSortingOrder);
+        root.AddComponent<engine::BoxCollider2D>(); // one cell, for the touch ray
+    });
+
+    engine::Templates::Register("GenericBlock", [](GameObject& root) {
+        auto* block = root.AddComponent<GenericBlock>();
+        block->idleSprite = AddSprite(root, "idleSprite", "GenericBlock_0", BlockBase::baseSortOrder);
+        GameObject* fx = GameObject::Create("fxBlock", &root);
+        AddFlagClips(*fx->AddComponent<Animator>(), {"BlockDrop", "BlockReady"}, 0.4f);
+        block->fxBlock = fx;
+    });
+
+    engine::Templates::Register("Bubble", [](GameObject& root) {
+        auto* cover = root.AddComponent<BubbleBlockCover>();
+        cover->idleSprite = AddSprite(root, "idleSprite", "BubbleBlock_0", BubbleBlockCover::kNormalOrder);
+    });
+
+    engine::Templates::Register("IceCube", [](GameObject& root) {
+        auto* cover = root.AddComponent<IceCubeBlockCover>();
+        cover->idleSprite = AddSprite(root, "idleSprite", "IceCubeBlock_0", BlockCoverBase::baseSortOrder);
+    });
+
+    for (const char* crush :
+         {"FX_BlockCrushR", "FX_BlockCrushO", "FX_BlockCrushY", "FX_BlockCrushG", "FX_BlockCrushB", "FX_BlockCrushV"})
+        RegisterEffect(crush, {}, 0.5f);
+    RegisterEffect("FX_BlockRocket", {"BlockRocketActionH", "BlockRocketActionV"}, 1.f);
+    RegisterEffect("FX_BlockTNTBoom", {"BlockTNTBoom", "BlockTNTxTNTBoom"}, 0.6f);
+    RegisterEffect("FX_IceCube", {}, 0.8f);
+    RegisterEffect("FX_Bubble", {}, 0.8f);
+    RegisterEffect("FX_Pumpkin1", {}, 1.f);
+    RegisterEffect("FX_Pumpkin2_1", {}, 1.f);
+    RegisterEffect("FX_Pumpkin2_2", {}, 1.f);
+    RegisterEffect("FX_Jelly", {"JellyPop"}, 0.8f);
+    RegisterEffect("FX_Chocolate",
+                   {"Chocolate1_R", "Chocolate1_O", "Chocolate1_Y", "Chocolate1_G", "Chocolate1_B", "Chocolate1_V",
+                    "Chocolate1"},
+                   0.8f);
+    RegisterEffect("FX_Popcorn", {"Popcorn01"}, 0.8f);
+}
+
+void BoardTemplates::FillSprites(IngameImageManager& images) {
+#define BOARD_SPRITES(table, count) images.table = Placeholders(#table, count)
+    BOARD_SPRITES(GenericBlock, 24);
+    BOARD_SPRITES(UFOBlock, 7);
+    BOARD_SPRITES(TNTBlock, 1);
+    BOARD_SPRITES(RocketBlock, 2);
+    BOARD_SPRITES(SaltJamBlock, 8);
+    BOARD_SPRITES(PopcornBlock, 5);
+    BOARD_SPRITES(ChocolateBlock, 36);
+    BOARD_SPRITES(ToasterBlock, 2);
+    BOARD_SPRITES(BringDownBlock, 2);
+    BOARD_SPRITES(BubbleBlock, 2);
+    BOARD_SPRITES(IceCubeBlock, 2);
+    BOARD_SPRITES(JellyBlock, 1);
+    BOARD_SPRITES(CanBlock, 1);
+    BOARD_SPRITES(DomePlateBlock, 1);
+    BOARD_SPRITES(PumpkinBlock, 1);
+    BOARD_SPRITES(Pumpkin2x2Block, 4);
+#undef BOARD_SPRITES
+}

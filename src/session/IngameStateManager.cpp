@@ -1,0 +1,259 @@
+#include "session/IngameStateManager.h"
+
+#include <utility>
+
+#include "board/BlockBase.h"
+#include "board/IngameImageManager.h"
+#include "board/IngameMapManager.h"
+#include "core/GameGlobalData.h"
+#include "engine/Debug.h"
+#include "server/NetworkManager.h"
+
+namespace {
+
+using OBS = OBSTACLE_BLOCK_TYPE;
+using COLOR = BLOCK_COLOR_TYPE;
+
+constexpr int kCoverPoints = 200;
+
+bool ValidSlot(int idx) { return idx >= 0 && idx < IngameStateManager::kGoalSlots; }
+
+// What a removed obstacle scores and which goal kind it counts for.
+struct ObstacleCount {
+    int points = 0;
+    OBS goal = OBS::NONE;
+    bool showAtOnce = true; // false: the display count drops when the fly-in lands
+};
+
+ObstacleCount CountFor(OBS type) {
+    switch (type) {
+    case OBS::JAM_RED:
+    case OBS::JAM_ORANGE:
+    case OBS::JAM_YELLOW:
+    case OBS::JAM_GREEN:
+    case OBS::JAM_BLUE:
+    case OBS::JAM_PURPLE: return {300, OBS::JAM_RED, true};
+    case OBS::SALT: return {100, OBS::SALT, true};
+    case OBS::POPCORN: return {100, OBS::POPCORN, true};
+    case OBS::BRING_DOWN: return {500, OBS::BRING_DOWN, false};
+    case OBS::BRING_DOWN_2X2: return {2000, OBS::BRING_DOWN, false};
+    case OBS::CHOCOLATE: return {100, OBS::CHOCOLATE, true};
+    case OBS::TOASTER: return {100, OBS::TOASTER, false};
+    case OBS::COLORED_CHOCOLATE: return {100, OBS::COLORED_CHOCOLATE, true};
+    case OBS::JELLY: return {200, OBS::JELLY, true};
+    case OBS::DOME_PLATE: return {200, OBS::DOME_PLATE, false};
+    case OBS::PUMPKIN: return {500, OBS::PUMPKIN, true};
+    case OBS::PUMPKIN_2X2: return {800, OBS::PUMPKIN, true};
+    default: return {0, type, true};
+    }
+}
+
+} // namespace
+
+void IngameStateManager::Awake() {
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::INGAME_SCENE;
+    GameGlobalData::GAME_MODE = GameGlobalData::GAME_COLLECT;
+    gameState = GAME_STATE::START;
+    // the touch lock is set here once the touch handler (IngameTouchManager) lands
+    if (!isInitBaseData) {
+        isInitBaseData = true;
+        InitBaseData();
+    }
+    // the start sequence (LoadLevel on scene start) lands with the level start
+}
+
+void IngameStateManager::InitBaseData() {
+    IngameImageManager* images = IngameImageManager::Instance();
+    using Table = IngameImageManager::SpriteTable IngameImageManager::*;
+    const auto row = [&](const char* code, OBS obstacle, COLOR color, Table table, const char* tableName, int index) {
+        std::string icon = images ? images->SpriteAt(images->*table, tableName, index) : std::string();
+        goalImageDic.insert_or_assign(code, IngameGoalCode(std::move(icon), ToInt(obstacle), ToInt(color), 0, ""));
+    };
+#define GOAL_ICON(table) &IngameImageManager::table, #table
+
+    row("b1", OBS::NONE, COLOR::RED, GOAL_ICON(GenericBlock), 0);
+    row("b2", OBS::NONE, COLOR::ORANGE, GOAL_ICON(GenericBlock), 4);
+    row("b3", OBS::NONE, COLOR::YELLOW, GOAL_ICON(GenericBlock), 8);
+    row("b4", OBS::NONE, COLOR::GREEN, GOAL_ICON(GenericBlock), 12);
+    row("b5", OBS::NONE, COLOR::BLUE, GOAL_ICON(GenericBlock), 16);
+    row("b6", OBS::NONE, COLOR::PURPLE, GOAL_ICON(GenericBlock), 20);
+    row("bd1", OBS::BRING_DOWN, COLOR::NONE, GOAL_ICON(BringDownBlock), 1);
+    row("bd2", OBS::BRING_DOWN, COLOR::NONE, GOAL_ICON(BringDownBlock), 1);
+    row("ot", OBS::TOASTER, COLOR::NONE, GOAL_ICON(ToasterBlock), 1);
+    row("ojb1", OBS::JAM_RED, COLOR::RED, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb2", OBS::JAM_ORANGE, COLOR::ORANGE, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb3", OBS::JAM_YELLOW, COLOR::YELLOW, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb4", OBS::JAM_GREEN, COLOR::GREEN, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb5", OBS::JAM_BLUE, COLOR::BLUE, GOAL_ICON(SaltJamBlock), 7);
+    row("ojb6", OBS::JAM_PURPLE, COLOR::PURPLE, GOAL_ICON(SaltJamBlock), 7);
+    row("os", OBS::SALT, COLOR::NONE, GOAL_ICON(SaltJamBlock), 6);
+    row("opc1", OBS::POPCORN, COLOR::NONE, GOAL_ICON(PopcornBlock), 4);
+    row("oc1", OBS::CHOCOLATE, COLOR::NONE, GOAL_ICON(ChocolateBlock), 4);
+    row("oc1b1", OBS::COLORED_CHOCOLATE, COLOR::RED, GOAL_ICON(ChocolateBlock), 35);
+    row("obu", OBS::BUBBLE, COLOR::NONE, GOAL_ICON(BubbleBlock), 1);
+    row("oic", OBS::ICECUBE, COLOR::NONE, GOAL_ICON(IceCubeBlock), 1);
+    row("ojl", OBS::JELLY, COLOR::NONE, GOAL_ICON(JellyBlock), 0);
+    row("srr", OBS::ROCKET, COLOR::NONE, GOAL_ICON(RocketBlock), 0);
+    row("st", OBS::TNT, COLOR::NONE, GOAL_ICON(TNTBlock), 0);
+    row("sur", OBS::UFO, COLOR::NONE, GOAL_ICON(UFOBlock), 6);
+    row("oca", OBS::CAN, COLOR::NONE, GOAL_ICON(CanBlock), 0);
+    row("odp", OBS::DOME_PLATE, COLOR::NONE, GOAL_ICON(DomePlateBlock), 0);
+    row("opu", OBS::PUMPKIN, COLOR::NONE, GOAL_ICON(PumpkinBlock), 0);
+#undef GOAL_ICON
+
+    goalPositions = {{
+        {{{-3.f, 6.f}, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}}},
+        {{{-3.5f, 6.f}, {-2.5f, 6.f}, {0.f, 0.f}, {0.f, 0.f}}},
+        {{{-3.5f, 6.5f}, {-2.5f, 6.5f}, {-3.f, 5.5f}, {0.f, 0.f}}},
+        {{{-3.5f, 6.5f}, {-2.5f, 6.5f}, {-3.5f, 5.5f}, {-2.5f, 5.5f}}},
+    }};
+}
+
+// ---- queries ----
+
+const IngameGoalCode* IngameStateManager::GetGoalCode(int idx) const { return ValidSlot(idx) ? goals[idx] : nullptr; }
+
+int IngameStateManager::LevelReached() {
+    const NetworkManager* network = NetworkManager::Instance();
+    const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
+    return user ? user->game_level : 0;
+}
+
+bool IngameStateManager::CanMakeRocket() const { return LevelReached() >= GameGlobalData::can_make_rocket; }
+
+bool IngameStateManager::CanMakeTNT() const { return LevelReached() >= GameGlobalData::can_make_tnt; }
+
+bool IngameStateManager::CanMakeUFO() const { return LevelReached() >= GameGlobalData::can_make_ufo; }
+
+// ---- level set-up ----
+
+void IngameStateManager::SetGoalNum(int num) {
+    goalNum = num;
+    remainGoalNum = num;
+    // IngameUIManager::SetGoalNum(num) lands with the in-level display
+}
+
+void IngameStateManager::SetGoal(int idx, const std::string& code, int count) {
+    const auto row = goalImageDic.find(code);
+    if (!ValidSlot(idx) || row == goalImageDic.end()) {
+        engine::Debug::LogError("[IngameStateManager] goal " + std::to_string(idx) + " \"" + code +
+                                "\" is not a goal of this game; the slot stays empty");
+        return;
+    }
+    row->second.count = count;
+    row->second.code = code;
+    goals[idx] = &row->second;
+    goals_ui_count[idx] = count;
+    // IngameUIManager::SetGoal lands with the in-level display
+}
+
+void IngameStateManager::SetGoalScore(int bronze, int silver, int gold) {
+    goalScore = {bronze, silver, gold};
+    GameGlobalData::star_point_1 = bronze;
+    GameGlobalData::star_point_2 = silver;
+    GameGlobalData::star_point_3 = gold;
+    // IngameUIManager::SetGoalIcon and SetScoreMode land with the in-level display
+}
+
+void IngameStateManager::SetGoalPosition(int goalCount, int idx, engine::Vector2 v) {
+    if (goalCount < 1 || goalCount > kGoalSlots || !ValidSlot(idx)) return;
+    goalPositions[goalCount - 1][idx] = v;
+}
+
+void IngameStateManager::SetMoveCount(int count, bool /*isAdd*/) {
+    moveCount = count;
+    givenMoveCount = count;
+    // IngameUIManager::SetMove(count, isAdd) lands with the in-level display
+}
+
+// ---- counting ----
+
+void IngameStateManager::AddScore(int value, bool isMust) {
+    if (!isMust && (gameState == GAME_STATE::CLEAR || gameState == GAME_STATE::FINALE)) return;
+    score += value;
+    // IngameUIManager::SetScore lands with the in-level display
+}
+
+template <class Match>
+void IngameStateManager::CountGoals(Match matches, bool /*showAtOnce*/) {
+    for (IngameGoalCode* goal : goals) {
+        if (!goal || !matches(*goal)) continue;
+        if (goal->count < 0) return;
+        if (--goal->count == 0) --remainGoalNum;
+        // with showAtOnce, IngameUIManager::SetGoalCount(slot, count) lands with the in-level display
+    }
+}
+
+void IngameStateManager::CollectBlock(BlockBase* bb, bool /*updateUICount*/) {
+    if (!bb) return;
+    if (bb->GetObstacle() != OBS::NONE)
+        CollectObstacle(bb->GetObstacle());
+    else if (bb->GetSpecial() == SPECIAL_BLOCK_TYPE::NONE)
+        CollectGeneral(bb->GetColor());
+    else
+        CollectSpecial(bb->GetSpecial());
+}
+
+void IngameStateManager::CollectGeneral(BLOCK_COLOR_TYPE color) {
+    // The display follows the fly-in here, not the removal.
+    const auto isColorGoal = [color](const IngameGoalCode& g) {
+        return g.obstacle == ToInt(OBS::NONE) && g.color == ToInt(color);
+    };
+    CountGoals(isColorGoal, false);
+}
+
+void IngameStateManager::CollectObstacle(OBSTACLE_BLOCK_TYPE type) {
+    const ObstacleCount counted = CountFor(type);
+    if (counted.points > 0) AddScore(counted.points, false);
+    CountGoals([&counted](const IngameGoalCode& g) { return g.obstacle == ToInt(counted.goal); }, counted.showAtOnce);
+}
+
+void IngameStateManager::CollectSpecial(SPECIAL_BLOCK_TYPE type) {
+    OBS goal = OBS::NONE;
+    if (type == SPECIAL_BLOCK_TYPE::ROCKET_HOR || type == SPECIAL_BLOCK_TYPE::ROCKET_VER)
+        goal = OBS::ROCKET;
+    else if (type == SPECIAL_BLOCK_TYPE::TNT)
+        goal = OBS::TNT;
+    else if (type == SPECIAL_BLOCK_TYPE::UFO)
+        goal = OBS::UFO;
+    else
+        return;
+    CountGoals([goal](const IngameGoalCode& g) { return g.obstacle == ToInt(goal); }, true);
+}
+
+void IngameStateManager::CollectBlockCover(OBSTACLE_BLOCK_TYPE type) {
+    if (type == OBS::ICECUBE || type == OBS::BUBBLE) AddScore(kCoverPoints, false);
+    // Unlike the other counts, a cover goal may run below 0; only the first 0 closes it.
+    for (IngameGoalCode* goal : goals) {
+        if (!goal || goal->obstacle != ToInt(type)) continue;
+        if (--goal->count == 0) --remainGoalNum;
+        // IngameUIManager::SetGoalCount(slot, count) lands with the in-level display
+    }
+}
+
+void IngameStateManager::TryCollectGoalEffect(BlockBase* bb) {
+    if (!bb || goalNum < 1 || goalNum > kGoalSlots) return;
+    IngameMapManager* map = IngameMapManager::Instance();
+    if (!map) return;
+    for (int slot = 0; slot < kGoalSlots; ++slot) {
+        const IngameGoalCode* goal = goals[slot];
+        if (!goal || goal->code.empty() || goal->count < 0) continue;
+        const engine::Vector2 target = goalPositions[goalNum - 1][slot];
+        if (goal->obstacle == ToInt(bb->GetObstacle()) && bb->GetSpecial() == SPECIAL_BLOCK_TYPE::NONE &&
+            goal->color == ToInt(bb->GetColor()) && bb->GetObstacle() != OBS::TOASTER)
+            map->CollectGoalEffect(bb->GetX(), bb->GetY(), goal->code, target, slot, false);
+        else if (bb->GetObstacle() == OBS::BRING_DOWN_2X2 && goal->obstacle == ToInt(OBS::BRING_DOWN))
+            map->CollectGoalEffect(bb->GetX(), bb->GetY(), "bd2", target, slot, true);
+    }
+}
+
+void IngameStateManager::TryCollectGoalCount(int idx) {
+    if (!ValidSlot(idx)) return;
+    --goals_ui_count[idx];
+    // IngameUIManager::SetGoalCount(idx, goals_ui_count[idx]) lands with the in-level display
+}
+
+void IngameStateManager::TouchLock(bool /*isLock*/) {
+    if (gameState != GAME_STATE::PLAY) return;
+    // IngameTouchManager::isLock = isLock lands with the touch handler
+}
