@@ -98,8 +98,8 @@ void UserGameDataContainer::UpdateAfterInitialization() {
 
     ApplyGameOptions();
 
-    // "1": FacebookManager::SendAppEventPlayerState, the daily player-state event, lands
-    // with analytics.
+    // With appevent_daily_status "1" the daily player-state event is due:
+    // FacebookManager::SendAppEventPlayerState lands with analytics.
     if (!questProcessList.empty()) {
         // Each quest: FacebookManager::SendAppEventQuestInfo(qid, q_order, q_goal,
         // process_value, q_goal_num, q_reward_1_num, q_reward_1, false, false) lands with
