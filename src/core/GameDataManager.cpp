@@ -1,17 +1,28 @@
 #include "core/GameDataManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
+#include "core/POPUP_DEFINE.h"
 #include "core/Version_PL.h"
 #include "core/ZipUtil.h"
+#include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
+#include "events/CrossPromotionManager.h"
+#include "events/EventSaleManager.h"
+#include "events/MetaContentsManager.h"
+#include "progression/STMManger.h"
+#include "server/NetworkManager.h"
+#include "session/HardLevelManager.h"
 
 namespace {
 
@@ -52,6 +63,48 @@ void AppendAll(std::vector<T>& to, const std::vector<T>& from) {
 
 } // namespace
 
+engine::JsonResult<NewItems> GameDataManager::ReadGameInitText(std::string_view text) {
+    using Result = engine::JsonResult<NewItems>;
+    engine::JsonResult<engine::Json> parsed = engine::ParseJson(text);
+    if (!parsed) return Result::Fail(parsed.error());
+    const engine::Json& items = parsed.value();
+    if (!items.is_array()) return Result::Fail("not a JSON array");
+    if (items.empty()) return Result::Fail("an empty array");
+    const engine::Json& first = items.front();
+    const auto result = first.is_object() ? first.find("result") : first.end();
+    if (!first.is_object() || result == first.end() || !result->is_object())
+        return Result::Fail("item 0 holds no result");
+    engine::JsonResult<NewItems> item = engine::FromJsonValue<NewItems>(first);
+    if (!item) return Result::Fail("item 0: " + item.error());
+    return item;
+}
+
+namespace {
+
+template <class T, class Match>
+const T* FirstWhere(const std::vector<T>& rows, Match match) {
+    const auto found = std::find_if(rows.begin(), rows.end(), match);
+    return found == rows.end() ? nullptr : &*found;
+}
+
+std::vector<ADList_Json> RowsOfType(const std::vector<ADList_Json>& rows, GameConstant::ADType type) {
+    std::vector<ADList_Json> selected;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(selected),
+                 [type](const ADList_Json& row) { return row.ad_type == static_cast<int>(type); });
+    return selected;
+}
+
+// The device keeps timeouts as whole seconds.
+int WholeSeconds(double seconds) {
+    constexpr double kMax = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(seconds, 0.0, kMax));
+}
+
+// Far beyond any level count: an index past it is bad data, not a level.
+constexpr int kMaxStarPointIndex = 1 << 16;
+
+} // namespace
+
 void GameDataManager::Awake() {
     engine::DontDestroyOnLoad(gameObject());
     const std::string folder = engine::FileSystem::persistentDataPath().string();
@@ -69,6 +122,21 @@ GameLevelDataContainer* GameDataManager::LevelData() {
     GameDataManager* manager = Instance();
     return manager && manager->gameLevelInfo ? &*manager->gameLevelInfo : nullptr;
 }
+
+LevelRankingInfo* GameDataManager::LevelRnakingManager() {
+    GameDataManager* manager = Instance();
+    return manager && manager->levelRnakingManager ? &*manager->levelRnakingManager : nullptr;
+}
+
+const std::string& GameDataManager::MyHVUID() {
+    static const std::string kUnknown(GameConstant::EMPTY_HV_UID);
+    const GameDataManager* manager = Instance();
+    const std::string& id = manager ? manager->myHVUID : kUnknown;
+    if (!manager || id == GameConstant::EMPTY_HV_UID || id == "off") engine::Debug::Log("HVUID is not initialized");
+    return id;
+}
+
+bool GameDataManager::IsDataInitialized() { return GameData() != nullptr && LevelData() != nullptr; }
 
 void GameDataManager::SetLevelData(GameLevelDataContainer levels) {
     if (GameDataManager* manager = Instance()) manager->gameLevelInfo = std::move(levels);
@@ -195,6 +263,310 @@ void GameDataManager::SetOffLineMaxLevel(int maxLevel) {
     GameGlobalData::GameMaxLevel = maxLevel;
     GameGlobalData::GameMaxStage = (GameGlobalData::GameMaxLevel - 1) / kLevelsPerStage + 1;
     const std::string text = std::to_string(maxLevel);
-    // The "MAX_LEVEL" row of the game-init record's optionList lands with the game-init record.
+    // The cache then keeps the fixed maximum too.
+    if (gameDataContainer) {
+        auto& rows = gameDataContainer->optionList;
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [](const OptionInfo_List& option) { return option.option_id == "MAX_LEVEL"; });
+        if (row != rows.end()) row->option_value = text;
+    }
     OptionList["MAX_LEVEL"] = text;
+}
+
+// ---- the game-init record ----
+
+engine::FileStatus GameDataManager::SetAllGameData(std::string_view data) {
+    engine::Debug::Log(engine::Format("Start SetAllGameData : {0}", engine::Time::realtimeSinceStartup()));
+    engine::JsonResult<NewItems> item = ReadGameInitText(data);
+    if (!item) return Fail<void>("game-init text not applied: " + item.error());
+    // In place: the managers below keep pointing into this storage.
+    gameDataContainer = std::move(item).value().result;
+    UserGameDataContainer& record = *gameDataContainer;
+
+    myHVUID = record.userInfo.hv_uid;
+    levelRnakingManager.emplace(record.gameLevelRankingList, record.userInfo.game_level);
+    if (EventSaleManager* sale = EventSaleManager::Instance())
+        sale->Initialize(&record.ev_labor_expose_info, &record.ev_labor_purchase_list, &record.ev_labor_expose_list);
+    MetaContentsManager* meta = MetaContentsManager::Instance();
+    if (meta) meta->optimoveManager.Initialize(&record.ev_optimove_expose_info, &record.ev_optimove_expose_list);
+    record.ParseFlag();
+    GameGlobalData::oneClearInfo.UpdateRewards(record.oneClearRewardInfo);
+    GameGlobalData::oneClearInfo.UpdateValues(record.oneClearInfo);
+    GameGlobalData::noticeInfo.UpdateInfo(record.notice);
+    if (HardLevelManager* hard = HardLevelManager::Instance()) hard->Initialize(&record.hardLevelList);
+    InitADInfo(record.ADList);
+    FillOptionList(record.optionList);
+    record.ShareItemList();
+    record.UpdateAfterInitialization();
+    PostParseOptionList();
+    if (LifeManager* life = LifeManager::Instance()) life->adCoinFeedTime = GameGlobalData::ad_coin_feed_time;
+    // AppEventManager::SetUserPaymentProperty, the payment attributes, lands with analytics.
+
+    if (const AdRewardTable_Json* table =
+            FirstWhere(record.adRewardTable, [](const AdRewardTable_Json& row) { return row.type == 0; }))
+        GameGlobalData::adRewardTableForContinueFail.Initialize(*table);
+    if (meta) {
+        constexpr int kSlideBooster = static_cast<int>(GameConstant::ADType::R_SLIDE_BOOSTER);
+        if (const ADList_Json* rule =
+                FirstWhere(record.ADList, [](const ADList_Json& row) { return row.ad_type == kSlideBooster; }))
+            meta->ingameAdBoosterManager.Initialize(rule->view_limit, rule->play_count, rule->unlock_level);
+        meta->ingameAdBoosterManager.SetReaminAdCount(record.ad_game_booster_available_cnt);
+    }
+    engine::Debug::Log(engine::Format("Start SetAllGameData End: {0}", engine::Time::realtimeSinceStartup()));
+    return engine::FileStatus::Ok();
+}
+
+void GameDataManager::FillOptionList(const std::vector<OptionInfo_List>& rows) {
+    OptionList.clear();
+    std::vector<std::string_view> repeated;
+    for (const OptionInfo_List& row : rows)
+        if (!OptionList.try_emplace(row.option_id, row.option_value).second) repeated.push_back(row.option_id);
+    if (repeated.empty()) return;
+    std::string keys;
+    for (std::string_view key : repeated) keys += (keys.empty() ? "" : ", ") + engine::FileSystem::PrintableName(key);
+    engine::Debug::LogWarning("[GameDataManager] optionList repeats " + keys + "; the first row of each is used");
+}
+
+void GameDataManager::SetOfflineGameData() {
+    engine::TextResult text = LoadTextFileFromLocalCache();
+    bool applied = text && SetAllGameData(text.value());
+    if (!applied && engine::FileSystem::Exists(PATH_PREVIOUS_GAME_INIT)) {
+        engine::Debug::LogWarning(
+            "[GameDataManager] the state cache gameinit.z cannot be read; starting from the first-run state");
+        engine::TextResult first = LoadFirstInitData();
+        applied = first && SetAllGameData(first.value());
+    }
+    if (!applied && !gameDataContainer) {
+        engine::Debug::LogError("[GameDataManager] no game state could be read; starting from an empty one");
+        SetAllGameData(R"([{"success":true,"result":{}}])");
+    }
+    POPUP_DEFINE::POPUP_STATE(0);
+    POPUP_DEFINE::Clear();
+    if (NetworkManager* network = NetworkManager::Instance()) network->downloadGameInitCompleted = true;
+    // AppEventManager::SetUserPaymentProperty, the payment attributes, lands with analytics.
+}
+
+engine::TextResult GameDataManager::LoadTextFileFromLocalCache() const {
+    if (engine::FileSystem::Exists(PATH_PREVIOUS_GAME_INIT)) return LoadSavedGameInitFileData();
+    return LoadFirstInitData();
+}
+
+engine::TextResult GameDataManager::LoadSavedGameInitFileData() const {
+    engine::BytesResult bytes = ZipUtil::DecompressBytesFromFile(PATH_PREVIOUS_GAME_INIT);
+    if (!bytes) return Fail<std::string>("gameinit.z: " + bytes.error());
+    const std::vector<std::uint8_t>& raw = bytes.value();
+    return engine::TextResult::Ok(std::string(raw.begin(), raw.end()));
+}
+
+engine::TextResult GameDataManager::LoadFirstInitData() { return engine::Resources::LoadText(kFirstInitAssetName); }
+
+engine::FileStatus GameDataManager::SaveTextFileFromJsonData() const {
+    if (!gameDataContainer) {
+        engine::Debug::LogError("failed to SaveTextFileFromJsonData. gameDataContainer is null");
+        return engine::FileStatus::Fail("no game-init record");
+    }
+    engine::FileStatus saved = gameDataContainer->SaveToTextFile(PATH_PREVIOUS_GAME_INIT);
+    if (!saved) engine::Debug::LogError("[GameDataManager] gameinit.z not saved: " + saved.error());
+    return saved;
+}
+
+int GameDataManager::GetStarPoint(int nLevel) const {
+    if (levelRnakingManager)
+        if (const GameRank_Json* own = levelRnakingManager->GetLevelRankingData(nLevel - 1)) return own->star_point;
+    if (!gameDataContainer || nLevel < 1) return -1;
+    const std::vector<int>& stars = gameDataContainer->starPointList;
+    if (stars.size() < static_cast<std::size_t>(nLevel)) return -1;
+    return stars[static_cast<std::size_t>(nLevel - 1)];
+}
+
+void GameDataManager::ADdStarPointToList(int nIdx, int nStartPoint) {
+    if (!gameDataContainer) return;
+    if (nIdx < 0 || nIdx > kMaxStarPointIndex) {
+        engine::Debug::LogWarning(engine::Format("[GameDataManager] no level index {0}; trophies not recorded", nIdx));
+        return;
+    }
+    std::vector<int>& stars = gameDataContainer->starPointList;
+    const auto index = static_cast<std::size_t>(nIdx);
+    if (index >= stars.size()) stars.resize(index + 1, 0);
+    stars[index] = nStartPoint;
+}
+
+void GameDataManager::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) SaveUnlessOnTitle();
+}
+
+void GameDataManager::MarkApplicationQuitting() {
+    Singleton<GameDataManager>::MarkApplicationQuitting();
+    SaveUnlessOnTitle();
+}
+
+void GameDataManager::SaveUnlessOnTitle() const {
+    if (GameGlobalData::CURRENT_SCENE == GameGlobalData::MAIN_SCENE) return;
+    SaveTextFileFromJsonData();
+}
+
+// ---- server options into settings ----
+
+void GameDataManager::PostParseOptionList() {
+    const OptionValues options(OptionList, "[GameDataManager] option");
+    using G = GameGlobalData;
+    using C = GameConstant;
+
+    // Levels and progression.
+    if (auto v = options.Strict("one_clear_start_level")) G::oneClearInfo.startLevel = *v;
+    if (auto v = options.Strict("MAX_LEVEL")) {
+        G::GameMaxLevel = *v;
+        if (gameDataContainer) gameDataContainer->MaxLevelData = *v;
+    } else {
+        G::GameMaxLevel = kDefaultMaxLevel;
+    }
+    G::GameMaxStage = (G::GameMaxLevel - 1) / kLevelsPerStage + 1;
+    G::quest_low_level_limit = options.Strict("quest_low_level_limit").value_or(30);
+    G::ad_coin_reward = options.Strict("ad_coin_reward").value_or(1);
+    G::quest_min_level = options.Strict("quest_min_level").value_or(7);
+    G::quest_max_level = options.Strict("quest_max_level").value_or(225);
+    G::league_rank_refresh_time = options.Strict("league_rank_refresh_time").value_or(180);
+    G::start_game_connection_time = options.Strict("start_game_connection_time").value_or(3);
+    G::ad_coin_feed_time = options.Strict("ad_coin_feed_time").value_or(14400);
+    // Lists replace what an earlier load put there.
+    if (auto list = options.List("starterpack_show_level", ',')) G::listStarterPackShowLevel = std::move(*list);
+    if (auto v = options.Lenient("ad_interstitial_country_se", C::AD_INTERSTITIAL_COUNTRY_REFRESH_5MIN))
+        G::ad_interstitial_country_sec = *v;
+    if (auto v = options.Strict(C::OPTION_ID_REVIEW_FIRST_LEVEL)) G::review_first_level = *v;
+    if (auto v = options.Strict(C::OPTION_ID_REVIEW_PLAYCOUNT)) G::review_playcount = *v;
+    if (auto v = options.Strict(C::OPTION_ID_IS_ON_CROSSPROMOTION)) G::isShowCrossPromotion = *v;
+    if (auto v = options.Strict(C::OPTION_ID_IS_ON_QUESTTUTORIAL)) G::isOnQuestTutorial = *v;
+    if (auto v = options.Strict(C::OPTION_ID_CONTINUE_FAIL_REWARD_COUNT)) G::continueFailRewardCount = *v;
+    if (auto on = options.FlagNonZero(C::OPTION_ID_LIFE_SHOP_FRAME2)) G::useLifeShopFrame2 = *on;
+    if (auto v = options.Strict(C::OPTION_ID_CHALLENGE_LEVEL)) G::challengeLevel = *v;
+    if (const std::string* text = options.Text("randombox_default")) G::randombox_default_string = *text;
+    if (auto v = options.Strict("treasure_start_level")) G::treasure_start_level = *v;
+    if (auto v = options.Strict("treasure_check_time")) G::treasure_check_time = *v;
+    NetworkManager* network = NetworkManager::Instance();
+    if (!network || network->includeLeague) {
+        G::leagueStartLevel = options.Strict("league_start_level").value_or(16);
+        G::beginnerEndLevel = options.Strict("beginner_end_level").value_or(30);
+    }
+
+    // Network settings; a timeout given here is also kept on the device for the next start.
+    LocalDataManager* device = LocalDataManager::Instance();
+    if (network) {
+        if (auto v = options.Strict(C::OPTION_ID_RETRY)) network->retry = *v;
+        if (auto v = options.Number(C::OPTION_ID_CONNECTION_TIMEOUT)) {
+            network->connectionTimeout = *v;
+            if (device) device->SetConnectionTimeout(WholeSeconds(*v));
+        } else if (device) {
+            network->connectionTimeout = device->GetConnectionTimeout();
+        }
+        if (auto v = options.Number(C::OPTION_ID_TIMEOUT)) {
+            network->timeout = *v;
+            if (device) device->SetTimeout(WholeSeconds(*v));
+        } else if (device) {
+            network->timeout = device->GetTimeout();
+        }
+    }
+
+    // Social, notification and shop switches.
+    if (auto v = options.Strict("invite_level")) G::invite_level = *v;
+    if (auto v = options.Strict("life_send_level")) G::send_life_level = *v;
+    if (auto v = options.Strict("localpush_life")) G::localpush_life = *v;
+    if (auto v = options.Strict("localpush_exit")) G::localpush_exit = *v;
+    if (auto v = options.Strict("localpush_league")) G::localpush_league = *v;
+    if (auto v = options.Strict("invite_button_enable")) G::invite_button_enable = *v;
+    if (const std::string* text = options.Text(C::OPTION_ID_IS_ON_EMAILPERMISSION))
+        G::isOnEmailPermission = *text == "1";
+    if (auto v = options.Strict("new_coin_shop")) G::showNewCoinShop = *v;
+    if (auto v = options.Strict("autoLevelPopupLevel")) G::autoLevelStartPopupLevel = *v;
+    if (auto v = options.Strict("gacha_start_level")) G::gacha_start_level = *v;
+    if (auto v = options.Strict("fb_fanpage_button_level")) G::fanPageButtonLevel = *v;
+    if (auto v = options.Strict("share_function_popup_level")) G::share_function_popup_level = *v;
+    if (auto v = options.Strict("share_function_coin_reward")) G::share_function_coin_reward = *v;
+    if (auto v = options.Strict("gacha_popup_exposure")) G::gacha_popup_exposure = *v;
+
+    // Event-sale images.
+    if (EventSaleManager* sale = EventSaleManager::Instance()) {
+        if (const std::string* text = options.Text("common_sale_img_url")) sale->set_Url(*text);
+        if (const std::string* text = options.Text("common_sale_img_title_name")) sale->set_TitleImageName(*text);
+        if (const std::string* text = options.Text("common_sale_img_bg_name")) sale->set_BGImageName(*text);
+        if (const std::string* text = options.Text("common_sale_img_btn_name")) sale->set_ButtonImageName(*text);
+    }
+
+    // Popup order and level-end lists.
+    if (auto list = options.List("popup_order_num", '_')) G::listGameStartUpPopupIDs = std::move(*list);
+    if (auto list = options.List("end_popup_order_num", '_')) G::listLevelEndPopupIDs = std::move(*list);
+
+    // Champion league, share prompts, the start-booster offer, goal hints, daily mission.
+    if (auto v = options.Strict("champ_league_check_lv_gap")) G::champLeagueLevelGap = *v;
+    if (auto v = options.Strict("champ_league_start_level")) G::champ_league_start_level = *v;
+    if (auto v = options.Strict("champ_league_use_level")) G::champ_league_use_level = *v;
+    if (MetaContentsManager* meta = MetaContentsManager::Instance()) {
+        if (auto on = options.Flag1("hw_share_image_on")) meta->hwShareManager.SetActivated(*on);
+        if (auto v = options.Strict("hw_share_success")) meta->hwShareManager.ChangeSuccessConditionCount(*v);
+        if (auto v = options.Strict("hw_share_fail")) meta->hwShareManager.ChangeFailConditionCount(*v);
+        if (auto v = options.Strict("game_booster_require_coin")) meta->ingameAdBoosterManager.InitCoin(*v);
+    }
+    if (auto v = options.Strict("goalhint_wait_time")) G::GOALHINT_WAIT_TIME = *v;
+    if (auto v = options.Strict("goalhint_move_cnt")) G::GOALHINT_MOVE_COUNT = *v;
+    if (auto v = options.Strict("goalhint_tile_cnt")) G::GOALHINT_TILE_COUNT = *v;
+    if (auto v = options.Strict("goalhint_others_cnt")) G::GOALHINT_OTHERS_COUNT = *v;
+    if (auto v = options.Strict("stm_start_level")) STMManger::StartLevel = *v;
+    if (auto v = options.Strict("stm_show_success")) STMManger::Show_SuccessCount = *v;
+    if (auto v = options.Strict("stm_show_fail")) STMManger::Show_FailCount = *v;
+    if (auto v = options.Strict("stm_max_gap")) STMManger::MaxLevelGap = *v;
+    if (auto on = options.Flag1("stm_use_localpush")) G::stm_use_localpush = *on;
+
+    // Gacha, studio cross-promotion, the out-of-moves ad and special blocks.
+    if (auto v = options.Lenient("coin_gacha_free_available", 5)) G::coin_gacha_free_available = *v;
+    if (auto v = options.Lenient("coin_gacha_price", 59)) G::coin_gacha_price = *v;
+    if (auto v = options.Lenient("from_free_to_coin_rate", 50)) G::from_free_to_coin_rate = *v;
+    if (auto v = options.Lenient("from_free_to_coin_price", 30)) G::from_free_to_coin_price = *v;
+    if (CrossPromotionManager* cross = CrossPromotionManager::Instance()) {
+        StudioCrossPromotionInfo& studio = cross->greyfenCrossPromotion;
+        const auto storeLink = [&](std::string_view key, std::string& target) {
+            const std::string* text = options.Text(key);
+            if (text && !text->empty()) target = engine::Format("{0}&c=pellora", *text);
+        };
+        if (auto on = options.Flag1("gv_crosspromotion_show")) studio.enabled = *on;
+        storeLink("gv_crosspromotion_url_aos", studio.urlAOS);
+        storeLink("gv_corsspromotion_url_aws", studio.urlAWS);
+        storeLink("gv_crosspromotion_url_ios", studio.urlIOS);
+        if (const std::string* text = options.Text("gv_crosspromotion_img")) studio.urlImage = *text;
+        if (auto v = options.Lenient("gv_crosspromotion_level", 50)) studio.level = *v;
+    }
+    if (auto v = options.Lenient("outofmoveAD_reg_since_ago", 100)) G::outofmoveAD_reg_since_ago = *v;
+    if (auto v = options.Lenient("outofmoveAD_view_per_level", 2)) G::outofmoveAD_view_per_level = *v;
+    if (auto v = options.Strict("can_make_rocket")) G::can_make_rocket = *v;
+    if (auto v = options.Strict("can_make_tnt")) G::can_make_tnt = *v;
+    if (auto v = options.Strict("can_make_ufo")) G::can_make_ufo = *v;
+}
+
+void GameDataManager::InitADInfo(const std::vector<ADList_Json>& paramADList) {
+    using Type = GameConstant::ADType;
+    struct Rule {
+        Type type;
+        InterstitialInfo& info;
+        std::string_view label;
+    };
+    for (const Rule& rule : {Rule{Type::I_PLAY_2, GameGlobalData::interstitialInfoPlay, "[PL_AD] PLAY INFO"},
+                             Rule{Type::I_QUIT, GameGlobalData::interstitialInfoQuit, "[PL_AD] QUIT INFO"},
+                             Rule{Type::I_CONTINUE_SUCCESS, GameGlobalData::interstitialInfoContinueSuccess,
+                                  "[PL_AD] SUCCESS INFO"},
+                             Rule{Type::I_CONTINUE_FAIL, GameGlobalData::interstitialInfoContinueFail,
+                                  "[PL_AD] FAIL INFO"}}) {
+        const std::vector<ADList_Json> rows = RowsOfType(paramADList, rule.type);
+        if (rows.size() != 2) continue;
+        rule.info.Init(rows);
+        engine::Debug::Log(rule.label);
+        rule.info.Print();
+    }
+
+    if (const std::vector<ADList_Json> rows = RowsOfType(paramADList, Type::R_BOOSTER); rows.size() == 2) {
+        GameGlobalData::ad_failBoost_unlockLevel = rows[0].unlock_level;
+        GameGlobalData::ad_failBoost_unlimit = rows[0].play_count == 1;
+    }
+    constexpr int kCoinAd = static_cast<int>(Type::R_COIN_ADD_1);
+    if (const ADList_Json* row = FirstWhere(paramADList, [](const ADList_Json& r) { return r.ad_type == kCoinAd; })) {
+        GameGlobalData::AD_For_Coin_SinceAgo = row->reg_since_ago;
+        GameGlobalData::AD_For_Coin_UnlockLV = row->unlock_level;
+    }
 }

@@ -3,22 +3,103 @@
 // the device keeps in the state cache "gameinit.z"; UserGameDataContainer adds what only the
 // reply carries. GameDataManager owns the one instance; NetworkManager's views read it.
 //
-// The fields grow with their features. A new saved field goes into the field list below at
-// its place in the cache's key order.
+// A new saved field goes into the field list below at its place in the cache's key order.
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/GameConstant.h"
+#include "core/GameInitRecords.h"
+#include "core/LevelRecords.h"
+#include "economy/AdRecords.h"
 #include "economy/ItemRecords.h"
+#include "economy/ShopRecords.h"
+#include "engine/FileSystem.h"
 #include "engine/Json.h"
+#include "events/CoinSaleRecords.h"
+#include "events/EventSaleManager.h"
+#include "events/LeagueRecords.h"
+#include "events/NoticeInfo_Json.h"
+#include "events/OneClearInfo_Json.h"
+#include "events/OptimoveTargeting.h"
+#include "events/TreasureRecords.h"
+#include "lobby/PopupList_Json.h"
+#include "progression/QuestRecords.h"
 #include "server/ReplyRecords.h"
+#include "session/HardLevelManager.h"
+#include "session/TutorialRecords.h"
+#include "social/LevelRankingInfo.h"
+#include "social/MessageInfo_Json.h"
+
+class LocalDataManager;
 
 // Saved fields in the cache's key order.
-#define USER_GAME_DATA_TO_SAVE_FIELDS myItemList, userInfo, itemList, receiveHWShareReward, tboxID
+#define USER_GAME_DATA_TO_SAVE_FIELDS                                                                                \
+    myItemList, appevent_daily_status, userInfo, gameOptionList, optionList, tutorialList, questProcessList,         \
+        questBasicInfo, questExtraInfo, shopInfo, packageList, itemList, lifeList, coinList, receiveHWShareReward,   \
+        friendsList, tooltipList, hintorderList, tboxGameRankList, subTboxGameList, tboxRewardList, tboxRemainTime,  \
+        tboxID, ADList, ADRewardList, adRewardTable, ad_life_available_cnt, ad_booster_available_cnt,                \
+        ad_coin_available_cnt, ad_game_play_available_cnt, ad_game_quit_available_cnt,                               \
+        ad_honor_double_available_cnt, ad_game_fail_tbox_available_cnt, ad_game_booster_available_cnt,               \
+        ad_game_continue_success_available_cnt, ad_game_continue_fail_available_cnt, ev_labor_expose_list,           \
+        ev_labor_purchase_list, ev_labor_expose_info, oneClearInfo, oneClearRewardInfo, notice, hardLevelList,       \
+        coinSaleList, coinSaleInfo, popupList, logTutorial, welcomeback, ad_game_fail_available_cnt, starPointList,  \
+        newLevelsInfo, MaxLevelData
 
 struct UserGameDataToSave {
-    UserInfo_Jons userInfo;                 // the player's user record
-    std::vector<ItemList_Json> itemList;    // item catalogue with coin prices
-    int receiveHWShareReward = 0;           // the share reward was already received
-    int tboxID = 0;                         // current treasure-box event
+    std::string appevent_daily_status;   // "1" asks for the daily player-state event
+    UserInfo_Jons userInfo;              // the player's user record
+    std::vector<GameOptionInfo_List> gameOptionList;
+    std::vector<OptionInfo_List> optionList;   // server options, applied by GameDataManager
+    std::vector<TutorialInfo_Json> tutorialList;
+    std::vector<QuestInfo_Json> questProcessList;
+    QuestBasicInfo_Json questBasicInfo;
+    QuestExtraInfo_Json questExtraInfo;
+    ShopList shopInfo;
+    std::vector<PackageList_Json> packageList;
+    std::vector<ItemList_Json> itemList;   // item catalogue with coin prices
+    std::vector<LifList_json> lifeList;
+    std::vector<CoinList_Json> coinList;
+    int receiveHWShareReward = 0;   // the share reward was already received
+    std::vector<UserInfo_Jons> friendsList;
+    std::vector<ToolTipInfo_Json> tooltipList;
+    std::vector<HintInfo_Json> hintorderList;
+    std::vector<tBoxGameInfo_Json> tboxGameRankList;
+    std::vector<tBoxSubGameInfo_Json> subTboxGameList;
+    std::vector<TreasureRewardsInfo> tboxRewardList;
+    int tboxRemainTime = 0;   // seconds
+    int tboxID = 0;           // current treasure-box event
+    std::vector<ADList_Json> ADList;
+    std::vector<AdReward_Json> ADRewardList;
+    std::vector<AdRewardTable_Json> adRewardTable;
+    // Rewarded-ad views left, by placement.
+    int ad_life_available_cnt = 0;
+    int ad_booster_available_cnt = 0;
+    int ad_coin_available_cnt = 0;
+    int ad_game_play_available_cnt = 0;
+    int ad_game_quit_available_cnt = 0;
+    int ad_honor_double_available_cnt = 0;
+    int ad_game_fail_tbox_available_cnt = 0;
+    int ad_game_booster_available_cnt = 0;   // handed to the start-booster offer after each load
+    int ad_game_continue_success_available_cnt = 0;
+    int ad_game_continue_fail_available_cnt = 0;
+    std::vector<PackageList_Json> ev_labor_expose_list;
+    std::vector<EventSalePurchasedInfo> ev_labor_purchase_list;
+    EventSaleExposeInfo ev_labor_expose_info;
+    OneClearInfo_Json oneClearInfo;
+    std::vector<OneClearStepReward_Json> oneClearRewardInfo;
+    std::vector<NoticeInfo_Json> notice;
+    std::vector<HardLevelInfo> hardLevelList;
+    std::vector<CoinSaleList_Json> coinSaleList;
+    CoinSaleInfo_Json coinSaleInfo;
+    std::vector<PopupList_Json> popupList;
+    std::vector<TutorialFlag> logTutorial;   // source of dicFlag
+    Network::contents::Respnse_Welcomeback welcomeback;
+    int ad_game_fail_available_cnt = 0;
+    std::vector<int> starPointList;   // trophies per level, index level - 1
+    NewGameLevelDataContainer newLevelsInfo;   // merged into the level data, then emptied
+    int MaxLevelData = 0;                      // the playable maximum from "MAX_LEVEL"
 
     DORVANE_RECORD(UserGameDataToSave, USER_GAME_DATA_TO_SAVE_FIELDS)
 
@@ -30,6 +111,14 @@ struct UserGameDataToSave {
     // The saved part as the cache writes it, with the user record's inventory under both keys.
     engine::Json ToSavedJson() const;
 
+    // The cache text: a one-element array holding {"success": true, "result": <saved part>},
+    // the shape of a game-init reply, so one reader takes both.
+    std::string ToSavedText() const;
+
+    // Writes the cache text compressed (block size 1), atomically: on failure the previous
+    // file stays as it was.
+    engine::FileStatus SaveToTextFile(const std::string& path) const;
+
 protected:
     // The top-level inventory as read; empty once ShareItemList has handed it over.
     std::vector<MyItem_Json> myItemList;
@@ -38,6 +127,63 @@ private:
     bool itemListShared_ = false;
 };
 
+#define USER_GAME_DATA_CONTAINER_FIELDS                                                                         \
+    USER_GAME_DATA_TO_SAVE_FIELDS, gameLevelRankingList, messageInfo, leagueInfo, leagueHonorPointInfo,        \
+        leagueRewardInfo, leagueResultInfo, ev_optimove_expose_info, ev_optimove_expose_list
+
 struct UserGameDataContainer : UserGameDataToSave {
-    DORVANE_RECORD(UserGameDataContainer, USER_GAME_DATA_TO_SAVE_FIELDS)
+    // From the server reply only; an offline start has these empty.
+    std::vector<GameRankList> gameLevelRankingList;   // seeds the level-ranking cache
+    std::vector<MessageInfo_Json> messageInfo;
+    LeaguInfo_Json leagueInfo;
+    std::vector<LeagueHonorInfo_Json> leagueHonorPointInfo;
+    std::vector<LeagueRewardInfo_Json> leagueRewardInfo;
+    std::vector<LeagueResultInfo_Json> leagueResultInfo;
+    OptimoveExposeInfo ev_optimove_expose_info;
+    std::vector<PackageList_Json> ev_optimove_expose_list;
+
+    // Tutorial flags by type; never in JSON, rebuilt by ParseFlag.
+    std::map<GameConstant::FlagType, int> dicFlag;
+
+    DORVANE_RECORD(UserGameDataContainer, USER_GAME_DATA_CONTAINER_FIELDS)
+
+    // Rebuilds dicFlag from logTutorial: types 0 to 4 only, the first entry of a type wins.
+    void ParseFlag();
+
+    // The post-processing after each load, run by GameDataManager::SetAllGameData after
+    // the option dictionary is filled and before the server options are applied.
+    void UpdateAfterInitialization();
+
+    // The game options and their fallbacks. A value that is not a number gives the
+    // option's fallback, or leaves the field as it is where it has none, with a warning.
+    void ApplyGameOptions() const;
+
+    // A coin grant the analytics report as earned.
+    struct CoinEarned {
+        int coins = 0;
+        std::string_view source;
+        bool operator==(const CoinEarned&) const = default;
+    };
+    static constexpr std::string_view kInitialCoinSource = "Initial Coin for New Player";
+    static constexpr std::string_view kFacebookLoginSource = "Facebook Login Reward";
+    static constexpr int kInitialCoins = 30;
+
+    // The first-coin grants this load reports, each at most once per device: the new
+    // player's coins, and the social-login reward. Records them on the device.
+    static std::vector<CoinEarned> TakeFirstCoinGrants(const UserInfo_Jons& user, bool isFBLogin,
+                                                       LocalDataManager& device);
+};
+
+// One item of a game-init reply array; the reader takes item 0's result.
+struct NewItems {
+    bool success = false;
+    UserGameDataContainer result;
+    DORVANE_RECORD(NewItems, success, result)
+};
+
+// The cache's item: the same shape, with only the saved part as its result.
+struct ItemsToSaveFile {
+    bool success = true;
+    engine::Json result;   // UserGameDataToSave::ToSavedJson
+    DORVANE_RECORD(ItemsToSaveFile, success, result)
 };

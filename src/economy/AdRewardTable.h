@@ -2,6 +2,8 @@
 // A weighted table of ad rewards, parsed from one reward-table row of the server.
 #include <vector>
 
+#include "economy/AdRecords.h"
+
 class AdRewardTable {
 public:
     struct RewardInfo {
@@ -13,5 +15,12 @@ public:
     int type = 0;   // 0: boosters after failures, 1: the level's start-booster offer
     std::vector<RewardInfo> listInfos;
 
-    // Initialize, RewardTableCount and GetRandomBooster land with the ad rules.
+    // Replaces the rows from the row's parallel comma lists. A position whose id or weight
+    // is not a number, or that has no weight or amount, is skipped; an amount that is not
+    // a number counts 1 and is logged.
+    void Initialize(const AdRewardTable_Json& json);
+    // 0: no booster can be offered.
+    int RewardTableCount() const { return static_cast<int>(listInfos.size()); }
+
+    // GetRandomBooster lands with the ad rules.
 };

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "economy/AdRecords.h"
+
 class InterstitialInfo {
 public:
     // A rule with no excluded countries. It never starts out shown to payers: only the
@@ -18,5 +20,9 @@ public:
     bool shown_to_payer = false;
     std::vector<std::string> listExecludeCountry;   // lower case
 
-    // Filling from the ad rows (Init) and Print land with the ad rules.
+    // From exactly the two rows of its type: all but count_after from the first row.
+    // Fewer rows leave the rule as it is.
+    void Init(const std::vector<ADList_Json>& rows);
+    // Logs the rule and the threshold in force for the player.
+    void Print() const;
 };

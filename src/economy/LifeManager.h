@@ -38,6 +38,9 @@ public:
     int OneMoveBuffTime = 0;
     int lastOneMoveTick = 0;
 
+    // ---- ad offers ----
+    int adCoinFeedTime = 14400;   // seconds between free-coin ad offers; set after each game-data load
+
     // Restart a clock: duration 0, start now, saved.
     void InitLifeTick();
     void InitTurtleTick();

@@ -11,5 +11,8 @@ public:
     std::vector<NoticeInfo_Json> listNoticeInfos;
     engine::ReactiveProperty<bool> noticeExist{false};   // true while the list holds a notice
 
-    // UpdateInfo, IsForceNoticeExist and the countdown land with the notices.
+    // Keeps the active notices that still have time left, in list order.
+    void UpdateInfo(const std::vector<NoticeInfo_Json>& list);
+
+    // IsForceNoticeExist and the countdown land with the notices.
 };

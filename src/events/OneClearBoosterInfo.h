@@ -8,6 +8,7 @@
 #include "engine/Event.h"
 #include "engine/ReactiveProperty.h"
 #include "events/OneClearBoosterRewardInfo.h"
+#include "events/OneClearInfo_Json.h"
 
 class OneClearBoosterInfo : public BaseInfo {
 public:
@@ -31,6 +32,12 @@ public:
     engine::Action<> OnEventFinish; // run when the countdown ends
     std::vector<OneClearBoosterRewardInfo> rewardInfo;
 
-    // The streak rules (IsEventOn, IsLocked, UpdateValues, UpdateOnGameResult, the tick)
-    // land with the one-clear event.
+    // Rebuilds rewardInfo, one row per server row in order. A position whose id or count
+    // is missing or not a number is skipped with a warning.
+    void UpdateRewards(const std::vector<OneClearStepReward_Json>& rows);
+    // Takes the server's step and seconds left; a remaining time of exactly 0 changes nothing.
+    void UpdateValues(const OneClearInfo_Json& info);
+
+    // The streak rules (IsEventOn, IsLocked, UpdateOnGameResult, the tick) land with the
+    // one-clear event.
 };

@@ -8,12 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "core/GameConstant.h"
 #include "core/Singleton.h"
 #include "economy/ItemRecords.h"
 #include "server/ReplyRecords.h"
 
 class NetworkManager : public Singleton<NetworkManager> {
 public:
+    // ---- request settings: the main sender's re-sends and timeouts (seconds), tuned by the
+    // server options "network_retry", "connection_timeout" and "timeout" ----
+    int retry = GameConstant::NETWORK_DEFAULT_RETRY_COUNT;
+    double connectionTimeout = GameConstant::NETWORK_DEFAULT_CONNECTION_TIMEOUT;
+    double timeout = GameConstant::NETWORK_DEFAULT_TIMEOUT;
+
+    bool includeLeague = true;                // the league feature is on
+    bool downloadGameInitCompleted = false;   // a game-init state has been applied
+
     // Player attributes for analytics; nothing writes them during a run.
     int pay_count = 0;
     // The user group of the last game-initialisation reply.

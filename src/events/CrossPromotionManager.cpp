@@ -1,0 +1,5 @@
+#include "events/CrossPromotionManager.h"
+
+#include "engine/GameObject.h"
+
+void CrossPromotionManager::Awake() { engine::DontDestroyOnLoad(gameObject()); }

@@ -1,0 +1,5 @@
+#include "events/MetaContentsManager.h"
+
+#include "engine/GameObject.h"
+
+void MetaContentsManager::Awake() { engine::DontDestroyOnLoad(gameObject()); }
