@@ -55,3 +55,28 @@ struct UserInfo_Jons {
                    game_again_count, game_again_success_count, game_again_fail_count, total_play,
                    move_once_received, vip_grade)
 };
+
+// A row of the game data's hint-order list.
+struct HintInfo_Json {
+    int min_level = 0;   // level range
+    int max_level = 0;
+    std::string hint_order;
+    int hid = 0;
+    DORVANE_RECORD(HintInfo_Json, min_level, max_level, hint_order, hid)
+};
+
+namespace Network::contents {
+
+// The welcome-back reward offer; sid 0 or less means none.
+struct Respnse_Welcomeback {
+    int sid = 0;
+    std::string name;
+    int remain_time = 0;   // seconds
+    int reward_1 = 0;
+    int reward_1_num = 0;
+    int reward_2 = 0;
+    int reward_2_num = 0;
+    DORVANE_RECORD(Respnse_Welcomeback, sid, name, remain_time, reward_1, reward_1_num, reward_2, reward_2_num)
+};
+
+} // namespace Network::contents
