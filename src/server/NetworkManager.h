@@ -5,13 +5,26 @@
 // it there, so a reply applied through them is also what the state cache saves.
 //
 // Views return none (null) before any game data exists; a view setter then does nothing.
+//
+// Every command goes to ServerURL, the one game-server address (a setting: the developer
+// server in a developer build, the live one otherwise), as the form field "commands".
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
 #include "economy/ItemRecords.h"
+#include "engine/HttpClient.h"
+#include "engine/Json.h"
+#include "engine/Observable.h"
 #include "server/ReplyRecords.h"
+#include "server/ServerProxy.h"
+#include "server/UserInfo.h"
 
 class NetworkManager : public Singleton<NetworkManager> {
 public:
@@ -26,8 +39,125 @@ public:
 
     // Player attributes for analytics; nothing writes them during a run.
     int pay_count = 0;
+    int pay_price = 0;
+    int days_last_install = 0;
     // The user group of the last game-initialisation reply.
     std::string user_group_1;
+
+    // Settings holding the game-server addresses (both HTTPS in real use).
+    static constexpr std::string_view kLiveUrlSetting = "server.live-url";
+    static constexpr std::string_view kDevUrlSetting = "server.dev-url";
+
+    // The outcome of the country lookup: the first five codes of a typed request.
+    enum class NETWORK_ERROR_CODE : int {
+        SUCCESS = 0,
+        ERROR = 1,
+        EMPTY_RESPONSE = 2,
+        JSON_PARSING_FAILED = 3,
+        RESULT_FAILED = 4,
+    };
+
+    std::string mapVersionStr;   // shown after "Dev Version : " on the lobby's developer label
+    std::shared_ptr<ServerProxy> proxy = ServerProxy::Create();   // the shared sender
+    std::string serverURL;       // the developer address until the component is created
+    bool InitialVersionCheckSuccessed = false;
+    bool CheckAuthSuccessed = false;
+    bool isNetWorking = false;   // the network-wait display is up; taps are ignored meanwhile
+    std::string AdvertisingID;
+    bool isShowConPopup = false;
+    bool isShowSuccessLogin = false;
+    bool isSuceesTreasureResult = false;
+    int freeGachaRemaintime = 0;
+    int salePayGacha = 0;
+    int paidGachaCount = 0;
+    int is_tutorial = 0;
+    int gacha_free_since_ago = 0;
+    std::string itemBuyHash;
+    std::string heartBuyHash;
+    int buyId = 0;
+    int buyBundleId = 0;
+    int diffItemCoin = 0;
+    std::vector<UserInfo> leagueMemberList;
+    int leagueEndTime = 0;
+    int gapTime = 0;
+    int getLeagueDataLastTime = 0;
+    bool renewalRankData = false;
+    bool noLeague = false;
+    bool showLeagueIcon = false;
+    bool fbLogoutFlag = false;
+    int myMaxLeagueType = 0;
+    int popupLocation = 0;
+    int prevCoin = 0;
+
+    NetworkManager();
+
+    // The game-server address the commands go to.
+    static std::string ServerURL();
+
+    // ---- sending ----
+
+    // A command on a new main sender with the manager's re-sends and timeouts.
+    void SendCommand(std::string message, ServerProxy::SuccessCallback onSuccess,
+                     ServerProxy::FailureCallback onFailed, std::string tag);
+    // The same on the shared sender, whose re-send count carries on over the run.
+    void SendCommandShared(std::string message, ServerProxy::SuccessCallback onSuccess,
+                           ServerProxy::FailureCallback onFailed, std::string tag);
+
+    // Form fields in order; a field without a value is left out and warned about.
+    using FormFields = std::vector<std::pair<std::string, std::optional<std::string>>>;
+    // The plain form post: one attempt, no events, no wait display. The callback gets the
+    // request as it ended, whatever happened.
+    void RequestSend(const FormFields& fields, engine::HttpClient::Callback onFinished = {});
+
+    // The reactive post. PostWWW is one request per subscription; WithErrorHandling makes
+    // the attempts (at least one, and `retry` of them in all), turns every failure into
+    // GenerateErrorJson, and shares the one reply among all its subscribers.
+    static engine::Observable<engine::HttpRequestPtr> PostWWW(const engine::Json& json, std::string url = {});
+    static engine::Observable<engine::Json> WithErrorHandling(const engine::Observable<engine::HttpRequestPtr>& www,
+                                                              float timeoutSeconds);
+    // Timeout -1: the manager's connect and total timeouts added up.
+    static engine::Observable<engine::Json> Post(const engine::Json& json, float timeoutSeconds = -1.f,
+                                                 std::string url = {});
+    static engine::Json GenerateErrorJson(const engine::StreamError& error);
+    // One reply tree and completion; the JSON value null fails with "Json is NULL".
+    static engine::Observable<engine::Json> Request(const engine::Json& json, float timeoutSeconds = -1.f);
+
+    // ---- the envelope and replies ----
+
+    // Appends "hv_uid", "device" and "version" to a params object, checking nothing.
+    static void AddDeviceAndVersionAndHVUID(engine::Json& params);
+
+    // The reply frame every success handler starts with: the items of a reply body (an
+    // array, or an object's members), or none after reporting the body as unreadable.
+    std::optional<engine::Json> ReadReplyItems(std::string_view body, const std::string& cmd, int retryCount);
+    // Item `position` of the items when it is an object; null otherwise.
+    static const engine::Json* ReplyItem(const engine::Json& items, std::size_t position);
+
+    // Reports "SERVER_CALL" with the state text and the value text read as a number.
+    static void SendNetworkLog(std::string_view state, std::string_view value);
+    void SendJsonError(const std::string& cmd, int retryCount);
+    void SendJsonListError(const std::string& cmd, int retryCount);
+
+    // The network-wait display of the lobby or the play scene.
+    void ShowLoadingAnimation(bool show, bool useLoadingBlocker);
+    // The common failure callback: hides the wait display.
+    void OnFailed(int code);
+
+    // The platform's own reachability at this moment, not the reachability watcher.
+    static bool IsOffLine();
+    static bool IsResponseNull(std::string_view reply);
+    static bool IsLobbyScene();
+
+    // ---- the shared reply records ----
+
+    // Copies the known members of a "user_info" result into the player's record.
+    void SetUserInfo(const engine::Json& result);
+    bool UserInfoHandler(const engine::Json& result);
+    static MyItem_Json ParseMyItem(const engine::Json& item);
+    // Replaces the player's owned items with a "user_item" result.
+    bool UserItemHandler(const engine::Json& result);
+    // Appends the in-level items 2, 3, 4, 5 and then 15 with count 0 where they are missing.
+    static void CheckInGameItem(std::vector<MyItem_Json>& items);
 
     // ---- views of the game-init record ----
     UserInfo_Jons* userInfo() const;
@@ -46,4 +176,5 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
 };

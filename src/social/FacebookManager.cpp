@@ -98,6 +98,12 @@ void FacebookManager::SendAppEvent(std::string_view appEventName, std::optional<
     SendAppEventToJandi(appEventName, valueToSum, parameters);
 }
 
+void FacebookManager::SendAppEventSerVerCall(const std::string& desString, float valtoSum) {
+    platform::EventParameters parameters;
+    parameters.Set("SERVER_STATE", desString);
+    SendAppEvent("SERVER_CALL", valtoSum, parameters);
+}
+
 void FacebookManager::SendAppEventToJandi(std::string_view eventName, std::optional<float> valueToSum,
                                           const EventParameters& dicParam) {
     const Version_PL* version = Version_PL::Instance();

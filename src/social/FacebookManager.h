@@ -46,6 +46,10 @@ public:
     // (dropped otherwise, nothing queued), then the developer mirror.
     void SendAppEvent(std::string_view appEventName, std::optional<float> valueToSum,
                       const platform::EventParameters& parameters);
+    // "SERVER_CALL": one attempt of the server protocol's main sender, its outcome and its
+    // duration, with the state text under "SERVER_STATE".
+    void SendAppEventSerVerCall(const std::string& desString, float valtoSum);
+
     // Posts the event to the developer webhook in a developer build when its name is listed.
     static void SendAppEventToJandi(std::string_view eventName, std::optional<float> valueToSum,
                                     const platform::EventParameters& dicParam);

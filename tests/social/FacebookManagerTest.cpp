@@ -214,3 +214,22 @@ TEST_F(FacebookManagerTest, TheMirrorPostsOnlyListedEventsOfADeveloperBuild) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FacebookManagerTest, AServerCallCarriesItsStateTextAndDuration) {
+    FacebookManager& manager = StartManager();
+    manager.SendAppEventSerVerCall("[user_info]_0_ServerCall_0", 0.f);
+    EXPECT_TRUE(sdk->events.empty()) << "dropped while the social SDK is not initialised";
+    sdk->Init([] {}, [](bool) {});
+    manager.SendAppEventSerVerCall("[user_info]_1_Success_0", 1.25f);
+    ASSERT_EQ(sdk->events.size(), 1u);
+    EXPECT_EQ(sdk->events[0].name, "SERVER_CALL");
+    EXPECT_EQ(sdk->events[0].valueToSum, 1.25f);
+    EXPECT_EQ(sdk->events[0].parameters.size(), 1u);
+    const EventValue* state = sdk->events[0].parameters.Find("SERVER_STATE");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(std::get<std::string>(*state), "[user_info]_1_Success_0");
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+#include "server/ServerProxy.h"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/HttpRedaction.h"
+#include "engine/StringFormat.h"
+#include "engine/Time.h"
+#include "server/CredentialPolicy.h"
+#include "server/NetworkManager.h"
+
+namespace {
+
+constexpr std::string_view kCommandsField = "commands";
+
+bool IsSuccessStatus(long status) { return (status >= 200 && status < 300) || status == 304; }
+
+std::string SecondsText(float seconds) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+    if (error != std::errc()) return "0";
+    return std::string(buffer, end);
+}
+
+// Callbacks the caller wanted later must never run inside its own call.
+void Later(std::function<void()> fn) { engine::Engine::Current().routines().After(0, std::move(fn)); }
+
+} // namespace
+
+HttpRequestError HttpRequestError::Of(const engine::HttpRequest& request) {
+    const std::string where = " (" + std::string(engine::ToString(request.Method())) + " " +
+                              engine::HttpRedaction::Url(request.Url()) + ")";
+    if (request.HasResponse())
+        return HttpRequestError(request.State(), request.Status(), "HTTP " + std::to_string(request.Status()) + where);
+    std::string text(engine::ToString(request.State()));
+    if (!request.Error().empty()) text += ": " + request.Error();
+    return HttpRequestError(request.State(), 0, text + where);
+}
+
+// ---- the main sender ----
+
+struct ServerProxy::Exchange {
+    std::string url;
+    std::string message;
+    double connectionTimeout = 0;
+    double timeout = 0;
+    SuccessCallback onSuccess;
+    FailureCallback onFailed;
+    std::string tag;
+};
+
+std::shared_ptr<ServerProxy> ServerProxy::Create() { return std::make_shared<ServerProxy>(Key{}); }
+
+bool ServerProxy::IsAnalyticsCommand(std::string_view name) { return name == "appevent" || name == "appevent_server"; }
+
+std::string ServerProxy::CommandNameOf(std::string_view message) {
+    engine::JsonResult<engine::Json> parsed = engine::ParseJson(message);
+    if (!parsed.ok()) return {};
+    const engine::Json& value = parsed.value();
+    if (value.is_object()) {
+        const auto found = value.find("cmd");
+        return found != value.end() && found->is_string() ? found->get<std::string>() : std::string();
+    }
+    std::string joined;
+    if (!value.is_array()) return joined;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const engine::Json& element = value[i];
+        if (!element.is_object()) continue;
+        const auto found = element.find("cmd");
+        if (found == element.end() || !found->is_string()) continue;
+        if (i != 0) joined += "/";
+        joined += found->get<std::string>();
+    }
+    return joined;
+}
+
+void ServerProxy::SendMessage(std::string url, std::string message, int retry, double connectionTimeout,
+                              double timeout, SuccessCallback onSuccess, FailureCallback onFailed, std::string tag) {
+    auto exchange = std::make_shared<const Exchange>(Exchange{std::move(url), std::move(message), connectionTimeout,
+                                                              timeout, std::move(onSuccess), std::move(onFailed),
+                                                              std::move(tag)});
+    Attempt(exchange, retry);
+}
+
+void ServerProxy::Report(std::string_view state, float value) const {
+    if (cmd.empty() || IsAnalyticsCommand(cmd)) return;
+    NetworkManager::SendNetworkLog(state, SecondsText(value));
+}
+
+void ServerProxy::Attempt(const std::shared_ptr<const Exchange>& exchange, int remaining) {
+    cmd = CommandNameOf(exchange->message);
+
+    if (!CredentialPolicy::AllowsSending(exchange->url, exchange->message)) {
+        // Every re-send would be refused the same way.
+        if (exchange->onFailed) Later([exchange] { exchange->onFailed(kFailedError); });
+        return;
+    }
+
+    Report(engine::Format("[{0}]_0_ServerCall_{1}", cmd, retryCount), 0.f);
+    engine::Debug::LogDebug("[Net] >>> REQ: " + engine::HttpRedaction::JsonText(exchange->message));
+
+    const float startedAt = engine::Time::realtimeSinceStartup();
+    engine::HttpOptions options;
+    options.connectTimeout = exchange->connectionTimeout;
+    options.timeout = exchange->timeout;
+    engine::Engine::Current().http().PostForm(
+        exchange->url, {engine::HttpFormField::Text(std::string(kCommandsField), exchange->message)},
+        std::move(options),
+        [self = shared_from_this(), exchange, remaining, startedAt](engine::HttpRequest& request) {
+            self->OnAttemptEnded(exchange, remaining, startedAt, request);
+        });
+}
+
+void ServerProxy::OnAttemptEnded(const std::shared_ptr<const Exchange>& exchange, int remaining, float startedAt,
+                                 const engine::HttpRequest& request) {
+    const float elapsed = std::max(0.f, engine::Time::realtimeSinceStartup() - startedAt);
+    int failure = kFailedError;
+    std::string state;
+    switch (request.State()) {
+    case engine::HttpState::Finished:
+        if (request.Status() == 0) {
+            state = engine::Format("[{0}]_20_Error_NullHTTPResponse_{1}", cmd, retryCount);
+        } else if (IsSuccessStatus(request.Status())) {
+            Report(engine::Format("[{0}]_1_Success_{1}", cmd, retryCount), elapsed);
+            engine::Debug::LogDebug("[Net] <<< RECV: " + engine::HttpRedaction::JsonText(request.Text()));
+            if (bShowLog) engine::Debug::Log("[Net] " + exchange->tag + " " + cmd + " succeeded");
+            if (exchange->onSuccess) exchange->onSuccess(request, cmd, retryCount);
+            return;
+        } else {
+            state = engine::Format("[{0}]_22_Error_Code{1}_{2}", cmd, request.Status(), retryCount);
+        }
+        break;
+    case engine::HttpState::Error:
+        state = engine::Format("[{0}]_21_Error_HTTPRequestStates.Error_{1}", cmd, retryCount);
+        break;
+    case engine::HttpState::Aborted:
+        state = engine::Format("[{0}]_50_Aborted_{1}", cmd, retryCount);
+        break;
+    case engine::HttpState::ConnectTimeout:
+        state = engine::Format("[{0}]_31_ConnectionTimeout_{1}", cmd, retryCount);
+        failure = kFailedTimeout;
+        break;
+    case engine::HttpState::Timeout:
+        state = engine::Format("[{0}]_30_Timeout_{1}", cmd, retryCount);
+        failure = kFailedTimeout;
+        break;
+    default:
+        break;   // not an ending the sender knows: nothing reported, an error
+    }
+    if (!state.empty()) Report(state, elapsed);
+    if (bShowLog) engine::Debug::Log("[Net] " + exchange->tag + " " + (state.empty() ? cmd : state));
+
+    if (remaining <= 0) {
+        if (exchange->onFailed) exchange->onFailed(failure);
+        return;
+    }
+    ++retryCount;
+    Attempt(exchange, remaining - 1);
+}
+
+// ---- typed requests ----
+
+struct ServerProxy::TypedExchange : std::enable_shared_from_this<TypedExchange> {
+    engine::Observer<NETWORK_ERROR_CODE> down;
+    std::string cmd;
+    std::string url;
+    std::string body;
+    double timeout = 0;
+    int attemptsLeft = 1;
+    ReplyReader read;
+    engine::HttpRequestPtr request;
+    bool ended = false;
+
+    void Attempt() {
+        if (!CredentialPolicy::AllowsSending(url, body)) {
+            Fail(NETWORK_ERROR_CODE::ERROR, engine::MakeError("credentials refused over plain HTTP"));
+            return;
+        }
+        --attemptsLeft;
+        engine::HttpOptions options;
+        options.connectTimeout = timeout;
+        options.timeout = timeout;
+        request = engine::Engine::Current().http().PostForm(
+            url, {engine::HttpFormField::Text(std::string(kCommandsField), body)}, std::move(options),
+            [self = shared_from_this()](engine::HttpRequest& done) { self->OnEnded(done); });
+    }
+
+    void OnEnded(const engine::HttpRequest& done) {
+        if (ended) return;
+        if (!done.HasResponse() || done.IsHttpError()) {
+            if (attemptsLeft > 0) {
+                Attempt();
+                return;
+            }
+            Fail(NETWORK_ERROR_CODE::ERROR, std::make_exception_ptr(HttpRequestError::Of(done)));
+            return;
+        }
+        std::string error;
+        const NETWORK_ERROR_CODE code = read(done.Text(), error);
+        switch (code) {
+        case NETWORK_ERROR_CODE::SUCCESS:
+            ended = true;
+            down.OnNext(code);
+            down.OnCompleted();
+            return;
+        case NETWORK_ERROR_CODE::EMPTY_RESPONSE:
+            Fail(code, engine::MakeError("EMPTY_RESPONSE"));
+            return;
+        case NETWORK_ERROR_CODE::RESULT_FAILED:
+            Fail(code, engine::MakeError("RESULT_FAILED"));
+            return;
+        default:
+            engine::Debug::LogError(
+                engine::Format("[PL_NET] Request exception : {0} {1} {2}", error, "ServerProxy::Send", cmd));
+            Fail(NETWORK_ERROR_CODE::JSON_PARSING_FAILED, engine::MakeError(error));
+            return;
+        }
+    }
+
+    void Fail(NETWORK_ERROR_CODE code, const engine::StreamError& error) {
+        if (ended) return;
+        ended = true;
+        down.OnNext(code);
+        down.OnError(error);
+    }
+
+    void Cancel() {
+        ended = true;
+        if (request) request->Cancel();
+    }
+};
+
+engine::Observable<NETWORK_ERROR_CODE> ServerProxy::SendTyped(double timeout, int attempts, std::string cmd,
+                                                              std::string body, ReplyReader read) {
+    return engine::Observable<>::Create<NETWORK_ERROR_CODE>(
+        [timeout, attempts, cmd = std::move(cmd), body = std::move(body),
+         read = std::move(read)](engine::Observer<NETWORK_ERROR_CODE> down) -> engine::Subscription {
+            if (NetworkManager::IsOffLine()) {
+                down.OnNext(NETWORK_ERROR_CODE::NETWORK_NOT_REACHABLE);
+                down.OnError(engine::MakeError("the network is not reachable"));
+                return {};
+            }
+            auto exchange = std::make_shared<TypedExchange>();
+            exchange->down = std::move(down);
+            exchange->cmd = cmd;
+            exchange->url = NetworkManager::ServerURL();
+            exchange->body = body;
+            exchange->timeout = timeout;
+            exchange->attemptsLeft = std::max(1, attempts);
+            exchange->read = read;
+            exchange->Attempt();
+            return engine::Subscription::Create([exchange] { exchange->Cancel(); });
+        });
+}

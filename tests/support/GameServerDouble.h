@@ -1,0 +1,104 @@
+#pragma once
+// The game server, in memory, on the loopback server. It speaks the protocol: one POST form
+// field "commands" holding one command or an array of them, each {cmd, id, params}; the
+// reply is an array of results in the same order, each with "success" and the command's
+// "id". Numbers that the client parses from text ("user_info", "user_item") come as
+// numeric strings.
+//
+// Accounts live in memory under ids made from std::random_device (128 bits, hex); request
+// fields are only ever looked up in maps, never turned into paths or queries.
+//
+// Tests script faults ahead of the protocol: a raw reply (an error status, a dropped
+// connection, malformed JSON) or a delay for the next requests, and commands that answer
+// "success": false. Command handlers grow with the command families.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Json.h"
+#include "support/LoopbackServer.h"
+
+namespace testing_support {
+
+class GameServerDouble {
+public:
+    static constexpr std::string_view kPath = "/dorvane/api.php";
+
+    struct Account {
+        std::string hv_uid;
+        std::string fb_uid;
+        int game_level = 1;
+        int coin = 0;
+        int star_point = 0;
+        std::map<int, int> items;   // item id to count
+    };
+
+    struct Command {
+        std::string cmd;
+        int id = 0;
+        engine::Json params;
+    };
+
+    // A handler answers one command: the item's "result" (or a whole item with "success"
+    // false through Fail). `account` is the caller's account, or null without one.
+    using Handler = std::function<engine::Json(const Command& command, Account* account)>;
+
+    GameServerDouble();
+    ~GameServerDouble();
+    GameServerDouble(const GameServerDouble&) = delete;
+    GameServerDouble& operator=(const GameServerDouble&) = delete;
+
+    bool Start();
+    void Stop();
+    std::string Url() const;   // the game-server address
+    LoopbackServer& loopback() { return server_; }
+
+    // ---- scripting: consumed one per request, in order, before the protocol answers ----
+    void QueueRaw(Reply reply);
+    void QueueRaw(Reply reply, int times);
+    void QueueDelay(std::chrono::milliseconds delay, int times = 1);   // the protocol's reply, late
+    void AnswerUnsuccessful(std::string cmd);                        // "success": false from now on
+    void Handle(std::string cmd, Handler handler);                    // adds or replaces a command
+
+    // A result item that reports failure, for handlers.
+    static engine::Json Fail(std::string_view message);
+
+    // ---- accounts ----
+    std::string CreateAccount();
+    std::optional<Account> AccountOf(const std::string& hv_uid) const;
+    void EditAccount(const std::string& hv_uid, const std::function<void(Account&)>& edit);
+
+    // ---- record ----
+    std::size_t PostCount() const;                        // POSTs to the game-server path
+    std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
+    std::vector<std::string> CommandNames() const;        // every command, in arrival order
+
+private:
+    struct Step {
+        std::optional<Reply> raw;
+        std::chrono::milliseconds delay{0};
+    };
+
+    Reply Serve(const Received& request);
+    engine::Json Answer(const Command& command);
+    void InstallProtocol();
+    static std::string NewAccountId();
+
+    LoopbackServer server_;
+    mutable std::mutex mutex_;
+    std::deque<Step> script_;
+    std::set<std::string> unsuccessful_;
+    std::map<std::string, Handler> handlers_;
+    std::map<std::string, Account> accounts_;
+    std::vector<std::vector<Command>> envelopes_;
+    std::size_t posts_ = 0;
+};
+
+} // namespace testing_support
