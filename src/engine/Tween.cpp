@@ -1001,6 +1001,18 @@ Tween Rotate(std::function<float()> get, std::function<void(float)> set, Transfo
     return Launch(std::move(node), duration, &t, OwnerOf(t));
 }
 
+// One axis of the world position; the other two stay where they are each frame.
+Tween MoveWorldAxis(Transform& t, float Vector3::*axis, float end, float duration) {
+    Transform* tp = &t;
+    return Value<float>([tp, axis] { return tp->position().*axis; },
+                        [tp, axis](float v) {
+                            Vector3 p = tp->position();
+                            p.*axis = v;
+                            tp->setPosition(p);
+                        },
+                        end, duration, &t, OwnerOf(t));
+}
+
 } // namespace
 
 namespace detail {
@@ -1026,27 +1038,9 @@ Tween DOMove(Transform& t, Vector3 end, float duration) {
                           &t, OwnerOf(t));
 }
 
-Tween DOMoveX(Transform& t, float end, float duration) {
-    Transform* tp = &t;
-    return Value<float>([tp] { return tp->position().x; },
-                        [tp](float v) {
-                            Vector3 p = tp->position();
-                            p.x = v;
-                            tp->setPosition(p);
-                        },
-                        end, duration, &t, OwnerOf(t));
-}
+Tween DOMoveX(Transform& t, float end, float duration) { return MoveWorldAxis(t, &Vector3::x, end, duration); }
 
-Tween DOMoveY(Transform& t, float end, float duration) {
-    Transform* tp = &t;
-    return Value<float>([tp] { return tp->position().y; },
-                        [tp](float v) {
-                            Vector3 p = tp->position();
-                            p.y = v;
-                            tp->setPosition(p);
-                        },
-                        end, duration, &t, OwnerOf(t));
-}
+Tween DOMoveY(Transform& t, float end, float duration) { return MoveWorldAxis(t, &Vector3::y, end, duration); }
 
 Tween DOLocalMove(Transform& t, Vector3 end, float duration) {
     Transform* tp = &t;
