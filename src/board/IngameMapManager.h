@@ -6,9 +6,12 @@
 // integer it is the key x × 10 + y. The board holds references only; the in-level pool
 // owns tiles, blocks, covers and effects.
 #include <array>
+#include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/BlockTypes.h"
 #include "board/IngameMapCode.h"
@@ -21,6 +24,7 @@
 class BlockBase;
 class BlockCoverBase;
 class TileBase;
+struct GameInfo_Json;
 enum class ITEM_TYPE : int;
 
 class IngameMapManager : public Singleton<IngameMapManager> {
@@ -42,6 +46,12 @@ public:
     std::map<std::string, IngameMapCode> codeDic;       // map code → pool object, colour, level
     std::map<std::string, IngameMapCode> randCodeDic;   // "b1".."b6"; level 1 when the colour drops
     std::array<std::string, 6> colorCode{};             // "b1".."b6" for colours 0..5
+    std::array<std::deque<std::string>, kBoardSize> dropBlocks;                  // scripted drops, first to last
+    std::array<std::optional<std::vector<IngameDropRate>>, kBoardSize> dropRates; // weighted refill per column
+    std::map<std::string, int> dropableGoals;   // drop caps: "ojb1", "os", "opc1" → blocks that may still come
+    std::vector<int> genericPosList;            // cell keys of the plain cells at level start
+    bool isInitBaseData = false;                // the code tables are filled
+    bool isJellyLevel = false;                  // the block string holds "ojl"
 
     // ---- cells and positions ----
     static int CellKey(int x, int y) { return x * 10 + y; }
@@ -89,5 +99,71 @@ public:
     // A colour 0..5 among the level's droppable ones.
     BLOCK_COLOR_TYPE GetRandomDropRates();
 
-    // ---- level building (decoding) lands here ----
+    // ---- level building ----
+    // Builds level `level` (its gid, from 1) from the run's level list: the reset, then the
+    // five code strings in the order goals, drop rates, blocks, covers, scripted drops, then
+    // the trophy thresholds and the moves to the level session. A record that does not read
+    // whole is refused before the board takes any of it: false, a log line, an empty board.
+    bool StartLevel(int level);
+    // The same from a record at hand (the developer tool's reply, tests).
+    bool StartLevel(const GameInfo_Json& record);
+    // StartLevelDirect, the developer tool's fetch of one record (LoadMap, SetMapData), lands
+    // with the server proxy.
+
+    // The cells of a block string, column-major, with the 2×2 companions written over their
+    // cells; `error` names the first fault when the string is not one whole board.
+    struct BlockCodes {
+        Grid<std::string> codes;   // [x][y]: "0" no tile, "bn" a tile without a block
+        float widthGap = 0.f;      // the centring gaps of the used cells
+        float heightGap = 0.f;
+        std::string error;         // empty when read whole
+    };
+    static BlockCodes ReadBlockCodes(std::string_view data);
+    // The 85 map codes every board starts from. A code's pool object is made by the template
+    // of its block class (BoardTemplates, one per class); a level naming a code whose class
+    // has no template yet is refused ("block class not built: <code>").
+    static const std::map<std::string, IngameMapCode>& CodeTable();
+
+    // ---- drop caps ----
+    // A cap of `count` for "ojb1", "os" and "opc1"; other codes make none.
+    void SetDropableGoalCount(const std::string& code, int count);
+    // Whether a block of `code` may still be placed, charging its family's cap when it may.
+    bool TryDecreaseDropableGoalCount(const std::string& code);
+
+    // The code a rolled refill of column x brings, weighted by the column's drop rates and,
+    // with `useDropCaps`, within the caps. "rand" (a plain block of a droppable colour) when
+    // the column has no drop rates or the caps refuse all of them.
+    std::string RollDropRate(int x, bool useDropCaps);
+
+private:
+    struct LevelPlan;
+
+    bool noDroppableColourLogged = false; // once per level is enough
+
+    void ResetLevel();
+    void InitBaseData();
+    void InitQueue();
+    bool SetMap(const GameInfo_Json& record);
+    // The whole record read and checked; none, with the refusal logged, when it is not a level.
+    static std::optional<LevelPlan> ReadLevel(const GameInfo_Json& record);
+    // The readers of the five strings, in decoding order: each gives why the level is
+    // refused (empty when it is not) and logs the items it skips.
+    static std::string ReadGoals(std::string_view data, LevelPlan& plan);
+    static std::string ReadDropRates(int level, std::string_view data, LevelPlan& plan);
+    static std::string ReadBlocks(std::string_view data, LevelPlan& plan);
+    static std::string ReadBlockCovers(int level, std::string_view data, LevelPlan& plan);
+    static std::string ReadDropBlocks(int level, std::string_view data, LevelPlan& plan);
+    void SetGoals(const LevelPlan& plan);
+    void SetDropRates(const LevelPlan& plan);
+    bool SetBlocks(const LevelPlan& plan);
+    void SetClusterColor(int x, int y, BLOCK_COLOR_TYPE color);
+    void ChangeRocketCodeDic();
+    bool SetBlockCovers(const LevelPlan& plan);
+    void SetDropBlocks(const LevelPlan& plan);
+    void SetGenericPosList();
+    // The pool object under `parent` at `position`, as a T; none (and nothing left
+    // out of the pool) when the pool cannot make it.
+    template <class T>
+    T* TakeFromPool(const std::string& objectName, const engine::Ref<engine::GameObject>& parent,
+                    engine::Vector3 position);
 };
