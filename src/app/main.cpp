@@ -49,8 +49,12 @@ int RunWindowed(engine::Engine& e, const Options& options) {
     if (backend.offscreen() && run.quitAfter <= 0.0 && run.screenshotAfter < 0.0) run.screenshotAfter = 3.0;
     engine::Debug::Log(std::string("[Dorvane] started ") + (backend.offscreen() ? "offscreen" : "in a window"));
     const bool ok = backend.Run(run);
+    if (!ok) return 1;
     if (run.screenshotAfter >= 0.0) {
-        if (!ok) return 1;
+        if (!backend.lastScreenshot()) {
+            engine::Debug::LogWarning("[Dorvane] quit before the screenshot was due; none written");
+            return 1;
+        }
         std::cout << "screenshot: " << backend.lastScreenshot()->string() << std::endl;
     }
     return 0;

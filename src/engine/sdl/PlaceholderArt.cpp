@@ -220,6 +220,7 @@ JsonResult<PlaceholderArt> PlaceholderArt::Parse(std::string_view json) {
         }
         for (const auto& name : r.names) art.exact_[name] = look;
         if (!r.prefix.empty()) art.prefixes_.emplace_back(r.prefix, look);
+        art.examples_.push_back(r.names.empty() ? r.prefix : r.names.front());
     }
     std::stable_sort(art.prefixes_.begin(), art.prefixes_.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });

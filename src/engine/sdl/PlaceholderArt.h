@@ -47,6 +47,9 @@ public:
     PlaceholderLook Resolve(std::string_view name) const;
     static PlaceholderLook Hashed(std::string_view name);
     std::size_t ruleCount() const { return exact_.size() + prefixes_.size(); }
+    // One sprite name per rule, in table order (a prefix rule gives its prefix): for a
+    // sheet of every look.
+    const std::vector<std::string>& examples() const { return examples_; }
 
     // "#RRGGBB" or "#RRGGBBAA".
     static std::optional<Color> ParseColor(std::string_view text);
@@ -61,6 +64,7 @@ public:
 private:
     std::unordered_map<std::string, PlaceholderLook> exact_;
     std::vector<std::pair<std::string, PlaceholderLook>> prefixes_; // longest first
+    std::vector<std::string> examples_;
 };
 
 } // namespace engine

@@ -179,10 +179,31 @@ void PresentationRenderer::DrawWorld(const Letterbox& box) {
         int flip = SDL_FLIP_NONE;
         if (r.flipX != (scale.x < 0.f)) flip |= SDL_FLIP_HORIZONTAL;
         if (r.flipY != (scale.y < 0.f)) flip |= SDL_FLIP_VERTICAL;
-        Tint(tex->texture, r.color, 1.f);
-        // Our angles turn counter-clockwise with y up; SDL's clockwise with y down.
-        SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &dst, -static_cast<double>(t.rotationZ()), nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+        const float angle = std::fmod(t.rotationZ(), 360.f);
+        if (std::fabs(angle) < 0.01f) {
+            Tint(tex->texture, r.color, 1.f);
+            SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        } else {
+            // A turned quad: far cheaper than the software renderer's rotated copy.
+            const float rad = angle * Mathf::Deg2Rad;
+            const float c = std::cos(rad);
+            const float sn = std::sin(rad);
+            const SDL_Color tint{Byte(r.color.r), Byte(r.color.g), Byte(r.color.b), Byte(r.color.a)};
+            const float u0 = (flip & SDL_FLIP_HORIZONTAL) ? 1.f : 0.f;
+            const float v0 = (flip & SDL_FLIP_VERTICAL) ? 1.f : 0.f;
+            auto corner = [&](float sx, float sy, float u, float v) {
+                // sx, sy: -1 or 1 in sprite space (y up); the window's y runs down.
+                const float lx = sx * w * 0.5f;
+                const float ly = sy * h * 0.5f;
+                return SDL_Vertex{{centre.x + lx * c - ly * sn, centre.y - (lx * sn + ly * c)}, tint, {u, v}};
+            };
+            const SDL_Vertex quad[4] = {corner(-1.f, 1.f, u0, v0), corner(1.f, 1.f, 1.f - u0, v0),
+                                        corner(1.f, -1.f, 1.f - u0, 1.f - v0), corner(-1.f, -1.f, u0, 1.f - v0)};
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex->texture, 255);
+            SDL_RenderGeometry(renderer_, tex->texture, quad, 4, indices, 6);
+        }
         ++stats_.sprites;
     }
 }
