@@ -10,6 +10,7 @@
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/Renderers.h"
+#include "engine/UIControls.h"
 #include "engine/sdl/PresentationRenderer.h"
 
 using namespace engine;
@@ -66,7 +67,7 @@ TEST(SdlRender, SpritesShowTheirPlaceholderColourAtTheirCentre) {
     EXPECT_LE(Distance(PixelAt(shot.get(), 300, 900), kBackground), 2);
 }
 
-TEST(SdlRender, DrawOrderAlphaFillRotationAndFlip) {
+TEST(SdlRender, DrawOrderAlphaFillMaskRotationAndFlip) {
     SdlTestScene s;
     SortingLayers::SetLayers({"Board", "Effect"});
     s.AddCamera();
@@ -98,6 +99,15 @@ TEST(SdlRender, DrawOrderAlphaFillRotationAndFlip) {
     auto* gauge = s.AddRect("Gauge", canvas, {250.f, 520.f}, {100.f, 40.f})->AddComponent<Image>();
     gauge->filled = true;
     gauge->fillAmount = 0.5f;
+    // Half a radial timer: from the bottom, clockwise, so the left half.
+    auto* timer = s.AddRect("Timer", canvas, {-100.f, 420.f}, {40.f, 40.f})->AddComponent<Image>();
+    timer->filled = true;
+    timer->fillMethod = Image::FillMethod::Radial360;
+    timer->fillAmount = 0.5f;
+    // A mask cuts what its children draw outside it.
+    GameObject* mask = s.AddRect("Mask", canvas, {100.f, 420.f}, {40.f, 40.f});
+    mask->AddComponent<RectMask2D>();
+    s.AddRect("Wide", mask, {0.f, 0.f}, {120.f, 40.f})->AddComponent<Image>();
 
     const SurfacePtr shot = s.Capture();
     ASSERT_TRUE(shot);
@@ -124,6 +134,10 @@ TEST(SdlRender, DrawOrderAlphaFillRotationAndFlip) {
         {"group alphas multiply", DesignToWindow({110.f, 1160.f}), Want::Exactly, quarterWhite},
         {"filled half drawn", DesignToWindow({575.f, 1160.f}), Want::Exactly, kWhite},
         {"unfilled half empty", DesignToWindow({645.f, 1160.f}), Want::Exactly, kBackground},
+        {"radial fill covers the left half", DesignToWindow({250.f, 1060.f}), Want::Exactly, kWhite},
+        {"radial fill leaves the right half", DesignToWindow({270.f, 1060.f}), Want::Exactly, kBackground},
+        {"inside the mask drawn", DesignToWindow({460.f, 1060.f}), Want::Exactly, kWhite},
+        {"outside the mask cut", DesignToWindow({505.f, 1060.f}), Want::Exactly, kBackground},
         {"lying rocket is wide", world(-3.f, 1.5f, -22.f, 0.f), Want::NotBackground, {}},
         {"lying rocket is low", world(-3.f, 1.5f, 0.f, -22.f), Want::Exactly, kBackground},
         {"turned rocket is tall", world(3.f, 1.5f, 0.f, -22.f), Want::NotBackground, {}},

@@ -269,7 +269,7 @@ void SdlBackend::Handle(const SDL_Event& event) {
 
 void SdlBackend::Present() {
     if (!renderer_) return;
-    if (window_) UpdateLetterbox();
+    UpdateLetterbox(); // the window may have changed size, the game its design resolution
     presentation_->Draw(letterbox_);
     if (pendingScreenshot_) {
         const std::filesystem::path file = std::move(*pendingScreenshot_);
