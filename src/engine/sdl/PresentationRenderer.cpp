@@ -166,14 +166,14 @@ void PresentationRenderer::DrawWorld(const Letterbox& box) {
     const float pixelsPerUnit = box.scale() / cam->worldUnitsPerPixel();
     for (const SpriteItem& item : items) {
         const SpriteRenderer& r = *item.renderer;
-        const SpriteTextures::Entry* tex = sprites_.Get(r.sprite);
-        if (!tex) continue;
         const Transform& t = r.transform();
         const Vector3 scale = t.lossyScale();
         const Vector2 native = SpriteSizes::Get(r.sprite);
         const float w = std::fabs(native.x / kPixelsPerUnit * scale.x) * pixelsPerUnit;
         const float h = std::fabs(native.y / kPixelsPerUnit * scale.y) * pixelsPerUnit;
         if (w < 0.01f || h < 0.01f) continue;
+        const SpriteTextures::Entry* tex = sprites_.Get(r.sprite, std::fabs(w - h) < 0.5f ? w : 0.f);
+        if (!tex) continue;
         const Vector2 centre = box.ToWindow(cam->WorldToScreenPoint(t.position()).xy());
         const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
         int flip = SDL_FLIP_NONE;

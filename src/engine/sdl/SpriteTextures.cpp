@@ -23,6 +23,8 @@ SpriteTextures::SpriteTextures(SDL_Renderer* renderer, PlaceholderArt art, TextC
 
 SpriteTextures::~SpriteTextures() {
     for (auto& [name, e] : entries_) SDL_DestroyTexture(e.texture);
+    for (auto& [name, sizes] : exact_)
+        for (auto& [size, e] : sizes) SDL_DestroyTexture(e.texture);
 }
 
 SDL_Surface* SpriteTextures::LoadImage(std::string_view name) const {
@@ -33,9 +35,9 @@ SDL_Surface* SpriteTextures::LoadImage(std::string_view name) const {
     return s;
 }
 
-SDL_Surface* SpriteTextures::MakePlaceholder(std::string_view name) {
+SDL_Surface* SpriteTextures::MakePlaceholder(std::string_view name, int size) {
     const PlaceholderLook look = art_.Resolve(name);
-    const int n = kPlaceholderSize;
+    const int n = std::clamp(size, 4, 1024);
     auto pixels = PlaceholderArt::Rasterise(look, n);
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
@@ -46,11 +48,11 @@ SDL_Surface* SpriteTextures::MakePlaceholder(std::string_view name) {
 
     if (!look.letter.empty()) {
         // Letters shrink to fit: "TNT" as well as "R".
-        int size = n * 46 / 100;
+        int fontSize = n * 46 / 100;
         TTF_Font* font = nullptr;
         int w = 0, h = 0;
-        for (; size >= 8; size -= 4) {
-            font = text_.Font(0, size);
+        for (; fontSize >= 8; fontSize -= 4) {
+            font = text_.Font(0, fontSize);
             if (!font) break;
             TTF_SizeUTF8(font, look.letter.c_str(), &w, &h);
             if (w <= n * 62 / 100) break;
@@ -82,15 +84,9 @@ SDL_Surface* SpriteTextures::MakePlaceholder(std::string_view name) {
     return s;
 }
 
-const SpriteTextures::Entry* SpriteTextures::Get(std::string_view name) {
-    const std::string key(name);
-    if (auto it = entries_.find(key); it != entries_.end()) return it->second.texture ? &it->second : nullptr;
+SpriteTextures::Entry SpriteTextures::MakeTexture(SDL_Surface* s, bool placeholder, std::string_view name) {
     Entry e;
-    SDL_Surface* s = LoadImage(name);
-    if (!s) {
-        s = MakePlaceholder(name);
-        e.placeholder = true;
-    }
+    e.placeholder = placeholder;
     if (s) {
         e.texture = SDL_CreateTextureFromSurface(renderer_, s);
         e.width = s->w;
@@ -103,8 +99,27 @@ const SpriteTextures::Entry* SpriteTextures::Get(std::string_view name) {
     } else {
         Debug::LogError("[Render] no texture for sprite " + FileSystem::PrintableName(name) + ": " + SDL_GetError());
     }
-    auto& slot = entries_[key] = e;
-    return slot.texture ? &slot : nullptr;
+    return e;
+}
+
+const SpriteTextures::Entry* SpriteTextures::Get(std::string_view name, float drawnPixels) {
+    const std::string key(name);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        SDL_Surface* image = LoadImage(name);
+        it = entries_.emplace(key, image ? MakeTexture(image, false, name) : MakeTexture(MakePlaceholder(name), true, name))
+                 .first;
+    }
+    const Entry& base = it->second;
+    if (!base.texture) return nullptr;
+    const int size = static_cast<int>(std::lround(drawnPixels));
+    if (!base.placeholder || size < 8 || size > 256 || size == base.width) return &base;
+    auto& sizes = exact_[key];
+    for (const auto& [s, e] : sizes)
+        if (s == size) return e.texture ? &e : &base;
+    if (static_cast<int>(sizes.size()) >= kMaxExactSizes) return &base;
+    sizes.emplace_back(size, MakeTexture(MakePlaceholder(name, size), true, name));
+    return sizes.back().second.texture ? &sizes.back().second : &base;
 }
 
 } // namespace engine

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/sdl/PlaceholderArt.h"
 
@@ -18,6 +20,9 @@ class TextCache;
 class SpriteTextures {
 public:
     static constexpr int kPlaceholderSize = 128; // pixels; the draw scales it
+    // A stand-in drawn square at one steady size also gets a texture of exactly that size:
+    // a scaled copy costs the software renderer more than all else in a frame.
+    static constexpr int kMaxExactSizes = 4; // per name; then the scaled one
 
     struct Entry {
         SDL_Texture* texture = nullptr;
@@ -31,10 +36,11 @@ public:
     SpriteTextures(const SpriteTextures&) = delete;
     SpriteTextures& operator=(const SpriteTextures&) = delete;
 
-    // Null only when SDL could not make a texture (logged once per name).
-    const Entry* Get(std::string_view name);
-    // The stand-in of a name as an RGBA surface; the caller frees it.
-    SDL_Surface* MakePlaceholder(std::string_view name);
+    // Null only when SDL could not make a texture (logged once per name). `drawnPixels`:
+    // the square size it is about to be drawn at, 0 when not square.
+    const Entry* Get(std::string_view name, float drawnPixels = 0.f);
+    // The stand-in of a name as an RGBA surface of size x size; the caller frees it.
+    SDL_Surface* MakePlaceholder(std::string_view name, int size = kPlaceholderSize);
     const PlaceholderArt& art() const { return art_; }
     std::size_t size() const { return entries_.size(); }
 
@@ -44,7 +50,10 @@ private:
     SDL_Renderer* renderer_;
     PlaceholderArt art_;
     TextCache& text_;
+    Entry MakeTexture(SDL_Surface* surface, bool placeholder, std::string_view name);
+
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, std::vector<std::pair<int, Entry>>> exact_;
 };
 
 } // namespace engine
