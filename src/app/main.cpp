@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
+#include "engine/sdl/SdlBackend.h"
 
 namespace {
 
@@ -24,7 +26,39 @@ struct Options {
     std::optional<std::uint64_t> seed;
     double quitAfter = 0.0;
     bool dev = false;
+    bool offscreen = false;
+    double screenshotAfter = -1.0;
+    std::string screenshot;
 };
+
+// The window (or, without a display, the offscreen target). Offscreen with nothing else
+// asked, it runs a few seconds, writes a screenshot and says where.
+int RunWindowed(engine::Engine& e, const Options& options) {
+    engine::SdlBackendOptions backendOptions;
+    if (options.offscreen) backendOptions.mode = engine::SdlBackendOptions::Mode::Offscreen;
+    engine::SdlBackend backend(e, backendOptions);
+    if (!backend.ok()) {
+        engine::Debug::LogError("[Dorvane] no display backend: " + backend.error() + " (try --headless)");
+        return 1;
+    }
+    engine::SdlBackend::RunOptions run;
+    run.quitAfter = options.quitAfter;
+    run.screenshotAfter = options.screenshotAfter;
+    run.screenshot = options.screenshot;
+    if (run.screenshotAfter < 0.0 && !run.screenshot.empty()) run.screenshotAfter = 3.0;
+    if (backend.offscreen() && run.quitAfter <= 0.0 && run.screenshotAfter < 0.0) run.screenshotAfter = 3.0;
+    engine::Debug::Log(std::string("[Dorvane] started ") + (backend.offscreen() ? "offscreen" : "in a window"));
+    const bool ok = backend.Run(run);
+    if (!ok) return 1;
+    if (run.screenshotAfter >= 0.0) {
+        if (!backend.lastScreenshot()) {
+            engine::Debug::LogWarning("[Dorvane] quit before the screenshot was due; none written");
+            return 1;
+        }
+        std::cout << "screenshot: " << backend.lastScreenshot()->string() << std::endl;
+    }
+    return 0;
+}
 
 // Runs frames at 60 a second on the system clock until quit is asked or time is up.
 void RunLoop(engine::Engine& e, double quitAfter) {
@@ -53,6 +87,10 @@ int main(int argc, char** argv) {
     app.add_option("--seed", options.seed, "Seed every random generator, for repeatable runs");
     app.add_option("--quit-after", options.quitAfter, "Quit after this many seconds")->check(CLI::NonNegativeNumber);
     app.add_flag("--dev", options.dev, "Developer build: debug console and developer data");
+    app.add_flag("--offscreen", options.offscreen, "Draw into memory even when a display exists");
+    app.add_option("--screenshot-after", options.screenshotAfter, "Write a screenshot after this many seconds, then quit")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--screenshot", options.screenshot, "Where --screenshot-after writes (default: the data folder)");
     CLI11_PARSE(app, argc, argv);
 
     if (options.seed) engine::Random::SetGlobalSeed(*options.seed);
@@ -67,7 +105,13 @@ int main(int argc, char** argv) {
     e.RegisterScene("Boot", [](engine::Scene&) { engine::GameObject::Create("Boot"); });
     e.LoadScene("Boot");
 
-    // Only the headless backend exists so far; the windowed one comes with its own backend.
+    if (!options.headless) {
+        const int code = RunWindowed(e, options);
+        e.Quit();
+        engine::Debug::Log(engine::Format("[Dorvane] ran {0} frames; bye", e.timeState().frame));
+        return code;
+    }
+
     const double quitAfter = options.quitAfter > 0.0 ? options.quitAfter : 1.0;
     engine::Debug::Log(engine::Format("[Dorvane] headless engine started; running the boot scene for {0} s", quitAfter));
     RunLoop(e, quitAfter);
