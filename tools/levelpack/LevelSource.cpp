@@ -23,10 +23,10 @@ constexpr std::size_t kGoalSlots = 4;
 // ---- the board's map codes -----------------------------------------------------------------
 
 enum class CodeKind {
-    Block,       // one cell, may also drop in
-    Anchor,      // left-bottom quarter of a 2 x 2 piece
+    Block,   // one cell, may also drop in
+    Anchor,   // left-bottom quarter of a 2 x 2 piece
     Companion,   // the other three quarters, written by the board's decoder
-    Cover,       // only in the covers grid
+    Cover,   // only in the covers grid
 };
 
 using CodeTable = std::map<std::string, CodeKind, std::less<>>;
@@ -36,8 +36,8 @@ const CodeTable& MapCodes() {
     static const CodeTable table = [] {
         CodeTable codes;
         const auto add = [&codes](std::string code, CodeKind kind) { codes.emplace(std::move(code), kind); };
-        for (const char* code : {"br", "rand", "bcr", "bd1", "ot", "os", "ojl", "srh", "srv", "srr", "st", "sur",
-                                 "odp", "opu"})
+        for (const char* code :
+             {"br", "rand", "bcr", "bd1", "ot", "os", "ojl", "srh", "srv", "srr", "st", "sur", "odp", "opu"})
             add(code, CodeKind::Block);
         for (int c = 1; c <= 6; ++c) {
             add("b" + std::to_string(c), CodeKind::Block);
@@ -73,16 +73,14 @@ constexpr std::string_view kQuarter = "+";   // a 2 x 2 piece's other quarters i
 // The designer's short names: one letter per colour, then the covers.
 std::string_view Alias(std::string_view token) {
     static const std::map<std::string_view, std::string_view> aliases = {
-        {"R", "b1"}, {"O", "b2"}, {"Y", "b3"}, {"G", "b4"}, {"B", "b5"},  {"P", "b6"},
+        {"R", "b1"}, {"O", "b2"}, {"Y", "b3"}, {"G", "b4"}, {"B", "b5"}, {"P", "b6"},
         {"?", "br"}, {"-", kNoTile}, {".", kEmptyTile}, {"bub", "obu"}, {"ice", "oic"},
     };
     const auto found = aliases.find(token);
     return found == aliases.end() ? token : found->second;
 }
 
-bool IsColour(std::string_view code) {
-    return code.size() == 2 && code[0] == 'b' && code[1] >= '1' && code[1] <= '6';
-}
+bool IsColour(std::string_view code) { return code.size() == 2 && code[0] == 'b' && code[1] >= '1' && code[1] <= '6'; }
 
 // Codes that can enter the board from above: drop rates and scripted drops.
 bool CanDrop(std::string_view code) { return KindOf(code) == CodeKind::Block; }
@@ -122,31 +120,49 @@ struct Entry {
 
 // ---- one level -----------------------------------------------------------------------------
 
+// One value per board cell, (x, y) with y = 0 the bottom row.
 template <class T>
-using Grid = std::array<std::array<T, N>, N>;   // [x][y], y = 0 the bottom row
+class Grid {
+public:
+    T& operator()(int x, int y) { return cells_[Index(x, y)]; }
+    const T& operator()(int x, int y) const { return cells_[Index(x, y)]; }
+    auto begin() const { return cells_.begin(); }
+    auto end() const { return cells_.end(); }
+    void Fill(const T& value) { cells_.fill(value); }
+
+private:
+    static std::size_t Index(int x, int y) { return static_cast<std::size_t>(x * N + y); }
+    std::array<T, N * N> cells_{};
+};
+
+// One value per column or per row.
+template <class T>
+T& At(std::array<T, N>& values, int i) { return values[static_cast<std::size_t>(i)]; }
+template <class T>
+const T& At(const std::array<T, N>& values, int i) { return values[static_cast<std::size_t>(i)]; }
 
 struct Draft {
     int line = 0;
     int gid = 0;
     std::optional<int> moves, crystal, mode;
-    int movesLine = 0, crystalLine = 0;
+    int movesLine = 0, crystalLine = 0, modeLine = 0;
     std::optional<std::array<int, 3>> stars;
     int starsLine = 0;
     std::vector<Entry> goals;
     int goalsLine = 0;
     std::array<std::optional<std::vector<Entry>>, N> rates;
     std::array<int, N> ratesLine{};
+    bool dropLineFailed = false;
     std::array<std::vector<std::string>, N> queues;
     std::array<int, N> queueLine{};
 
-    Grid<std::string> board;    // map codes, kQuarter kept until the 2 x 2 pass
+    Grid<std::string> board;   // map codes, kQuarter kept until the 2 x 2 pass
+    Grid<std::string> written;   // the board as the designer wrote it, for messages
     Grid<std::string> covers;   // "" for none
     std::array<int, N> boardRowLine{}, coverRowLine{};   // by y
     bool hasBoard = false, hasCovers = false;
 
-    Draft() {
-        for (auto& column : board) column.fill(std::string(kNoTile));
-    }
+    Draft() { board.Fill(std::string(kNoTile)); }
 };
 
 class StageReader {
@@ -196,10 +212,7 @@ private:
         if (!draft_) return Error(line, Quoted(keyword) + " outside a level: begin one with 'level <gid>'");
         if (keyword == "moves") return Count(line, args, "moves", draft_->moves, draft_->movesLine, 1);
         if (keyword == "crystal") return Count(line, args, "crystal", draft_->crystal, draft_->crystalLine, 0);
-        if (keyword == "mode") {
-            int unused = 0;
-            return Count(line, args, "mode", draft_->mode, unused, 0);
-        }
+        if (keyword == "mode") return Count(line, args, "mode", draft_->mode, draft_->modeLine, 0);
         if (keyword == "stars") return Stars(line, args);
         if (keyword == "goals") return Goals(line, args);
         if (keyword == "drop") return Drop(line, args);
@@ -209,8 +222,8 @@ private:
     }
 
     static bool IsKeyword(std::string_view word) {
-        for (std::string_view keyword : {"stage", "level", "moves", "crystal", "mode", "stars", "goals", "drop",
-                                         "queue", "board", "covers"})
+        for (std::string_view keyword :
+             {"stage", "level", "moves", "crystal", "mode", "stars", "goals", "drop", "queue", "board", "covers"})
             if (word == keyword) return true;
         return false;
     }
@@ -233,18 +246,19 @@ private:
         draft_->gid = gid.value_or(0);
     }
 
-    void Count(int line, const std::vector<std::string_view>& args, std::string_view what,
-               std::optional<int>& field, int& fieldLine, int least) {
-        if (field) return Error(line, std::string(what) + " given twice");
+    void Count(int line, const std::vector<std::string_view>& args, std::string_view what, std::optional<int>& field,
+               int& fieldLine, int least) {
+        if (fieldLine != 0) return Error(line, std::string(what) + " given twice");
+        fieldLine = line;
         const std::optional<int> value = args.size() == 1 ? Number(args[0]) : std::nullopt;
         if (!value || *value < least)
             return Error(line, engine::Format("write '{0} <number>' with a number from {1}", what, least));
         field = *value;
-        fieldLine = line;
     }
 
     void Stars(int line, const std::vector<std::string_view>& args) {
-        if (draft_->stars) return Error(line, "stars given twice");
+        if (draft_->starsLine != 0) return Error(line, "stars given twice");
+        draft_->starsLine = line;
         std::array<int, 3> points{};
         for (std::size_t i = 0; i < points.size(); ++i) {
             const std::optional<int> value = args.size() == 3 ? Number(args[i]) : std::nullopt;
@@ -254,7 +268,6 @@ private:
         if (!(0 < points[0] && points[0] < points[1] && points[1] < points[2]))
             return Error(line, "star scores must rise: 0 < first < second < third");
         draft_->stars = points;
-        draft_->starsLine = line;
     }
 
     // "code:amount" or, when `fallback` is set, a bare code.
@@ -268,8 +281,8 @@ private:
         if (colon != std::string_view::npos) {
             const std::optional<int> amount = Number(word.substr(colon + 1));
             if (!amount || *amount < least) {
-                Error(line, engine::Format("{0}: the number after ':' must be a whole number from {1}", Quoted(word),
-                                           least));
+                Error(line,
+                      engine::Format("{0}: the number after ':' must be a whole number from {1}", Quoted(word), least));
                 return std::nullopt;
             }
             entry.amount = *amount;
@@ -300,15 +313,15 @@ private:
             draft_->goals.push_back(std::move(*goal));
         }
         if (draft_->goals.size() > kGoalSlots)
-            Error(line, engine::Format("{0} goals; the level screen has {1} goal slots", draft_->goals.size(),
-                                       kGoalSlots));
+            Error(line,
+                  engine::Format("{0} goals; the level screen has {1} goal slots", draft_->goals.size(), kGoalSlots));
     }
 
     // "all", "4", "0-3" or a comma list of those.
     std::optional<std::vector<int>> Columns(int line, std::string_view text) {
         if (text == "all") {
-            std::vector<int> every(N);
-            for (int x = 0; x < N; ++x) every[static_cast<std::size_t>(x)] = x;
+            std::vector<int> every;
+            for (int x = 0; x < N; ++x) every.push_back(x);
             return every;
         }
         std::vector<int> columns;
@@ -330,6 +343,13 @@ private:
     }
 
     void Drop(int line, const std::vector<std::string_view>& args) {
+        // A faulty drop line says enough; the columns it meant are not reported as bare too.
+        const std::size_t before = errors_.size();
+        DropLine(line, args);
+        if (errors_.size() != before) draft_->dropLineFailed = true;
+    }
+
+    void DropLine(int line, const std::vector<std::string_view>& args) {
         if (args.size() < 2) return Error(line, "write 'drop <columns> <code:weight> ...'");
         const std::optional<std::vector<int>> columns = Columns(line, args[0]);
         if (!columns) return;
@@ -338,7 +358,7 @@ private:
         for (std::size_t i = 1; i < args.size(); ++i) {
             std::optional<Entry> entry = ReadEntry(line, args[i], 1, 1);
             if (!entry) return;
-            if (!CanDrop(entry->code)) return Error(line, Quoted(entry->code) + " cannot drop in");
+            if (!CanDrop(entry->code)) return Error(line, Quoted(args[i]) + " cannot drop in");
             const auto same = [&](const Entry& e) { return e.code == entry->code; };
             if (std::any_of(entries.begin(), entries.end(), same))
                 return Error(line, entry->code + " twice in one drop line: add the weights");
@@ -350,8 +370,8 @@ private:
         for (int x : *columns) {
             const auto slot = static_cast<std::size_t>(x);
             if (draft_->rates[slot])
-                return Error(line, engine::Format("column {0} already has drop rates (line {1})", x,
-                                                  draft_->ratesLine[slot]));
+                return Error(
+                    line, engine::Format("column {0} already has drop rates (line {1})", x, draft_->ratesLine[slot]));
             draft_->rates[slot] = entries;
             draft_->ratesLine[slot] = line;
         }
@@ -362,8 +382,8 @@ private:
         if (!column || *column >= N) return Error(line, "write 'queue <column 0..8> <code> <code> ...'");
         const auto slot = static_cast<std::size_t>(*column);
         if (draft_->queueLine[slot] != 0)
-            return Error(line, engine::Format("column {0} already has a queue (line {1})", *column,
-                                              draft_->queueLine[slot]));
+            return Error(line,
+                         engine::Format("column {0} already has a queue (line {1})", *column, draft_->queueLine[slot]));
         // The board ignores a column of one scripted drop, so one would silently vanish.
         if (args.size() < 3) return Error(line, "a queue of one block is ignored by the game: queue two or more");
         std::vector<std::string> codes;
@@ -391,15 +411,16 @@ private:
         ++gridRows_;
         const bool board = grid_ == GridKind::Board;
         if (gridRows_ == N) grid_ = GridKind::None;
-        (board ? draft_->boardRowLine : draft_->coverRowLine)[static_cast<std::size_t>(y)] = line;
+        At(board ? draft_->boardRowLine : draft_->coverRowLine, y) = line;
         if (words.size() != static_cast<std::size_t>(N))
             return Error(line, engine::Format("a row holds {0} cells; it has {1}", N, words.size()));
         for (int x = 0; x < N; ++x) {
             const std::string_view word = words[static_cast<std::size_t>(x)];
-            std::string& cell = (board ? draft_->board : draft_->covers)[static_cast<std::size_t>(x)]
-                                                                           [static_cast<std::size_t>(y)];
+            std::string& cell =
+                (board ? draft_->board : draft_->covers)(x, y);
             const std::string_view code = Alias(word);
             if (board) {
+                draft_->written(x, y) = word;
                 const std::optional<CodeKind> kind = KindOf(code);
                 if (code == kNoTile || code == kEmptyTile || code == kQuarter || (kind && kind != CodeKind::Cover))
                     cell = code;
@@ -430,8 +451,8 @@ private:
         if (!draft_) return;
         Draft& d = *draft_;
         const std::size_t before = errors_.size();
-        if (!d.moves) Error(d.line, "level " + std::to_string(d.gid) + " needs 'moves'");
-        if (!d.stars) Error(d.line, "level " + std::to_string(d.gid) + " needs 'stars'");
+        if (d.movesLine == 0) Error(d.line, "level " + std::to_string(d.gid) + " needs 'moves'");
+        if (d.starsLine == 0) Error(d.line, "level " + std::to_string(d.gid) + " needs 'stars'");
         if (d.goalsLine == 0) Error(d.line, "level " + std::to_string(d.gid) + " needs 'goals'");
         if (!d.hasBoard) Error(d.line, "level " + std::to_string(d.gid) + " needs a 'board'");
         if (d.moves && d.crystal && *d.crystal > *d.moves)
@@ -455,23 +476,28 @@ private:
         Grid<bool> claimed{};
         for (int x = 0; x < N; ++x)
             for (int y = 0; y < N; ++y) {
-                const std::string anchor = d.board[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+                const std::string anchor = d.board(x, y);
                 if (KindOf(anchor) != CodeKind::Anchor) continue;
-                const int line = d.boardRowLine[static_cast<std::size_t>(y)];
+                const int line = At(d.boardRowLine, y);
                 if (x == N - 1 || y == N - 1) {
                     Error(line, anchor + " at " + Cell(x, y) + " is the left-bottom of a 2x2 piece: it does not fit");
                     continue;
                 }
-                const struct { int dx, dy; const char* suffix; } quarters[] = {{0, 1, "lt"}, {1, 0, "rb"}, {1, 1, "rt"}};
+                const struct {
+                    int dx, dy;
+                    const char* suffix;
+                } quarters[] = {{0, 1, "lt"}, {1, 0, "rb"}, {1, 1, "rt"}};
                 for (const auto& q : quarters) {
                     const int qx = x + q.dx, qy = y + q.dy;
-                    std::string& cell = d.board[static_cast<std::size_t>(qx)][static_cast<std::size_t>(qy)];
+                    std::string& cell = d.board(qx, qy);
                     const std::string own = anchor + q.suffix;
-                    auto& taken = claimed[static_cast<std::size_t>(qx)][static_cast<std::size_t>(qy)];
+                    auto& taken = claimed(qx, qy);
                     if ((cell != kQuarter && cell != own) || taken) {
-                        Error(d.boardRowLine[static_cast<std::size_t>(qy)],
-                              engine::Format("{0} at {1} belongs to the 2x2 {2} at {3}: write '+' there", Quoted(cell),
-                                             Cell(qx, qy), anchor, Cell(x, y)));
+                        Error(At(d.boardRowLine, qy),
+                              engine::Format(
+                                  "{0} at {1} belongs to the 2x2 {2} at {3}: write '+' there",
+                                  Quoted(d.written(qx, qy)),
+                                  Cell(qx, qy), anchor, Cell(x, y)));
                         continue;
                     }
                     cell = own;
@@ -480,10 +506,10 @@ private:
             }
         for (int x = 0; x < N; ++x)
             for (int y = 0; y < N; ++y) {
-                const std::string& cell = d.board[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+                const std::string& cell = d.board(x, y);
                 const bool quarter = cell == kQuarter || KindOf(cell) == CodeKind::Companion;
-                if (quarter && !claimed[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)])
-                    Error(d.boardRowLine[static_cast<std::size_t>(y)],
+                if (quarter && !claimed(x, y))
+                    Error(At(d.boardRowLine, y),
                           Quoted(cell) + " at " + Cell(x, y) + " is not part of a 2x2 piece");
             }
     }
@@ -491,11 +517,11 @@ private:
     void Tiles(const Draft& d) {
         bool any = false;
         for (int x = 0; x < N; ++x) {
-            const auto& column = d.board[static_cast<std::size_t>(x)];
-            const bool tiled = std::any_of(column.begin(), column.end(), [](const std::string& c) { return c != kNoTile; });
+            bool tiled = false;
+            for (int y = 0; y < N; ++y) tiled = tiled || d.board(x, y) != kNoTile;
             any = any || tiled;
             // Every column that can lose blocks is refilled by a roll of its rates.
-            if (tiled && !d.rates[static_cast<std::size_t>(x)])
+            if (tiled && !At(d.rates, x) && !d.dropLineFailed)
                 Error(d.line, engine::Format("column {0} has tiles but no drop rates", x));
         }
         if (!any) Error(d.line, "the board has no tiles");
@@ -504,10 +530,10 @@ private:
     void CoversOnTiles(const Draft& d) {
         for (int x = 0; x < N; ++x)
             for (int y = 0; y < N; ++y) {
-                const std::string& cover = d.covers[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+                const std::string& cover = d.covers(x, y);
                 if (cover.empty()) continue;
-                const std::string& cell = d.board[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
-                const int line = d.coverRowLine[static_cast<std::size_t>(y)];
+                const std::string& cell = d.board(x, y);
+                const int line = At(d.coverRowLine, y);
                 if (cell == kNoTile)
                     Error(line, "cover at " + Cell(x, y) + " lies over a hole: covers need a tile");
                 else if (cover == "oic" && cell == kEmptyTile)
@@ -519,14 +545,15 @@ private:
     // more of a colour than stands on it when that colour never drops.
     void GoalsReachable(const Draft& d) {
         for (const Entry& goal : d.goals) {
-            int onBoard = 0;
-            for (const auto& column : (KindOf(goal.code) == CodeKind::Cover ? d.covers : d.board))
-                onBoard += static_cast<int>(std::count(column.begin(), column.end(), goal.code));
+            const Grid<std::string>& where = KindOf(goal.code) == CodeKind::Cover ? d.covers : d.board;
+            const auto onBoard = std::count(where.begin(), where.end(), goal.code);
             bool drops = false;
             for (const auto& rates : d.rates)
                 if (rates)
                     for (const Entry& rate : *rates) drops = drops || rate.code == goal.code;
-            const bool limited = KindOf(goal.code) == CodeKind::Cover || (IsColour(goal.code) && !drops);
+            // After a faulty drop line what drops is unknown; that line is reported already.
+            const bool limited =
+                KindOf(goal.code) == CodeKind::Cover || (IsColour(goal.code) && !drops && !d.dropLineFailed);
             if (limited && goal.amount > onBoard)
                 Error(d.goalsLine, engine::Format("goal {0}:{1} cannot be met: the board has {2} and none drop in",
                                                   goal.code, goal.amount, onBoard));
@@ -539,11 +566,11 @@ private:
         for (int x = 0; x < N; ++x)   // column-major: item x * 9 + y is cell (x, y)
             for (int y = 0; y < N; ++y) {
                 if (!level.block_data.empty()) level.block_data += '/';
-                level.block_data += d.board[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+                level.block_data += d.board(x, y);
             }
         for (int x = 0; x < N; ++x)
             for (int y = 0; y < N; ++y) {
-                const std::string& cover = d.covers[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+                const std::string& cover = d.covers(x, y);
                 if (!cover.empty()) level.block_cover_data += engine::Format("{0}_{1}_{2}/", x, y, cover);
             }
         // Columns split by "_" and codes by "/"; a column of one code would be dropped, which the
@@ -551,13 +578,13 @@ private:
         if (std::any_of(d.queues.begin(), d.queues.end(), [](const auto& q) { return !q.empty(); }))
             for (int x = 0; x < N; ++x) {
                 if (x > 0) level.drop_block_data += '_';
-                const auto& queue = d.queues[static_cast<std::size_t>(x)];
+                const auto& queue = At(d.queues, x);
                 for (std::size_t i = 0; i < queue.size(); ++i) level.drop_block_data += (i > 0 ? "/" : "") + queue[i];
             }
         // Every entry closes with "/": a column of one entry without it would be dropped.
         for (int x = 0; x < N; ++x) {
             if (x > 0) level.drop_rate += '|';
-            if (const auto& rates = d.rates[static_cast<std::size_t>(x)])
+            if (const auto& rates = At(d.rates, x))
                 for (const Entry& rate : *rates) level.drop_rate += engine::Format("{0}_{1}/", rate.code, rate.amount);
         }
         level.game_mode = d.mode.value_or(0);
@@ -616,29 +643,36 @@ LevelSet LevelSourceReader::ReadStages(const std::vector<std::pair<std::string, 
     const auto error = [&set](const std::string& file, int line, std::string message) {
         set.errors.push_back({file, line, std::move(message)});
     };
+    // A file without its stage line is reported already; a stage given twice keeps its first file.
+    std::vector<StageSource> kept;
+    for (StageSource& stage : set.stages) {
+        if (stage.stage == 0) continue;
+        if (!kept.empty() && kept.back().stage == stage.stage) {
+            error(stage.file, stage.line,
+                  engine::Format("stage {0} again (also in {1})", stage.stage, kept.back().file));
+            continue;
+        }
+        kept.push_back(std::move(stage));
+    }
+    set.stages = std::move(kept);
+
     int expectedStage = 1;
     for (std::size_t s = 0; s < set.stages.size(); ++s) {
         const StageSource& stage = set.stages[s];
-        if (stage.stage == 0) continue;   // already reported
-        if (stage.stage < expectedStage) {
-            error(stage.file, stage.line, engine::Format("stage {0} again (also in {1})", stage.stage,
-                                                         set.stages[s - 1].file));
-            continue;
-        }
         if (stage.stage > expectedStage)
             error(stage.file, stage.line,
                   expectedStage + 1 == stage.stage
                       ? engine::Format("stage {0} is missing before stage {1}", expectedStage, stage.stage)
-                      : engine::Format("stages {0} to {1} are missing before stage {2}", expectedStage,
-                                       stage.stage - 1, stage.stage));
+                      : engine::Format("stages {0} to {1} are missing before stage {2}", expectedStage, stage.stage - 1,
+                                       stage.stage));
         expectedStage = stage.stage + 1;
 
         const bool last = s + 1 == set.stages.size();
         const int count = static_cast<int>(stage.levels.size());
         if (count == 0 || count > kLevelsPerStage || (!last && count != kLevelsPerStage))
             error(stage.file, stage.line,
-                  engine::Format("stage {0} holds {1} levels; a stage holds {2}, the last one at least 1",
-                                 stage.stage, count, kLevelsPerStage));
+                  engine::Format("stage {0} holds {1} levels; a stage holds {2}, the last one at least 1", stage.stage,
+                                 count, kLevelsPerStage));
         // gid i + 1 at index i: the game reads the list by level - 1 and a stage is 15 levels.
         int gid = (stage.stage - 1) * kLevelsPerStage + 1;
         for (const LevelSource& level : stage.levels) {

@@ -34,7 +34,7 @@ struct LevelSource {
 
 struct StageSource {
     std::string file;
-    int line = 0;    // of its "stage" line
+    int line = 0;   // of its "stage" line
     int stage = 0;   // 0 when the file never said
     std::vector<LevelSource> levels;
 };

@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
     bool checkOnly = false;
 
     CLI::App app{"Checks the level sources and packs them into the game's built-in level data"};
-    app.add_option("sources", sources, "Stage files (levels/stageNN.txt), in any order")->required()->check(CLI::ExistingFile);
+    app.add_option("sources", sources, "Stage files (levels/stageNN.txt), in any order")
+        ->required()
+        ->check(CLI::ExistingFile);
     auto* outOption = app.add_option("--out", out, "Folder for the packed files (the generated InitData)");
     app.add_flag("--check", checkOnly, "Only check the sources; write nothing")->excludes(outOption);
     CLI11_PARSE(app, argc, argv);
