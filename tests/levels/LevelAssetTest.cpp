@@ -40,14 +40,14 @@ std::vector<GameInfo_Json> SourceLevels() {
 std::string AsText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> pieces(1);
+    std::vector<std::string> items(1);
     for (char c : text) {
         if (c == separator)
-            pieces.emplace_back();
+            items.emplace_back();
         else
-            pieces.back().push_back(c);
+            items.back().push_back(c);
     }
-    return pieces;
+    return items;
 }
 
 class LevelAssetTest : public ::testing::Test {

@@ -240,7 +240,7 @@ TEST(LevelSourceTest, MistakesAreReportedWithFileAndLine) {
          [&](Parts& p) {
              p.rows = {{8, "? ? ? ? ? ? ? ? oca"}};
          },
-         "stage01.txt:17: oca at (8,0) is the left-bottom of a 2x2 piece: it does not fit"},
+         "stage01.txt:17: oca at (8,0) is the left-bottom of a 2x2 block: it does not fit"},
         {"2x2 quarter taken",
          [&](Parts& p) {
              p.rows = {{7, "+ ? ? ? ? ? ? ? ?"}, {8, "oca + ? ? ? ? ? ? ?"}};
@@ -250,7 +250,7 @@ TEST(LevelSourceTest, MistakesAreReportedWithFileAndLine) {
          [&](Parts& p) {
              p.rows = {{0, "+ ? ? ? ? ? ? ? ?"}};
          },
-         "stage01.txt:9: '+' at (0,8) is not part of a 2x2 piece"},
+         "stage01.txt:9: '+' at (0,8) is not part of a 2x2 block"},
         {"cover over a hole",
          [&](Parts& p) {
              p.rows = {{8, hole}};

@@ -24,7 +24,7 @@ constexpr std::size_t kGoalSlots = 4;
 
 enum class CodeKind {
     Block,   // one cell, may also drop in
-    Anchor,   // left-bottom quarter of a 2 x 2 piece
+    Anchor,   // left-bottom quarter of a 2 x 2 block
     Companion,   // the other three quarters, written by the board's decoder
     Cover,   // only in the covers grid
 };
@@ -68,7 +68,7 @@ std::optional<CodeKind> KindOf(std::string_view code) {
 
 constexpr std::string_view kNoTile = "0";
 constexpr std::string_view kEmptyTile = "bn";
-constexpr std::string_view kQuarter = "+";   // a 2 x 2 piece's other quarters in the source
+constexpr std::string_view kQuarter = "+";   // a 2 x 2 block's other quarters in the source
 
 // The designer's short names: one letter per colour, then the covers.
 std::string_view Alias(std::string_view token) {
@@ -458,7 +458,7 @@ private:
         if (d.moves && d.crystal && *d.crystal > *d.moves)
             Error(d.crystalLine, "the crystal variant is the hard one: its moves cannot exceed 'moves'");
         if (d.hasBoard) {
-            Pieces(d);
+            TwoByTwos(d);
             Tiles(d);
             CoversOnTiles(d);
             GoalsReachable(d);
@@ -471,8 +471,8 @@ private:
         draft_.reset();
     }
 
-    // 2 x 2 pieces: the anchor at the left-bottom, '+' (or the quarter's own code) on the rest.
-    void Pieces(Draft& d) {
+    // 2 x 2 blocks: the anchor at the left-bottom, '+' (or the quarter's own code) on the rest.
+    void TwoByTwos(Draft& d) {
         Grid<bool> claimed{};
         for (int x = 0; x < N; ++x)
             for (int y = 0; y < N; ++y) {
@@ -480,7 +480,7 @@ private:
                 if (KindOf(anchor) != CodeKind::Anchor) continue;
                 const int line = At(d.boardRowLine, y);
                 if (x == N - 1 || y == N - 1) {
-                    Error(line, anchor + " at " + Cell(x, y) + " is the left-bottom of a 2x2 piece: it does not fit");
+                    Error(line, anchor + " at " + Cell(x, y) + " is the left-bottom of a 2x2 block: it does not fit");
                     continue;
                 }
                 const struct {
@@ -510,7 +510,7 @@ private:
                 const bool quarter = cell == kQuarter || KindOf(cell) == CodeKind::Companion;
                 if (quarter && !claimed(x, y))
                     Error(At(d.boardRowLine, y),
-                          Quoted(cell) + " at " + Cell(x, y) + " is not part of a 2x2 piece");
+                          Quoted(cell) + " at " + Cell(x, y) + " is not part of a 2x2 block");
             }
     }
 

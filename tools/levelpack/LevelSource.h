@@ -4,7 +4,7 @@
 // tests compare the packed asset with is exactly what the designer wrote.
 //
 // Reading checks what can be checked without a board: stages and gids run on, grids are
-// 9 x 9 of known cells, 2 x 2 pieces fit, covers lie on tiles, every column that can lose
+// 9 x 9 of known cells, 2 x 2 blocks fit, covers lie on tiles, every column that can lose
 // blocks has drop rates with a colour in them, goals are goal codes the game knows and can
 // be met. Every problem is reported as "file:line: message"; reading goes on after one, so
 // a designer sees them all at once.
