@@ -16,11 +16,11 @@
 #include "core/LocaleManager.h"
 #include "core/Version_PL.h"
 #include "economy/LifeManager.h"
+#include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/HttpClient.h"
-#include "engine/Camera.h"
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
@@ -151,9 +151,10 @@ std::string QuestAccessedBy(int questProcessBy) {
     }
 }
 
+// In the order of the enumeration's values.
 constexpr std::array<std::string_view, 13> kCoinConsumeSubcategoryNames = {
-    "ETC",    "PUNCH_GUN",      "SAND_SHOVEL",         "CROSS_DART", "NET_GUN",       "SCISSORS",        "SPECIAL_UFO",
-    "SPECIAL_TURTLE", "SPECIAL_MOVE_PLUS_3", "LIFE", "MOVE_PLUS", "PREMIUM_GACHA", "LEVEL_AD_BOOSTER"};
+    "ETC", "PUNCH_GUN", "SAND_SHOVEL", "CROSS_DART", "NET_GUN", "SCISSORS", "SPECIAL_UFO", "SPECIAL_TURTLE",
+    "SPECIAL_MOVE_PLUS_3", "LIFE", "MOVE_PLUS", "PREMIUM_GACHA", "LEVEL_AD_BOOSTER"};
 
 } // namespace
 
