@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "analytics/pipeline/AppEventManager.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
 #include "core/POPUP_DEFINE.h"
@@ -300,7 +301,7 @@ engine::FileStatus GameDataManager::SetAllGameData(std::string_view data) {
     record.UpdateAfterInitialization();
     PostParseOptionList();
     if (LifeManager* life = LifeManager::Instance()) life->adCoinFeedTime = GameGlobalData::ad_coin_feed_time;
-    // AppEventManager::SetUserPaymentProperty, the payment attributes, lands with analytics.
+    if (AppEventManager* analytics = AppEventManager::Instance()) analytics->SetUserPaymentProperty();
 
     if (const AdRewardTable_Json* table =
             FirstWhere(record.adRewardTable, [](const AdRewardTable_Json& row) { return row.type == 0; }))
@@ -343,7 +344,7 @@ void GameDataManager::SetOfflineGameData() {
     POPUP_DEFINE::POPUP_STATE(0);
     POPUP_DEFINE::Clear();
     if (NetworkManager* network = NetworkManager::Instance()) network->downloadGameInitCompleted = true;
-    // AppEventManager::SetUserPaymentProperty, the payment attributes, lands with analytics.
+    if (AppEventManager* analytics = AppEventManager::Instance()) analytics->SetUserPaymentProperty();
 }
 
 engine::TextResult GameDataManager::LoadTextFileFromLocalCache() const {

@@ -18,6 +18,7 @@
 #include "engine/Canvas.h"
 #include "engine/Time.h"
 #include "server/NetworkManager.h"
+#include "social/FacebookManager.h"
 
 namespace {
 
@@ -258,8 +259,8 @@ int GameUtils::LevelToStage(int level) {
 // ---- analytics values ----
 
 std::string GameUtils::GetAppEventPlayerUID() {
-    // While logged in with the social network this is "FB-" and the user record's fb_uid;
-    // that login lands with FacebookManager.
+    const FacebookManager* social = FacebookManager::Instance();
+    if (const UserInfo_Jons* user = UserRecord(); social && social->isFBLogin && user) return "FB-" + user->fb_uid;
     const LocalDataManager* local = LocalDataManager::Instance();
     const std::string id = local ? local->GetHVUID() : std::string();
     return id.empty() ? "N/A" : "GUEST-" + id;

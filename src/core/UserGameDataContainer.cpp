@@ -7,9 +7,8 @@
 #include "core/LocalDataManager.h"
 #include "core/OptionValues.h"
 #include "core/ZipUtil.h"
-#include "engine/Debug.h"
-#include "engine/StringFormat.h"
 #include "engine/Time.h"
+#include "social/FacebookManager.h"
 
 void UserGameDataToSave::ShareItemList() {
     if (itemListShared_) return;
@@ -98,28 +97,23 @@ void UserGameDataContainer::UpdateAfterInitialization() {
 
     ApplyGameOptions();
 
-    // With appevent_daily_status "1" the daily player-state event is due:
-    // FacebookManager::SendAppEventPlayerState lands with analytics.
+    FacebookManager* social = FacebookManager::Instance();
+    if (social && appevent_daily_status == "1") social->SendAppEventPlayerState();
     if (!questProcessList.empty()) {
-        // Each quest: FacebookManager::SendAppEventQuestInfo(qid, q_order, q_goal,
-        // process_value, q_goal_num, q_reward_1_num, q_reward_1, false, false) lands with
-        // analytics.
+        if (social)
+            for (const QuestInfo_Json& quest : questProcessList)
+                social->SendAppEventQuestInfo(quest.qid, quest.q_order, quest.q_goal, quest.process_value,
+                                              quest.q_goal_num, quest.q_reward_1_num, quest.q_reward_1, false, false);
         GameGlobalData::questProcessBy = 1;
     }
 
     const auto localNow = std::chrono::microseconds(engine::Time::UtcNowMicros()) +
                           std::chrono::seconds(engine::Time::LocalUtcOffsetSeconds());
     GameGlobalData::SessionStartTime = LocalDateTime(localNow);
-    // FacebookManager::SendAppEventPlayerSessionState, the session-start event, lands with
-    // analytics.
+    if (social) social->SendAppEventPlayerSessionState();
 
     if (!device) return;
-    // The social login is FacebookManager::isFBLogin, which lands with the social-network
-    // manager; until then nobody is logged in.
-    constexpr bool isFBLogin = false;
-    for (const CoinEarned& grant : TakeFirstCoinGrants(userInfo, isFBLogin, *device)) {
-        // FacebookManager::SendAppEventCoinEarned(coins, source, false, false) lands with
-        // analytics.
-        engine::Debug::LogDebug(engine::Format("[GameInit] coins earned: {0} ({1})", grant.coins, grant.source));
-    }
+    const bool isFBLogin = social && social->isFBLogin;
+    for (const CoinEarned& grant : TakeFirstCoinGrants(userInfo, isFBLogin, *device))
+        if (social) social->SendAppEventCoinEarned(grant.coins, grant.source, false, false);
 }

@@ -400,7 +400,7 @@ void NetworkManager::CheckInGameItem(std::vector<MyItem_Json>& items) {
 }
 
 // ---- views ----
-// The rest of the views (friends, shop, option, quest, league and level lists, the flag
+// The rest of the views (shop, option, quest, league and level lists, the flag
 // map) land with the full game-init record; GetUserInfoByFBUid lands with its friends list.
 
 UserInfo_Jons* NetworkManager::userInfo() const {
@@ -415,6 +415,11 @@ void NetworkManager::set_userInfo(UserInfo_Jons value) {
 std::vector<ItemList_Json>* NetworkManager::itemList() const {
     UserGameDataContainer* record = Record();
     return record ? &record->itemList : nullptr;
+}
+
+std::vector<UserInfo_Jons>* NetworkManager::friendsList() const {
+    UserGameDataContainer* record = Record();
+    return record ? &record->friendsList : nullptr;
 }
 
 int NetworkManager::tboxID() const {

@@ -164,6 +164,7 @@ public:
     void set_userInfo(UserInfo_Jons record);
 
     std::vector<ItemList_Json>* itemList() const;   // item catalogue
+    std::vector<UserInfo_Jons>* friendsList() const;   // the friends' user records
 
     int tboxID() const;   // current treasure-box event; 0 before any game data
     void set_tboxID(int id);

@@ -1,22 +1,30 @@
 #include "social/FacebookManager.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "analytics/events/AppEventParameters.h"
 #include "analytics/pipeline/AppEventManager.h"
+#include "analytics/pipeline/DeviceDataCollector.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
+#include "core/LocaleManager.h"
 #include "core/Version_PL.h"
 #include "economy/LifeManager.h"
+#include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/HttpClient.h"
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
+#include "engine/Time.h"
+#include "platform/DeviceBridge.h"
 #include "platform/SocialNetwork.h"
 #include "server/NetworkManager.h"
 
@@ -54,7 +62,108 @@ std::string DeviceText() {
     return version ? version->Device_Text() : std::string();
 }
 
+int VersionNumber() {
+    const Version_PL* version = Version_PL::Instance();
+    return version ? version->versionAndroid : 0;
+}
+
+const UserInfo_Jons* UserRecord() {
+    const NetworkManager* network = NetworkManager::Instance();
+    return network ? network->userInfo() : nullptr;
+}
+
+// The events below describe the player's record; without game data there is nothing to say.
+const UserInfo_Jons* UserRecordFor(std::string_view eventName) {
+    const UserInfo_Jons* user = UserRecord();
+    if (!user) engine::Debug::LogWarning("[PL] " + std::string(eventName) + " needs the game data; not sent");
+    return user;
+}
+
+int ClampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+}
+
+float Dollars(int cents) { return static_cast<float>(cents) / 100.0f; }
+
+int StageOf(int level) { return ClampToInt((std::int64_t{level} - 1) / 15 + 1); }
+
+std::string YesNo(bool yes) { return yes ? "YES" : "NO"; }
+
+std::string StoredLanguageName() {
+    using Code = LocaleManager::LOCALE_CODE;
+    const LocaleManager* locale = LocaleManager::Instance();
+    return LocaleManager::LocaleCodeName(locale ? locale->LoadLocaleCode() : Code::UNKNOWN);
+}
+
+std::string StoredCountryCode() {
+    const LocalDataManager* local = LocalDataManager::Instance();
+    return local ? local->GetCountryCode() : std::string();
+}
+
+int FriendCount() {
+    const NetworkManager* network = NetworkManager::Instance();
+    const std::vector<UserInfo_Jons>* friends = network ? network->friendsList() : nullptr;
+    return friends ? static_cast<int>(friends->size()) : 0;
+}
+
+// The stocks the status event reports, each the first owned row of its item.
+struct ItemStockKey {
+    std::string_view key;
+    int iid;
+};
+constexpr std::array<ItemStockKey, 8> kItemStockKeys = {{
+    {"PLAYER_ITEM_REMAINS_PUNCHGUN", 2},
+    {"PLAYER_ITEM_REMAINS_SANDSHOVEL", 3},
+    {"PLAYER_ITEM_REMAINS_DART", 4},
+    {"PLAYER_ITEM_REMAINS_NETGUN", 5},
+    {"PLAYER_ITEM_REMAINS_SCISSORS", 15},
+    {"PLAYER_ITEM_REMAINS_START_PLUS3MOVE", 8},
+    {"PLAYER_ITEM_REMAINS_START_UFO", 6},
+    {"PLAYER_ITEM_REMAINS_START_TURTLE", 7},
+}};
+
+// An item the player has no row for has none of it.
+int OwnedCount(const UserInfo_Jons& user, int iid) {
+    const auto& items = user.myItemList;
+    const auto row = std::find_if(items.begin(), items.end(), [iid](const MyItem_Json& item) { return item.iid == iid; });
+    return row == items.end() ? 0 : row->item_cnt;
+}
+
+// The general date-and-time form of the invariant culture: "03/04/2026 23:47:12".
+std::string UtcGeneralDateTime() {
+    const std::int64_t seconds = engine::Time::UtcNowSeconds();
+    const std::chrono::sys_seconds moment{std::chrono::seconds{seconds}};
+    const auto day = std::chrono::floor<std::chrono::days>(moment);
+    const std::chrono::year_month_day date{day};
+    const std::chrono::hh_mm_ss time{moment - day};
+    return engine::Format("{0:D2}/{1:D2}/{2:D4} {3:D2}:{4:D2}:{5:D2}", static_cast<unsigned>(date.month()),
+                          static_cast<unsigned>(date.day()), static_cast<int>(date.year()), time.hours().count(),
+                          time.minutes().count(), time.seconds().count());
+}
+
+std::string QuestAccessedBy(int questProcessBy) {
+    switch (questProcessBy) {
+    case 1: return "Connect to Lobby";
+    case 2: return "After Level Success";
+    case 3: return "Quest Icon from Lobby";
+    default: return "etc";
+    }
+}
+
+// In the order of the enumeration's values.
+constexpr std::array<std::string_view, 13> kCoinConsumeSubcategoryNames = {
+    "ETC", "PUNCH_GUN", "SAND_SHOVEL", "CROSS_DART", "NET_GUN", "SCISSORS", "SPECIAL_UFO", "SPECIAL_TURTLE",
+    "SPECIAL_MOVE_PLUS_3", "LIFE", "MOVE_PLUS", "PREMIUM_GACHA", "LEVEL_AD_BOOSTER"};
+
 } // namespace
+
+std::string CoinConsumeSubcategoryName(COIN_CONSUME_SUBCATEGORY subCategory) {
+    const auto value = static_cast<int>(subCategory);
+    if (value >= 0 && value < static_cast<int>(kCoinConsumeSubcategoryNames.size()))
+        return std::string(kCoinConsumeSubcategoryNames[static_cast<std::size_t>(value)]);
+    return std::to_string(value);
+}
 
 AppEventParam::AppEventTempBox& FacebookManager::TempBox() {
     if (!m_TempBox) {
@@ -102,6 +211,181 @@ void FacebookManager::SendAppEventSerVerCall(const std::string& desString, float
     platform::EventParameters parameters;
     parameters.Set("SERVER_STATE", desString);
     SendAppEvent("SERVER_CALL", valtoSum, parameters);
+}
+
+// ---- the player, the session and the meta features ----
+
+float FacebookManager::AveragePricePerPurchase(int payPrice, int payCount) {
+    if (payCount < 1) return 0.0f;
+    const float centsPerPurchase = static_cast<float>(payPrice) / static_cast<float>(payCount);
+    // Two decimals of the cents, halves to the even neighbour (the default rounding mode).
+    const double rounded = std::nearbyint(static_cast<double>(centsPerPurchase) * 100.0) / 100.0;
+    return static_cast<float>(rounded) / 100.0f;
+}
+
+void FacebookManager::SendAppEventPlayerState() {
+    if (NetworkManager::IsOffLine()) return;
+    constexpr std::string_view kEvent = "DAILY_PLAYER_STATUS_M_1";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    AddLoginBlock(parameters);
+    AddShortPlatformBlock(parameters);
+    parameters.Set("PLAYER_APP_VERSION", VersionNumber());
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE_EVENT", user->coin);
+    parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
+    parameters.Set("PLAYER_TOTAL_PURCHASE_COUNT", user->pay_count);
+    parameters.Set("PLAYER_AVERAGE_PRICE_PER_PURCHASE", AveragePricePerPurchase(user->pay_price, user->pay_count));
+    parameters.Set("PLAYER_DAYS_SINCE_INSTALL", user->reg_since_ago);
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_PURCHASE", user->last_pay_since_ago);
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_LOGIN", user->last_login_since_ago);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user->game_level);
+    parameters.Set("PLAYER_LANGUAGE", StoredLanguageName());
+    parameters.Set("PLAYER_COUNTRY", StoredCountryCode());
+    parameters.Set("PLAYER_NUMBER_OF_GAME_FIRENDS", FriendCount());
+    parameters.Set("DID_PLAYER_EVER_PAY", YesNo(user->pay_count != 0));
+    parameters.Set("COUNT_STARS_EARNED_IN_TOTAL", user->star_point);
+    for (const ItemStockKey& stock : kItemStockKeys) parameters.Set(stock.key, OwnedCount(*user, stock.iid));
+    SendAppEvent(kEvent, static_cast<float>(user->coin), parameters);
+}
+
+void FacebookManager::SendAppEventPlayerSessionState() {
+    constexpr std::string_view kEvent = "DAILY_PLAYER_SESSION_START_M";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    AddShortPlatformBlock(parameters);
+    parameters.Set("PLAYER_APP_VERSION", VersionNumber());
+    parameters.Set("DEVICE_MODEL", platform::DeviceBridge::Current()
+                                       .ReadBuildField(platform::BuildField::Model)
+                                       .value_or(std::string(AppEvents::DeviceDataCollector::kUnknownDeviceField)));
+    parameters.Set("SCREEN_RESOLUTION", engine::Format("{0} x {1}", engine::Screen::height(), engine::Screen::width()));
+    AddLoginBlock(parameters);
+    parameters.Set("PLAYER_LANGUAGE", StoredLanguageName());
+    parameters.Set("PLAYER_COUNTRY", StoredCountryCode());
+    parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
+    parameters.Set("PLAYER_TOTAL_PURCHASE_COUNT", user->pay_count);
+    parameters.Set("PLAYER_DAYS_SINCE_INSTALL", user->reg_since_ago);
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_PURCHASE", user->last_pay_since_ago);
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_LOGIN", user->last_login_since_ago);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user->game_level);
+    parameters.Set("PLAYER_STAGE_HIGHEST_PLAYABLE", StageOf(user->game_level));
+    parameters.Set("DID_PLAYER_EVER_PAY", YesNo(user->pay_count >= 1));
+    AddTimeStampBlock(parameters);
+    SendAppEvent(kEvent, 0.0f, parameters);
+}
+
+std::string FacebookManager::QuestAppEventKey(std::string_view qid, int orderId, int progressNum, int goalNum) {
+    return engine::Format("{0}{1}{2}{3}", qid, orderId, progressNum, goalNum);
+}
+
+void FacebookManager::SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum,
+                                            int goalNum, int reward, int rewardNum, bool isClickReward,
+                                            bool isCancel) {
+    constexpr std::string_view kEvent = "QUEST_INFO_NEW_M_2";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    LocalDataManager* local = LocalDataManager::Instance();
+    // Nothing is marked or counted unless it can be reported.
+    if (!user || !local) return;
+
+    const std::string onceKey = QuestAppEventKey(qid, orderId, progressNum, goalNum);
+    if (isClickReward) local->SetClaimedQuestNumber();
+    else if (!isCancel && local->GetFBQuestAppEventLog(onceKey) == 1) return;
+    local->SetFBQuestAppEventLog(onceKey);
+
+    EventParameters parameters;
+    if (isClickReward) {
+        parameters.Set("QUEST_STATUS", std::string("Claim Reward"));
+        parameters.Set("QUEST_REWARD_TYPE", std::string(rewardNum == 1 ? "Medal" : "Coin"));
+        parameters.Set("QUEST_REWARD_INFO", reward);
+        parameters.Set("ACCESSED_BY", QuestAccessedBy(GameGlobalData::questProcessBy));
+        parameters.Set("QUEST_CLAIM_COUNT", local->GetClaimQuestOneNumber());
+        parameters.Set("QUEST_CLAIM_COUNT_ALL", local->GetClaimQuestNumber());
+    } else {
+        const std::string status = isCancel              ? "Cancel Quest"
+                                   : progressNum == 0      ? "Receive Quest"
+                                   : progressNum < goalNum ? "Ongoing"
+                                                           : "Ready for Claim";
+        parameters.Set("QUEST_REWARD_TYPE", std::string("NULL"));
+        parameters.Set("QUEST_REWARD_INFO", std::string("NULL"));
+        parameters.Set("QUEST_STATUS", status);
+        parameters.Set("ACCESSED_BY", std::string("etc"));
+        parameters.Set("QUEST_CLAIM_COUNT", std::string("NULL"));
+        parameters.Set("QUEST_CLAIM_COUNT_ALL", std::string("NULL"));
+    }
+    parameters.Set("QUEST_GOAL_TYPE", goalType);
+    parameters.Set("QUEST_QID", std::string(qid));
+    parameters.Set("QUEST_ORDER", orderId);
+    parameters.Set("QUEST_LEVEL_INFO", user->game_level);
+    parameters.Set("QUEST_TIME", UtcGeneralDateTime());
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_DAYS_SINCE_INSTALL", "D+" + std::to_string(user->reg_since_ago));
+    parameters.Set("DID_PLAYER_EVER_PAY", YesNo(user->pay_count >= 1));
+    SendAppEvent(kEvent, 0.0f, parameters);
+}
+
+// ---- coins ----
+
+void FacebookManager::SendAppEventCoinEarned(int pluseCoin, std::string_view byString, bool isLeagueQuest,
+                                             bool isRealMoney) {
+    constexpr std::string_view kEvent = "COIN_EARNED_M_1";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+    const std::int64_t coins = user->coin;
+
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE_EVENT", ClampToInt(isLeagueQuest ? coins : coins - pluseCoin));
+    parameters.Set("PLAYER_COIN_BALANCE_AFTER_EVENT", ClampToInt(isLeagueQuest ? coins + pluseCoin : coins));
+    AddLifeBlock(parameters);
+    if (isRealMoney) {
+        // Before this purchase: the purchase snapshot's price comes off the total once the
+        // store events keep one (GameGlobalData::coinPurchaseInfo); until then the total.
+        parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
+        parameters.Set("PLAYER_TOTAL_PURCHASE_COUNT", ClampToInt(std::int64_t{user->pay_count} - 1));
+    } else {
+        parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
+        parameters.Set("PLAYER_TOTAL_PURCHASE_COUNT", user->pay_count);
+    }
+    parameters.Set("PLAYER_DAYS_SINCE_INSTALL", user->reg_since_ago);
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_LOGIN", user->last_login_since_ago);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user->game_level);
+    parameters.Set("PLAYER_STAGE_HIGHEST_PLAYABLE", StageOf(user->game_level));
+    parameters.Set("HOW_MANY_COIN", pluseCoin);
+    parameters.Set("EARNED_BY", std::string(byString));
+    AddLongPlatformBlock(parameters);
+    AddVipBlock(parameters);
+    SendAppEvent(kEvent, static_cast<float>(pluseCoin), parameters);
+}
+
+void FacebookManager::SendAppEventConsumeCoin(int pluseCoin, std::string_view categoryStr,
+                                              std::string_view categoryStr2, COIN_CONSUME_SUBCATEGORY subCategory) {
+    constexpr std::string_view kEvent = "COIN_CONSUMED_M_1";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+
+    EventParameters parameters;
+    for (ParamType type : {ParamType::PLAYER_UID, ParamType::PLATFORM, ParamType::PLAYER_VIP_TIER,
+                           ParamType::PLAYER_TOTAL_SPENT_IN_DOLLAR, ParamType::PLAYER_TOTAL_PURCHASE_COUNT,
+                           ParamType::STAGE_NUMBER, ParamType::LEVEL_NUMBER})
+        AppEventParameters::SetParam(parameters, type);
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE_EVENT", ClampToInt(std::int64_t{user->coin} + pluseCoin));
+    parameters.Set("PLAYER_COIN_BALANCE_AFTER_EVENT", user->coin);
+    AppEventParameters::SetParam(parameters, ParamType::PLAYER_LIFE_REMAINS);
+    AppEventParameters::SetParam(parameters, ParamType::IS_THIS_LEVEL_EVER_CLEARED);
+    parameters.Set("CATEGORY", std::string(categoryStr));
+    parameters.Set("SUB_CATEGORY", CoinConsumeSubcategoryName(subCategory));
+    parameters.Set("COIN_CONSUMED_SPECIFIC_TYPE", std::string(categoryStr2));
+    parameters.Set("HOW_MANY_COIN", pluseCoin);
+    for (ParamType type : {ParamType::WHERE, ParamType::LEVEL_PLAY_TYPE, ParamType::SESSION_TIME_IN_SECONDS,
+                           ParamType::SESSION_COUNT_PLAY, ParamType::SESSION_COUNT_CLEAR, ParamType::SESSION_COUNT_FAIL,
+                           ParamType::IS_PARTY_TIME})
+        AppEventParameters::SetParam(parameters, type);
+    SendAppEvent(kEvent, static_cast<float>(pluseCoin), parameters);
 }
 
 void FacebookManager::SendAppEventToJandi(std::string_view eventName, std::optional<float> valueToSum,

@@ -16,6 +16,25 @@
 #include "engine/Json.h"
 #include "platform/EventParameters.h"
 
+// What a coin payment bought, reported by its name.
+enum class COIN_CONSUME_SUBCATEGORY : int {
+    ETC = 0,
+    PUNCH_GUN = 1,
+    SAND_SHOVEL = 2,
+    CROSS_DART = 3,
+    NET_GUN = 4,
+    SCISSORS = 5,
+    SPECIAL_UFO = 6,
+    SPECIAL_TURTLE = 7,
+    SPECIAL_MOVE_PLUS_3 = 8,
+    LIFE = 9,
+    MOVE_PLUS = 10,
+    PREMIUM_GACHA = 11,
+    LEVEL_AD_BOOSTER = 12,
+};
+// The enumerator's name; the number as text for a value outside the enumeration.
+std::string CoinConsumeSubcategoryName(COIN_CONSUME_SUBCATEGORY subCategory);
+
 class FacebookManager : public Singleton<FacebookManager> {
 public:
     // Where the developer mirror posts (engine::Settings); empty by default, never logged.
@@ -49,6 +68,32 @@ public:
     // "SERVER_CALL": one attempt of the server protocol's main sender, its outcome and its
     // duration, with the state text under "SERVER_STATE".
     void SendAppEventSerVerCall(const std::string& desString, float valtoSum);
+
+    // ---- the player, the session and the meta features ----
+    // "DAILY_PLAYER_STATUS_M_1": the profile with payments, language, friends and item
+    // stocks, summing the coins. Skipped while the device is offline or before the game data.
+    void SendAppEventPlayerState();
+    // "DAILY_PLAYER_SESSION_START_M": sent at each game-data set-up, online or offline.
+    void SendAppEventPlayerSessionState();
+    // "QUEST_INFO_NEW_M_2": a quest's state, reported once per device for each (quest,
+    // order, progress, goal); claims (counted first) and cancellations always go out.
+    // reward is the reward amount, rewardNum its kind (1 is medals).
+    void SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum, int goalNum,
+                               int reward, int rewardNum, bool isClickReward, bool isCancel);
+
+    // ---- coins ----
+    // "COIN_EARNED_M_1". isLeagueQuest: the record does not hold the coins yet. isRealMoney:
+    // a store purchase the record already counts in its payment totals.
+    void SendAppEventCoinEarned(int pluseCoin, std::string_view byString, bool isLeagueQuest, bool isRealMoney);
+    // "COIN_CONSUMED_M_1", once the record's coins have been lowered by the payment.
+    void SendAppEventConsumeCoin(int pluseCoin, std::string_view categoryStr, std::string_view categoryStr2,
+                                 COIN_CONSUME_SUBCATEGORY subCategory);
+
+    // Per-purchase average in dollars: cents per purchase in single precision, rounded to
+    // whole cents with halves to even; 0 without purchases.
+    static float AveragePricePerPurchase(int payPrice, int payCount);
+    // The once-only key of a quest state: the four values joined without separators.
+    static std::string QuestAppEventKey(std::string_view qid, int orderId, int progressNum, int goalNum);
 
     // Posts the event to the developer webhook in a developer build when its name is listed.
     static void SendAppEventToJandi(std::string_view eventName, std::optional<float> valueToSum,

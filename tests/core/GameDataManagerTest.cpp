@@ -255,7 +255,7 @@ TEST_F(GameDataManagerTest, AFirstOfflineStartUsesTheBuiltInFirstRunState) {
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
     EXPECT_TRUE(POPUP_DEFINE::IsEmpty());
     EXPECT_TRUE(NetworkManager::Instance()->downloadGameInitCompleted);
-    EXPECT_TRUE(Debug::HasLine("[GameInit] coins earned: 30 (Initial Coin for New Player)"));
+    EXPECT_EQ(LocalDataManager::Instance()->GetFirstCoin(), 1) << "the new player's coins are reported";
 }
 
 // Mended: a cache that cannot be read no longer leaves the title scene without data.

@@ -27,6 +27,7 @@
 #include "engine/Templates.h"
 #include "engine/Time.h"
 #include "server/NetworkManager.h"
+#include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
 
 using engine::Debug;
@@ -221,6 +222,13 @@ TEST_F(GameUtilsTest, StoredIdentityValues) {
     EXPECT_EQ(GameUtils::GetAppEventPlayerUID(), "GUEST-1234");
     local->SetHVUID("");
     EXPECT_EQ(GameUtils::GetAppEventPlayerUID(), "N/A");
+    // Logged in with the social network: the user record's social id.
+    FacebookManager::Instance()->isFBLogin = true;
+    EXPECT_EQ(GameUtils::GetAppEventPlayerUID(), "N/A") << "no user record yet";
+    GameDataManager::Instance()->gameDataContainer.emplace();
+    GameDataManager::GameData()->userInfo.fb_uid = "1029384756";
+    EXPECT_EQ(GameUtils::GetAppEventPlayerUID(), "FB-1029384756");
+    FacebookManager::Instance()->isFBLogin = false;
 
     EXPECT_FALSE(GameUtils::IsUserMainCountry()) << "nothing stored";
     for (const auto& [code, main] : std::map<std::string, bool>{

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "analytics/events/FrameRateCounter.h"
 #include "analytics/events/InitialLaunchFunnelManager.h"
@@ -163,10 +164,12 @@ void AppEventParameters::SetParam(EventParameters& parameters, ParamType type, b
         set(std::string(social && social->isFBLogin ? "Facebook" : "Guest"));
         break;
     }
-    case ParamType::PLAYER_NUMBER_OF_GAME_FRIENDS:
-        // The size of NetworkManager::friendsList once the game-init record carries the friends.
-        set(0);
+    case ParamType::PLAYER_NUMBER_OF_GAME_FRIENDS: {
+        const NetworkManager* network = NetworkManager::Instance();
+        const std::vector<UserInfo_Jons>* friends = network ? network->friendsList() : nullptr;
+        set(friends ? static_cast<int>(friends->size()) : 0);
         break;
+    }
     case ParamType::PLAYER_LEVEL_HIGHEST_PLAYABLE:
         if (needsUser()) set(user->game_level);
         break;

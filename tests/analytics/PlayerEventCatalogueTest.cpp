@@ -1,0 +1,399 @@
+// The catalogue's player, quest and coin events: each one's name, value and parameters in
+// order against one fixture player, and the once-only rules they keep in the device store.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analytics/events/AppEventParameters.h"
+#include "core/GameConstant.h"
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
+#include "core/Singleton.h"
+#include "core/Version_PL.h"
+#include "economy/LifeManager.h"
+#include "engine/Camera.h"
+#include "engine/Debug.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Settings.h"
+#include "social/FacebookManager.h"
+#include "support/EngineHarness.h"
+#include "support/ScriptedDeviceBridge.h"
+#include "support/ScriptedNetworkReachability.h"
+#include "support/ScriptedSocialNetwork.h"
+
+namespace {
+
+using platform::EventParameters;
+using platform::EventValue;
+
+std::string Text(const char* text) { return text; }
+
+// Wednesday 4 March 2026, 23:47:12 UTC (the harness's local clock is UTC).
+constexpr std::int64_t kNowSeconds = 1'772'668'032;
+
+class PlayerEventCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAll();
+        Version_PL::Instance();
+        h.StepFrame(); // the build information wakes as the android build
+        h.clock().SetUtcMicros(kNowSeconds * 1'000'000);
+        sdk->Init([] {}, [](bool) {});
+        LifeManager::Instance()->life = 4;
+        LocalDataManager::Instance()->SetHVUID("4321");
+        GameDataManager::Instance()->gameDataContainer.emplace();
+        UserInfo_Jons& u = user();
+        u.hv_uid = "4321";
+        u.coin = 1200;
+        u.pay_price = 1000;
+        u.pay_count = 3;
+        u.reg_since_ago = 40;
+        u.last_pay_since_ago = 5;
+        u.last_login_since_ago = 1;
+        u.game_level = 77;
+        u.star_point = 150;
+        u.vip_grade = "2";
+    }
+    void TearDown() override {
+        engine::Screen::ResetForTest();
+        ResetAll();
+    }
+    static void ResetAll() {
+        ResetSingletonsForTest();
+        GameGlobalData::ResetForTest();
+        FacebookManager::ResetStaticsForTest();
+        engine::Settings::ResetForTest();
+    }
+
+    static UserInfo_Jons& user() { return GameDataManager::GameData()->userInfo; }
+    static FacebookManager& social() { return *FacebookManager::Instance(); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& event : sdk->events) names.push_back(event.name);
+        return names;
+    }
+    const testing_support::ScriptedSocialNetwork::LoggedEvent& Only() const {
+        EXPECT_EQ(sdk->events.size(), 1u);
+        return sdk->events.back();
+    }
+    static std::vector<std::string> Keys(const EventParameters& parameters) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : parameters) keys.push_back(key);
+        return keys;
+    }
+    static EventValue At(const EventParameters& parameters, const char* key) {
+        const EventValue* value = parameters.Find(key);
+        return value ? *value : EventValue{};
+    }
+
+    testing_support::ScopedSocialNetwork sdk;
+    testing_support::ScopedNetworkReachability reachability;
+    testing_support::ScopedDeviceBridge device;
+    testing_support::EngineHarness h;
+};
+
+TEST_F(PlayerEventCatalogueTest, ThePlayerStatusReportsTheProfileAndStocksAndSumsTheCoins) {
+    user().myItemList = {{2, 4}, {3, 0}, {4, 1}, {5, 2}, {15, 3}, {8, 5}, {6, 6}, {7, 7}, {2, 99}};
+    GameDataManager::GameData()->friendsList.resize(2);
+    engine::Prefs::SetString(GameConstant::LOCALE_CODE, "de");
+    LocalDataManager::Instance()->SetCountryCode("KR");
+    social().isFBLogin = true;
+
+    social().SendAppEventPlayerState();
+
+    const auto& event = Only();
+    EXPECT_EQ(event.name, "DAILY_PLAYER_STATUS_M_1");
+    EXPECT_EQ(event.valueToSum, 1200.0f);
+    EXPECT_EQ(event.parameters, (EventParameters{
+                                    {"PLAYER_UID", Text("4321")},
+                                    {"PLAYER_LOGGED_IN_AS", Text("Facebook")},
+                                    {"PLATFORM", Text("Mobile Android")},
+                                    {"PLAYER_APP_VERSION", Version_PL::Instance()->versionAndroid},
+                                    {"PLAYER_COIN_BALANCE_BEFORE_EVENT", 1200},
+                                    {"PLAYER_TOTAL_SPENT_IN_DOLLAR", 10.0f},
+                                    {"PLAYER_TOTAL_PURCHASE_COUNT", 3},
+                                    {"PLAYER_AVERAGE_PRICE_PER_PURCHASE", 333.33f / 100.0f},
+                                    {"PLAYER_DAYS_SINCE_INSTALL", 40},
+                                    {"PLAYER_DAYS_SINCE_LAST_PURCHASE", 5},
+                                    {"PLAYER_DAYS_SINCE_LAST_LOGIN", 1},
+                                    {"PLAYER_LEVEL_HIGHEST_PLAYABLE", 77},
+                                    {"PLAYER_LANGUAGE", Text("de")},
+                                    {"PLAYER_COUNTRY", Text("KR")},
+                                    {"PLAYER_NUMBER_OF_GAME_FIRENDS", 2},
+                                    {"DID_PLAYER_EVER_PAY", Text("YES")},
+                                    {"COUNT_STARS_EARNED_IN_TOTAL", 150},
+                                    {"PLAYER_ITEM_REMAINS_PUNCHGUN", 4},
+                                    {"PLAYER_ITEM_REMAINS_SANDSHOVEL", 0},
+                                    {"PLAYER_ITEM_REMAINS_DART", 1},
+                                    {"PLAYER_ITEM_REMAINS_NETGUN", 2},
+                                    {"PLAYER_ITEM_REMAINS_SCISSORS", 3},
+                                    {"PLAYER_ITEM_REMAINS_START_PLUS3MOVE", 5},
+                                    {"PLAYER_ITEM_REMAINS_START_UFO", 6},
+                                    {"PLAYER_ITEM_REMAINS_START_TURTLE", 7},
+                                }));
+}
+
+TEST_F(PlayerEventCatalogueTest, ANewGuestHasNoPaymentsNoLanguageAndNoneOfAnItemWithoutARow) {
+    user().pay_price = 0;
+    user().pay_count = 0;
+    user().myItemList = {{2, 4}};
+
+    social().SendAppEventPlayerState();
+
+    const EventParameters& p = Only().parameters;
+    EXPECT_EQ(At(p, "PLAYER_LOGGED_IN_AS"), EventValue(Text("Guest")));
+    EXPECT_EQ(At(p, "PLAYER_AVERAGE_PRICE_PER_PURCHASE"), EventValue(0.0f));
+    EXPECT_EQ(At(p, "DID_PLAYER_EVER_PAY"), EventValue(Text("NO")));
+    EXPECT_EQ(At(p, "PLAYER_LANGUAGE"), EventValue(Text("UNKNOWN")));
+    EXPECT_EQ(At(p, "PLAYER_COUNTRY"), EventValue(Text("")));
+    EXPECT_EQ(At(p, "PLAYER_NUMBER_OF_GAME_FIRENDS"), EventValue(0));
+    EXPECT_EQ(At(p, "PLAYER_ITEM_REMAINS_PUNCHGUN"), EventValue(4));
+    EXPECT_EQ(At(p, "PLAYER_ITEM_REMAINS_SCISSORS"), EventValue(0));
+}
+
+TEST_F(PlayerEventCatalogueTest, TheAveragePurchaseRoundsWholeCentsHalvesToEven) {
+    struct Case {
+        int price, count;
+        float dollars;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, 0.0f},
+                                           {500, 0, 0.0f},
+                                           {1000, 3, 333.33f / 100.0f},
+                                           {499, 1, 499.0f / 100.0f},
+                                           {1, 8, 0.12f / 100.0f},    // 0.125 cents: down to the even 0.12
+                                           {3, 8, 0.38f / 100.0f}}) { // 0.375 cents: up to the even 0.38
+        SCOPED_TRACE(testing::Message() << c.price << " over " << c.count);
+        EXPECT_EQ(FacebookManager::AveragePricePerPurchase(c.price, c.count), c.dollars);
+    }
+}
+
+TEST_F(PlayerEventCatalogueTest, TheStatusIsSkippedOfflineAndBothWaitForTheGameData) {
+    reachability->SetOnline(false);
+    social().SendAppEventPlayerState();
+    EXPECT_TRUE(sdk->events.empty()) << "the status waits for the network";
+    social().SendAppEventPlayerSessionState();
+    EXPECT_EQ(Names(), std::vector<std::string>{"DAILY_PLAYER_SESSION_START_M"}) << "the session start goes out offline";
+
+    reachability->SetOnline(true);
+    GameDataManager::Instance()->gameDataContainer.reset();
+    sdk->events.clear();
+    social().SendAppEventPlayerState();
+    social().SendAppEventPlayerSessionState();
+    social().SendAppEventCoinEarned(30, "Initial Coin for New Player", false, false);
+    social().SendAppEventQuestInfo("q7", 1, 2, 0, 10, 50, 0, false, false);
+    EXPECT_TRUE(sdk->events.empty());
+    EXPECT_TRUE(engine::Debug::HasLine("[PL] DAILY_PLAYER_SESSION_START_M needs the game data; not sent"));
+    EXPECT_EQ(LocalDataManager::Instance()->GetFBQuestAppEventLog("q71010"), 0) << "nothing marked that was not sent";
+}
+
+TEST_F(PlayerEventCatalogueTest, TheSessionStartPutsTheScreenHeightFirstAndEndsWithTheTimeStamp) {
+    engine::Screen::SetResolution(1080, 1920);
+    device->buildFields[platform::BuildField::Model] = "Pixel 7";
+    engine::Prefs::SetString(GameConstant::LOCALE_CODE, "ko");
+
+    social().SendAppEventPlayerSessionState();
+
+    const auto& event = Only();
+    EXPECT_EQ(event.name, "DAILY_PLAYER_SESSION_START_M");
+    EXPECT_EQ(event.valueToSum, 0.0f);
+    EXPECT_EQ(event.parameters, (EventParameters{
+                                    {"PLAYER_UID", Text("4321")},
+                                    {"PLATFORM", Text("Mobile Android")},
+                                    {"PLAYER_APP_VERSION", Version_PL::Instance()->versionAndroid},
+                                    {"DEVICE_MODEL", Text("Pixel 7")},
+                                    {"SCREEN_RESOLUTION", Text("1920 x 1080")},
+                                    {"PLAYER_LOGGED_IN_AS", Text("Guest")},
+                                    {"PLAYER_LANGUAGE", Text("ko")},
+                                    {"PLAYER_COUNTRY", Text("")},
+                                    {"PLAYER_TOTAL_SPENT_IN_DOLLAR", 10.0f},
+                                    {"PLAYER_TOTAL_PURCHASE_COUNT", 3},
+                                    {"PLAYER_DAYS_SINCE_INSTALL", 40},
+                                    {"PLAYER_DAYS_SINCE_LAST_PURCHASE", 5},
+                                    {"PLAYER_DAYS_SINCE_LAST_LOGIN", 1},
+                                    {"PLAYER_LEVEL_HIGHEST_PLAYABLE", 77},
+                                    {"PLAYER_STAGE_HIGHEST_PLAYABLE", 6},
+                                    {"DID_PLAYER_EVER_PAY", Text("YES")},
+                                    {"TIME_STAMP_DAY", Text("Wednesday")},
+                                    {"TIME_STAMP_TIME_IN_A_DAY", Text("23:30")},
+                                }));
+
+    device->buildFields.clear();
+    sdk->events.clear();
+    social().SendAppEventPlayerSessionState();
+    EXPECT_EQ(At(Only().parameters, "DEVICE_MODEL"), EventValue(Text("Unknown"))) << "no build description here";
+}
+
+TEST_F(PlayerEventCatalogueTest, AQuestStateIsReportedOncePerDeviceWhileCancelsAndClaimsAlwaysGoOut) {
+    struct Step {
+        int progress, goal;
+        bool claim, cancel;
+        std::optional<std::string> status; // none: nothing sent
+    };
+    const std::vector<Step> steps = {
+        {0, 10, false, false, "Receive Quest"},
+        {3, 10, false, false, "Ongoing"},
+        {3, 10, false, false, std::nullopt}, // the same state after the next game-data set-up
+        {4, 10, false, false, "Ongoing"},
+        {4, 10, false, true, "Cancel Quest"}, // reported before, cancelled all the same
+        {4, 10, false, true, "Cancel Quest"},
+        {10, 10, false, false, "Ready for Claim"},
+        {10, 10, true, false, "Claim Reward"},
+        {10, 10, true, false, "Claim Reward"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.progress << "/" << step.goal << (step.claim ? " claim" : "")
+                                        << (step.cancel ? " cancel" : ""));
+        sdk->events.clear();
+        social().SendAppEventQuestInfo("q7", 1, 2, step.progress, step.goal, 50, 0, step.claim, step.cancel);
+        if (!step.status) {
+            EXPECT_TRUE(sdk->events.empty());
+            continue;
+        }
+        ASSERT_EQ(sdk->events.size(), 1u);
+        EXPECT_EQ(sdk->events[0].name, "QUEST_INFO_NEW_M_2");
+        EXPECT_EQ(At(sdk->events[0].parameters, "QUEST_STATUS"), EventValue(*step.status));
+    }
+    EXPECT_EQ(LocalDataManager::Instance()->GetFBQuestAppEventLog("q71310"), 1) << "qid, order, progress, goal";
+    EXPECT_EQ(LocalDataManager::Instance()->GetClaimQuestNumber(), 2);
+}
+
+TEST_F(PlayerEventCatalogueTest, AProgressReportAndAMedalClaimCarryTheirParametersInOrder) {
+    social().SendAppEventQuestInfo("q7", 1, 2, 3, 10, 50, 0, false, false);
+    EXPECT_EQ(Only().valueToSum, 0.0f);
+    EXPECT_EQ(Only().parameters, (EventParameters{
+                                     {"QUEST_REWARD_TYPE", Text("NULL")},
+                                     {"QUEST_REWARD_INFO", Text("NULL")},
+                                     {"QUEST_STATUS", Text("Ongoing")},
+                                     {"ACCESSED_BY", Text("etc")},
+                                     {"QUEST_CLAIM_COUNT", Text("NULL")},
+                                     {"QUEST_CLAIM_COUNT_ALL", Text("NULL")},
+                                     {"QUEST_GOAL_TYPE", 2},
+                                     {"QUEST_QID", Text("q7")},
+                                     {"QUEST_ORDER", 1},
+                                     {"QUEST_LEVEL_INFO", 77},
+                                     {"QUEST_TIME", Text("03/04/2026 23:47:12")},
+                                     {"PLAYER_UID", Text("4321")},
+                                     {"PLAYER_DAYS_SINCE_INSTALL", Text("D+40")},
+                                     {"DID_PLAYER_EVER_PAY", Text("YES")},
+                                 }));
+
+    LocalDataManager::Instance()->SetClaimedQuestNumber(); // one claimed earlier today
+    GameGlobalData::questProcessBy = 2;
+    sdk->events.clear();
+    social().SendAppEventQuestInfo("q9", 2, 4, 5, 5, 30, 1, true, false);
+    const EventParameters& claim = Only().parameters;
+    const std::vector<std::string> keys = Keys(claim);
+    ASSERT_GE(keys.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 6),
+              (std::vector<std::string>{"QUEST_STATUS", "QUEST_REWARD_TYPE", "QUEST_REWARD_INFO", "ACCESSED_BY",
+                                        "QUEST_CLAIM_COUNT", "QUEST_CLAIM_COUNT_ALL"}));
+    EXPECT_EQ(At(claim, "QUEST_REWARD_TYPE"), EventValue(Text("Medal")));
+    EXPECT_EQ(At(claim, "QUEST_REWARD_INFO"), EventValue(30));
+    EXPECT_EQ(At(claim, "ACCESSED_BY"), EventValue(Text("After Level Success")));
+    EXPECT_EQ(At(claim, "QUEST_CLAIM_COUNT"), EventValue(2)) << "today's claims, this one included";
+    EXPECT_EQ(At(claim, "QUEST_CLAIM_COUNT_ALL"), EventValue(2));
+
+    sdk->events.clear();
+    social().SendAppEventQuestInfo("q9", 2, 4, 5, 5, 30, 0, true, false);
+    EXPECT_EQ(At(Only().parameters, "QUEST_REWARD_TYPE"), EventValue(Text("Coin")));
+}
+
+TEST_F(PlayerEventCatalogueTest, CoinsEarnedReportTheBalanceAroundTheGrantAndThePaymentsBeforeIt) {
+    struct Case {
+        const char* source;
+        int coins;
+        bool notYetAdded, realMoney;
+        int before, after;
+        float spent;
+        int purchases;
+    };
+    const std::vector<Case> cases = {
+        {"Legue Reward", 500, true, false, 1200, 1700, 10.0f, 3},
+        {"First Quest Reward", 500, true, false, 1200, 1700, 10.0f, 3},
+        {"AD Watching Reward", 1, false, false, 1199, 1200, 10.0f, 3},
+        {"Purchased with Real Money", 400, false, true, 800, 1200, 10.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        sdk->events.clear();
+        social().SendAppEventCoinEarned(c.coins, c.source, c.notYetAdded, c.realMoney);
+        const auto& event = Only();
+        EXPECT_EQ(event.name, "COIN_EARNED_M_1");
+        EXPECT_EQ(event.valueToSum, static_cast<float>(c.coins));
+        EXPECT_EQ(event.parameters, (EventParameters{
+                                        {"PLAYER_UID", Text("4321")},
+                                        {"PLAYER_COIN_BALANCE_BEFORE_EVENT", c.before},
+                                        {"PLAYER_COIN_BALANCE_AFTER_EVENT", c.after},
+                                        {"PLAYER_LIFE_REMAINS", 4},
+                                        {"PLAYER_TOTAL_SPENT_IN_DOLLAR", c.spent},
+                                        {"PLAYER_TOTAL_PURCHASE_COUNT", c.purchases},
+                                        {"PLAYER_DAYS_SINCE_INSTALL", 40},
+                                        {"PLAYER_DAYS_SINCE_LAST_LOGIN", 1},
+                                        {"PLAYER_LEVEL_HIGHEST_PLAYABLE", 77},
+                                        {"PLAYER_STAGE_HIGHEST_PLAYABLE", 6},
+                                        {"HOW_MANY_COIN", c.coins},
+                                        {"EARNED_BY", Text(c.source)},
+                                        {"PLATFORM", Text("Mobile android")},
+                                        {"PLAYER_VIP_TIER", Text("VIP 2")},
+                                    }));
+    }
+
+    LifeManager::Instance()->isFreeLife = 1;
+    sdk->events.clear();
+    social().SendAppEventCoinEarned(30, "Initial Coin for New Player", false, false);
+    EXPECT_EQ(At(Only().parameters, "PLAYER_LIFE_REMAINS"), EventValue(Text("100"))) << "the life block's text form";
+}
+
+TEST_F(PlayerEventCatalogueTest, CoinsConsumedReportTheBalanceBeforeThePaymentAndWhatItBought) {
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    user().coin = 1100; // already lowered by the payment
+
+    social().SendAppEventConsumeCoin(100, "In-Game Item", "Punch-gun Pack 3 : 10 Items(2)",
+                                     COIN_CONSUME_SUBCATEGORY::PUNCH_GUN);
+
+    const auto& event = Only();
+    EXPECT_EQ(event.name, "COIN_CONSUMED_M_1");
+    EXPECT_EQ(event.valueToSum, 100.0f);
+    EXPECT_EQ(Keys(event.parameters),
+              (std::vector<std::string>{
+                  "PLAYER_UID", "PLATFORM", "PLAYER_VIP_TIER", "PLAYER_TOTAL_SPENT_IN_DOLLAR",
+                  "PLAYER_TOTAL_PURCHASE_COUNT", "STAGE_NUMBER", "LEVEL_NUMBER", "PLAYER_COIN_BALANCE_BEFORE_EVENT",
+                  "PLAYER_COIN_BALANCE_AFTER_EVENT", "PLAYER_LIFE_REMAINS", "IS_THIS_LEVEL_EVER_CLEARED", "CATEGORY",
+                  "SUB_CATEGORY", "COIN_CONSUMED_SPECIFIC_TYPE", "HOW_MANY_COIN", "WHERE", "LEVEL_PLAY_TYPE",
+                  "SESSION_TIME_IN_SECONDS", "SESSION_COUNT_PLAY", "SESSION_COUNT_CLEAR", "SESSION_COUNT_FAIL",
+                  "IS_PARTY_TIME"}));
+    const EventParameters& p = event.parameters;
+    EXPECT_EQ(At(p, "PLAYER_UID"), EventValue(Text("4321")));
+    EXPECT_EQ(At(p, "PLAYER_COIN_BALANCE_BEFORE_EVENT"), EventValue(1200));
+    EXPECT_EQ(At(p, "PLAYER_COIN_BALANCE_AFTER_EVENT"), EventValue(1100));
+    EXPECT_EQ(At(p, "LEVEL_NUMBER"), EventValue(-1)) << "the lobby, not pretending to be in a level";
+    EXPECT_EQ(At(p, "CATEGORY"), EventValue(Text("In-Game Item")));
+    EXPECT_EQ(At(p, "SUB_CATEGORY"), EventValue(Text("PUNCH_GUN")));
+    EXPECT_EQ(At(p, "COIN_CONSUMED_SPECIFIC_TYPE"), EventValue(Text("Punch-gun Pack 3 : 10 Items(2)")));
+    EXPECT_EQ(At(p, "HOW_MANY_COIN"), EventValue(100));
+    EXPECT_EQ(At(p, "WHERE"), EventValue(Text("Lobby")));
+}
+
+TEST(CoinConsumeSubcategoryTest, EachValueIsReportedByItsName) {
+    using S = COIN_CONSUME_SUBCATEGORY;
+    for (const auto& [value, name] : std::vector<std::pair<S, std::string>>{
+             {S::ETC, "ETC"}, {S::SCISSORS, "SCISSORS"}, {S::SPECIAL_MOVE_PLUS_3, "SPECIAL_MOVE_PLUS_3"},
+             {S::LIFE, "LIFE"}, {S::MOVE_PLUS, "MOVE_PLUS"}, {S::LEVEL_AD_BOOSTER, "LEVEL_AD_BOOSTER"},
+             {static_cast<S>(13), "13"}})
+        EXPECT_EQ(CoinConsumeSubcategoryName(value), name);
+}
+
+TEST_F(PlayerEventCatalogueTest, TheStandardFriendCountIsTheGameDataFriendsList) {
+    EventParameters parameters;
+    AppEventParam::AppEventParameters::SetParam(parameters, AppEventParam::ParamType::PLAYER_NUMBER_OF_GAME_FRIENDS);
+    EXPECT_EQ(At(parameters, "PLAYER_NUMBER_OF_GAME_FRIENDS"), EventValue(0));
+    GameDataManager::GameData()->friendsList.resize(3);
+    AppEventParam::AppEventParameters::SetParam(parameters, AppEventParam::ParamType::PLAYER_NUMBER_OF_GAME_FRIENDS);
+    EXPECT_EQ(At(parameters, "PLAYER_NUMBER_OF_GAME_FRIENDS"), EventValue(3));
+}
+
+} // namespace
