@@ -6,9 +6,12 @@
 // integer it is the key x × 10 + y. The board holds references only; the in-level pool
 // owns tiles, blocks, covers and effects.
 #include <array>
+#include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/BlockTypes.h"
 #include "board/IngameMapCode.h"
@@ -17,6 +20,7 @@
 #include "engine/Object.h"
 #include "engine/Pool.h"
 #include "engine/Random.h"
+#include "engine/Routine.h"
 
 class BlockBase;
 class BlockCoverBase;
@@ -90,4 +94,80 @@ public:
     BLOCK_COLOR_TYPE GetRandomDropRates();
 
     // ---- level building (decoding) lands here ----
+
+    // ==== gravity, refill and the end of turn ====
+    // A wait for falling blocks gives up after this many frames (10 s), so a block that never
+    // lands cannot lock the board's input for ever.
+    static constexpr int kMaxFallWaitFrames = 600;
+    // The shuffle's attempts within one frame before it keeps the last arrangement.
+    static constexpr int kMaxShuffleAttempts = 1000;
+    // New blocks start this far up, one row apart, whatever the column holds.
+    static constexpr int kRefillFirstRow = 11;
+
+    std::array<std::deque<std::string>, kBoardSize> dropBlocks;                  // scripted drops per column
+    std::array<std::optional<std::vector<IngameDropRate>>, kBoardSize> dropRates; // weighted refill per column
+    std::map<std::string, int> dropableGoals;   // capped codes → blocks of that family still allowed
+    bool canMove = true;                        // false once the board found no possible move
+    bool isJellyLevel = false;
+    bool removeJellyThisTurn = false;           // a jelly was removed this turn: none spreads
+    bool isJellyFX = false;                     // the jelly spread effect is playing
+    int remain_start_item_rocket = 0;
+    int remain_start_item_tnt = 0;
+    int remain_start_item_ufo = 0;
+    bool IsSettingStartItem = false;
+
+    // The column pass: removes what popped, lets the columns fall and refills them; with
+    // nothing pending it runs the end-of-turn update. isMoveCount: the pass follows a tap.
+    void PangBlocks(bool isMoveCount);
+    // Drop caps of the jam ("ojb1"), salt ("os") and popcorn ("opc1") families.
+    void SetDropableGoalCount(const std::string& code, int count);
+    // Whether a block with this code may be placed; charges its family's cap when it may.
+    bool TryDecreaseDropableGoalCount(const std::string& code);
+    // The code of a roll r in 0 .. total − 1 over a cumulative list: the first entry whose
+    // number is greater than r; "rand" when none is.
+    static std::string DropCodeForRoll(const std::vector<IngameDropRate>& rates, int r);
+
+    // The end-of-turn update: rockets turn, dome plates close, jelly spreads (after a move),
+    // then cluster hints, special hints and the move test.
+    void UpdateBlockImage(bool isMoveCount);
+    // Cluster hints of every plain block, then the move test: unlock, shuffle, or no move.
+    void UpdateClusterImages();
+    void UpdateSpecialHint();
+    void UpdateClusterAndHint();
+    void RemoveAllSpecialHint();
+    void RemoveAllClusterImage();
+    bool CanMove() const { return canMove; }
+    engine::Routine WaitNUpdateClusterImages();
+    void DoShuffle();
+    void DoShuffleItem();
+    engine::Routine ShuffleBlocks(bool isItem);
+    void TryAddJelly();
+    void AddJelly(int x, int y);
+    // The side on which (x, y) touches an uncovered jelly: 0 right, 1 left, 2 below, 3 above; −1 none.
+    int IsNextJelly(int x, int y) const;
+    void SetJellyFxTime(bool isFX) { isJellyFX = isFX; }
+    bool IsJellyIncreaseFX() const { return isJellyFX; }
+
+private:
+    // ==== gravity, refill and the end of turn ====
+    // The rows of the tiles of column x from the bottom: the cells its blocks fall through.
+    struct ColumnSlots {
+        std::array<int, kBoardSize> rows{};
+        int count = 0;
+    };
+    ColumnSlots SlotsOfColumn(int x) const;
+    // The next refill code of column x: the scripted queue first, else a roll of the
+    // column's rates; `throughCaps` makes rolled codes ask the drop caps.
+    std::string NextRefillCode(int x, bool throughCaps);
+    std::string RollDropCode(int x, bool throughCaps);
+    // Whether the caps would take the code, without charging them.
+    bool IsDropableGoalAllowed(const std::string& code) const;
+    // A new block of `code` starts at (x, startRow) and falls to (x, targetRow).
+    void SpawnRefill(int x, int startRow, int targetRow, const std::string& code);
+    // Cluster check ids back to −1, so that a scan never meets a stamp of an earlier scan.
+    void ResetClusterCheckIDs();
+    // Whether any uncovered special or any plain cluster of two or more stands on the board.
+    bool HasMoveAfterShuffle();
+
+    bool fallWaitExpired_ = false; // the last wait for falls gave up: the next move test ignores falls
 };
