@@ -25,6 +25,7 @@
 class BlockBase;
 class BlockCoverBase;
 class TileBase;
+struct GameInfo_Json;
 enum class ITEM_TYPE : int;
 
 class IngameMapManager : public Singleton<IngameMapManager> {
@@ -46,6 +47,12 @@ public:
     std::map<std::string, IngameMapCode> codeDic;       // map code → pool object, colour, level
     std::map<std::string, IngameMapCode> randCodeDic;   // "b1".."b6"; level 1 when the colour drops
     std::array<std::string, 6> colorCode{};             // "b1".."b6" for colours 0..5
+    std::array<std::deque<std::string>, kBoardSize> dropBlocks;                  // scripted drops, first to last
+    std::array<std::optional<std::vector<IngameDropRate>>, kBoardSize> dropRates; // weighted refill per column
+    std::map<std::string, int> dropableGoals;   // drop caps: "ojb1", "os", "opc1" → blocks that may still come
+    std::vector<int> genericPosList;            // cell keys of the plain cells at level start
+    bool isInitBaseData = false;                // the code tables are filled
+    bool isJellyLevel = false;                  // the block string holds "ojl"
 
     // ---- cells and positions ----
     static int CellKey(int x, int y) { return x * 10 + y; }
@@ -93,7 +100,37 @@ public:
     // A colour 0..5 among the level's droppable ones.
     BLOCK_COLOR_TYPE GetRandomDropRates();
 
-    // ---- level building (decoding) lands here ----
+    // ---- level building ----
+    // Builds level `level` (its gid, from 1) from the run's level list: the reset, then the
+    // five code strings in the order goals, drop rates, blocks, covers, scripted drops, then
+    // the trophy thresholds and the moves to the level session. A record that does not read
+    // whole is refused before the board takes any of it: false, a log line, an empty board.
+    bool StartLevel(int level);
+    // The same from a record at hand (the developer tool's reply, tests).
+    bool StartLevel(const GameInfo_Json& record);
+
+    // The cells of a block string, column-major, with the 2×2 companions written over their
+    // cells; `error` names the first fault when the string is not one whole board.
+    struct BlockCodes {
+        Grid<std::string> codes;   // [x][y]: "0" no tile, "bn" a tile without a block
+        float widthGap = 0.f;      // the centring gaps of the used cells
+        float heightGap = 0.f;
+        std::string error;         // empty when read whole
+    };
+    static BlockCodes ReadBlockCodes(std::string_view data);
+    // The 85 map codes every board starts from.
+    static const std::map<std::string, IngameMapCode>& CodeTable();
+
+    // ---- drop caps ----
+    // A cap of `count` for "ojb1", "os" and "opc1"; other codes make none.
+    void SetDropableGoalCount(const std::string& code, int count);
+    // Whether a block of `code` may still be placed, charging its family's cap when it may.
+    bool TryDecreaseDropableGoalCount(const std::string& code);
+
+    // The code a rolled refill of column x brings, weighted by the column's drop rates and,
+    // with `useDropCaps`, within the caps. "rand" (a plain block of a droppable colour) when
+    // the column has no drop rates or the caps refuse all of them.
+    std::string RollDropRate(int x, bool useDropCaps);
 
     // ==== gravity, refill and the end of turn ====
     // A wait for falling blocks gives up after this many frames (10 s), so a block that never
@@ -104,11 +141,7 @@ public:
     // New blocks start this far up, one row apart, whatever the column holds.
     static constexpr int kRefillFirstRow = 11;
 
-    std::array<std::deque<std::string>, kBoardSize> dropBlocks;                  // scripted drops per column
-    std::array<std::optional<std::vector<IngameDropRate>>, kBoardSize> dropRates; // weighted refill per column
-    std::map<std::string, int> dropableGoals;   // capped codes → blocks of that family still allowed
     bool canMove = true;                        // false once the board found no possible move
-    bool isJellyLevel = false;
     bool removeJellyThisTurn = false;           // a jelly was removed this turn: none spreads
     bool isJellyFX = false;                     // the jelly spread effect is playing
     int remain_start_item_rocket = 0;
@@ -119,10 +152,6 @@ public:
     // The column pass: removes what popped, lets the columns fall and refills them; with
     // nothing pending it runs the end-of-turn update. isMoveCount: the pass follows a tap.
     void PangBlocks(bool isMoveCount);
-    // Drop caps of the jam ("ojb1"), salt ("os") and popcorn ("opc1") families.
-    void SetDropableGoalCount(const std::string& code, int count);
-    // Whether a block with this code may be placed; charges its family's cap when it may.
-    bool TryDecreaseDropableGoalCount(const std::string& code);
     // The code of a roll r in 0 .. total − 1 over a cumulative list: the first entry whose
     // number is greater than r; "rand" when none is.
     static std::string DropCodeForRoll(const std::vector<IngameDropRate>& rates, int r);
@@ -149,6 +178,37 @@ public:
     bool IsJellyIncreaseFX() const { return isJellyFX; }
 
 private:
+    struct LevelPlan;
+
+    bool noDroppableColourLogged = false; // once per level is enough
+
+    void ResetLevel();
+    void InitBaseData();
+    void InitQueue();
+    bool SetMap(const GameInfo_Json& record);
+    // The whole record read and checked; none, with the refusal logged, when it is not a level.
+    static std::optional<LevelPlan> ReadLevel(const GameInfo_Json& record);
+    // The readers of the five strings, in decoding order: each gives why the level is
+    // refused (empty when it is not) and logs the items it skips.
+    static std::string ReadGoals(std::string_view data, LevelPlan& plan);
+    static std::string ReadDropRates(int level, std::string_view data, LevelPlan& plan);
+    static std::string ReadBlocks(std::string_view data, LevelPlan& plan);
+    static std::string ReadBlockCovers(int level, std::string_view data, LevelPlan& plan);
+    static std::string ReadDropBlocks(int level, std::string_view data, LevelPlan& plan);
+    void SetGoals(const LevelPlan& plan);
+    void SetDropRates(const LevelPlan& plan);
+    bool SetBlocks(const LevelPlan& plan);
+    void SetClusterColor(int x, int y, BLOCK_COLOR_TYPE color);
+    void ChangeRocketCodeDic();
+    bool SetBlockCovers(const LevelPlan& plan);
+    void SetDropBlocks(const LevelPlan& plan);
+    void SetGenericPosList();
+    // The pool object under `parent` at `position`, as a T; none (and nothing left
+    // out of the pool) when the pool cannot make it.
+    template <class T>
+    T* TakeFromPool(const std::string& objectName, const engine::Ref<engine::GameObject>& parent,
+                    engine::Vector3 position);
+
     // ==== gravity, refill and the end of turn ====
     // The rows of the tiles of column x from the bottom: the cells its blocks fall through.
     struct ColumnSlots {
@@ -157,11 +217,8 @@ private:
     };
     ColumnSlots SlotsOfColumn(int x) const;
     // The next refill code of column x: the scripted queue first, else a roll of the
-    // column's rates; `throughCaps` makes rolled codes ask the drop caps.
+    // column's rates (RollDropRate); `throughCaps` makes rolled codes ask the drop caps.
     std::string NextRefillCode(int x, bool throughCaps);
-    std::string RollDropCode(int x, bool throughCaps);
-    // Whether the caps would take the code, without charging them.
-    bool IsDropableGoalAllowed(const std::string& code) const;
     // A new block of `code` starts at (x, startRow) and falls to (x, targetRow).
     void SpawnRefill(int x, int startRow, int targetRow, const std::string& code);
     // Cluster check ids back to −1, so that a scan never meets a stamp of an earlier scan.
