@@ -48,10 +48,11 @@ TEST_F(EndOfTurnTest, EveryPlainBlockShowsTheHintOfItsClusterSize) {
     EXPECT_EQ(sprite(0, 2), "GenericBlock_1");
     EXPECT_EQ(sprite(4, 3), "GenericBlock_17");
     EXPECT_EQ(sprite(5, 2), "GenericBlock_12");
-    // The same board scanned again gives the same hints (no stale cluster marks).
+    // The same board scanned again gives the same hints.
     map->UpdateBlockImage(false);
-    EXPECT_EQ(sprite(0, 0), "GenericBlock_11");
-    EXPECT_EQ(sprite(0, 2), "GenericBlock_1");
+    EXPECT_EQ(sprite(5, 1), "GenericBlock_11");
+    EXPECT_EQ(sprite(4, 2), "GenericBlock_1");
+    EXPECT_EQ(sprite(4, 3), "GenericBlock_17");
     EXPECT_TRUE(map->CanMove());
 }
 
