@@ -278,8 +278,8 @@ bool IsCoverCode(std::string_view code) { return code == "obu" || code == "oic";
 std::string NotAOneCellBlock(std::string_view code) {
     const auto& table = IngameMapManager::CodeTable();
     if (table.find(std::string(code)) == table.end()) return "unknown code";
-    if (IsCoverCode(code)) return "a cover code";
-    if (FindAnchor(code) || FindCompanion(code)) return "a 2x2 piece";
+    if (IsCoverCode(code)) return "a cover, not a block";
+    if (FindAnchor(code) || FindCompanion(code)) return "a 2x2 piece, not a one-cell block";
     return {};
 }
 
@@ -512,10 +512,11 @@ std::string IngameMapManager::ReadDropRates(int level, std::string_view data, Le
             const std::string code(parts[0]);
             const std::optional<int> weight = ParseInt(parts[1]);
             std::string fault = NotAOneCellBlock(code);
-            if (fault.empty() && (!weight || *weight < 0)) fault = "a weight that is not a whole number of 0 or more";
-            if (fault.empty() && *weight > std::numeric_limits<int>::max() - sum) fault = "a weight past the total";
+            if (fault.empty() && (!weight || *weight < 0)) fault = "weight not a whole number of 0 or more";
+            if (fault.empty() && *weight > std::numeric_limits<int>::max() - sum)
+                fault = "weight past the largest total";
             if (!fault.empty()) {
-                log.Skip(engine::Format("drop_rate entry '{0}' of column {1} has {2}", Shown(entry), i, fault));
+                log.Skip(engine::Format("drop_rate entry '{0}' of column {1}: {2}", Shown(entry), i, fault));
                 continue;
             }
             if (std::string why = UnbuiltClass(code); !why.empty()) return why;
@@ -579,7 +580,7 @@ std::string IngameMapManager::ReadDropBlocks(int level, std::string_view data, L
         if (codes.size() < 2) continue;
         for (std::string_view code : codes) {
             if (std::string fault = NotAOneCellBlock(code); !fault.empty()) {
-                log.Skip(engine::Format("scripted drop '{0}' of column {1} is {2}", Shown(code), i, fault));
+                log.Skip(engine::Format("scripted drop '{0}' of column {1}: {2}", Shown(code), i, fault));
                 continue;
             }
             if (std::string why = UnbuiltClass(std::string(code)); !why.empty()) return why;

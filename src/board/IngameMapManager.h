@@ -108,6 +108,8 @@ public:
     bool StartLevel(int level);
     // The same from a record at hand (the developer tool's reply, tests).
     bool StartLevel(const GameInfo_Json& record);
+    // StartLevelDirect, the developer tool's fetch of one record (LoadMap, SetMapData), lands
+    // with the server proxy.
 
     // The cells of a block string, column-major, with the 2×2 companions written over their
     // cells; `error` names the first fault when the string is not one whole board.
@@ -118,7 +120,9 @@ public:
         std::string error;         // empty when read whole
     };
     static BlockCodes ReadBlockCodes(std::string_view data);
-    // The 85 map codes every board starts from.
+    // The 85 map codes every board starts from. A code's pool object is made by the template
+    // of its block class (BoardTemplates, one per class); a level naming a code whose class
+    // has no template yet is refused ("block class not built: <code>").
     static const std::map<std::string, IngameMapCode>& CodeTable();
 
     // ---- drop caps ----
