@@ -2,6 +2,7 @@
 
 #include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
+#include "board/IngameMatchManager.h"
 #include "core/GameGlobalData.h"
 #include "engine/Debug.h"
 #include "session/IngameStateManager.h"
@@ -72,8 +73,8 @@ void GenericBlock::SetData(BLOCK_COLOR_TYPE color, int level) {
 
 bool GenericBlock::ClickBlock() {
     if (HasHardCover() || stateType != BLOCK_STATE_TYPE::IDLE) return false;
-    const bool matched = false; // IngameMatchManager::TryMatch(this) lands with tap matching
-    if (matched) return true;
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    if (match && match->TryMatch(this)) return true;
     FailMatch();
     return false;
 }
@@ -101,7 +102,8 @@ bool GenericBlock::isNeedClusterColorSet() { return isClusterRandom; }
 void GenericBlock::ShowAnimAfterDrop() {
     if (doingDropFX) return;
     const int passId = LandingPassId(col, row);
-    const int count = 0; // IngameMatchManager::GetMatchCount(col, row, colorType, passId) lands with tap matching
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    const int count = match ? match->GetMatchCount(col, row, colorType, passId) : 0;
     if (count > 4) {
         const IngameMapManager* map = IngameMapManager::Instance();
         for (int x = 0; map && x < IngameMapManager::kBoardSize; ++x)

@@ -8,16 +8,20 @@
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/DataParsingManager.h"
+#include "board/IngameMatchManager.h"
 #include "board/TileBase.h"
+#include "core/AudioManager.h"
 #include "core/GAME_STATIC_VARS.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/LevelRecords.h"
+#include "core/SoundCommon.h"
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
+#include "engine/Time.h"
 #include "session/ITEM_TYPE.h"
 #include "session/IngameStateManager.h"
 
@@ -809,12 +813,8 @@ std::string IngameMapManager::RollDropRate(int x, bool useDropCaps) {
         engine::Debug::LogWarning(engine::Format("[MAP] column {0} has no drop rates; a random plain block drops", x));
         return "rand";
     }
-    const auto roll = [&] {
-        const int r = random.Next(list->back().number);
-        for (const IngameDropRate& entry : *list)
-            if (entry.number > r) return entry.name;
-        return std::string("rand"); // only with a total of 0
-    };
+    // "rand" only with a total of 0
+    const auto roll = [&] { return DropCodeForRoll(*list, random.Next(list->back().number)); };
     if (!useDropCaps) return roll();
     for (int attempt = 0; attempt < kCappedRolls; ++attempt)
         if (std::string code = roll(); TryDecreaseDropableGoalCount(code)) return code;
@@ -827,4 +827,384 @@ std::string IngameMapManager::RollDropRate(int x, bool useDropCaps) {
     engine::Debug::LogWarning(
         engine::Format("[MAP] the drop caps refuse every code of column {0}; a random plain block drops", x));
     return "rand";
+}
+
+// ==== gravity, refill and the end of turn ====
+
+namespace {
+
+using STATE = BLOCK_STATE_TYPE;
+
+bool IsPlain(BlockBase& bb) {
+    return bb.GetSpecial() == SPECIAL_BLOCK_TYPE::NONE && bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::NONE;
+}
+
+bool IsBringDownKind(BlockBase& bb) {
+    return bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN || bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2;
+}
+
+constexpr const char* kFallbackDropCode = "rand";
+
+} // namespace
+
+IngameMapManager::ColumnSlots IngameMapManager::SlotsOfColumn(int x) const {
+    ColumnSlots slots;
+    for (int y = 0; y < kBoardSize; ++y)
+        if (IsTileExist(x, y)) slots.rows[static_cast<std::size_t>(slots.count++)] = y;
+    return slots;
+}
+
+void IngameMapManager::PangBlocks(bool isMoveCount) {
+    IngameStateManager* state = IngameStateManager::Instance();
+    for (int x = 0; x < kBoardSize; ++x) {
+        // The column's slots come from its tiles, the cells blocks can stand on.
+        const ColumnSlots slots = SlotsOfColumn(x);
+        const auto slotRow = [&slots](int slot) { return slots.rows[static_cast<std::size_t>(slot)]; };
+        int free = 0;
+        int slot = 0;
+        for (int y = 0; y < kBoardSize; ++y) {
+            BlockBase* bb = GetBlock(x, y);
+            if (!bb) {
+                if (IsTileExist(x, y)) ++free;
+                continue;
+            }
+            bb->SetClusterCheckID(-1);
+            const STATE blockState = bb->GetBlockState();
+            if (blockState == STATE::PANG && IsPlain(*bb) && state) state->AddScore(20, false);
+
+            if (blockState == STATE::PANG || blockState == STATE::PANG_WITHOUT_SCORE) {
+                // Cans and pumpkin 2×2s count themselves; a bring-down 2×2 counts on its
+                // left-bottom quarter only (BringDown2x2Block::isLeftBottom lands with the
+                // bring-down obstacles).
+                const OBSTACLE_BLOCK_TYPE obstacle = bb->GetObstacle();
+                if (state && obstacle != OBSTACLE_BLOCK_TYPE::CAN && obstacle != OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2 &&
+                    obstacle != OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2)
+                    state->CollectBlock(bb, false);
+                const bool bringDown = IsBringDownKind(*bb);
+                bb->Pang();
+                PopBlock(x, y);
+                // A removed block never lies under a hard cover: a hit on one is a COVER_PANG.
+                if (BlockCoverBase* cover = GetBlockCover(x, y); cover && !bringDown && !cover->IsHardCover()) {
+                    PopBlockCover(x, y);
+                    cover->Break();
+                }
+                ++free;
+                continue;
+            }
+
+            bool coverBroken = false;
+            if (blockState == STATE::COVER_PANG && bb->TryCoverPang()) {
+                if (BlockCoverBase* cover = PopBlockCover(x, y)) cover->Break();
+                coverBroken = true;
+            }
+            // OBSTACLE_PANG: ObstacleBlock::TryObstaclePang lands with the obstacles; until then
+            // a hit obstacle stays as it is.
+
+            // A survivor: a barrier holds its cell and closes the free tiles below it.
+            const bool barrier = !bb->CanDropableType() ||
+                                 (!coverBroken && (bb->GetBlockState() == STATE::READY_TO_PANG || bb->HasHardCover())) ||
+                                 bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2;
+            if (barrier) {
+                // The tiles up to and including this one are taken: the next slot is the one above.
+                slot = 0;
+                while (slot < slots.count && slotRow(slot) <= y) ++slot;
+                free = 0;
+                continue;
+            }
+            const int target = slotRow(slot); // slot + free never passes the tiles seen so far
+            if (target != y) SetNewBlock(x, target, PopBlock(x, y), false);
+            // else, when a freed bring-down stays put, BringDownBlock::CheckPangAfterCoverPang
+            // lands with the bring-down obstacles
+            ++slot;
+        }
+
+        for (int k = 0; k < free && slot < slots.count; ++k, ++slot)
+            SpawnRefill(x, kRefillFirstRow + k, slotRow(slot), NextRefillCode(x, true));
+    }
+
+    // the sinking of bring-down 2×2s (SetBlocksByBringDown2x2) lands with the bring-down obstacles
+
+    const IngameMatchManager* match = IngameMatchManager::Instance();
+    if (match && match->lastSpecialCount < 1 && match->remainingPang + match->tntRemainingPang == 0)
+        UpdateBlockImage(isMoveCount);
+
+    // with start boosters still queued and none being placed, SetItemAfterDrop lands with the
+    // start boosters
+}
+
+std::string IngameMapManager::NextRefillCode(int x, bool throughCaps) {
+    auto& queue = dropBlocks[static_cast<std::size_t>(x)];
+    if (!queue.empty()) {
+        std::string code = std::move(queue.front());
+        queue.pop_front();
+        return code; // scripted drops never go through the caps
+    }
+    return RollDropRate(x, throughCaps);
+}
+
+std::string IngameMapManager::DropCodeForRoll(const std::vector<IngameDropRate>& rates, int r) {
+    for (const IngameDropRate& rate : rates)
+        if (rate.number > r) return rate.name;
+    return kFallbackDropCode;
+}
+
+void IngameMapManager::SpawnRefill(int x, int startRow, int targetRow, const std::string& code) {
+    auto entry = codeDic.find(code);
+    if (entry == codeDic.end()) {
+        engine::Debug::LogError("[IngameMapManager] refill code \"" + code + "\" is not a map code; dropping \"rand\"");
+        entry = codeDic.find(kFallbackDropCode);
+        if (entry == codeDic.end()) return;
+    }
+    engine::GameObject* object = ObjectPool().Spawn(entry->second.name, blockContainer.get());
+    BlockBase* bb = object ? object->GetComponent<BlockBase>() : nullptr;
+    if (!bb) {
+        engine::Debug::LogError("[IngameMapManager] no block object \"" + entry->second.name + "\" for refill code \"" +
+                                code + "\"");
+        if (object) ObjectPool().Despawn(object);
+        return;
+    }
+    bb->transform().localPosition = CellPosition(x, startRow);
+    bb->SetData(entry->second.color, entry->second.level);
+    SetNewBlock(x, targetRow, bb, true);
+}
+
+// ---- the end of turn ----
+
+void IngameMapManager::UpdateBlockImage(bool isMoveCount) {
+    IngameStateManager* state = IngameStateManager::Instance();
+    if (!state) return;
+    const auto gameState = state->GetGameState();
+    if (gameState != IngameStateManager::GAME_STATE::START && gameState != IngameStateManager::GAME_STATE::PLAY) return;
+
+    if (state->GetSelectedItem() != ITEM_TYPE::NONE) {
+        // The item's own tap: rockets, dome plates and jelly sit this turn out.
+        state->RemoveSelectedItem();
+        removeJellyThisTurn = false;
+    } else if (isMoveCount) {
+        // RocketBlock::ChangeDirection and DomePlateBlock::TryRollbackState, over the board
+        // column by column and bottom to top, land with the specials and the obstacles.
+        if (isJellyLevel) {
+            if (removeJellyThisTurn)
+                removeJellyThisTurn = false;
+            else
+                TryAddJelly();
+        }
+    }
+    UpdateClusterImages();
+    UpdateSpecialHint();
+}
+
+void IngameMapManager::ResetClusterCheckIDs() {
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y)
+            if (BlockBase* bb = GetBlock(x, y)) bb->SetClusterCheckID(-1);
+}
+
+void IngameMapManager::UpdateClusterImages() {
+    IngameStateManager* state = IngameStateManager::Instance();
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    if (!state || !match) return;
+
+    canMove = true;
+    bool found = remain_start_item_rocket + remain_start_item_tnt + remain_start_item_ufo > 0;
+    std::array<int, 6> colorCounts{};
+    BlockBase* first = nullptr;
+    BlockBase* last = nullptr;
+    ResetClusterCheckIDs();
+    int id = 0;
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y) {
+            BlockBase* bb = GetBlock(x, y);
+            if (!bb || bb->HasHardCover()) continue;
+            if (bb->GetSpecial() != SPECIAL_BLOCK_TYPE::NONE) {
+                found = true;
+                continue;
+            }
+            if (bb->GetObstacle() != OBSTACLE_BLOCK_TYPE::NONE) continue;
+            const BLOCK_COLOR_TYPE color = bb->GetColor();
+            if (ToInt(color) >= 0 && ToInt(color) < ToInt(BLOCK_COLOR_TYPE::MAX))
+                ++colorCounts[static_cast<std::size_t>(ToInt(color))];
+            const int size = match->GetMatchCount(x, y, color, id++);
+            bb->ChangeClusterImage(size);
+            if (size > 1) found = true;
+            if (!first) first = bb;
+            last = bb;
+        }
+
+    // No colour twice on the board: the last plain block takes the first one's colour, so
+    // that the shuffle has a pair to bring together.
+    const bool anyPair = std::any_of(colorCounts.begin(), colorCounts.end(), [](int n) { return n > 1; });
+    if (!anyPair && !found && first && last && first != last) {
+        const int x = last->GetX();
+        const int y = last->GetY();
+        engine::Pool& pool = ObjectPool();
+        if (pool.IsSpawned(last->gameObject())) pool.Despawn(last->gameObject());
+        PopBlock(x, y);
+        engine::GameObject* object = pool.Spawn("GenericBlock", blockContainer.get());
+        if (BlockBase* replacement = object ? object->GetComponent<BlockBase>() : nullptr) {
+            replacement->transform().localPosition = CellPosition(x, y);
+            replacement->SetData(first->GetColor(), 0);
+            SetIdleBlock(x, y, replacement);
+        }
+    }
+
+    state->CheckGameEnd();
+    if (found) {
+        fallWaitExpired_ = false;
+        state->TouchLock(false);
+        return;
+    }
+
+    bool anyConnected = false;
+    for (int x = 0; x < kBoardSize && !anyConnected; ++x)
+        for (int y = 0; y < kBoardSize && !anyConnected; ++y) {
+            BlockBase* bb = GetBlock(x, y);
+            anyConnected = bb && IsPlain(*bb) && !bb->HasHardCover() && match->CheckConnectOtherGeneralBlock(x, y);
+        }
+    if (!anyConnected) {
+        canMove = false;
+        state->CheckGameEnd();
+    } else if (isAnyDropState() && !fallWaitExpired_) {
+        StartCoroutine(WaitNUpdateClusterImages());
+    } else {
+        fallWaitExpired_ = false;
+        state->DoShuffle();
+    }
+}
+
+engine::Routine IngameMapManager::WaitNUpdateClusterImages() {
+    constexpr double kPollSeconds = 0.1;
+    const int firstFrame = engine::Time::frameCount();
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y)
+            while (GetBlock(x, y) && GetBlock(x, y)->GetBlockState() == STATE::DROP) {
+                if (engine::Time::frameCount() - firstFrame >= kMaxFallWaitFrames) {
+                    engine::Debug::LogWarning("[IngameMapManager] the block at (" + std::to_string(x) + ", " +
+                                              std::to_string(y) + ") is still falling after " +
+                                              std::to_string(kMaxFallWaitFrames) + " frames; the board goes on");
+                    fallWaitExpired_ = true;
+                    UpdateClusterImages();
+                    co_return;
+                }
+                co_await engine::WaitForSeconds(kPollSeconds);
+            }
+    UpdateClusterImages();
+}
+
+void IngameMapManager::UpdateSpecialHint() {
+    // SpecialBlock::SetActiveHint / UpdateHintFX for specials with a special beside them, by
+    // columns then rows, land with the specials.
+}
+
+void IngameMapManager::UpdateClusterAndHint() {
+    UpdateClusterImages();
+    UpdateSpecialHint();
+}
+
+void IngameMapManager::RemoveAllSpecialHint() {
+    // SpecialBlock::RemoveHintFX on every special lands with the specials
+}
+
+void IngameMapManager::RemoveAllClusterImage() {
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y)
+            if (BlockBase* bb = GetBlock(x, y)) bb->ChangeClusterImage(1);
+}
+
+// ---- shuffle ----
+
+void IngameMapManager::DoShuffle() { StartCoroutine(ShuffleBlocks(false)); }
+
+void IngameMapManager::DoShuffleItem() {
+    if (IngameStateManager* state = IngameStateManager::Instance()) {
+        state->TouchLock(true);
+        state->RemoveSelectedItem();
+    }
+    StartCoroutine(ShuffleBlocks(true));
+}
+
+bool IngameMapManager::HasMoveAfterShuffle() {
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    if (!match) return false;
+    ResetClusterCheckIDs();
+    int id = 0;
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y) {
+            BlockBase* bb = GetBlock(x, y);
+            if (!bb || bb->HasHardCover()) continue;
+            if (bb->GetSpecial() != SPECIAL_BLOCK_TYPE::NONE) return true;
+            if (bb->GetObstacle() != OBSTACLE_BLOCK_TYPE::NONE) continue;
+            if (match->GetMatchCount(x, y, bb->GetColor(), id) > 1) return true;
+            ++id;
+        }
+    return false;
+}
+
+engine::Routine IngameMapManager::ShuffleBlocks(bool isItem) {
+    co_await engine::WaitForSeconds(isItem ? 0.3 : 0.9);
+
+    std::vector<engine::Ref<BlockBase>> listed;
+    bool moveFound = false;
+    for (int attempt = 0; attempt < kMaxShuffleAttempts && !moveFound; ++attempt) {
+        listed.clear();
+        for (int x = 0; x < kBoardSize; ++x)
+            for (int y = 0; y < kBoardSize; ++y)
+                if (BlockBase* bb = GetBlock(x, y); bb && IsPlain(*bb) && !bb->HasHardCover()) {
+                    if (attempt == 0) bb->SetPrevXY(x, y);
+                    listed.emplace_back(bb);
+                }
+        for (std::size_t n = listed.size(); n >= 2; --n) {
+            const auto i = static_cast<std::size_t>(random.Next(static_cast<int>(n)));
+            BlockBase* a = listed[i].get();
+            BlockBase* b = listed[n - 1].get();
+            const int ax = a->GetX(), ay = a->GetY();
+            SetIdleBlock(b->GetX(), b->GetY(), a);
+            SetIdleBlock(ax, ay, b);
+            std::swap(listed[i], listed[n - 1]);
+        }
+        moveFound = HasMoveAfterShuffle();
+    }
+    if (!moveFound)
+        engine::Debug::LogWarning("[IngameMapManager] no arrangement with a move after " +
+                                  std::to_string(kMaxShuffleAttempts) + " shuffles; the last one stays");
+
+    for (const engine::Ref<BlockBase>& bb : listed)
+        if (bb) bb->UpdatePositionByColRow();
+    if (isItem) AudioManager::PlayEffect(SoundCommon::INGAME_ITEM_SHUFFLE, false);
+    UpdateClusterImages();
+}
+
+// ---- jelly ----
+
+void IngameMapManager::TryAddJelly() {
+    // The spread (the best JellyBlock::CheckNextBlock of all jellies, one candidate touching a
+    // jelly drawn with `random`, AddJelly there, then IngameStateManager::AddJellyGoal) lands
+    // with the jelly.
+}
+
+void IngameMapManager::AddJelly(int x, int y) {
+    TileBase* tile = GetTile(x, y);
+    if (!tile) return;
+    engine::GameObject* object = ObjectPool().Spawn("JellyBlock", blockContainer.get());
+    BlockBase* jelly = object ? object->GetComponent<BlockBase>() : nullptr;
+    if (!jelly) {
+        engine::Debug::LogError("[IngameMapManager] no \"JellyBlock\" object to spread jelly to (" + std::to_string(x) +
+                                ", " + std::to_string(y) + ")");
+        if (object) ObjectPool().Despawn(object);
+        return;
+    }
+    jelly->transform().localPosition = CellPosition(x, y);
+    jelly->SetData(BLOCK_COLOR_TYPE::NONE, 1);
+    tile->SetNewJellyBlock(jelly);
+    isJellyFX = true;
+}
+
+int IngameMapManager::IsNextJelly(int x, int y) const {
+    constexpr int kSideX[] = {1, -1, 0, 0};
+    constexpr int kSideY[] = {0, 0, -1, 1};
+    for (int side = 0; side < 4; ++side) {
+        BlockBase* bb = GetBlock(x + kSideX[side], y + kSideY[side]);
+        if (bb && bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::JELLY && !bb->HasHardCover()) return side;
+    }
+    return -1;
 }

@@ -20,6 +20,7 @@
 #include "engine/Object.h"
 #include "engine/Pool.h"
 #include "engine/Random.h"
+#include "engine/Routine.h"
 
 class BlockBase;
 class BlockCoverBase;
@@ -135,6 +136,51 @@ public:
     // the column has no drop rates or the caps refuse all of them.
     std::string RollDropRate(int x, bool useDropCaps);
 
+    // ==== gravity, refill and the end of turn ====
+    // A wait for falling blocks gives up after this many frames (10 s), so a block that never
+    // lands cannot lock the board's input for ever.
+    static constexpr int kMaxFallWaitFrames = 600;
+    // The shuffle's attempts within one frame before it keeps the last arrangement.
+    static constexpr int kMaxShuffleAttempts = 1000;
+    // New blocks start this far up, one row apart, whatever the column holds.
+    static constexpr int kRefillFirstRow = 11;
+
+    bool canMove = true;                        // false once the board found no possible move
+    bool removeJellyThisTurn = false;           // a jelly was removed this turn: none spreads
+    bool isJellyFX = false;                     // the jelly spread effect is playing
+    int remain_start_item_rocket = 0;
+    int remain_start_item_tnt = 0;
+    int remain_start_item_ufo = 0;
+    bool IsSettingStartItem = false;
+
+    // The column pass: removes what popped, lets the columns fall and refills them; with
+    // nothing pending it runs the end-of-turn update. isMoveCount: the pass follows a tap.
+    void PangBlocks(bool isMoveCount);
+    // The code of a roll r in 0 .. total − 1 over a cumulative list: the first entry whose
+    // number is greater than r; "rand" when none is.
+    static std::string DropCodeForRoll(const std::vector<IngameDropRate>& rates, int r);
+
+    // The end-of-turn update: rockets turn, dome plates close, jelly spreads (after a move),
+    // then cluster hints, special hints and the move test.
+    void UpdateBlockImage(bool isMoveCount);
+    // Cluster hints of every plain block, then the move test: unlock, shuffle, or no move.
+    void UpdateClusterImages();
+    void UpdateSpecialHint();
+    void UpdateClusterAndHint();
+    void RemoveAllSpecialHint();
+    void RemoveAllClusterImage();
+    bool CanMove() const { return canMove; }
+    engine::Routine WaitNUpdateClusterImages();
+    void DoShuffle();
+    void DoShuffleItem();
+    engine::Routine ShuffleBlocks(bool isItem);
+    void TryAddJelly();
+    void AddJelly(int x, int y);
+    // The side on which (x, y) touches an uncovered jelly: 0 right, 1 left, 2 below, 3 above; −1 none.
+    int IsNextJelly(int x, int y) const;
+    void SetJellyFxTime(bool isFX) { isJellyFX = isFX; }
+    bool IsJellyIncreaseFX() const { return isJellyFX; }
+
 private:
     struct LevelPlan;
 
@@ -166,4 +212,23 @@ private:
     template <class T>
     T* TakeFromPool(const std::string& objectName, const engine::Ref<engine::GameObject>& parent,
                     engine::Vector3 position);
+
+    // ==== gravity, refill and the end of turn ====
+    // The rows of the tiles of column x from the bottom: the cells its blocks fall through.
+    struct ColumnSlots {
+        std::array<int, kBoardSize> rows{};
+        int count = 0;
+    };
+    ColumnSlots SlotsOfColumn(int x) const;
+    // The next refill code of column x: the scripted queue first, else a roll of the
+    // column's rates (RollDropRate); `throughCaps` makes rolled codes ask the drop caps.
+    std::string NextRefillCode(int x, bool throughCaps);
+    // A new block of `code` starts at (x, startRow) and falls to (x, targetRow).
+    void SpawnRefill(int x, int startRow, int targetRow, const std::string& code);
+    // Cluster check ids back to −1, so that a scan never meets a stamp of an earlier scan.
+    void ResetClusterCheckIDs();
+    // Whether any uncovered special or any plain cluster of two or more stands on the board.
+    bool HasMoveAfterShuffle();
+
+    bool fallWaitExpired_ = false; // the last wait for falls gave up: the next move test ignores falls
 };

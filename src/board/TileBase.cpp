@@ -10,6 +10,7 @@
 #include "engine/Animator.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/Tween.h"
 #include "session/ITEM_TYPE.h"
 #include "session/IngameStateManager.h"
@@ -100,8 +101,18 @@ void TileBase::SetNewJellyBlock(BlockBase* jelly) {
 }
 
 engine::Routine TileBase::JellyAfterDrop(engine::Ref<BlockBase> jelly) {
-    // The cell keeps its block until that block has landed.
-    while (block && block->GetBlockState() == BLOCK_STATE_TYPE::DROP) co_await engine::WaitForSeconds(kJellyDropPoll);
+    // The cell keeps its block until that block has landed, or until the board gives up on it.
+    const int firstFrame = engine::Time::frameCount();
+    while (block && block->GetBlockState() == BLOCK_STATE_TYPE::DROP) {
+        if (engine::Time::frameCount() - firstFrame >= IngameMapManager::kMaxFallWaitFrames) {
+            engine::Debug::LogWarning("[TileBase] the block at (" + std::to_string(col) + ", " + std::to_string(row) +
+                                      ") is still falling after " +
+                                      std::to_string(IngameMapManager::kMaxFallWaitFrames) +
+                                      " frames; the jelly takes the cell");
+            break;
+        }
+        co_await engine::WaitForSeconds(kJellyDropPoll);
+    }
     if (!jelly) co_return;
     // JellyBlock::Increase(the replaced block) lands with the jelly, and, after a wait for a
     // fall, IngameMapManager::UpdateClusterAndHint with the end-of-turn update

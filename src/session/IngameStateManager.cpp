@@ -5,6 +5,7 @@
 #include "board/BlockBase.h"
 #include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
+#include "board/IngameMatchManager.h"
 #include "core/GameGlobalData.h"
 #include "engine/Debug.h"
 #include "server/NetworkManager.h"
@@ -256,4 +257,75 @@ void IngameStateManager::TryCollectGoalCount(int idx) {
 void IngameStateManager::TouchLock(bool /*isLock*/) {
     if (gameState != GAME_STATE::PLAY) return;
     // IngameTouchManager::isLock = isLock lands with the touch handler
+}
+
+// ---- turn end ----
+
+void IngameStateManager::AddJellyGoal() {
+    for (IngameGoalCode* goal : goals) {
+        if (!goal || goal->obstacle != ToInt(OBS::JELLY)) continue;
+        ++goal->count;
+        // IngameUIManager::SetGoalCount(slot, count) lands with the in-level display
+    }
+}
+
+namespace {
+
+bool BoardStillPending() {
+    const IngameMatchManager* match = IngameMatchManager::Instance();
+    return match && match->getRemainingPang() > 0;
+}
+
+bool BoardCanMove() {
+    const IngameMapManager* map = IngameMapManager::Instance();
+    return map && map->CanMove();
+}
+
+} // namespace
+
+void IngameStateManager::CheckGameEnd() {
+    // in a developer build, CheckQuest lands with the quest counters
+    if (remainGoalNum == -1 || BoardStillPending()) return;
+    if (remainGoalNum == 0) {
+        remainGoalNum = -1;
+        engine::Debug::Log("[IngameStateManager] every goal met: the level is cleared");
+        // GameClear lands with the level clear
+        return;
+    }
+    if (moveCount > 0 && BoardCanMove()) {
+        engine::Debug::Log("[IngameStateManager] turn settled: play goes on");
+        return;
+    }
+    StartCoroutine(TryGameOver());
+}
+
+engine::Routine IngameStateManager::TryGameOver() {
+    constexpr double kCheckSeconds = 0.8;
+    for (;;) {
+        co_await engine::WaitForSeconds(kCheckSeconds);
+        if (BoardStillPending()) continue;
+        if (gameState != GAME_STATE::PLAY) co_return;
+        if (remainGoalNum == 0) {
+            remainGoalNum = -1;
+            engine::Debug::Log("[IngameStateManager] every goal met: the level is cleared");
+            // GameClear lands with the level clear
+            co_return;
+        }
+        if (remainGoalNum == -1) co_return;
+        if (!BoardCanMove()) {
+            engine::Debug::Log("[IngameStateManager] no move left on the board: the level is failed");
+            // GameOver lands with the level failure
+            co_return;
+        }
+        if (moveCount <= 0) {
+            engine::Debug::Log("[IngameStateManager] no moves left: the continue is offered");
+            // GameContinue lands with the level failure
+            co_return;
+        }
+    }
+}
+
+void IngameStateManager::DoShuffle() {
+    if (IngameMapManager* map = IngameMapManager::Instance()) map->DoShuffle();
+    // IngameUIManager::DoShuffle (the shuffle banner) lands with the in-level display
 }

@@ -10,6 +10,7 @@
 #include "board/IngameGoalCode.h"
 #include "core/Singleton.h"
 #include "engine/Math.h"
+#include "engine/Routine.h"
 #include "session/ITEM_TYPE.h"
 
 class BlockBase;
@@ -74,6 +75,16 @@ public:
 
     // The board locks touch during blasts; only while playing.
     void TouchLock(bool isLock);
+
+    // ---- turn end, from the board ----
+    // Every jelly goal grows by one: jelly spread to a new cell.
+    void AddJellyGoal();
+    // The end check once a turn has settled: clear, play on, or the end-check routine.
+    void CheckGameEnd();
+    // The board found no cluster to tap: it reshuffles.
+    void DoShuffle();
+    // Repeats every 0.8 s until the board settles, then clears, fails or offers the continue.
+    engine::Routine TryGameOver();
 
 protected:
     void Awake() override;

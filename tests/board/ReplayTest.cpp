@@ -1,0 +1,83 @@
+// A fixed level, seed and list of taps give one recorded board after every turn. Every later
+// change to tap matching, the pang pass, gravity, refill or the end of turn runs against it;
+// a difference means the game plays differently, so record anew only on purpose.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/TurnFixture.h"
+#include "core/LevelRecords.h"
+
+namespace {
+
+class ReplayTest : public TurnFixture {
+protected:
+    static GameInfo_Json Level() {
+        GameInfo_Json record;
+        record.gid = 1;
+        std::string blocks;
+        for (int x = 0; x < 9; ++x)
+            for (int y = 0; y < 9; ++y) {
+                const bool hole = (x == 0 || x == 8) && y == 8;
+                unsigned mix = static_cast<unsigned>(x * 31 + y * 17 + x * y * 13 + 7);
+                mix ^= mix >> 3;
+                mix *= 2654435761u;
+                blocks += hole ? "0/" : "b" + std::to_string((mix >> 16) % 4 + 1) + "/";
+            }
+        record.block_data = blocks;
+        record.goal_data = "b1_500/";
+        std::string rates;
+        for (int x = 0; x < 9; ++x) rates += std::string(x ? "|" : "") + "b1_25/b2_25/b3_30/b4_20/";
+        record.drop_rate = rates;
+        record.block_cover_data = "4_2_oic/6_6_oic/";
+        record.drop_block_data = "____b1/b1/b2/b2/";
+        record.star_point_1 = 1000;
+        record.star_point_2 = 2000;
+        record.star_point_3 = 3000;
+        record.move = 30;
+        return record;
+    }
+
+    // The board after a turn: its rows from the top, the score and whether the tap was a move.
+    std::string Turn(int x, int y) {
+        const bool moved = Tap(x, y);
+        Settle();
+        h.RunSeconds(1.0); // a shuffle, when the turn left no move
+        Settle();
+        std::string text = moved ? "move " : "none ";
+        for (const std::string& row : BoardText()) text += row + "/";
+        return text + " " + std::to_string(state->GetScore());
+    }
+};
+
+TEST_F(ReplayTest, AFixedLevelSeedAndTapsGiveTheRecordedBoards) {
+    map->random = engine::SystemRandom(20261226);
+    ASSERT_TRUE(map->StartLevel(Level()));
+    state->gameState = IngameStateManager::GAME_STATE::PLAY;
+    map->UpdateBlockImage(false);
+
+    const struct {
+        int x, y;
+    } taps[] = {{0, 5}, {2, 5}, {5, 2}, {7, 7}, {1, 4}, {3, 8}, {6, 3}, {0, 4}, {2, 4}, {5, 1}, {7, 5}, {1, 2}};
+    // Rows from the top, then the score; the ice at (6, 6) keeps the tiles below it empty.
+    const std::vector<std::string> recorded = {
+        "move #YYOYORO/ORGRORGOY/RYOOYYoYO/OGGYRYYOR/OYROGRGOG/GRGYYGOOY/RYRGyGGYO/ORORYOGRR/RYGOYRYGY/ 160",
+        "move #ROOYORO/OYYRORGOY/RRGOYYoYO/OYOYRYYOR/OYROGRGOG/GRGYYGOOY/RYRGyGGYO/ORORYOGRR/RYGOYRYGY/ 200",
+        "move #ROOYYRO/OYYROGGOY/RRGOYOoYO/OYOYRR.OR/OYROGY.OG/GRGYYYYOY/RYRGYRGYO/ORORYOORR/RYGOYRYGY/ 480",
+        "move #ROOYYRY/OYYROGGGY/RRGOYOoYO/OYOYRR.OR/OYROGY.OG/GRGYYYYOY/RYRGYRGYO/ORORYOORR/RYGOYRYGY/ 520",
+        "move #YOOYYRY/OGYROGGGY/RRGOYOoYO/OYOYRR.OR/ORROGY.OG/GRGYYYYOY/RYRGYRGYO/ORORYOORR/RYGOYRYGY/ 560",
+        "move #YYYYYRY/OGYROGGGY/RRGOYOoYO/OYOYRR.OR/ORROGY.OG/GRGYYYYOY/RYRGYRGYO/ORORYOORR/RYGOYRYGY/ 600",
+        "move #YYROGRY/OGYYOGGGY/RRGRRYoYO/OYOORG.OR/ORRYYO.OG/GRGOOR.OY/RYRGYRGYO/ORORROORR/RYGOGRYGY/ 760",
+        "move #YYROGRY/YGYYOGGGY/ORGRRYoYO/OYOORG.OR/RRRYYO.OG/GRGOOR.OY/RYRGYRGYO/ORORROORR/RYGOGRYGY/ 800",
+        "move #YGROGRY/ORYYOGGGY/YYYRRYoYO/OGGORG.OR/OROYYO.OG/GYGOOR.OY/RYRGYRGYO/ORORROORR/RYGOGRYGY/ 880",
+        "move #YGROORY/ORYYOGGGY/YYYRRGoYO/OGGORY.OR/OROYYG.OG/GYGOOO.OY/RYRGYR.YO/ORORRRGRR/RYGOGRYGY/ 920",
+        "move #YGROORY/ORYYOGGRY/YYYRRGoOO/OGGORY.YR/OROYYG.GG/GYGOOO.YY/RYRGYR.YO/ORORRRGRR/RYGOGRYGY/ 980",
+        "move #YGROORY/OOYYOGGRY/YYYRRGoOO/ORGORY.YR/OYOYYG.GG/GGGOOO.YY/RRRGYR.YO/ORORRRGRR/RYGOGRYGY/ 1020",
+    };
+    std::vector<std::string> played;
+    for (const auto& tap : taps) played.push_back(Turn(tap.x, tap.y));
+    EXPECT_EQ(played, recorded);
+}
+
+} // namespace
