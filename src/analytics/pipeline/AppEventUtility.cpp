@@ -59,7 +59,7 @@ std::string AppEventUtility::IsoTimestamp(std::int64_t utcMicros) {
     int year = 0;
     unsigned month = 0, day = 0;
     CivilFromDays(days, year, month, day);
-    std::array<char, 40> text{};
+    std::array<char, 96> text{}; // room for any int the compiler can imagine
     std::snprintf(text.data(), text.size(), "%04d-%02u-%02uT%02d:%02d:%02d.%07lldZ", year, month, day,
                   static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
                   static_cast<int>(secondOfDay % 60), static_cast<long long>(micros * 10));
