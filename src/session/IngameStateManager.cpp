@@ -1,11 +1,14 @@
 #include "session/IngameStateManager.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "board/BlockBase.h"
 #include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
 #include "board/IngameMatchManager.h"
+#include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "engine/Debug.h"
 #include "server/NetworkManager.h"
@@ -60,7 +63,7 @@ void IngameStateManager::Awake() {
         isInitBaseData = true;
         InitBaseData();
     }
-    // the start sequence (LoadLevel on scene start) lands with the level start
+    // the start sequence (LoadLevel on scene start, InitQuestCount first) lands with the level start
 }
 
 void IngameStateManager::InitBaseData() {
@@ -283,6 +286,54 @@ bool BoardCanMove() {
 
 } // namespace
 
+// ---- quest counters of this play ----
+
+namespace {
+
+using G = GameGlobalData;
+
+// The counter behind each quest goal kind, by kind. Kinds 1 and 52 (clear the frontier
+// level) are worked out, not counted; 31 never progresses.
+constexpr std::array<int*, 62> kQuestCounterOfKind = {
+    nullptr, nullptr,
+    &G::quest_red_block_remove, &G::quest_orange_block_remove, &G::quest_yellow_block_remove,
+    &G::quest_green_block_remove, &G::quest_blue_block_remove, &G::quest_purple_block_remove,
+    &G::quest_rocket_create, &G::quest_boomerang_create, &G::quest_tnt_create, &G::quest_turtle_create,
+    &G::quest_ufo_create, &G::quest_rocket_rocket_create, &G::quest_rocket_boomerang_create,
+    &G::quest_rocket_tnt_create, &G::quest_rocket_turtle_create, &G::quest_rocket_ufo_create,
+    &G::quest_boomerang_boomerang_create, &G::quest_boomerang_tnt_create, &G::quest_boomerang_turtle_create,
+    &G::quest_boomerang_ufo_create, &G::quest_tnt_tnt_create, &G::quest_tnt_turtle_create,
+    &G::quest_tnt_ufo_create, &G::quest_turtle_turtle_create, &G::quest_turtle_ufo_create,
+    &G::quest_ufo_ufo_create, &G::quest_topspin_remove, &G::quest_jack_remove, &G::quest_pocketball_remove,
+    nullptr, // 31
+    &G::quest_paperflight_remove, &G::quest_colorpaperflight_remove, &G::quest_tick_remove,
+    &G::quest_legoblock_remove, &G::quest_pack_remove, &G::quest_bear_remove, &G::quest_3move_use,
+    &G::quest_ufo_use, &G::quest_turtle_use, &G::quest_punchgun_use, &G::quest_sandshovel_use,
+    &G::quest_crossdart_use, &G::quest_netgun_use,
+    &G::quest_over_mypoint, &G::quest_over_friends_point, &G::quest_random_remove, &G::quest_shiled_remove,
+    &G::quest_gold_trophy, &G::quest_cristal_trophy, &G::quest_bubble_remove,
+    nullptr, // 52
+    &G::quest_scissors_use,
+    &G::quest_bunny_remove, &G::quest_jandi_remove, &G::quest_rocket_remove, &G::quest_boomerang_remove,
+    &G::quest_tnt_remove, &G::quest_turtle_remove, &G::quest_ufo_remove, &G::quest_pink_block_remove,
+};
+
+static_assert(kQuestCounterOfKind[30] == &G::quest_pocketball_remove);
+static_assert(kQuestCounterOfKind[44] == &G::quest_netgun_use);
+static_assert(kQuestCounterOfKind[53] == &G::quest_scissors_use);
+static_assert(kQuestCounterOfKind[61] == &G::quest_pink_block_remove);
+
+bool IsFrontierClearKind(int kind) { return kind == 1 || kind == 52; }
+
+// The quest list of the game data (what NetworkManager::questInfoList reads); none before
+// any game data.
+const std::vector<QuestInfo_Json>* QuestList() {
+    const UserGameDataContainer* record = GameDataManager::GameData();
+    return record ? &record->questProcessList : nullptr;
+}
+
+} // namespace
+
 void IngameStateManager::CheckGameEnd() {
     // in a developer build, CheckQuest lands with the quest counters
     if (remainGoalNum == -1 || BoardStillPending()) return;
@@ -328,4 +379,32 @@ engine::Routine IngameStateManager::TryGameOver() {
 void IngameStateManager::DoShuffle() {
     if (IngameMapManager* map = IngameMapManager::Instance()) map->DoShuffle();
     // IngameUIManager::DoShuffle (the shuffle banner) lands with the in-level display
+}
+
+void IngameStateManager::InitQuestCount() {
+    for (int* counter : kQuestCounterOfKind)
+        if (counter) *counter = 0;
+    G::quest_ballpool_remove = 0; // counted by nobody's quest, but still a counter of the play
+    G::move5ItemCount = 0;
+}
+
+void IngameStateManager::CheckQuest() {
+    const std::vector<QuestInfo_Json>* quests = QuestList();
+    if (!quests || quests->empty()) return;
+    const std::size_t slots = std::min(quests->size(), current_quest_count.size());
+    for (std::size_t i = 0; i < slots; ++i) {
+        current_quest_count[i] = CheckCountQuest((*quests)[i].q_goal);
+        // a developer build's IngameUIManager::SetQuestText(i, q_goal, progress) lands with the in-level display
+    }
+}
+
+int IngameStateManager::GetCurrentQuestCount(int idx) const {
+    return idx >= 0 && idx < kQuestSlots ? current_quest_count[static_cast<std::size_t>(idx)] : 0;
+}
+
+int IngameStateManager::CheckCountQuest(int idx) const {
+    if (IsFrontierClearKind(idx)) return G::NowPlayLevel == LevelReached() && remainGoalNum <= 0 ? 1 : 0;
+    if (idx < 0 || idx >= static_cast<int>(kQuestCounterOfKind.size())) return 0;
+    const int* counter = kQuestCounterOfKind[static_cast<std::size_t>(idx)];
+    return counter ? *counter : 0;
 }

@@ -86,6 +86,23 @@ public:
     // Repeats every 0.8 s until the board settles, then clears, fails or offers the continue.
     engine::Routine TryGameOver();
 
+    // ---- quest counters of this play ----
+    // The board, items and boosters raise the shared GameGlobalData::quest_* counters; these
+    // turn them into the progress of the player's quests in this play.
+    static constexpr int kQuestSlots = 3;
+    std::array<int, kQuestSlots> current_quest_count{};   // by quest list position; as fresh as the last CheckQuest
+
+    // Zeroes every shared quest counter and the coin continues of the play: a level load
+    // starts counting afresh, also after a restart.
+    void InitQuestCount();
+    // Recomputes current_quest_count from the counters. A list longer than the three slots
+    // leaves the later quests without progress; an empty or missing list changes nothing.
+    void CheckQuest();
+    // 0 for a slot other than 0..2.
+    int GetCurrentQuestCount(int idx) const;
+    // This play's progress toward goal kind `idx` (a q_goal value); 0 for an unknown kind.
+    int CheckCountQuest(int idx) const;
+
 protected:
     void Awake() override;
 
