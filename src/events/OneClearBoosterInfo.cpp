@@ -16,7 +16,8 @@ void OneClearBoosterInfo::UpdateRewards(const std::vector<OneClearStepReward_Jso
         const std::vector<std::string_view> counts = NumberText::Split(row.reward_values, ',');
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const std::optional<int> id = NumberText::ParseInt(ids[i]);
-            const std::optional<int> count = i < counts.size() ? NumberText::ParseInt(counts[i]) : std::nullopt;
+            std::optional<int> count;
+            if (i < counts.size()) count = NumberText::ParseInt(counts[i]);
             if (!id || !count) {
                 engine::Debug::LogWarning(engine::Format(
                     "[ONE CLEAR] step {0}: reward {1} has no readable id and count; skipped", row.step, i + 1));
