@@ -74,14 +74,14 @@ std::string PlayTypeName(int playType) {
 std::string BoosterBuffs(const LifeManager& life) {
     std::string& text = GameUtils::tempStringBuilder;
     text.clear();
-    auto add = [&text](bool on, std::string_view name) {
+    auto add = [](std::string& out, bool on, std::string_view name) {
         if (!on) return;
-        if (!text.empty()) text += " / ";
-        text += name;
+        if (!out.empty()) out += " / ";
+        out += name;
     };
-    add(life.isRocketBuff == 1, "Rocket");
-    add(life.isUFOBuff == 1, "UFO");
-    add(life.isTurtleBuff == 1, "TNT"); // the turtle buff reports as TNT
+    add(text, life.isRocketBuff == 1, "Rocket");
+    add(text, life.isUFOBuff == 1, "UFO");
+    add(text, life.isTurtleBuff == 1, "TNT"); // the turtle buff reports as TNT
     return text.empty() ? "NO" : text;
 }
 
