@@ -52,7 +52,8 @@ void RocketBlock::SetData(BLOCK_COLOR_TYPE /*color*/, int level) {
     if (TutorialRuns()) vertical = true;
 
     specialType = vertical ? SPECIAL_BLOCK_TYPE::ROCKET_VER : SPECIAL_BLOCK_TYPE::ROCKET_HOR;
-    SetDirectionImage();
+    createdHorizontal_ = !vertical;
+    SetDirectionImage(createdHorizontal_);
     colorType = BLOCK_COLOR_TYPE::NONE;
     animatorRocket = ControllerOf(fxRocket);
     animatorTNTxRocket = ControllerOf(fxTNTxRocket);
@@ -70,8 +71,8 @@ void RocketBlock::SetData(BLOCK_COLOR_TYPE /*color*/, int level) {
 void RocketBlock::Update() {
     if (!isStart) return;
     isStart = false;
-    SetFlag(animatorRocket, IsHorizontal() ? "BlockRocketCreationH" : "BlockRocketCreationV");
-    SetDirectionImage();
+    SetFlag(animatorRocket, createdHorizontal_ ? "BlockRocketCreationH" : "BlockRocketCreationV");
+    SetDirectionImage(createdHorizontal_);
 }
 
 bool RocketBlock::ClickBlock() {
@@ -134,7 +135,7 @@ void RocketBlock::ShowRocketxRocketPangFX() {
     AudioManager::PlayEffect(SoundCommon::INGAME_ROCKET_X_ROCKET_SHOOT, false);
 }
 
-void RocketBlock::SetDirectionImage() {
+void RocketBlock::SetDirectionImage(bool horizontal) {
     SetSprite(idleSprite.get(), &IngameImageManager::RocketBlock, "RocketBlock",
-              IsHorizontal() ? kHorizontalImage : kVerticalImage);
+              horizontal ? kHorizontalImage : kVerticalImage);
 }

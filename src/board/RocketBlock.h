@@ -37,8 +37,9 @@ protected:
     void Update() override;
 
 private:
-    void SetDirectionImage();
+    void SetDirectionImage(bool horizontal);
 
+    bool createdHorizontal_ = true; // the creation's face, even if a turn comes before its first frame
     engine::RoutineHandle creation_;
     engine::Tween turn_;
 };
