@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     BoardTemplates::Register();
     BoardTemplates::FillSprites(*IngameImageManager::Instance());
     for (const char* object : {"BringDownBlock", "BringDownBlock2x2", "ToasterBlock", "SaltJamBlock", "PopcornBlock",
-                               "ChocolateBlock", "JellyBlock", "RocketBlock", "TNTBlock", "UFOBlock", "CanBlock",
-                               "DomePlateBlock", "PumpkinBlock", "Pumpkin2x2Block"})
+                               "ChocolateBlock", "JellyBlock", "CanBlock", "DomePlateBlock", "PumpkinBlock",
+                               "Pumpkin2x2Block"})
         engine::Templates::Register(object, [](engine::GameObject& root) { root.AddComponent<StandInBlock>(); });
     return 0;
 }

@@ -108,13 +108,17 @@ engine::Routine BlockBase::CombineCenterRoutine(std::function<void()> onComplete
     if (onComplete) onComplete();
 }
 
-void BlockBase::CombineBlocks(int x, int y, bool /*ufoRemove*/) {
-    SetBlockState(BLOCK_STATE_TYPE::ALL_COMBINE);
+void BlockBase::CombineBlocks(int x, int y, bool /*ufoRemove*/) { FlyToCombine(x, y, true, nullptr); }
+
+void BlockBase::FlyToCombine(int x, int y, bool setStates, std::function<void()> atEnd) {
+    if (setStates) SetBlockState(BLOCK_STATE_TYPE::ALL_COMBINE);
     engine::Ref<BlockBase> self(this);
     engine::tween::DOLocalMove(transform(), IngameMapManager::CellPosition(x, y), static_cast<float>(kCombineSeconds))
         .SetTarget(gameObject())
-        .OnComplete([self] {
-            if (self) self->SetBlockState(BLOCK_STATE_TYPE::PANG_WITHOUT_SCORE);
+        .OnComplete([self, setStates, atEnd = std::move(atEnd)] {
+            if (!self) return;
+            if (setStates) self->SetBlockState(BLOCK_STATE_TYPE::PANG_WITHOUT_SCORE);
+            if (atEnd) atEnd();
         });
 }
 
@@ -141,7 +145,12 @@ void BlockBase::UpdatePositionByColRow() {
 void BlockBase::FixedUpdate() { Fall(); }
 
 void BlockBase::Fall() {
-    if (stateType != BLOCK_STATE_TYPE::DROP) return;
+    if (stateType != BLOCK_STATE_TYPE::DROP || !StepFall()) return;
+    SetBlockState(BLOCK_STATE_TYPE::IDLE);
+    ShowAnimAfterDrop();
+}
+
+bool BlockBase::StepFall() {
     engine::Vector3& position = transform().localPosition;
     const float candidate = position.y - accel;
     const float target = (GAME_STATIC_VARS::MAP_HEIGHT_GAP + static_cast<float>(row)) *
@@ -152,12 +161,11 @@ void BlockBase::Fall() {
         position.y = candidate;
         position.x = IngameMapManager::CellPosition(col, row).x;
         accel += kFallAcceleration;
-        return;
+        return false;
     }
     accel = 0.f;
-    SetBlockState(BLOCK_STATE_TYPE::IDLE);
     position = IngameMapManager::CellPosition(col, row);
-    ShowAnimAfterDrop();
+    return true;
 }
 
 void BlockBase::PlayTouchFail() {

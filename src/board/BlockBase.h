@@ -72,6 +72,13 @@ protected:
     // The fall; kinds with their own fall replace it.
     void FixedUpdate() override;
     void Fall();
+    // One physics step of the fall's motion; true on the step that puts the block in its cell
+    // (speed 0 again). The state and the landing effect are the caller's.
+    bool StepFall();
+    // The combine flight: ALL_COMBINE, 0.1 s to cell (x, y), then PANG_WITHOUT_SCORE and
+    // `atEnd` while the block is still there. Kinds that change what the flight sets pass
+    // setStates false and do it themselves.
+    void FlyToCombine(int x, int y, bool setStates, std::function<void()> atEnd);
     // The failed-tap shake: built on first use, restarted on every later failed tap.
     void PlayTouchFail();
     void ShowIdleSprite(bool show);

@@ -8,12 +8,16 @@
 #include "board/GenericBlock.h"
 #include "board/IceCubeBlockCover.h"
 #include "board/IngameImageManager.h"
+#include "board/RocketBlock.h"
+#include "board/TNTBlock.h"
 #include "board/TileBase.h"
+#include "board/UFOBlock.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "engine/Templates.h"
+#include "session/GVSortingGroup.h"
 
 namespace {
 
@@ -51,6 +55,29 @@ void RegisterEffect(const char* name, std::vector<const char*> flags, float clip
     });
 }
 
+// An effect child of a special, hidden until the special shows it; `sorted` gives it the
+// sorting group that carries its row's order to the renderers below it.
+GameObject* AddEffect(GameObject& root, const char* name, const std::vector<const char*>& flags, float clipLength,
+                      bool sorted) {
+    GameObject* fx = GameObject::Create(name, &root);
+    AddFlagClips(*fx->AddComponent<Animator>(), flags, clipLength);
+    if (sorted) fx->AddComponent<GVSortingGroup>();
+    fx->SetActive(false);
+    return fx;
+}
+
+// The parts every special has: its sprite and its combination hint.
+template <class T>
+T* AddSpecial(GameObject& root, const std::string& sprite) {
+    auto* special = root.AddComponent<T>();
+    special->idleSprite = AddSprite(root, "idleSprite", sprite, BlockBase::baseSortOrder);
+    GameObject* hint = GameObject::Create("fxHint", &root);
+    AddSprite(*hint, "hint", "SpecialHint", BlockBase::baseSortOrder + 1);
+    hint->SetActive(false);
+    special->fxHint = hint;
+    return special;
+}
+
 IngameImageManager::SpriteTable Placeholders(const std::string& table, int count) {
     IngameImageManager::SpriteTable names;
     for (int i = 0; i < count; ++i) names.push_back(table + "_" + std::to_string(i));
@@ -74,6 +101,27 @@ void BoardTemplates::Register() {
         block->fxBlock = fx;
     });
 
+    engine::Templates::Register("RocketBlock", [](GameObject& root) {
+        auto* rocket = AddSpecial<RocketBlock>(root, "RocketBlock_0");
+        rocket->fxRocket = AddEffect(root, "fxRocket", {"BlockRocketCreationH", "BlockRocketCreationV"}, 0.75f, true);
+        rocket->fxTNTxRocket = AddEffect(root, "fxTNTxRocket", {"BlockRocketxTNT", "BlockRocketxRocket"}, 1.f, false);
+    });
+
+    engine::Templates::Register("TNTBlock", [](GameObject& root) {
+        auto* tnt = AddSpecial<TNTBlock>(root, "TNTBlock_0");
+        tnt->fxTNT = AddEffect(root, "fxTNT",
+                               {"BlockTNTAction", "BlockTNTDrop", "BlockTNTxTNTAction", "BlockTNTxTNTDrop"}, 0.7f, true);
+        tnt->fxTNTxRocket = AddEffect(root, "fxTNTxRocket", {"BlockRocketxTNT"}, 1.f, false);
+    });
+
+    engine::Templates::Register("UFOBlock", [](GameObject& root) {
+        auto* ufo = AddSpecial<UFOBlock>(root, "UFOBlock_0");
+        GameObject* body =
+            AddEffect(root, "fxUFO", {"BlockWildCreation", "BlockWildActionA", "BlockWildActionB"}, 0.75f, true);
+        ufo->fxUFO = body;
+        ufo->fxUFOSprite = AddSprite(*body, "fxUFOSprite", "UFOBlock_0", BlockBase::baseSortOrder);
+    });
+
     engine::Templates::Register("Bubble", [](GameObject& root) {
         auto* cover = root.AddComponent<BubbleBlockCover>();
         cover->idleSprite = AddSprite(root, "idleSprite", "BubbleBlock_0", BubbleBlockCover::kNormalOrder);
@@ -89,6 +137,7 @@ void BoardTemplates::Register() {
         RegisterEffect(crush, {}, 0.5f);
     RegisterEffect("FX_BlockRocket", {"BlockRocketActionH", "BlockRocketActionV"}, 1.f);
     RegisterEffect("FX_BlockTNTBoom", {"BlockTNTBoom", "BlockTNTxTNTBoom"}, 0.6f);
+    RegisterEffect("FX_BlockWxWAction", {}, 3.45f);
     RegisterEffect("FX_IceCube", {}, 0.8f);
     RegisterEffect("FX_Bubble", {}, 0.8f);
     RegisterEffect("FX_Pumpkin1", {}, 1.f);

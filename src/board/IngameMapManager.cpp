@@ -9,6 +9,8 @@
 #include "board/BlockCoverBase.h"
 #include "board/DataParsingManager.h"
 #include "board/IngameMatchManager.h"
+#include "board/RocketBlock.h"
+#include "board/SpecialBlock.h"
 #include "board/TileBase.h"
 #include "core/AudioManager.h"
 #include "core/GAME_STATIC_VARS.h"
@@ -24,6 +26,7 @@
 #include "engine/Time.h"
 #include "session/ITEM_TYPE.h"
 #include "session/IngameStateManager.h"
+#include "session/IngameTutorialManager.h"
 
 engine::Vector3 IngameMapManager::CellPosition(float x, float y) {
     const auto axis = [](float gap, float cell, int size) {
@@ -981,8 +984,10 @@ void IngameMapManager::UpdateBlockImage(bool isMoveCount) {
         state->RemoveSelectedItem();
         removeJellyThisTurn = false;
     } else if (isMoveCount) {
-        // RocketBlock::ChangeDirection and DomePlateBlock::TryRollbackState, over the board
-        // column by column and bottom to top, land with the specials and the obstacles.
+        for (int x = 0; x < kBoardSize; ++x)
+            for (int y = 0; y < kBoardSize; ++y)
+                if (auto* rocket = dynamic_cast<RocketBlock*>(GetBlock(x, y))) rocket->ChangeDirection();
+        // DomePlateBlock::TryRollbackState, in the same scan, lands with the obstacles
         if (isJellyLevel) {
             if (removeJellyThisTurn)
                 removeJellyThisTurn = false;
@@ -1092,8 +1097,30 @@ engine::Routine IngameMapManager::WaitNUpdateClusterImages() {
 }
 
 void IngameMapManager::UpdateSpecialHint() {
-    // SpecialBlock::SetActiveHint / UpdateHintFX for specials with a special beside them, by
-    // columns then rows, land with the specials.
+    // Each pair of uncovered specials side by side in a column, then in a row, shows its hint.
+    const auto markPairs = [this](bool byColumns) {
+        for (int line = 0; line < kBoardSize; ++line) {
+            SpecialBlock* previous = nullptr;
+            for (int i = 0; i < kBoardSize; ++i) {
+                auto* special = dynamic_cast<SpecialBlock*>(byColumns ? GetBlock(line, i) : GetBlock(i, line));
+                if (special && byColumns) special->SetActiveHint(false);
+                if (!special || special->HasHardCover()) {
+                    previous = nullptr;
+                    continue;
+                }
+                if (previous) {
+                    previous->SetActiveHint(true);
+                    special->SetActiveHint(true);
+                }
+                previous = special;
+            }
+        }
+    };
+    markPairs(true);
+    markPairs(false);
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y)
+            if (auto* special = dynamic_cast<SpecialBlock*>(GetBlock(x, y))) special->UpdateHintFX();
 }
 
 void IngameMapManager::UpdateClusterAndHint() {
@@ -1102,7 +1129,9 @@ void IngameMapManager::UpdateClusterAndHint() {
 }
 
 void IngameMapManager::RemoveAllSpecialHint() {
-    // SpecialBlock::RemoveHintFX on every special lands with the specials
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y)
+            if (auto* special = dynamic_cast<SpecialBlock*>(GetBlock(x, y))) special->RemoveHintFX();
 }
 
 void IngameMapManager::RemoveAllClusterImage() {
@@ -1207,4 +1236,132 @@ int IngameMapManager::IsNextJelly(int x, int y) const {
         if (bb && bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::JELLY && !bb->HasHardCover()) return side;
     }
     return -1;
+}
+
+// ==== special creation ====
+
+void IngameMapManager::MakeSpecialBlock(int x, int y, BLOCK_COLOR_TYPE color, int matchCount) {
+    if (!GetBlock(x, y)) return;
+    IngameStateManager* state = IngameStateManager::Instance();
+    if (state) state->TouchLock(true); // until the end of turn finds a move
+
+    int targetX = x;
+    int targetY = y;
+    const IngameTutorialManager* tutorial = IngameTutorialManager::Instance();
+    if (tutorial && tutorial->IsTutorialState() && tutoSpecialX != -1 && tutoSpecialY != -1) {
+        targetX = tutoSpecialX;
+        targetY = tutoSpecialY;
+        tutoSpecialX = tutoSpecialY = -1;
+    }
+    BlockBase* target = GetBlock(targetX, targetY);
+    if (!target) {
+        engine::Debug::LogError(engine::Format(
+            "[IngameMapManager] the special's cell ({0}, {1}) has no block; it is made at the tapped cell", targetX,
+            targetY));
+        targetX = x;
+        targetY = y;
+        target = GetBlock(x, y);
+    }
+    target->SetBlockState(STATE::ALL_COMBINE);
+    AudioManager::PlayEffect(SoundCommon::INGAME_CREATE_SPECIAL, false);
+
+    for (int cx = 0; cx < kBoardSize; ++cx)
+        for (int cy = 0; cy < kBoardSize; ++cy) {
+            BlockBase* bb = GetBlock(cx, cy);
+            if (!bb) continue;
+            if (bb->GetBlockState() == STATE::GENERAL_COMBINE) {
+                bb->CombineBlocks(targetX, targetY, false);
+                TakeOffSoftCover(targetX, targetY);
+            } else if (bb->GetBlockState() == STATE::OBSTACLE_PANG) {
+                bb->PangFX();
+            }
+        }
+    if (state) state->CollectBlock(target, true);
+    target->PangFX();
+
+    engine::Ref<IngameMapManager> self(this);
+    engine::Ref<BlockBase> centre(target);
+    target->CombineCenter([self, centre, targetX, targetY, color, matchCount] {
+        if (self) self->PlaceMadeSpecial(centre, targetX, targetY, color, matchCount);
+    });
+}
+
+void IngameMapManager::PlaceMadeSpecial(engine::Ref<BlockBase> centre, int x, int y, BLOCK_COLOR_TYPE color,
+                                        int matchCount) {
+    engine::Pool& pool = ObjectPool();
+    if (centre && pool.IsSpawned(centre->gameObject()) && centre->GetBlockState() != STATE::DROP)
+        pool.Despawn(centre->gameObject());
+
+    const auto [objectName, points] = matchCount > 8   ? std::pair{"UFOBlock", 300}
+                                      : matchCount > 6 ? std::pair{"TNTBlock", 200}
+                                                       : std::pair{"RocketBlock", 150};
+    if (auto* special = TakeFromPool<BlockBase>(objectName, blockContainer, CellPosition(x, y))) {
+        if (IngameStateManager* state = IngameStateManager::Instance()) state->AddScore(points, false);
+        // A rocket takes a random direction and skips the turn at the end of this move.
+        special->SetData(color, -3);
+        SetIdleBlock(x, y, special);
+    } else {
+        engine::Debug::LogError(std::string("[IngameMapManager] no \"") + objectName +
+                                "\" object for the special; the cluster is removed without it");
+    }
+    TakeOffSoftCover(x, y);
+    StartCoroutine(TryPangAfterMakeSpecial());
+}
+
+engine::Routine IngameMapManager::TryPangAfterMakeSpecial() {
+    co_await engine::WaitForSeconds(0.05);
+    PangBlocks(true);
+}
+
+void IngameMapManager::TakeOffSoftCover(int x, int y) {
+    BlockCoverBase* cover = GetBlockCover(x, y);
+    if (!cover || cover->IsHardCover()) return;
+    PopBlockCover(x, y);
+    cover->Break();
+}
+
+void IngameMapManager::ChangeToTNT(int x, int y) { ChangeToSpecial(x, y, "TNTBlock", 0); }
+
+void IngameMapManager::ChangeToRocket(int x, int y, int level) { ChangeToSpecial(x, y, "RocketBlock", level); }
+
+void IngameMapManager::ChangeToSpecial(int x, int y, const char* objectName, int level) {
+    BlockBase* old = GetBlock(x, y);
+    if (!old) return;
+    if (IngameStateManager* state = IngameStateManager::Instance()) state->CollectBlock(old, false);
+    old->PangFX();
+    // Back to the pool even while falling: the cell is about to be given to the special, and a
+    // block without a cell would stay on the board for the rest of the level.
+    engine::Pool& pool = ObjectPool();
+    if (pool.IsSpawned(old->gameObject())) pool.Despawn(old->gameObject());
+    PopBlock(x, y);
+
+    auto* special = TakeFromPool<BlockBase>(objectName, blockContainer, CellPosition(x, y));
+    if (!special) {
+        engine::Debug::LogError(std::string("[IngameMapManager] no \"") + objectName + "\" object to convert (" +
+                                std::to_string(x) + ", " + std::to_string(y) + ") to");
+        return;
+    }
+    special->SetData(BLOCK_COLOR_TYPE::RANDOM, level);
+    SetIdleBlock(x, y, special);
+    special->SetBlockState(STATE::READY_TO_PANG); // holds its cell in the pass until it fires
+}
+
+BLOCK_COLOR_TYPE IngameMapManager::GetUsedColorInMap() {
+    std::array<bool, 6> used{};
+    bool any = false;
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y) {
+            BlockBase* bb = GetBlock(x, y);
+            if (!bb || !IsPlain(*bb) || bb->HasHardCover()) continue;
+            const int c = ToInt(bb->GetColor());
+            if (c < 0 || c >= ToInt(BLOCK_COLOR_TYPE::MAX)) continue;
+            used[static_cast<std::size_t>(c)] = true;
+            any = true;
+        }
+    if (!any) return GetRandomDropRates();
+    int c = 0;
+    do {
+        c = random.Next(ToInt(BLOCK_COLOR_TYPE::MAX));
+    } while (!used[static_cast<std::size_t>(c)]);
+    return static_cast<BLOCK_COLOR_TYPE>(c);
 }

@@ -136,6 +136,25 @@ public:
     // the column has no drop rates or the caps refuse all of them.
     std::string RollDropRate(int x, bool useDropCaps);
 
+    // ==== special creation ====
+    int tutoSpecialX = -1; // the cell a tutorial fixes for the next special made; −1 none
+    int tutoSpecialY = -1;
+    void SetTutorialSpecialBlockPosition(int x, int y) {
+        tutoSpecialX = x;
+        tutoSpecialY = y;
+    }
+    // The cluster tapped at (x, y), marked GENERAL_COMBINE, flies into the tapped cell and
+    // leaves a special there: a UFO for a matchCount above 8, a TNT above 6, else a rocket.
+    void MakeSpecialBlock(int x, int y, BLOCK_COLOR_TYPE color, int matchCount);
+    engine::Routine TryPangAfterMakeSpecial();
+    // CombineSpecialBlock, which gathers touching specials into a combination, lands with the
+    // special combinations.
+    // The block of the cell becomes a TNT or a rocket about to fire (the UFO combinations).
+    void ChangeToTNT(int x, int y);
+    void ChangeToRocket(int x, int y, int level);
+    // A colour of the plain, uncovered blocks on the board, or a droppable one when there is none.
+    BLOCK_COLOR_TYPE GetUsedColorInMap();
+
     // ==== gravity, refill and the end of turn ====
     // A wait for falling blocks gives up after this many frames (10 s), so a block that never
     // lands cannot lock the board's input for ever.
@@ -229,6 +248,13 @@ private:
     void ResetClusterCheckIDs();
     // Whether any uncovered special or any plain cluster of two or more stands on the board.
     bool HasMoveAfterShuffle();
+
+    // ==== special creation ====
+    // The end of a creation's merge: the special takes the target cell, the pass follows.
+    void PlaceMadeSpecial(engine::Ref<BlockBase> centre, int x, int y, BLOCK_COLOR_TYPE color, int matchCount);
+    // A soft cover on the cell breaks and is counted, once.
+    void TakeOffSoftCover(int x, int y);
+    void ChangeToSpecial(int x, int y, const char* objectName, int level);
 
     bool fallWaitExpired_ = false; // the last wait for falls gave up: the next move test ignores falls
 };

@@ -60,8 +60,7 @@ bool IngameMatchManager::TryMatch(BlockBase* bb) {
     for (const Gate& gate : gates) {
         if (count < gate.size || !gate.open) continue;
         PlayMatchSound();
-        // IngameMapManager::MakeSpecialBlock(x, y, color, gate.size) lands with special creation;
-        // until then the cluster waits in GENERAL_COMBINE.
+        if (IngameMapManager* map = IngameMapManager::Instance()) map->MakeSpecialBlock(x, y, color, gate.size);
         ++*gate.questCounter;
         return true;
     }

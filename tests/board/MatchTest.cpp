@@ -84,15 +84,24 @@ TEST_P(SpecialGateTest, TheLargestOpenGateTakesTheClusterElseItPops) {
     const bool special = c.ufo + c.tnt + c.rocket > 0;
     for (int x = 0; x < c.size; ++x) {
         if (special) {
-            // Kept in GENERAL_COMBINE for the special to gather them.
+            // Gathered: each flies into the tapped cell.
             EXPECT_EQ(map->GetBlock(x, 0), cluster[static_cast<std::size_t>(x)]);
-            EXPECT_EQ(cluster[static_cast<std::size_t>(x)]->GetBlockState(), STATE::GENERAL_COMBINE);
+            EXPECT_EQ(cluster[static_cast<std::size_t>(x)]->GetBlockState(), STATE::ALL_COMBINE);
         } else {
             // Popped: the row above falls into the cell.
             EXPECT_EQ(CellChar(x, 0), '*');
         }
     }
     EXPECT_EQ(state->GetScore(), special ? 0 : 20 * c.size);
+
+    h.RunSeconds(0.2); // the merge and the pass after it
+    SPECIAL_BLOCK_TYPE made = map->GetBlock(0, 0)->GetSpecial();
+    if (made == SPECIAL_BLOCK_TYPE::ROCKET_VER) made = SPECIAL_BLOCK_TYPE::ROCKET_HOR; // either direction
+    const SPECIAL_BLOCK_TYPE expected = c.ufo   ? SPECIAL_BLOCK_TYPE::UFO
+                                        : c.tnt ? SPECIAL_BLOCK_TYPE::TNT
+                                        : c.rocket ? SPECIAL_BLOCK_TYPE::ROCKET_HOR
+                                                   : SPECIAL_BLOCK_TYPE::NONE;
+    EXPECT_EQ(made, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
