@@ -8,7 +8,9 @@
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/DataParsingManager.h"
+#include "board/DomePlateBlock.h"
 #include "board/IngameMatchManager.h"
+#include "board/ObstacleBlock.h"
 #include "board/TileBase.h"
 #include "core/AudioManager.h"
 #include "core/GAME_STATIC_VARS.h"
@@ -839,6 +841,12 @@ bool IsPlain(BlockBase& bb) {
     return bb.GetSpecial() == SPECIAL_BLOCK_TYPE::NONE && bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::NONE;
 }
 
+// The pang pass settles an obstacle's pending hit; true when the obstacle is used up.
+bool TakeObstacleHit(BlockBase& bb) {
+    auto* obstacle = dynamic_cast<ObstacleBlock*>(&bb);
+    return obstacle && obstacle->TryObstaclePang();
+}
+
 bool IsBringDownKind(BlockBase& bb) {
     return bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN || bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2;
 }
@@ -897,8 +905,19 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
                 if (BlockCoverBase* cover = PopBlockCover(x, y)) cover->Break();
                 coverBroken = true;
             }
-            // OBSTACLE_PANG: ObstacleBlock::TryObstaclePang lands with the obstacles; until then
-            // a hit obstacle stays as it is.
+            if (blockState == STATE::OBSTACLE_PANG && TakeObstacleHit(*bb)) {
+                // Used up: counted, and off the board, except the toaster, which stays as a barrier.
+                const OBSTACLE_BLOCK_TYPE obstacle = bb->GetObstacle();
+                if (state && obstacle != OBSTACLE_BLOCK_TYPE::CAN && obstacle != OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2)
+                    state->CollectBlock(bb, false);
+                if (obstacle == OBSTACLE_BLOCK_TYPE::JELLY) removeJellyThisTurn = true;
+                if (obstacle != OBSTACLE_BLOCK_TYPE::TOASTER) {
+                    bb->Pang();
+                    PopBlock(x, y);
+                    ++free;
+                    continue;
+                }
+            }
 
             // A survivor: a barrier holds its cell and closes the free tiles below it.
             const bool barrier = !bb->CanDropableType() ||
@@ -981,8 +1000,11 @@ void IngameMapManager::UpdateBlockImage(bool isMoveCount) {
         state->RemoveSelectedItem();
         removeJellyThisTurn = false;
     } else if (isMoveCount) {
-        // RocketBlock::ChangeDirection and DomePlateBlock::TryRollbackState, over the board
-        // column by column and bottom to top, land with the specials and the obstacles.
+        // One scan, column by column and bottom to top: dome plates not hit in this move close
+        // again (RocketBlock::ChangeDirection joins this scan with the specials).
+        for (int x = 0; x < kBoardSize; ++x)
+            for (int y = 0; y < kBoardSize; ++y)
+                if (auto* plate = dynamic_cast<DomePlateBlock*>(GetBlock(x, y))) plate->TryRollbackState();
         if (isJellyLevel) {
             if (removeJellyThisTurn)
                 removeJellyThisTurn = false;
