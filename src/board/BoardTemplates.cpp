@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "board/BubbleBlockCover.h"
+#include "board/ChocolateBlock.h"
+#include "board/DomePlateBlock.h"
 #include "board/GenericBlock.h"
 #include "board/IceCubeBlockCover.h"
 #include "board/IngameImageManager.h"
+#include "board/PopcornBlock.h"
+#include "board/PumpkinBlock.h"
 #include "board/RocketBlock.h"
+#include "board/SaltJamBlock.h"
 #include "board/TNTBlock.h"
 #include "board/TileBase.h"
+#include "board/ToasterBlock.h"
 #include "board/UFOBlock.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -76,6 +82,61 @@ T* AddSpecial(GameObject& root, const std::string& sprite) {
     hint->SetActive(false);
     special->fxHint = hint;
     return special;
+}
+
+// A hidden animated child of an obstacle: a placeholder picture and one clip per flag.
+GameObject* AddAnimatedChild(GameObject& parent, const char* childName, const std::vector<std::string>& flags,
+                             float clipLength) {
+    GameObject* child = GameObject::Create(childName, &parent);
+    child->AddComponent<SpriteRenderer>()->sprite = childName;
+    std::vector<const char*> names;
+    for (const std::string& flag : flags) names.push_back(flag.c_str());
+    AddFlagClips(*child->AddComponent<Animator>(), names, clipLength);
+    child->SetActive(false);
+    return child;
+}
+
+template <class Block>
+Block* AddObstacle(GameObject& root, const std::string& sprite) {
+    auto* block = root.AddComponent<Block>();
+    block->idleSprite = AddSprite(root, "idleSprite", sprite, BlockBase::baseSortOrder);
+    return block;
+}
+
+void RegisterObstacles() {
+    engine::Templates::Register("PopcornBlock", [](GameObject& root) {
+        auto* block = AddObstacle<PopcornBlock>(root, "PopcornBlock_3");
+        block->fxPopcorn = AddAnimatedChild(root, "fxPopcorn", {"Popcorn02", "Popcorn03", "Popcorn04"}, 0.5f);
+    });
+
+    engine::Templates::Register("PumpkinBlock",
+                                [](GameObject& root) { AddObstacle<PumpkinBlock>(root, "PumpkinBlock_0"); });
+
+    engine::Templates::Register("ChocolateBlock", [](GameObject& root) {
+        auto* block = AddObstacle<ChocolateBlock>(root, "ChocolateBlock_4");
+        block->fxIdleSprite = AddSprite(root, "fxIdleSprite", "ChocolateBlock_fxIdle", BlockBase::baseSortOrder);
+        std::vector<std::string> flags;
+        for (int layers = 2; layers <= 5; ++layers)
+            for (const char* suffix : {"", "_R", "_O", "_Y", "_G", "_B", "_V"})
+                flags.push_back("Chocolate" + std::to_string(layers) + suffix);
+        block->fxChocolate = AddAnimatedChild(root, "fxChocolate", flags, 0.5f);
+    });
+
+    engine::Templates::Register("SaltJamBlock",
+                                [](GameObject& root) { AddObstacle<SaltJamBlock>(root, "SaltJamBlock_6"); });
+
+    engine::Templates::Register("ToasterBlock",
+                                [](GameObject& root) { AddObstacle<ToasterBlock>(root, "ToasterBlock_0"); });
+
+    engine::Templates::Register("DomePlateBlock", [](GameObject& root) {
+        auto* block = AddObstacle<DomePlateBlock>(root, "DomePlateBlock_2");
+        block->fxDomePlate =
+            AddAnimatedChild(root, "fxDomePlate", {"Domeplate_A", "Domeplate_B", "Domeplate_C"}, 0.5f);
+    });
+
+    for (const char* jar : {"FX_JamR", "FX_JamO", "FX_JamY", "FX_JamG", "FX_JamB", "FX_JamV", "FX_Salt"})
+        RegisterEffect(jar, {}, 0.8f);
+    RegisterEffect("FX_Toaster", {"Toaster1", "Toaster2"}, 0.7f);
 }
 
 IngameImageManager::SpriteTable Placeholders(const std::string& table, int count) {
@@ -149,6 +210,7 @@ void BoardTemplates::Register() {
                     "Chocolate1"},
                    0.8f);
     RegisterEffect("FX_Popcorn", {"Popcorn01"}, 0.8f);
+    RegisterObstacles();
 }
 
 void BoardTemplates::FillSprites(IngameImageManager& images) {
@@ -166,7 +228,7 @@ void BoardTemplates::FillSprites(IngameImageManager& images) {
     BOARD_SPRITES(IceCubeBlock, 2);
     BOARD_SPRITES(JellyBlock, 1);
     BOARD_SPRITES(CanBlock, 1);
-    BOARD_SPRITES(DomePlateBlock, 1);
+    BOARD_SPRITES(DomePlateBlock, 3);
     BOARD_SPRITES(PumpkinBlock, 1);
     BOARD_SPRITES(Pumpkin2x2Block, 4);
 #undef BOARD_SPRITES

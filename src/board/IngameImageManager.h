@@ -10,7 +10,8 @@
 //   ChocolateBlock   plain: remaining layers - 1 (0..4; 4 also the goal icon);
 //                    coloured: remaining layers + colour * 5 + 4 (5..34); 35 its goal icon
 //   ToasterBlock, BringDownBlock, BubbleBlock, IceCubeBlock   1 the goal icon
-//   JellyBlock, CanBlock, DomePlateBlock, PumpkinBlock         0 the goal icon
+//   JellyBlock, CanBlock, PumpkinBlock                         0 the goal icon
+//   DomePlateBlock   0 the goal icon; 1 a plate of level 1, 2 of any other level
 //   Pumpkin2x2Block  remaining hits - 1
 #include <set>
 #include <string>

@@ -8,7 +8,9 @@
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/DataParsingManager.h"
+#include "board/DomePlateBlock.h"
 #include "board/IngameMatchManager.h"
+#include "board/ObstacleBlock.h"
 #include "board/RocketBlock.h"
 #include "board/SpecialBlock.h"
 #include "board/TileBase.h"
@@ -842,6 +844,12 @@ bool IsPlain(BlockBase& bb) {
     return bb.GetSpecial() == SPECIAL_BLOCK_TYPE::NONE && bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::NONE;
 }
 
+// The pang pass settles an obstacle's pending hit; true when the obstacle is used up.
+bool TakeObstacleHit(BlockBase& bb) {
+    auto* obstacle = dynamic_cast<ObstacleBlock*>(&bb);
+    return obstacle && obstacle->TryObstaclePang();
+}
+
 bool IsBringDownKind(BlockBase& bb) {
     return bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN || bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2;
 }
@@ -900,8 +908,19 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
                 if (BlockCoverBase* cover = PopBlockCover(x, y)) cover->Break();
                 coverBroken = true;
             }
-            // OBSTACLE_PANG: ObstacleBlock::TryObstaclePang lands with the obstacles; until then
-            // a hit obstacle stays as it is.
+            if (blockState == STATE::OBSTACLE_PANG && TakeObstacleHit(*bb)) {
+                // Used up: counted, and off the board, except the toaster, which stays as a barrier.
+                const OBSTACLE_BLOCK_TYPE obstacle = bb->GetObstacle();
+                if (state && obstacle != OBSTACLE_BLOCK_TYPE::CAN && obstacle != OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2)
+                    state->CollectBlock(bb, false);
+                if (obstacle == OBSTACLE_BLOCK_TYPE::JELLY) removeJellyThisTurn = true;
+                if (obstacle != OBSTACLE_BLOCK_TYPE::TOASTER) {
+                    bb->Pang();
+                    PopBlock(x, y);
+                    ++free;
+                    continue;
+                }
+            }
 
             // A survivor: a barrier holds its cell and closes the free tiles below it.
             const bool barrier = !bb->CanDropableType() ||
@@ -984,10 +1003,14 @@ void IngameMapManager::UpdateBlockImage(bool isMoveCount) {
         state->RemoveSelectedItem();
         removeJellyThisTurn = false;
     } else if (isMoveCount) {
+        // One scan, column by column and bottom to top: rockets turn, and dome plates not hit
+        // in this move close again.
         for (int x = 0; x < kBoardSize; ++x)
-            for (int y = 0; y < kBoardSize; ++y)
-                if (auto* rocket = dynamic_cast<RocketBlock*>(GetBlock(x, y))) rocket->ChangeDirection();
-        // DomePlateBlock::TryRollbackState, in the same scan, lands with the obstacles
+            for (int y = 0; y < kBoardSize; ++y) {
+                BlockBase* block = GetBlock(x, y);
+                if (auto* rocket = dynamic_cast<RocketBlock*>(block)) rocket->ChangeDirection();
+                else if (auto* plate = dynamic_cast<DomePlateBlock*>(block)) plate->TryRollbackState();
+            }
         if (isJellyLevel) {
             if (removeJellyThisTurn)
                 removeJellyThisTurn = false;

@@ -6,6 +6,7 @@
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/IngameMapManager.h"
+#include "board/ObstacleBlock.h"
 #include "core/AudioManager.h"
 #include "core/GameGlobalData.h"
 #include "core/SoundCommon.h"
@@ -43,6 +44,7 @@ bool IngameMatchManager::TryMatch(BlockBase* bb) {
     const int x = bb->GetX();
     const int y = bb->GetY();
     const BLOCK_COLOR_TYPE color = bb->GetColor();
+    tapHits.clear();
     const int count = CheckMatch(x, y, color);
 
     // A closed gate lets the cluster through to the next smaller special, and finally to a pop.
@@ -82,17 +84,17 @@ int IngameMatchManager::CheckMatch(int x, int y, BLOCK_COLOR_TYPE color) {
     if (!bb) return 0;
     // A can is offered the colour by every cluster cell that touches it, whatever its state.
     if (bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::CAN) {
-        bb->TryCollectObstacle(color);
+        if (bb->TryCollectObstacle(color)) tapHits.emplace_back(bb);
         return 0;
     }
     if (bb->GetBlockState() != STATE::IDLE) return 0;
     if (bb->HasHardCover()) {
-        bb->TryCollectHardCover(color);
+        if (bb->TryCollectHardCover(color)) tapHits.emplace_back(bb);
         return 0;
     }
     if (IsSpecial(*bb)) return 0;
     if (IsObstacle(*bb)) {
-        bb->TryCollectObstacle(color);
+        if (bb->TryCollectObstacle(color)) tapHits.emplace_back(bb);
         return 0;
     }
     if (bb->GetColor() != color) return 0;
@@ -113,10 +115,19 @@ int IngameMatchManager::ChangeToPang(int x, int y, BLOCK_COLOR_TYPE color) {
 }
 
 void IngameMatchManager::ReturnToIdle(int x, int y) {
-    for (int side = 0; side < 4; ++side) {
-        BlockBase* bb = BlockAt(x + kNeighbourX[side], y + kNeighbourY[side]);
-        if (bb && (IsObstacle(*bb) || bb->HasHardCover())) bb->SetBlockState(STATE::IDLE);
+    // Only the hits this tap offered are taken back: a neighbour still falling, or holding a hit
+    // of an earlier pass, keeps its state. A taken-back hit leaves no counter behind, so it never
+    // peels a layer later.
+    for (const engine::Ref<BlockBase>& hit : tapHits) {
+        BlockBase* bb = hit.get();
+        if (!bb || std::abs(bb->GetX() - x) + std::abs(bb->GetY() - y) != 1) continue;
+        auto* obstacle = dynamic_cast<ObstacleBlock*>(bb);
+        if (obstacle && bb->GetBlockState() != STATE::COVER_PANG)
+            obstacle->CancelCollectObstacle();
+        else
+            bb->SetBlockState(STATE::IDLE);
     }
+    tapHits.clear();
 }
 
 // ---- cluster sizes ----

@@ -38,7 +38,7 @@ public:
     int CheckMatch(int x, int y, BLOCK_COLOR_TYPE color);
     // The marked cluster becomes PANG; the number turned.
     int ChangeToPang(int x, int y, BLOCK_COLOR_TYPE color);
-    // After a failed tap: the neighbours that were offered the colour are idle again.
+    // After a failed tap on (x, y): the neighbours that took its colour give the hit back.
     void ReturnToIdle(int x, int y);
 
     // ---- cluster sizes for hints, the shuffle and landings; they change no state ----
@@ -72,4 +72,7 @@ public:
     engine::Routine PlayPangFX(engine::Ref<BlockBase> block, double interval);
     engine::Routine TryGenericPangSound(double interval);
     engine::Routine DecreaseSpecialCount(double interval);
+
+private:
+    std::vector<engine::Ref<BlockBase>> tapHits; // what the current tap's cluster hit
 };

@@ -1,0 +1,29 @@
+#include "board/ObstacleBlock.h"
+
+#include "board/IngameMapManager.h"
+#include "core/AudioManager.h"
+
+bool ObstacleBlock::TryObstaclePang() { return false; }
+
+void ObstacleBlock::CancelCollectObstacle() { SetBlockState(BLOCK_STATE_TYPE::IDLE); }
+
+void ObstacleBlock::SetIdleImage(SpriteTable table, std::string_view tableName, int index) {
+    if (!idleSprite) return;
+    if (IngameImageManager* images = IngameImageManager::Instance())
+        idleSprite->sprite = images->SpriteAt(images->*table, tableName, index);
+}
+
+void ObstacleBlock::ReturnToPoolAfter(float seconds) {
+    engine::Pool& pool = IngameMapManager::ObjectPool();
+    if (pool.IsSpawned(gameObject())) pool.Despawn(gameObject(), seconds);
+}
+
+void ObstacleBlock::SetShown(const engine::Ref<engine::GameObject>& object, bool show) {
+    if (object) object->SetActive(show);
+}
+
+void ObstacleBlock::SetFlag(const engine::Ref<engine::Animator>& animator, const std::string& flag) {
+    if (animator) animator->SetBool(flag, true);
+}
+
+void ObstacleBlock::PlaySound(std::string_view soundId) { AudioManager::PlayEffect(soundId, false); }

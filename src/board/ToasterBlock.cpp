@@ -1,0 +1,84 @@
+#include "board/ToasterBlock.h"
+
+#include "board/IngameMapManager.h"
+#include "core/SoundCommon.h"
+#include "session/IngameStateManager.h"
+
+namespace {
+
+constexpr double kToastLeavesSeconds = 0.81;
+constexpr double kToastFlightSeconds = 0.7;
+
+void GiveBack(engine::Ref<engine::GameObject>& object) {
+    engine::Pool& pool = IngameMapManager::ObjectPool();
+    if (object && pool.IsSpawned(object.get())) pool.Despawn(object.get());
+    object = nullptr;
+}
+
+} // namespace
+
+void ToasterBlock::SetData(BLOCK_COLOR_TYPE /*color*/, int /*level*/) {
+    obstacleType = OBSTACLE_BLOCK_TYPE::TOASTER;
+    // A pooled toaster comes back ready for a hit, whatever its last toast was doing.
+    needPangFX = true;
+    needPang = false;
+    ShowIdleSprite(true);
+}
+
+void ToasterBlock::SetBlockState(BLOCK_STATE_TYPE type) {
+    if (type == BLOCK_STATE_TYPE::IDLE || type == BLOCK_STATE_TYPE::OBSTACLE_PANG) stateType = type;
+}
+
+bool ToasterBlock::TryCollectObstacle(BLOCK_COLOR_TYPE /*color*/) {
+    if (!needPangFX) return false; // a toast is in flight
+    SetBlockState(BLOCK_STATE_TYPE::OBSTACLE_PANG);
+    needPang = true;
+    return true;
+}
+
+bool ToasterBlock::CanDropableType() { return false; }
+
+bool ToasterBlock::TryObstaclePang() {
+    if (needPangFX && needPang) PangFX();
+    SetBlockState(BLOCK_STATE_TYPE::IDLE);
+    return true; // collected, and it stays in its cell
+}
+
+void ToasterBlock::CancelCollectObstacle() {
+    needPang = false;
+    SetBlockState(BLOCK_STATE_TYPE::IDLE);
+}
+
+void ToasterBlock::PangFX() {
+    const IngameStateManager* state = IngameStateManager::Instance();
+    const auto gameState = state ? state->GetGameState() : IngameStateManager::GAME_STATE::PLAY;
+    if (gameState == IngameStateManager::GAME_STATE::FINALE || gameState == IngameStateManager::GAME_STATE::AFTER_FINALE)
+        return;
+    if (!needPangFX) return;
+    needPangFX = false;
+    StartCoroutine(ToastRoutine());
+}
+
+engine::Routine ToasterBlock::ToastRoutine() {
+    GiveBack(toast);
+    toast = IngameMapManager::ObjectPool().Spawn("FX_Toaster", gameObject());
+    engine::Animator* toastController = toast ? toast->GetComponentInChildren<engine::Animator>(true) : nullptr;
+    if (toast) toast->transform().localPosition = engine::Vector3{};
+    if (toastController) toastController->SetBool("Toaster1", true);
+    ShowIdleSprite(false);
+    PlaySound(SoundCommon::INGAME_OBSTACLE_TOAST);
+    co_await engine::WaitForSeconds(kToastLeavesSeconds);
+
+    needPangFX = true;
+    needPang = false;
+    ShowIdleSprite(true);
+    if (toast)
+        if (auto* controller = toast->GetComponentInChildren<engine::Animator>(true)) controller->SetBool("Toaster2", true);
+    // The jump to the toaster goal (IngameStateManager::GetToasterGoalPosition, 1.4 lower, and
+    // GetToasterGoalIndex for TryCollectGoalCount at its end) lands with the level session's goal
+    // queries; until then the toast ends where it is, after the flight's time.
+    co_await engine::WaitForSeconds(kToastFlightSeconds);
+    GiveBack(toast);
+}
+
+void ToasterBlock::OnDisable() { GiveBack(toast); }
