@@ -1,0 +1,64 @@
+// levelcheck: runs every level through the board's own decoder and reports the codes used.
+//   levelcheck                                   the built-in asset the build packed
+//   levelcheck --asset path/GameLevelData.bytes  one packed asset
+//   levelcheck levels/stage*.txt                 the level sources, read as levelpack reads them
+// Exit 0 when the decoder refuses no level, 1 when it refuses one, 2 when the levels cannot be read.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/Debug.h"
+#include "tools/levelcheck/LevelChecker.h"
+#include "tools/levelpack/LevelSource.h"
+
+namespace {
+
+using LevelsResult = engine::FileResult<std::vector<GameInfo_Json>>;
+
+LevelsResult ReadSources(const std::vector<std::filesystem::path>& sources) {
+    const levelpack::LevelSourceReader reader(levelpack::LevelSourceReader::GameGoalCodes());
+    const levelpack::LevelSet set = reader.ReadFiles(sources);
+    if (set.ok()) return LevelsResult::Ok(set.Records());
+    std::string errors;
+    for (const levelpack::SourceError& error : set.errors) errors += "\n" + error.Text();
+    return LevelsResult::Fail(std::to_string(set.errors.size()) + " problem(s) in the level sources" + errors);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::filesystem::path> sources;
+    std::filesystem::path asset;
+
+    CLI::App app{"Runs the levels through the board's decoder and reports the map and goal codes they use"};
+    auto* sourcesOption = app.add_option("sources", sources, "Stage files (levels/stageNN.txt) instead of the asset")
+                              ->check(CLI::ExistingFile);
+    app.add_option("--asset", asset, "A packed level asset (default: the built-in one)")
+        ->check(CLI::ExistingFile)
+        ->excludes(sourcesOption);
+    CLI11_PARSE(app, argc, argv);
+
+    // The decoder's lines come back in the report; its console copies would only repeat them.
+    engine::Debug::SetConsoleOutput(false);
+    const LevelsResult levels = !sources.empty() ? ReadSources(sources)
+                                : !asset.empty() ? levelcheck::LevelChecker::ReadPackedAsset(asset)
+                                                 : levelcheck::LevelChecker::ReadBuiltInAsset();
+    if (!levels) {
+        std::cerr << "levelcheck: " << levels.error() << '\n';
+        return 2;
+    }
+
+    const levelcheck::CheckReport report = levelcheck::LevelChecker::Check(levels.value());
+    std::cout << report.Text();
+    const int refused = report.Count(levelcheck::Verdict::Refused);
+    if (report.ok()) {
+        std::cout << "levelcheck: ok\n";
+        return 0;
+    }
+    std::cout << "levelcheck: failed: " << refused << " level(s) refused, " << report.listErrors.size()
+              << " fault(s) in the level list\n";
+    return 1;
+}
