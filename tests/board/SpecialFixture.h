@@ -80,9 +80,10 @@ protected:
             for (auto& [key, w] : watches) {
                 if (!w.block) continue;
                 if (w.popped < 0 && !w.block->needShowPangFX) w.popped = f;
-                // The pool hands a removed block straight to the refill: it stops being PANG.
-                if (w.block->GetBlockState() == STATE::PANG) w.wasPang = true;
-                if (w.removed < 0 && w.wasPang && w.block->GetBlockState() != STATE::PANG) w.removed = f;
+                // Back in the pool, or handed straight on to the refill: no longer PANG.
+                const bool pang = w.block->GetBlockState() == STATE::PANG;
+                if (pang && pool().IsSpawned(w.block->gameObject())) w.wasPang = true;
+                if (w.removed < 0 && w.wasPang && (!pang || !pool().IsSpawned(w.block->gameObject()))) w.removed = f;
             }
         }
     }
