@@ -39,14 +39,14 @@ protected:
     }
 };
 
-struct Piece {
+struct Placed {
     char kind; // 'h' 'v' rocket, 't' TNT, 'u' UFO
     int x, y;
 };
 
 struct CombineCase {
     const char* name;
-    std::vector<Piece> pieces; // the first is tapped
+    std::vector<Placed> group; // the first is tapped
     int code;
     int points;
     int* quest;
@@ -59,7 +59,7 @@ TEST_P(CombinationChoiceTest, TheGroupCodePicksTheCombinationAndItsPoints) {
     const CombineCase& c = GetParam();
     FillBoard();
     std::vector<BlockBase*> specials;
-    for (const Piece& p : c.pieces) {
+    for (const Placed& p : c.group) {
         switch (p.kind) {
         case 'h': specials.push_back(PutSpecial<RocketBlock>("RocketBlock", p.x, p.y, COLOR::NONE, 1)); break;
         case 'v': specials.push_back(PutSpecial<RocketBlock>("RocketBlock", p.x, p.y, COLOR::NONE, 2)); break;
@@ -69,11 +69,11 @@ TEST_P(CombinationChoiceTest, TheGroupCodePicksTheCombinationAndItsPoints) {
     }
     // The code alone first, then the states back as they were.
     specials[0]->SetBlockState(STATE::MATCHED);
-    EXPECT_EQ(match->GetSpecialCombine(c.pieces[0].x, c.pieces[0].y), c.code);
+    EXPECT_EQ(match->GetSpecialCombine(c.group[0].x, c.group[0].y), c.code);
     for (std::size_t k = 1; k < specials.size(); ++k) EXPECT_EQ(specials[k]->GetBlockState(), STATE::SPECIAL_COMBINE);
     for (BlockBase* special : specials) special->SetBlockState(STATE::IDLE);
 
-    ASSERT_TRUE(Tap(c.pieces[0].x, c.pieces[0].y));
+    ASSERT_TRUE(Tap(c.group[0].x, c.group[0].y));
     if (c.tntResult >= 0) {
         EXPECT_EQ(dynamic_cast<TNTBlock*>(specials[0])->clickResult, c.tntResult);
     }

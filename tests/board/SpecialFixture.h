@@ -38,8 +38,8 @@ protected:
         return AddSpecial<RocketBlock>("RocketBlock", x, y, COLOR::NONE, horizontal ? 1 : 2);
     }
 
-    // A full board of plain blocks in four colours that never make a pair with their
-    // neighbours' colour... except where a test lays its own blocks over them.
+    // A full board of plain blocks in four colours, no two alike side by side: no tap on it
+    // pops, and a blast's pops are its own.
     void FillBoard() {
         std::vector<std::string> rows;
         for (int r = 0; r < 9; ++r) {
