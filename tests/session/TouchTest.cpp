@@ -2,7 +2,6 @@
 // tutorial's tap-anywhere step, the finale skip, and a tap costing one move.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "board/TurnFixture.h"
@@ -54,31 +53,31 @@ TEST_F(TouchTest, ATapOnAClusterPopsItAndCostsOneMoveShownOnTheHud) {
     EXPECT_EQ(IngameUIManager::Instance()->textMove->text, "19");
 }
 
-TEST_F(TouchTest, TheReleasedCellIsTappedUnlessItIsAnotherCellWithinATenthOfASecond) {
-    struct Case {
-        const char* name;
-        int releaseX;
-        int framesHeld; // 6 frames = 0.1 s
-        bool tapsRed;
-        bool tapsGreen;
-    };
-    const Case cases[] = {
-        {"same cell, at once", 0, 1, true, false},
-        {"same cell, held 2 s", 0, 120, true, false},
-        {"other cell after 5 frames: a slip", 2, 5, false, false},
-        {"other cell after exactly 0.1 s", 2, 6, false, true},
-        {"other cell after 1 s", 2, 60, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        PressAndRelease(Screen(0, 0), Screen(c.releaseX, 0), c.framesHeld);
-        EXPECT_EQ(Idle(0, 0), !c.tapsRed);
-        EXPECT_EQ(Idle(2, 0), !c.tapsGreen);
-        EXPECT_EQ(state->GetMoveCount(), c.tapsRed || c.tapsGreen ? 19 : 20);
-    }
+struct SlipCase {
+    const char* name;
+    int releaseX;
+    int framesHeld; // 6 frames = 0.1 s
+    bool tapsRed;
+    bool tapsGreen;
+};
+
+class SlipTest : public TouchTest, public ::testing::WithParamInterface<SlipCase> {};
+
+TEST_P(SlipTest, TheReleasedCellIsTappedUnlessItIsAnotherCellWithinATenthOfASecond) {
+    const SlipCase& c = GetParam();
+    PressAndRelease(Screen(0, 0), Screen(c.releaseX, 0), c.framesHeld);
+    EXPECT_EQ(Idle(0, 0), !c.tapsRed);
+    EXPECT_EQ(Idle(2, 0), !c.tapsGreen);
+    EXPECT_EQ(state->GetMoveCount(), c.tapsRed || c.tapsGreen ? 19 : 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Releases, SlipTest,
+                         ::testing::Values(SlipCase{"SameCellAtOnce", 0, 1, true, false},
+                                           SlipCase{"SameCellHeldTwoSeconds", 0, 120, true, false},
+                                           SlipCase{"OtherCellAfterFiveFrames", 2, 5, false, false},
+                                           SlipCase{"OtherCellAfterATenth", 2, 6, false, true},
+                                           SlipCase{"OtherCellAfterASecond", 2, 60, false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The slip window runs on the monotonic clock: a wall-clock change between press and release
 // neither turns a slip into a tap nor a late release into nothing.
@@ -109,31 +108,33 @@ TEST_F(TouchTest, APressOffTheBoardKeepsThePreviousPressSoTheFirstReleaseCounts)
     EXPECT_EQ(state->GetMoveCount(), 19);
 }
 
-TEST_F(TouchTest, TheBoardRefusesTapsWhileBusyLockedOutOfPlayOrOutOfMoves) {
-    struct Case {
-        const char* name;
-        std::function<void()> close;
-    };
-    const Case cases[] = {
-        {"a cascade is pending", [this] { match->remainingPang = 1; }},
-        {"no moves left", [this] { state->moveCount = 0; }},
-        {"jelly is spreading", [this] { map->SetJellyFxTime(true); }},
-        {"start boosters are being placed", [this] { map->IsSettingStartItem = true; }},
-        {"touch is locked", [this] { touch->Lock(); }},
-        {"the level is still starting", [this] { state->gameState = GAME_STATE::START; }},
-        {"the level has failed", [this] { state->gameState = GAME_STATE::FAIL; }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        c.close();
-        const int moves = state->GetMoveCount();
-        Tap(0, 0);
-        EXPECT_TRUE(Idle(0, 0));
-        EXPECT_EQ(state->GetMoveCount(), moves);
+// Each gate closes the board on its own.
+class GateTest : public TouchTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void Close(const std::string& gate) {
+        if (gate == "CascadePending") match->remainingPang = 1;
+        if (gate == "NoMovesLeft") state->moveCount = 0;
+        if (gate == "JellySpreading") map->SetJellyFxTime(true);
+        if (gate == "StartBoostersBeingPlaced") map->IsSettingStartItem = true;
+        if (gate == "TouchLocked") touch->Lock();
+        if (gate == "LevelStarting") state->gameState = GAME_STATE::START;
+        if (gate == "LevelFailed") state->gameState = GAME_STATE::FAIL;
     }
+};
+
+TEST_P(GateTest, TheBoardRefusesTapsWhileBusyLockedOutOfPlayOrOutOfMoves) {
+    Close(GetParam());
+    const int moves = state->GetMoveCount();
+    Tap(0, 0);
+    EXPECT_TRUE(Idle(0, 0));
+    EXPECT_EQ(state->GetMoveCount(), moves);
 }
+
+INSTANTIATE_TEST_SUITE_P(Gates, GateTest,
+                         ::testing::Values("CascadePending", "NoMovesLeft", "JellySpreading",
+                                           "StartBoostersBeingPlaced", "TouchLocked", "LevelStarting",
+                                           "LevelFailed"),
+                         [](const auto& p) { return std::string(p.param); });
 
 TEST_F(TouchTest, TheTouchLockFollowsTheSessionOnlyWhilePlaying) {
     state->TouchLock(true);
