@@ -164,6 +164,12 @@ void IngameUIManager::BuildHud(GameObject& root) {
         mark->transform().localPosition.x = GAUGE_X_END; // the gold mark stays at the end
         objScoreIcons[static_cast<std::size_t>(i)] = mark->gameObject();
     }
+    // The trophy effect glows behind the trophies.
+    engine::Image* trophyFx = AddImage(*score, "FX_Trophy", "fx_trophy", {0.f, -52.f}, {200.f, 64.f});
+    trophyFx->raycastTarget = false;
+    trophyFx->color.a = 0.5f;
+    trophyFx->gameObject()->SetActive(false);
+    fxTrophy = trophyFx->gameObject();
     for (int i = 0; i < 3; ++i) {
         const Vector2 at{-64.f + 64.f * static_cast<float>(i), -52.f};
         const std::string k = std::to_string(i + 1);
@@ -177,10 +183,6 @@ void IngameUIManager::BuildHud(GameObject& root) {
         medal->gameObject()->SetActive(false);
         fxMedals[static_cast<std::size_t>(i)] = medal->gameObject();
     }
-    engine::Image* trophyFx = AddImage(*score, "FX_Trophy", "fx_trophy", {0.f, -52.f}, {200.f, 70.f});
-    trophyFx->raycastTarget = false;
-    trophyFx->gameObject()->SetActive(false);
-    fxTrophy = trophyFx->gameObject();
 
     GameObject* crystal = AddImage(*top, "Score_Crystal", "hud_panel_crystal", {228.f, -18.f}, {240.f, 190.f})->gameObject();
     AddText(*crystal, "Text_Crystal", "Crystal", {0.f, 0.f}, {220.f, 44.f}, 32);
@@ -202,6 +204,7 @@ void IngameUIManager::BuildHud(GameObject& root) {
         AddImage(*item, "Bt_AddItem", "btn_add", {40.f, -40.f}, {46.f, 46.f})->gameObject()->SetActive(false);
         GameObject* badge = AddImage(*item, "Bt_Item", "badge", {40.f, -40.f}, {50.f, 50.f})->gameObject();
         AddText(*badge, "Num_Item", "0", {}, {50.f, 40.f}, 24);
+        badge->SetActive(false); // until the player's items are known
         GameObject* free = AddImage(*item, "Icon_RemainCount_Free", "badge_free", {36.f, 40.f}, {64.f, 36.f})->gameObject();
         AddText(*free, "Text_Free", "Free", {}, {64.f, 36.f}, 20);
         free->SetActive(false);
