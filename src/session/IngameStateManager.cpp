@@ -12,6 +12,11 @@
 #include "core/GameGlobalData.h"
 #include "engine/Debug.h"
 #include "server/NetworkManager.h"
+#include "core/AudioManager.h"
+#include "core/SoundCommon.h"
+#include "core/Version_PL.h"
+#include "session/IngameTouchManager.h"
+#include "session/IngameUIManager.h"
 
 namespace {
 
@@ -58,7 +63,7 @@ void IngameStateManager::Awake() {
     GameGlobalData::CURRENT_SCENE = GameGlobalData::INGAME_SCENE;
     GameGlobalData::GAME_MODE = GameGlobalData::GAME_COLLECT;
     gameState = GAME_STATE::START;
-    // the touch lock is set here once the touch handler (IngameTouchManager) lands
+    if (IngameTouchManager* touch = IngameTouchManager::Instance()) touch->Lock();
     if (!isInitBaseData) {
         isInitBaseData = true;
         InitBaseData();
@@ -134,7 +139,7 @@ bool IngameStateManager::CanMakeUFO() const { return LevelReached() >= GameGloba
 void IngameStateManager::SetGoalNum(int num) {
     goalNum = num;
     remainGoalNum = num;
-    // IngameUIManager::SetGoalNum(num) lands with the in-level display
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetGoalNum(num);
 }
 
 void IngameStateManager::SetGoal(int idx, const std::string& code, int count) {
@@ -148,7 +153,7 @@ void IngameStateManager::SetGoal(int idx, const std::string& code, int count) {
     row->second.code = code;
     goals[idx] = &row->second;
     goals_ui_count[idx] = count;
-    // IngameUIManager::SetGoal lands with the in-level display
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetGoal(idx, row->second);
 }
 
 void IngameStateManager::SetGoalScore(int bronze, int silver, int gold) {
@@ -156,7 +161,10 @@ void IngameStateManager::SetGoalScore(int bronze, int silver, int gold) {
     GameGlobalData::star_point_1 = bronze;
     GameGlobalData::star_point_2 = silver;
     GameGlobalData::star_point_3 = gold;
-    // IngameUIManager::SetGoalIcon and SetScoreMode land with the in-level display
+    if (IngameUIManager* ui = IngameUIManager::Instance()) {
+        ui->SetGoalIcon(bronze, silver, gold);
+        ui->SetScoreMode();
+    }
 }
 
 void IngameStateManager::SetGoalPosition(int goalCount, int idx, engine::Vector2 v) {
@@ -164,10 +172,10 @@ void IngameStateManager::SetGoalPosition(int goalCount, int idx, engine::Vector2
     goalPositions[goalCount - 1][idx] = v;
 }
 
-void IngameStateManager::SetMoveCount(int count, bool /*isAdd*/) {
+void IngameStateManager::SetMoveCount(int count, bool isAdd) {
     moveCount = count;
     givenMoveCount = count;
-    // IngameUIManager::SetMove(count, isAdd) lands with the in-level display
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetMove(count, isAdd);
 }
 
 // ---- counting ----
@@ -175,16 +183,16 @@ void IngameStateManager::SetMoveCount(int count, bool /*isAdd*/) {
 void IngameStateManager::AddScore(int value, bool isMust) {
     if (!isMust && (gameState == GAME_STATE::CLEAR || gameState == GAME_STATE::FINALE)) return;
     score += value;
-    // IngameUIManager::SetScore lands with the in-level display
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetScore(score);
 }
 
 template <class Match>
-void IngameStateManager::CountGoals(Match matches, bool /*showAtOnce*/) {
+void IngameStateManager::CountGoals(Match matches, bool showAtOnce) {
     for (IngameGoalCode* goal : goals) {
         if (!goal || !matches(*goal)) continue;
         if (goal->count < 0) return;
         if (--goal->count == 0) --remainGoalNum;
-        // with showAtOnce, IngameUIManager::SetGoalCount(slot, count) lands with the in-level display
+        if (showAtOnce) ShowGoalCount(goal);
     }
 }
 
@@ -231,7 +239,7 @@ void IngameStateManager::CollectBlockCover(OBSTACLE_BLOCK_TYPE type) {
     for (IngameGoalCode* goal : goals) {
         if (!goal || goal->obstacle != ToInt(type)) continue;
         if (--goal->count == 0) --remainGoalNum;
-        // IngameUIManager::SetGoalCount(slot, count) lands with the in-level display
+        ShowGoalCount(goal);
     }
 }
 
@@ -254,12 +262,12 @@ void IngameStateManager::TryCollectGoalEffect(BlockBase* bb) {
 void IngameStateManager::TryCollectGoalCount(int idx) {
     if (!ValidSlot(idx)) return;
     --goals_ui_count[idx];
-    // IngameUIManager::SetGoalCount(idx, goals_ui_count[idx]) lands with the in-level display
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetGoalCount(idx, goals_ui_count[idx]);
 }
 
-void IngameStateManager::TouchLock(bool /*isLock*/) {
+void IngameStateManager::TouchLock(bool isLock) {
     if (gameState != GAME_STATE::PLAY) return;
-    // IngameTouchManager::isLock = isLock lands with the touch handler
+    if (IngameTouchManager* touch = IngameTouchManager::Instance()) touch->isLock = isLock;
 }
 
 // ---- turn end ----
@@ -268,7 +276,7 @@ void IngameStateManager::AddJellyGoal() {
     for (IngameGoalCode* goal : goals) {
         if (!goal || goal->obstacle != ToInt(OBS::JELLY)) continue;
         ++goal->count;
-        // IngameUIManager::SetGoalCount(slot, count) lands with the in-level display
+        ShowGoalCount(goal);
     }
 }
 
@@ -378,7 +386,7 @@ engine::Routine IngameStateManager::TryGameOver() {
 
 void IngameStateManager::DoShuffle() {
     if (IngameMapManager* map = IngameMapManager::Instance()) map->DoShuffle();
-    // IngameUIManager::DoShuffle (the shuffle banner) lands with the in-level display
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->DoShuffle();
 }
 
 void IngameStateManager::InitQuestCount() {
@@ -394,7 +402,9 @@ void IngameStateManager::CheckQuest() {
     const std::size_t slots = std::min(quests->size(), current_quest_count.size());
     for (std::size_t i = 0; i < slots; ++i) {
         current_quest_count[i] = CheckCountQuest((*quests)[i].q_goal);
-        // a developer build's IngameUIManager::SetQuestText(i, q_goal, progress) lands with the in-level display
+        const Version_PL* build = Version_PL::Instance();
+        IngameUIManager* ui = build && build->isDevVersion ? IngameUIManager::Instance() : nullptr;
+        if (ui) ui->SetQuestText(static_cast<int>(i), (*quests)[i].q_goal, current_quest_count[i]);
     }
 }
 
@@ -407,4 +417,53 @@ int IngameStateManager::CheckCountQuest(int idx) const {
     if (idx < 0 || idx >= static_cast<int>(kQuestCounterOfKind.size())) return 0;
     const int* counter = kQuestCounterOfKind[static_cast<std::size_t>(idx)];
     return counter ? *counter : 0;
+}
+
+// ==== touch and display: the smallest forms, for the lead to reconcile ====
+
+void IngameStateManager::Move() {
+    if (moveCount > 0) --moveCount;
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetMove(moveCount, false);
+    if (moveCount == 0) StartCoroutine(CheckAfterFinalMove());
+}
+
+engine::Routine IngameStateManager::CheckAfterFinalMove() {
+    constexpr double kPollSeconds = 0.3;
+    co_await engine::WaitForSeconds(kPollSeconds);
+    for (;;) {
+        const IngameMapManager* map = IngameMapManager::Instance();
+        if (!map || !map->isAnyDropState()) break;
+        co_await engine::WaitForSeconds(kPollSeconds);
+    }
+    CheckGameEnd();
+}
+
+void IngameStateManager::SetFinalScore() {
+    score = finalScore;
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetScore(score);
+}
+
+void IngameStateManager::SkipFinale() {
+    isSkipFinale = true;
+    SetFinalScore();
+    ShowLevelClearPopup();
+}
+
+void IngameStateManager::ShowLevelClearPopup() {
+    AudioManager::StopAll();
+    AudioManager::PlayBGM(SoundCommon::INGAME_CLEAR_POPUP, true);
+    // LevelClearPopup::ShowPopup lands with the clear popup
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowBtnSkip(false);
+    gameState = GAME_STATE::AFTER_FINALE;
+}
+
+void IngameStateManager::ShowBotUI(bool isShow) {
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowBotUI(isShow);
+}
+
+void IngameStateManager::ShowGoalCount(const IngameGoalCode* goal) {
+    IngameUIManager* ui = IngameUIManager::Instance();
+    if (!ui || !goal) return;
+    for (int slot = 0; slot < kGoalSlots; ++slot)
+        if (goals[static_cast<std::size_t>(slot)] == goal) ui->SetGoalCount(slot, goal->count);
 }

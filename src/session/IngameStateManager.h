@@ -103,6 +103,23 @@ public:
     // This play's progress toward goal kind `idx` (a q_goal value); 0 for an unknown kind.
     int CheckCountQuest(int idx) const;
 
+    // ==== touch and display: the smallest forms of what the touch handler and the HUD call.
+    // ==== For the lead to reconcile with the full level session.
+    bool isDirectScene = false;   // opened for the developer level capture, not a level
+    bool IsDirectScene() const { return isDirectScene; }
+    // One move used by a tap; the last one starts the final-move check.
+    void Move();
+    // 0.3 s, then 0.3 s more while blocks fall, then the end check.
+    engine::Routine CheckAfterFinalMove();
+    void SetFinalScore();
+    // The finale's skip control: the same steps as a tap during the finale.
+    void SkipFinale();
+    void ShowLevelClearPopup();
+    void ShowBotUI(bool isShow);
+    // The display follows every slot that holds this goal row.
+    void ShowGoalCount(const IngameGoalCode* goal);
+    // ==== end of touch and display ====
+
 protected:
     void Awake() override;
 

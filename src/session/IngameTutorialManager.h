@@ -1,8 +1,13 @@
 #pragma once
 // The in-level tutorial's answers to the board. No tutorial steps run yet, so every query
 // answers "no tutorial": taps are free, no item is granted, no level has steps.
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "core/Singleton.h"
 #include "session/ITEM_TYPE.h"
+#include "session/TutorialRecords.h"
 
 class IngameTutorialManager : public Singleton<IngameTutorialManager> {
 public:
@@ -14,4 +19,14 @@ public:
     bool IsItemTutorial() const;
     // The running tutorial granted `type` for free.
     bool IsItemFreeLevel(ITEM_TYPE type) const;
+
+    // ---- what the touch handler asks; the lead reconciles this block with the full tutorial ----
+    std::vector<TutorialInfo_Json> current_tutorials;          // the steps of this level
+    std::optional<TutorialInfo_Json> current_order_tutorial;   // the current step; none outside a sequence
+    int current_index = 0;                                     // 0 while no sequence runs
+    bool touchLock = false;                                    // the step still waits for its delay
+    // A current step that takes a tap anywhere: shown, and not waiting for a tap on a cell.
+    bool IsAnyTouchState() const;
+    // The next step, or the end of the sequence (then onCompleted).
+    void ShowNextTutorial(std::function<void()> onCompleted = {});
 };
