@@ -10,6 +10,7 @@
 #include "board/GenericBlock.h"
 #include "board/IceCubeBlockCover.h"
 #include "board/IngameImageManager.h"
+#include "board/JellyBlock.h"
 #include "board/PopcornBlock.h"
 #include "board/PumpkinBlock.h"
 #include "board/RocketBlock.h"
@@ -132,6 +133,15 @@ void RegisterObstacles() {
         auto* block = AddObstacle<DomePlateBlock>(root, "DomePlateBlock_2");
         block->fxDomePlate =
             AddAnimatedChild(root, "fxDomePlate", {"Domeplate_A", "Domeplate_B", "Domeplate_C"}, 0.5f);
+    });
+
+    engine::Templates::Register("JellyBlock", [](GameObject& root) {
+        auto* block = AddObstacle<JellyBlock>(root, "JellyBlock_0");
+        // The reach's picture sits below the group, which carries the order of the reach's side.
+        GameObject* fx = AddEffect(root, "fxJelly", {"JellyLeft", "JellyRight", "JellyUp", "JellyDown"},
+                                   static_cast<float>(JellyBlock::kIncreaseSeconds), true);
+        AddSprite(*fx, "reach", "fxJelly", BlockBase::baseSortOrder);
+        block->fxJelly = fx;
     });
 
     for (const char* jar : {"FX_JamR", "FX_JamO", "FX_JamY", "FX_JamG", "FX_JamB", "FX_JamV", "FX_Salt"})
