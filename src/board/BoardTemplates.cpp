@@ -85,14 +85,16 @@ T* AddSpecial(GameObject& root, const std::string& sprite) {
     return special;
 }
 
-// A hidden animated child of an obstacle: a placeholder picture and one clip per flag.
+// A hidden animated child of an obstacle: one clip per flag, and a render-order group over its
+// placeholder picture, which follows the obstacle's row.
 GameObject* AddAnimatedChild(GameObject& parent, const char* childName, const std::vector<std::string>& flags,
                              float clipLength) {
     GameObject* child = GameObject::Create(childName, &parent);
-    child->AddComponent<SpriteRenderer>()->sprite = childName;
+    AddSprite(*child, "picture", childName, BlockBase::baseSortOrder);
     std::vector<const char*> names;
     for (const std::string& flag : flags) names.push_back(flag.c_str());
     AddFlagClips(*child->AddComponent<Animator>(), names, clipLength);
+    child->AddComponent<GVSortingGroup>();
     child->SetActive(false);
     return child;
 }

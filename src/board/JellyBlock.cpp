@@ -6,7 +6,6 @@
 #include "board/TileBase.h"
 #include "core/SoundCommon.h"
 #include "engine/GameObject.h"
-#include "session/GVSortingGroup.h"
 
 namespace {
 
@@ -117,10 +116,7 @@ void JellyBlock::ShowIncreaseFX(int direction) {
     PlaySound(SoundCommon::INGAME_OBSTACLE_JELLY_ADD);
     if (direction >= 0 && direction < 4) {
         const auto side = static_cast<std::size_t>(direction);
-        if (GVSortingGroup* group = fxJelly ? fxJelly->GetComponent<GVSortingGroup>() : nullptr) {
-            group->orderInLayer = baseSortOrder + 2 * row + kReachOrderOffset[side];
-            group->Apply();
-        }
+        SetGroupOrder(fxJelly, baseSortOrder + 2 * row + kReachOrderOffset[side]);
         SetFlag(animator, kReachFlags[side]);
     }
     StartCoroutine(HideIncreaseFX());

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/JellyBlock.h"
-#include "board/SpecialBlock.h"
 #include "board/TurnFixture.h"
 #include "core/LevelRecords.h"
 #include "engine/Animator.h"
