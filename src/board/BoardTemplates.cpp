@@ -10,6 +10,7 @@
 #include "board/GenericBlock.h"
 #include "board/IceCubeBlockCover.h"
 #include "board/IngameImageManager.h"
+#include "board/JellyBlock.h"
 #include "board/PopcornBlock.h"
 #include "board/PumpkinBlock.h"
 #include "board/RocketBlock.h"
@@ -84,14 +85,16 @@ T* AddSpecial(GameObject& root, const std::string& sprite) {
     return special;
 }
 
-// A hidden animated child of an obstacle: a placeholder picture and one clip per flag.
+// A hidden animated child of an obstacle: one clip per flag, and a render-order group over its
+// placeholder picture, which follows the obstacle's row.
 GameObject* AddAnimatedChild(GameObject& parent, const char* childName, const std::vector<std::string>& flags,
                              float clipLength) {
     GameObject* child = GameObject::Create(childName, &parent);
-    child->AddComponent<SpriteRenderer>()->sprite = childName;
+    AddSprite(*child, "picture", childName, BlockBase::baseSortOrder);
     std::vector<const char*> names;
     for (const std::string& flag : flags) names.push_back(flag.c_str());
     AddFlagClips(*child->AddComponent<Animator>(), names, clipLength);
+    child->AddComponent<GVSortingGroup>();
     child->SetActive(false);
     return child;
 }
@@ -132,6 +135,15 @@ void RegisterObstacles() {
         auto* block = AddObstacle<DomePlateBlock>(root, "DomePlateBlock_2");
         block->fxDomePlate =
             AddAnimatedChild(root, "fxDomePlate", {"Domeplate_A", "Domeplate_B", "Domeplate_C"}, 0.5f);
+    });
+
+    engine::Templates::Register("JellyBlock", [](GameObject& root) {
+        auto* block = AddObstacle<JellyBlock>(root, "JellyBlock_0");
+        // The reach's picture sits below the group, which carries the order of the reach's side.
+        GameObject* fx = AddEffect(root, "fxJelly", {"JellyLeft", "JellyRight", "JellyUp", "JellyDown"},
+                                   static_cast<float>(JellyBlock::kIncreaseSeconds), true);
+        AddSprite(*fx, "reach", "fxJelly", BlockBase::baseSortOrder);
+        block->fxJelly = fx;
     });
 
     for (const char* jar : {"FX_JamR", "FX_JamO", "FX_JamY", "FX_JamG", "FX_JamB", "FX_JamV", "FX_Salt"})

@@ -29,12 +29,12 @@ void ChocolateBlock::SetXY(int x, int y) {
 
 void ChocolateBlock::SetBlockOrderUp() {
     BlockBase::SetBlockOrderUp();
-    // fxChocolate's render-order group (GVSortingGroup) follows once the render-order helpers land
+    SetGroupOrder(fxChocolate, originalSortingOrder - baseSortOrder + 1);
 }
 
 void ChocolateBlock::SetBlockOrderOriginal() {
     BlockBase::SetBlockOrderOriginal();
-    // fxChocolate's render-order group (GVSortingGroup) follows once the render-order helpers land
+    SetGroupOrder(fxChocolate, originalSortingOrder);
 }
 
 void ChocolateBlock::SetData(BLOCK_COLOR_TYPE color, int level) {

@@ -18,17 +18,17 @@ constexpr int kOtherImage = 2;
 
 void DomePlateBlock::SetXY(int x, int y) {
     BlockBase::SetXY(x, y);
-    // fxDomePlate's render-order group (GVSortingGroup) follows once the render-order helpers land
+    SetGroupOrder(fxDomePlate, originalSortingOrder);
 }
 
 void DomePlateBlock::SetBlockOrderUp() {
     BlockBase::SetBlockOrderUp();
-    // fxDomePlate's render-order group (GVSortingGroup) follows once the render-order helpers land
+    SetGroupOrder(fxDomePlate, originalSortingOrder - baseSortOrder + 1);
 }
 
 void DomePlateBlock::SetBlockOrderOriginal() {
     BlockBase::SetBlockOrderOriginal();
-    // fxDomePlate's render-order group (GVSortingGroup) follows once the render-order helpers land
+    SetGroupOrder(fxDomePlate, originalSortingOrder);
 }
 
 void DomePlateBlock::SetData(BLOCK_COLOR_TYPE /*color*/, int level) {

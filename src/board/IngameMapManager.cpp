@@ -10,6 +10,7 @@
 #include "board/DataParsingManager.h"
 #include "board/DomePlateBlock.h"
 #include "board/IngameMatchManager.h"
+#include "board/JellyBlock.h"
 #include "board/ObstacleBlock.h"
 #include "board/RocketBlock.h"
 #include "board/SpecialBlock.h"
@@ -661,6 +662,9 @@ void IngameMapManager::ResetLevel() {
     // Not in the original reset; a second build on the same board must not inherit them.
     genericPosList.clear();
     isJellyLevel = false;
+    // A level left during a spread must not hand its refused taps or its cancelled spread on.
+    isJellyFX = false;
+    removeJellyThisTurn = false;
     noDroppableColourLogged = false;
 }
 
@@ -1230,26 +1234,50 @@ engine::Routine IngameMapManager::ShuffleBlocks(bool isItem) {
 // ---- jelly ----
 
 void IngameMapManager::TryAddJelly() {
-    // The spread (the best JellyBlock::CheckNextBlock of all jellies, one candidate touching a
-    // jelly drawn with `random`, AddJelly there, then IngameStateManager::AddJellyGoal) lands
-    // with the jelly.
+    int best = -1;
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y)
+            if (auto* jelly = dynamic_cast<JellyBlock*>(GetBlock(x, y))) best = std::max(best, jelly->CheckNextBlock());
+    if (best < 0) return;
+
+    // Empty tiles before plain blocks, plain blocks before specials; never an obstacle or a
+    // covered cell.
+    std::vector<int> candidates;
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y) {
+            if (!IsTileExist(x, y) || IsNextJelly(x, y) == -1) continue;
+            BlockBase* bb = GetBlock(x, y);
+            bool fits = false;
+            if (best == 2)
+                fits = bb == nullptr;
+            else if (bb && !bb->HasHardCover() && bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::NONE)
+                fits = (bb->GetSpecial() == SPECIAL_BLOCK_TYPE::NONE) == (best == 1);
+            if (fits) candidates.push_back(CellKey(x, y));
+        }
+    if (candidates.empty()) return;
+    const int cell = candidates[static_cast<std::size_t>(random.Next(static_cast<int>(candidates.size())))];
+    // The goal grows only for a jelly that is really on the board.
+    if (!AddJelly(KeyX(cell), KeyY(cell))) return;
+    if (IngameStateManager* state = IngameStateManager::Instance()) state->AddJellyGoal();
 }
 
-void IngameMapManager::AddJelly(int x, int y) {
+bool IngameMapManager::AddJelly(int x, int y) {
     TileBase* tile = GetTile(x, y);
-    if (!tile) return;
+    if (!tile) return false;
     engine::GameObject* object = ObjectPool().Spawn("JellyBlock", blockContainer.get());
     BlockBase* jelly = object ? object->GetComponent<BlockBase>() : nullptr;
     if (!jelly) {
         engine::Debug::LogError("[IngameMapManager] no \"JellyBlock\" object to spread jelly to (" + std::to_string(x) +
                                 ", " + std::to_string(y) + ")");
         if (object) ObjectPool().Despawn(object);
-        return;
+        return false;
     }
     jelly->transform().localPosition = CellPosition(x, y);
     jelly->SetData(BLOCK_COLOR_TYPE::NONE, 1);
-    tile->SetNewJellyBlock(jelly);
+    // Set before the tile hands over: the grow-in may clear it again.
     isJellyFX = true;
+    tile->SetNewJellyBlock(jelly);
+    return true;
 }
 
 int IngameMapManager::IsNextJelly(int x, int y) const {

@@ -191,8 +191,10 @@ public:
     void DoShuffle();
     void DoShuffleItem();
     engine::Routine ShuffleBlocks(bool isItem);
+    // One new jelly per move for the whole board, next to a jelly that can reach it.
     void TryAddJelly();
-    void AddJelly(int x, int y);
+    // A new jelly grows into (x, y); false, and nothing changed, when it cannot.
+    bool AddJelly(int x, int y);
     // The side on which (x, y) touches an uncovered jelly: 0 right, 1 left, 2 below, 3 above; −1 none.
     int IsNextJelly(int x, int y) const;
     void SetJellyFxTime(bool isFX) { isJellyFX = isFX; }

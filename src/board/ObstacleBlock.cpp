@@ -2,6 +2,7 @@
 
 #include "board/IngameMapManager.h"
 #include "core/AudioManager.h"
+#include "session/GVSortingGroup.h"
 
 bool ObstacleBlock::TryObstaclePang() { return false; }
 
@@ -24,6 +25,13 @@ void ObstacleBlock::SetShown(const engine::Ref<engine::GameObject>& object, bool
 
 void ObstacleBlock::SetFlag(const engine::Ref<engine::Animator>& animator, const std::string& flag) {
     if (animator) animator->SetBool(flag, true);
+}
+
+void ObstacleBlock::SetGroupOrder(const engine::Ref<engine::GameObject>& fx, int order) {
+    GVSortingGroup* group = fx ? fx->GetComponent<GVSortingGroup>() : nullptr;
+    if (!group) return;
+    group->orderInLayer = order;
+    group->Apply();
 }
 
 void ObstacleBlock::PlaySound(std::string_view soundId) { AudioManager::PlayEffect(soundId, false); }

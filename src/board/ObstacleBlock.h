@@ -35,4 +35,6 @@ protected:
     static void SetShown(const engine::Ref<engine::GameObject>& object, bool show);
     static void SetFlag(const engine::Ref<engine::Animator>& animator, const std::string& flag);
     static void PlaySound(std::string_view soundId);
+    // An animation object's render-order group takes `order` and hands it to every renderer below.
+    static void SetGroupOrder(const engine::Ref<engine::GameObject>& fx, int order);
 };

@@ -16,12 +16,12 @@ constexpr float kReturnSeconds = 0.1f;
 
 void PopcornBlock::SetBlockOrderUp() {
     BlockBase::SetBlockOrderUp();
-    // fxPopcorn's render-order group (GVSortingGroup) follows once the render-order helpers land
+    SetGroupOrder(fxPopcorn, originalSortingOrder - baseSortOrder + 1);
 }
 
 void PopcornBlock::SetBlockOrderOriginal() {
     BlockBase::SetBlockOrderOriginal();
-    // fxPopcorn's render-order group (GVSortingGroup) follows once the render-order helpers land
+    SetGroupOrder(fxPopcorn, originalSortingOrder);
 }
 
 void PopcornBlock::SetData(BLOCK_COLOR_TYPE /*color*/, int level) {

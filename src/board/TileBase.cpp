@@ -5,6 +5,7 @@
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/IngameMapManager.h"
+#include "board/JellyBlock.h"
 #include "core/AudioManager.h"
 #include "core/SoundCommon.h"
 #include "engine/Animator.h"
@@ -94,7 +95,7 @@ void TileBase::SetNewJellyBlock(BlockBase* jelly) {
     jelly->SetBlockState(BLOCK_STATE_TYPE::IDLE);
     if (!block) {
         block = jelly;
-        // JellyBlock::Increase(none) lands with the jelly
+        if (auto* grown = dynamic_cast<JellyBlock*>(jelly)) grown->Increase(nullptr);
         return;
     }
     StartCoroutine(JellyAfterDrop(jelly));
@@ -103,6 +104,7 @@ void TileBase::SetNewJellyBlock(BlockBase* jelly) {
 engine::Routine TileBase::JellyAfterDrop(engine::Ref<BlockBase> jelly) {
     // The cell keeps its block until that block has landed, or until the board gives up on it.
     const int firstFrame = engine::Time::frameCount();
+    bool waited = false;
     while (block && block->GetBlockState() == BLOCK_STATE_TYPE::DROP) {
         if (engine::Time::frameCount() - firstFrame >= IngameMapManager::kMaxFallWaitFrames) {
             engine::Debug::LogWarning("[TileBase] the block at (" + std::to_string(col) + ", " + std::to_string(row) +
@@ -111,12 +113,16 @@ engine::Routine TileBase::JellyAfterDrop(engine::Ref<BlockBase> jelly) {
                                       " frames; the jelly takes the cell");
             break;
         }
+        waited = true;
         co_await engine::WaitForSeconds(kJellyDropPoll);
     }
     if (!jelly) co_return;
-    // JellyBlock::Increase(the replaced block) lands with the jelly, and, after a wait for a
-    // fall, IngameMapManager::UpdateClusterAndHint with the end-of-turn update
+    BlockBase* previous = block.get();
     block = jelly;
+    if (auto* grown = dynamic_cast<JellyBlock*>(jelly.get())) grown->Increase(previous);
+    // The hints of the end of turn were taken with the fallen block still in the cell.
+    if (waited)
+        if (IngameMapManager* map = IngameMapManager::Instance()) map->UpdateClusterAndHint();
 }
 
 bool TileBase::TryMove() {

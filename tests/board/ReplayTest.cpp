@@ -147,4 +147,73 @@ TEST_F(ReplayTest, AFixedLevelWithSpecialsGivesTheRecordedBoards) {
     EXPECT_EQ(played, recorded);
 }
 
+// The same on a jelly level: jelly is 'J' in the recorded boards; the tile under the jelly at
+// (6, 6) starts empty and gets nothing from above, so the first spread goes there.
+class JellyReplayTest : public ReplayTest {
+protected:
+    static GameInfo_Json JellyLevel() {
+        GameInfo_Json record = Level();
+        record.gid = 2;
+        std::string blocks;
+        for (int x = 0; x < 9; ++x)
+            for (int y = 0; y < 9; ++y) {
+                const unsigned mix = static_cast<unsigned>(x * 7 + y * 11 + x * y * 5 + 3) * 2654435761u;
+                const bool jelly = (x == 2 && y == 2) || (x == 6 && y == 6) || (x == 4 && y == 7);
+                blocks += jelly ? "ojl/" : (x == 6 && y == 5) ? "bn/" : "b" + std::to_string((mix >> 16) % 4 + 1) + "/";
+            }
+        record.block_data = blocks;
+        record.goal_data = "ojl_3/";
+        record.block_cover_data = "";
+        record.drop_block_data = "";
+        return record;
+    }
+
+    // Rows from the top with 'J' for jelly, the jelly goal left, the score.
+    std::string JellyBoard() {
+        std::string text;
+        for (int y = 8; y >= 0; --y) {
+            for (int x = 0; x < 9; ++x) {
+                const BlockBase* bb = map->GetBlock(x, y);
+                text += bb && bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::JELLY ? 'J' : CellChar(x, y);
+            }
+            text += '/';
+        }
+        return text + " " + std::to_string(state->GetGoalCode(0)->count) + " " + std::to_string(state->GetScore());
+    }
+};
+
+TEST_F(JellyReplayTest, AJellyLevelGivesTheRecordedBoards) {
+    map->random = engine::SystemRandom(20261227);
+    ASSERT_TRUE(map->StartLevel(JellyLevel()));
+    state->gameState = IngameStateManager::GAME_STATE::PLAY;
+    map->UpdateBlockImage(false);
+
+    const struct {
+        int x, y;
+    } taps[] = {{0, 0}, {3, 3}, {5, 5}, {1, 7}, {7, 2}, {2, 3}, {6, 4}, {4, 6}, {8, 8}, {0, 4}};
+    // Rows from the top, the jelly goal left, the score: the spread into the empty tile, three
+    // jellies in one move, no spread after a removal or a tap that was no move.
+    const std::vector<std::string> recorded = {
+        "move YGYYORRGY/RROGJGOGO/YGROYYJGR/GGGGYOJRG/ORGRYRYRY/GRYYYGGRR/OOJRGYORG/YOROGOYRY/ROGGGRRRO/ 4 60",
+        "move YGYOYYGGY/RRYYORRGO/YGYGGGOGR/GGOOROJRG/ORRGRRYRY/GRGROGGRR/OOGRGYORG/YOROGOYRY/ROGGGRRRO/ 1 800",
+        "none YGYOYYGGY/RRYYORRGO/YGYGGGOGR/GGOOROJRG/ORRGRRYRY/GRGROGGRR/OOGRGYORG/YOROGOYRY/ROGGGRRRO/ 1 800",
+        "move GRYOYYGGY/YGYYORRGO/YGYGGGOGR/GGOOROJJG/ORRGRRYRY/GRGROGGRR/OOGRGYORG/YOROGOYRY/ROGGGRRRO/ 2 840",
+        "move GRYOYGGYY/YGYYOYRYY/YGYGGROYO/GGOORGJRR/ORRGRO.GG/GRGRORYOY/OOGRGGGGG/YOROGYOGY/ROGGGOYGO/ 1 1200",
+        "move GROOYGGYY/YGGYOYRYY/YGYGGROYO/GGYORGJRR/ORYGROJGG/GRORORYOY/OORRGGGGG/YOROGYOGY/ROGGGOYGO/ 2 1240",
+        "none GROOYGGYY/YGGYOYRYY/YGYGGROYO/GGYORGJRR/ORYGROJGG/GRORORYOY/OORRGGGGG/YOROGYOGY/ROGGGOYGO/ 2 1240",
+        "move GRORRGGYY/YGGOYYRYY/YGYYOROYO/GGYORGJRR/ORYGROJJG/GRORORYOY/OORRGGGGG/YOROGYOGY/ROGGGOYGO/ 3 1280",
+        "move GRORRGGOR/YGGOYYRRY/YGYYOROGO/GGYORGJRR/ORYGROJJG/GRORORJOY/OORRGGGGG/YOROGYOGY/ROGGGOYGO/ 4 1380",
+        "none GRORRGGOR/YGGOYYRRY/YGYYOROGO/GGYORGJRR/ORYGROJJG/GRORORJOY/OORRGGGGG/YOROGYOGY/ROGGGOYGO/ 4 1380",
+    };
+    std::vector<std::string> played;
+    for (const auto& tap : taps) {
+        const bool moved = Tap(tap.x, tap.y);
+        Settle();
+        h.RunSeconds(1.0);
+        Settle();
+        played.push_back(std::string(moved ? "move " : "none ") + JellyBoard());
+    }
+    EXPECT_EQ(played, recorded);
+}
+
 } // namespace
