@@ -23,6 +23,7 @@
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "engine/Templates.h"
+#include "session/FxOneTryBooster.h"
 #include "session/GVSortingGroup.h"
 
 namespace {
@@ -211,6 +212,7 @@ void BoardTemplates::Register() {
                    0.8f);
     RegisterEffect("FX_Popcorn", {"Popcorn01"}, 0.8f);
     RegisterObstacles();
+    FxOneTryBooster::RegisterTemplate(); // the waiting start-booster icon
 }
 
 void BoardTemplates::FillSprites(IngameImageManager& images) {
