@@ -200,6 +200,7 @@ void BoardTemplates::Register() {
     RegisterEffect("FX_BlockRocket", {"BlockRocketActionH", "BlockRocketActionV"}, 1.f);
     RegisterEffect("FX_BlockTNTBoom", {"BlockTNTBoom", "BlockTNTxTNTBoom"}, 0.6f);
     RegisterEffect("FX_BlockWxWAction", {}, 3.45f);
+    RegisterEffect("FX_BlockWildLine", {}, 0.2f);
     RegisterEffect("FX_IceCube", {}, 0.8f);
     RegisterEffect("FX_Bubble", {}, 0.8f);
     RegisterEffect("FX_Pumpkin1", {}, 1.f);

@@ -13,6 +13,7 @@
 #include "board/ObstacleBlock.h"
 #include "board/RocketBlock.h"
 #include "board/SpecialBlock.h"
+#include "board/TNTBlock.h"
 #include "board/TileBase.h"
 #include "session/FxOneTryBooster.h"
 #include "core/AudioManager.h"
@@ -1387,6 +1388,87 @@ BLOCK_COLOR_TYPE IngameMapManager::GetUsedColorInMap() {
         c = random.Next(ToInt(BLOCK_COLOR_TYPE::MAX));
     } while (!used[static_cast<std::size_t>(c)]);
     return static_cast<BLOCK_COLOR_TYPE>(c);
+}
+
+// ==== special combinations ====
+
+void IngameMapManager::CombineSpecialBlock(int x, int y, int /*specialCombine*/) {
+    BlockBase* tapped = GetBlock(x, y);
+    if (!tapped) return;
+    if (IngameStateManager* state = IngameStateManager::Instance()) state->TouchLock(true);
+    tapped->SetBlockState(STATE::ALL_COMBINE);
+    if (auto* special = dynamic_cast<SpecialBlock*>(tapped)) special->RemoveHintFX();
+
+    SpecialGroup group;
+    const auto count = [&group](BlockBase& bb, int cx, int cy) {
+        switch (bb.GetSpecial()) {
+        case SPECIAL_BLOCK_TYPE::UFO:
+            ++group.numUFO;
+            if (group.ufo_x < 0) {
+                group.ufo_x = cx;
+                group.ufo_y = cy;
+                group.color = bb.GetColor();
+                return false;
+            }
+            return true; // a further UFO leaves with the group
+        case SPECIAL_BLOCK_TYPE::TNT:
+            ++group.numTNT;
+            if (group.tnt_x < 0) {
+                group.tnt_x = cx;
+                group.tnt_y = cy;
+            }
+            return false;
+        case SPECIAL_BLOCK_TYPE::ROCKET_HOR:
+        case SPECIAL_BLOCK_TYPE::ROCKET_VER: ++group.numRocket; return false;
+        default: return false;
+        }
+    };
+    group.color = tapped->GetColor();
+    count(*tapped, x, y);
+
+    for (int cx = 0; cx < kBoardSize; ++cx)
+        for (int cy = 0; cy < kBoardSize; ++cy) {
+            BlockBase* bb = GetBlock(cx, cy);
+            if (!bb || bb->GetBlockState() != STATE::SPECIAL_COMBINE) continue;
+            if (auto* special = dynamic_cast<SpecialBlock*>(bb)) special->RemoveHintFX();
+            const bool ufoRemove = count(*bb, cx, cy);
+            bb->CombineBlocks(x, y, ufoRemove);
+        }
+
+    engine::Ref<IngameMapManager> self(this);
+    tapped->CombineCenter([self, x, y, group] {
+        if (self) self->FireSpecialGroup(x, y, group);
+    });
+}
+
+void IngameMapManager::FireSpecialGroup(int x, int y, const SpecialGroup& group) {
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    if (!match) return;
+    int points = 0;
+    if (group.numUFO >= 2) {
+        match->MatchUFOxUFO(x, y, group.ufo_x, group.ufo_y);
+        points = 600;
+    } else if (group.numUFO == 1 && group.numTNT > 0) {
+        match->MatchUFOxTNT(x, y, group.ufo_x, group.ufo_y, group.color);
+        points = 500;
+    } else if (group.numUFO == 1 && group.numRocket > 0) {
+        match->MatchUFOxRocket(x, y, group.ufo_x, group.ufo_y, group.color);
+        points = 450;
+    } else if (group.numTNT >= 2) {
+        // A TNT stands in the tapped cell and carries both blasts.
+        SwapBlock(x, y, group.tnt_x, group.tnt_y);
+        if (auto* tnt = dynamic_cast<TNTBlock*>(GetBlock(x, y))) tnt->AsClickTNTxTNT();
+        match->MatchTNTxTNT(x, y, true);
+        points = 400;
+    } else if (group.numTNT == 1 && group.numRocket > 0) {
+        match->MatchTNTxRocket(x, y);
+        points = 350;
+    } else if (group.numRocket >= 2) {
+        match->MatchRocketxRocket(x, y);
+        points = 300;
+    }
+    if (points > 0)
+        if (IngameStateManager* state = IngameStateManager::Instance()) state->AddScore(points, false);
 }
 
 // ==== start boosters ====

@@ -148,8 +148,6 @@ public:
     // leaves a special there: a UFO for a matchCount above 8, a TNT above 6, else a rocket.
     void MakeSpecialBlock(int x, int y, BLOCK_COLOR_TYPE color, int matchCount);
     engine::Routine TryPangAfterMakeSpecial();
-    // CombineSpecialBlock, which gathers touching specials into a combination, lands with the
-    // special combinations.
     // The block of the cell becomes a TNT or a rocket about to fire (the UFO combinations).
     void ChangeToTNT(int x, int y);
     void ChangeToRocket(int x, int y, int level);
@@ -302,4 +300,26 @@ private:
     bool PutStartSpecial(int x, int y, SPECIAL_BLOCK_TYPE kind, int level);
     void MakeWaitingIcon(int icon);
     void QueueStartItem(SPECIAL_BLOCK_TYPE kind, int count);
+
+public:
+    // ==== special combinations ====
+    // The special tapped at (x, y) and the specials marked SPECIAL_COMBINE fly together into
+    // the tapped cell; when they have merged, the combination their kinds make fires from
+    // there and scores. `specialCombine`, the match manager's code, is not used: the kinds are
+    // counted again.
+    void CombineSpecialBlock(int x, int y, int specialCombine);
+
+private:
+    struct SpecialGroup {
+        int numUFO = 0;
+        int numTNT = 0;
+        int numRocket = 0;
+        int ufo_x = -1;
+        int ufo_y = -1;
+        int tnt_x = -1;
+        int tnt_y = -1;
+        BLOCK_COLOR_TYPE color = BLOCK_COLOR_TYPE::NONE;
+    };
+    // The first rule of the combination table that the group meets fires, and scores.
+    void FireSpecialGroup(int x, int y, const SpecialGroup& group);
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/BlockTypes.h"
+#include "board/ShakeType.h"
 #include "core/Singleton.h"
 #include "engine/Object.h"
 #include "engine/Random.h"
@@ -73,6 +74,76 @@ public:
     engine::Routine TryGenericPangSound(double interval);
     engine::Routine DecreaseSpecialCount(double interval);
 
+    // ==== special firing ====
+    // A UFO's wait for falling targets gives up after this many frames (10 s) in one routine,
+    // so a block that never lands cannot hold a blast open for ever.
+    static constexpr int kMaxTargetWaitFrames = 600;
+
+    // One scan line of a blast: where it came from, and whether its pop sound has started.
+    struct BlastScan {
+        int originX = 0;
+        int originY = 0;
+        bool soundStarted = false;
+    };
+    // The hit rule of a blast on one cell, `delay` seconds from now. Item hits take IDLE
+    // blocks only (idleOnly).
+    void BlastCell(int x, int y, double delay, BlastScan& scan, bool idleOnly = false);
+    // A blast's own cell loses its soft cover first.
+    void PangOwnCellCover(int x, int y);
+
+    // The tap on a special, which is already MATCHED. Alone it fires; touching idle specials
+    // it hands the group to the board's CombineSpecialBlock.
+    void TryRocketMatch(int x, int y);
+    // 1 fired alone, 2 a group with two TNTs or more and no UFO, 0 any other group.
+    int TryTNTMatch(int x, int y);
+    void TryUFOMatch(int x, int y);
+    void MatchRocketHor(int x, int y);
+    void MatchRocketVer(int x, int y);
+    void MatchTNT(int x, int y, bool isFirst);
+    void MatchUFO(int x, int y);
+    engine::Routine TryMatchUFO(int x, int y);
+    engine::Routine TryUFOPang(engine::Ref<BlockBase> ufo, double interval, ShakeType shake);
+    // The line from a UFO to one target (world positions), arriving interval + 0.1 s from now.
+    engine::Routine MakeUFOLine(float from_x, float from_y, float to_x, float to_y, double interval);
+    engine::Routine TryShakeUFO(engine::Ref<BlockBase> block, double interval);
+
+    // ==== special combinations ====
+    // The tapped special's kind times the codes of its four neighbours' groups.
+    int GetSpecialCombine(int x, int y);
+    // The code of the idle, uncovered specials reached from (x, y), each marked SPECIAL_COMBINE.
+    int CheckSpecialCombine(int x, int y);
+    void MatchUFOxUFO(int x, int y, int ufo_x, int ufo_y);
+    void MatchUFOxTNT(int x, int y, int ufo_x, int ufo_y, BLOCK_COLOR_TYPE color);
+    void MatchUFOxRocket(int x, int y, int ufo_x, int ufo_y, BLOCK_COLOR_TYPE color);
+    void MatchTNTxTNT(int x, int y, bool isFirst);
+    void MatchTNTxRocket(int x, int y);
+    void MatchRocketxRocket(int x, int y);
+    engine::Routine TryMatchUFOxUFO(int x, int y, int ufo_x, int ufo_y);
+    engine::Routine TryMatchUFOxTNT(int x, int y, int ufo_x, int ufo_y, BLOCK_COLOR_TYPE color);
+    engine::Routine TryMatchUFOxRocket(int x, int y, int ufo_x, int ufo_y, BLOCK_COLOR_TYPE color);
+    engine::Routine ChangeToTNT(int x, int y, double interval);
+    engine::Routine ChangeToRocket(int x, int y, double interval, int level);
+    engine::Routine TryTNTsPang(double interval);
+    engine::Routine TryRocketsPang(double interval);
+    engine::Routine SpecialPangDelay(engine::Ref<BlockBase> block, double interval, SPECIAL_BLOCK_TYPE type);
+
 private:
     std::vector<engine::Ref<BlockBase>> tapHits; // what the current tap's cluster hit
+
+    // ==== special firing ====
+    // The budget of one routine's waits for falling blocks.
+    struct FallWait {
+        int firstFrame = -1;
+        bool expired = false;
+        // Whether the routine may wait once more for the block at (x, y); false, logged,
+        // once the budget is spent.
+        bool Allow(int x, int y);
+    };
+    void Shake(ShakeType type);
+    // The UFO with a colour: its targets, waiting for those still falling.
+    engine::Routine CollectUFOTargets(BLOCK_COLOR_TYPE color, bool topDown, std::vector<engine::Ref<BlockBase>>& out);
+    // The UFO×TNT and UFO×rocket conversions; `rockets` picks the kind.
+    engine::Routine TryMatchUFOxSpecial(int x, int y, int ufo_x, int ufo_y, BLOCK_COLOR_TYPE color, bool rockets);
+    // Sets off the waiting specials of one kind, top row first, one every 0.1 s.
+    engine::Routine SetOffReadySpecials(double interval, bool rockets);
 };

@@ -1,6 +1,7 @@
 #include "board/RocketBlock.h"
 
 #include "board/IngameMapManager.h"
+#include "board/IngameMatchManager.h"
 #include "core/AudioManager.h"
 #include "core/GameGlobalData.h"
 #include "core/SoundCommon.h"
@@ -77,15 +78,19 @@ void RocketBlock::Update() {
 
 bool RocketBlock::ClickBlock() {
     if (!CanTakeTap()) return false;
-    // SetBlockState(MATCHED) and IngameMatchManager::TryRocketMatch(col, row), which make the
-    // tap a move, land with special firing; until then the rocket stays as it is.
-    return false;
+    SetBlockState(BLOCK_STATE_TYPE::MATCHED);
+    if (IngameMatchManager* match = IngameMatchManager::Instance()) match->TryRocketMatch(col, row);
+    return true;
 }
 
 void RocketBlock::PangCombo() {
     if (stateType != BLOCK_STATE_TYPE::READY_TO_PANG) return;
-    // IngameMatchManager::MatchRocketHor(col, row) or MatchRocketVer(col, row), by the
-    // current direction, lands with special firing
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    if (!match) return;
+    if (IsHorizontal())
+        match->MatchRocketHor(col, row);
+    else
+        match->MatchRocketVer(col, row);
 }
 
 void RocketBlock::Pang() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "board/IngameMapManager.h"
+#include "board/IngameMatchManager.h"
 #include "core/AudioManager.h"
 #include "core/GameGlobalData.h"
 #include "core/SoundCommon.h"
@@ -48,15 +49,19 @@ void TNTBlock::SetData(BLOCK_COLOR_TYPE /*color*/, int /*level*/) {
 
 bool TNTBlock::ClickBlock() {
     if (!CanTakeTap()) return false;
-    // SetBlockState(MATCHED), clickResult = IngameMatchManager::TryTNTMatch(col, row) and, when
-    // that is 1, the second blast land with special firing; until then the TNT stays as it is.
-    return false;
+    SetBlockState(BLOCK_STATE_TYPE::MATCHED);
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    clickResult = match ? match->TryTNTMatch(col, row) : 0;
+    if (clickResult == 1) StartCoroutine(SecondBlast());
+    return true;
 }
 
 void TNTBlock::PangCombo() {
     if (stateType != BLOCK_STATE_TYPE::READY_TO_PANG) return;
-    // clickResult = 1, SetBlockState(MATCHED), IngameMatchManager::MatchTNT(col, row, true) and
-    // the second blast land with special firing
+    clickResult = 1;
+    SetBlockState(BLOCK_STATE_TYPE::MATCHED);
+    if (IngameMatchManager* match = IngameMatchManager::Instance()) match->MatchTNT(col, row, true);
+    StartCoroutine(SecondBlast());
 }
 
 void TNTBlock::Pang() {
@@ -79,13 +84,14 @@ void TNTBlock::AsClickTNTxTNT() {
 
 engine::Routine TNTBlock::SecondBlast() {
     // The cell is read when the wait ends: the TNT may have fallen meanwhile.
-    if (clickResult == 1) {
-        co_await engine::WaitForSeconds(kSecondBlastSeconds);
-        // IngameMatchManager::MatchTNT(col, row, false) lands with special firing
-    } else {
-        co_await engine::WaitForSeconds(kTNTxTNTSecondBlastSeconds);
-        // IngameMatchManager::MatchTNTxTNT(col, row, false) lands with special combinations
-    }
+    const bool single = clickResult == 1;
+    co_await engine::WaitForSeconds(single ? kSecondBlastSeconds : kTNTxTNTSecondBlastSeconds);
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    if (!match) co_return;
+    if (single)
+        match->MatchTNT(col, row, false);
+    else
+        match->MatchTNTxTNT(col, row, false);
 }
 
 void TNTBlock::CombineCenter(std::function<void()> onComplete) {

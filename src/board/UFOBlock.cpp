@@ -1,6 +1,7 @@
 #include "board/UFOBlock.h"
 
 #include "board/IngameMapManager.h"
+#include "board/IngameMatchManager.h"
 #include "core/AudioManager.h"
 #include "core/GameGlobalData.h"
 #include "core/SoundCommon.h"
@@ -52,14 +53,14 @@ void UFOBlock::SetData(BLOCK_COLOR_TYPE color, int /*level*/) {
 
 bool UFOBlock::ClickBlock() {
     if (!CanTakeTap()) return false;
-    // SetBlockState(MATCHED) and IngameMatchManager::TryUFOMatch(col, row), which make the tap
-    // a move, land with special firing; until then the UFO stays as it is.
-    return false;
+    SetBlockState(BLOCK_STATE_TYPE::MATCHED);
+    if (IngameMatchManager* match = IngameMatchManager::Instance()) match->TryUFOMatch(col, row);
+    return true;
 }
 
 void UFOBlock::PangCombo() {
     if (stateType != BLOCK_STATE_TYPE::READY_TO_PANG) return;
-    // IngameMatchManager::MatchUFO(col, row) lands with special firing
+    if (IngameMatchManager* match = IngameMatchManager::Instance()) match->MatchUFO(col, row);
 }
 
 void UFOBlock::Pang() {
