@@ -214,6 +214,8 @@ void BoardTemplates::Register() {
     RegisterEffect("FX_Popcorn", {"Popcorn01"}, 0.8f);
     RegisterObstacles();
     FxOneTryBooster::RegisterTemplate(); // the waiting start-booster icon
+    RegisterEffect("FX_Dart", {"DartH", "DartV"}, 0.7f);
+    RegisterEffect("FX_PunchGun", {"PunchGunBoom"}, 1.f);
 }
 
 void BoardTemplates::FillSprites(IngameImageManager& images) {
