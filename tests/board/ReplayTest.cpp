@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/TurnFixture.h"
@@ -77,6 +78,72 @@ TEST_F(ReplayTest, AFixedLevelSeedAndTapsGiveTheRecordedBoards) {
     };
     std::vector<std::string> played;
     for (const auto& tap : taps) played.push_back(Turn(tap.x, tap.y));
+    EXPECT_EQ(played, recorded);
+}
+
+// The same board with specials placed on it: a lone rocket, a lone TNT (two blasts) whose
+// chain reaches a TNT with a rocket, a lone UFO, a rocket pair and what is left, each tapped
+// in turn; '?' marks a special. The taps run the blasts, their chains and the combinations
+// through their pang passes and the end of turn; then the board, the score and the count.
+TEST_F(ReplayTest, AFixedLevelWithSpecialsGivesTheRecordedBoards) {
+    map->random = engine::SystemRandom(20261226);
+    match->random_ = engine::SystemRandom(4242);
+    GameInfo_Json record = Level();
+    std::vector<std::string> cells;
+    for (std::size_t start = 0, end; (end = record.block_data.find('/', start)) != std::string::npos; start = end + 1)
+        cells.push_back(record.block_data.substr(start, end - start));
+    const auto set = [&cells](int x, int y, const char* code) { cells[static_cast<std::size_t>(x * 9 + y)] = code; };
+    set(1, 1, "srh");
+    set(7, 2, "st");
+    set(4, 6, "su2");
+    set(2, 4, "srh");
+    set(2, 5, "srv");
+    set(6, 5, "st");
+    set(7, 5, "srv");
+    set(5, 0, "su3");
+    set(5, 1, "st");
+    record.block_data.clear();
+    for (const std::string& cell : cells) record.block_data += cell + "/";
+    ASSERT_TRUE(map->StartLevel(record));
+    state->gameState = IngameStateManager::GAME_STATE::PLAY;
+    map->UpdateBlockImage(false);
+    h.RunSeconds(1.0); // past the specials' creation effects
+
+    std::vector<std::string> played;
+    const auto turn = [&](int x, int y) {
+        std::string text = Tap(x, y) ? "move " : "none ";
+        h.RunSeconds(6.0); // the longest blast and its chains
+        Settle();
+        h.RunSeconds(1.0); // a shuffle, when the turn left no move
+        Settle();
+        for (const std::string& row : BoardText()) text += row + "/";
+        played.push_back(text + " " + std::to_string(state->GetScore()) + " " + std::to_string(match->getRemainingPang()));
+    };
+    // The first special left on the board, wherever the falls have carried it.
+    const auto anySpecial = [this] {
+        for (int x = 0; x < 9; ++x)
+            for (int y = 0; y < 9; ++y)
+                if (BlockBase* bb = map->GetBlock(x, y); bb && bb->GetSpecial() != SPECIAL_BLOCK_TYPE::NONE)
+                    return std::pair{x, y};
+        return std::pair{0, 0};
+    };
+    turn(1, 1); // the lone rocket
+    turn(7, 2); // the lone TNT
+    turn(4, 6); // the UFO
+    turn(2, 4); // the rocket pair
+    for (int k = 0; k < 2; ++k) {
+        const auto [x, y] = anySpecial();
+        turn(x, y);
+    }
+
+    const std::vector<std::string> recorded = {
+        "move #YGYYYRG/OYYOOGGYO/RYOROOoRO/OYGORR.OY/YY?YRR.YY/OY?OYO.OG/GRGYOR.GG/RYRG?Y.GY/RYGOR?.RO/ 880 0",
+        "move #YGYYYRY/OYYOOGGRY/RYOROOoGO/OYGORR.YO/YY?YRR.RO/OY?OYO.OY/GRGYOR.YY/RYRG?Y.OY/RYGOR?.RO/ 960 0",
+        "move #YGOROGY/OYYYYYORY/RYORYGOGO/OYGORRYYO/YY?YRRGRO/OY?OYOOOY/GRGYORRYY/RYRG?YGOY/RYGOR?ORO/ 1240 0",
+        "move #RYROYRR/YYGOROGYO/OYGYYYORY/RYYRYGOGO/OYGORRYYO/OYROYOOOY/GRGYORRYY/RYOG?YGOY/RYROR?ORO/ 1840 0",
+        "move #RRYOOGY/OYYOYYOGR/RYGOGYYRG/OYGRRYYYY/YYYRYGRRY/RYGYYRGGY/GRRRRRYYY/RYGYYYRYY/RYRGR?GRY/ 2280 0",
+        "move #OOOOYOO/YOGOOYOYG/OGRGGYYYO/RRGORGGYY/OOGOOROGY/RYGRGORRR/GORRRGGRY/RRGRRRRGR/RRRGRRGRG/ 2960 0",
+    };
     EXPECT_EQ(played, recorded);
 }
 

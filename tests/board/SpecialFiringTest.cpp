@@ -3,88 +3,14 @@
 // specials form or blocks fall.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "board/RocketBlock.h"
-#include "board/TNTBlock.h"
-#include "board/TurnFixture.h"
-#include "board/UFOBlock.h"
+#include "board/SpecialFixture.h"
 
 namespace {
 
-class SpecialFiringTest : public TurnFixture {
-protected:
-    void SetUp() override {
-        TurnFixture::SetUp();
-        DropOnly("b5");
-    }
-
-    // A special of pool object `name`, at rest in its cell and past its creation effect.
-    template <class T>
-    T* AddSpecial(const char* name, int x, int y, COLOR color = COLOR::NONE, int level = 1) {
-        if (!map->IsTileExist(x, y)) AddTile(x, y);
-        auto* special = pool().Spawn(name)->GetComponent<T>();
-        special->transform().localPosition = IngameMapManager::CellPosition(x, y);
-        special->SetData(color, level);
-        special->doingFX = false;
-        map->SetIdleBlock(x, y, special);
-        return special;
-    }
-    RocketBlock* AddRocket(int x, int y, bool horizontal) {
-        return AddSpecial<RocketBlock>("RocketBlock", x, y, COLOR::NONE, horizontal ? 1 : 2);
-    }
-
-    // A full board of plain blocks in four colours that never make a pair with their
-    // neighbours' colour... except where a test lays its own blocks over them.
-    void FillBoard() {
-        std::vector<std::string> rows;
-        for (int r = 0; r < 9; ++r) {
-            std::string row;
-            for (int x = 0; x < 9; ++x) row += "ROYG"[(x + 2 * r) % 4];
-            rows.push_back(row);
-        }
-        Layout(rows);
-    }
-
-    // Replaces the block of a cell with a special.
-    template <class T>
-    T* PutSpecial(const char* name, int x, int y, COLOR color = COLOR::NONE, int level = 1) {
-        if (BlockBase* old = map->PopBlock(x, y)) pool().Despawn(old->gameObject());
-        return AddSpecial<T>(name, x, y, color, level);
-    }
-
-    static int FramesOf(double seconds) { return static_cast<int>(std::ceil(seconds * 60.0 - 1e-6)); }
-
-    // For each watched plain block: the frame its pop showed and the frame it left the board.
-    struct Watch {
-        engine::Ref<GenericBlock> block;
-        int popped = -1;
-        int removed = -1;
-        bool wasPang = false;
-    };
-    std::map<int, Watch> WatchCells(const std::vector<std::pair<int, int>>& cells) {
-        std::map<int, Watch> watches;
-        for (const auto& [x, y] : cells)
-            watches[IngameMapManager::CellKey(x, y)].block = dynamic_cast<GenericBlock*>(map->GetBlock(x, y));
-        return watches;
-    }
-    void Run(std::map<int, Watch>& watches, int frames) {
-        for (int f = 1; f <= frames; ++f) {
-            h.StepFrame();
-            for (auto& [key, w] : watches) {
-                if (!w.block) continue;
-                if (w.popped < 0 && !w.block->needShowPangFX) w.popped = f;
-                // The pool hands a removed block straight to the refill: it stops being PANG.
-                if (w.block->GetBlockState() == STATE::PANG) w.wasPang = true;
-                if (w.removed < 0 && w.wasPang && w.block->GetBlockState() != STATE::PANG) w.removed = f;
-            }
-        }
-    }
-    const Watch& At(std::map<int, Watch>& watches, int x, int y) { return watches[IngameMapManager::CellKey(x, y)]; }
-};
+class SpecialFiringTest : public SpecialFixture {};
 
 struct RocketCase {
     bool horizontal;
@@ -93,7 +19,7 @@ struct RocketCase {
     double nearPop, farPop, pass;
 };
 
-class RocketTimingTest : public SpecialFiringTest, public ::testing::WithParamInterface<RocketCase> {};
+class RocketTimingTest : public SpecialFixture, public ::testing::WithParamInterface<RocketCase> {};
 
 TEST_P(RocketTimingTest, TheLinePopsOutwardsAndThePassFollowsByTheRocketsPlace) {
     const RocketCase c = GetParam();
@@ -125,5 +51,194 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RocketCase{true, 4, 3, 0, 0.13, 0.22, 0.24}, RocketCase{true, 4, 5, 8, 0.13, 0.22, 0.24},
                       RocketCase{true, 0, 1, 8, 0.13, 0.34, 0.40}, RocketCase{false, 8, 7, 0, 0.13, 0.34, 0.40},
                       RocketCase{false, 4, 3, 8, 0.13, 0.22, 0.24}));
+
+TEST_F(SpecialFiringTest, ALoneTNTBlowsTwiceOneSecondApartAndTheSecondTimeWhereItHasFallen) {
+    FillBoard();
+    TNTBlock* tnt = PutSpecial<TNTBlock>("TNTBlock", 4, 1);
+    auto first = WatchCells({{3, 0}, {5, 2}, {4, 2}});
+    ASSERT_TRUE(Tap(4, 1));
+    EXPECT_EQ(tnt->clickResult, 1);
+
+    // The first 3×3 pops at 0.1 s and is removed at 0.3 s; the TNT stays, falls a row and
+    // lands still MATCHED; taps are refused and the count stays open until the second pass.
+    int minPending = 99;
+    for (int f = 1; f <= FramesOf(0.9); ++f) {
+        Run(first, 1);
+        minPending = std::min(minPending, match->getRemainingPang());
+    }
+    EXPECT_EQ(At(first, 3, 0).popped, FramesOf(0.1));
+    EXPECT_EQ(At(first, 3, 0).removed, FramesOf(0.3));
+    EXPECT_EQ(At(first, 4, 2).removed, FramesOf(0.3));
+    EXPECT_GE(minPending, 1);
+    ASSERT_EQ(map->GetBlock(4, 0), tnt);
+    EXPECT_EQ(tnt->GetBlockState(), STATE::MATCHED);
+    EXPECT_FALSE(Tap(4, 0));
+
+    // The second blast, 1 s after the tap, around the cell it rests in now.
+    auto second = WatchCells({{3, 0}, {5, 1}, {4, 1}, {3, 2}});
+    Run(second, FramesOf(1.5) - FramesOf(0.9));
+    EXPECT_EQ(At(second, 5, 1).popped, FramesOf(1.1));
+    EXPECT_EQ(At(second, 3, 0).removed, FramesOf(1.3));
+    EXPECT_EQ(At(second, 3, 2).popped, -1); // two rows above its new cell
+    EXPECT_FALSE(pool().IsSpawned(tnt->gameObject()) && map->GetBlock(4, 0) == tnt);
+    EXPECT_EQ(match->getRemainingPang(), 0);
+    EXPECT_EQ(match->tntRemainingPang, 0);
+}
+
+TEST_F(SpecialFiringTest, ATNTInACornerHitsTheCellsThatExist) {
+    FillBoard();
+    PutSpecial<TNTBlock>("TNTBlock", 0, 0);
+    auto cells = WatchCells({{1, 0}, {0, 1}, {1, 1}, {2, 0}});
+    ASSERT_TRUE(Tap(0, 0));
+    Run(cells, FramesOf(0.35));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {1, 1}})
+        EXPECT_EQ(At(cells, x, y).popped, FramesOf(0.1)) << x << "," << y;
+    EXPECT_EQ(At(cells, 2, 0).popped, -1);
+    h.RunSeconds(2.0);
+    EXPECT_EQ(match->getRemainingPang(), 0);
+}
+
+class UFOTimingTest : public SpecialFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UFOTimingTest, TheTargetsOfItsColourPopTogetherAtATenthPerTargetPlusOne) {
+    const int targets = GetParam();
+    FillBoard(); // no blue on it
+    const std::pair<int, int> cells[] = {{0, 0}, {8, 8}, {2, 6}, {6, 1}, {7, 5}};
+    std::vector<std::pair<int, int>> blue(cells, cells + targets);
+    for (const auto& [x, y] : blue) {
+        map->PopBlock(x, y)->gameObject()->SetActive(false);
+        AddBlock(x, y, COLOR::BLUE);
+    }
+    UFOBlock* ufo = PutSpecial<UFOBlock>("UFOBlock", 4, 4, COLOR::BLUE);
+    blue.emplace_back(3, 4); // a red neighbour, not a target
+    auto watches = WatchCells(blue);
+
+    ASSERT_TRUE(Tap(4, 4));
+    EXPECT_EQ(ufo->GetBlockState(), STATE::PANG);
+    const double pop = targets == 0 ? 0.4 : 0.1 * (targets + 1);
+    int pendingUntil = 0;
+    for (int f = 1; f <= FramesOf(pop + 1.0); ++f) {
+        Run(watches, 1);
+        if (match->getRemainingPang() > 0) pendingUntil = f;
+        if (f == FramesOf(pop) - 1) {
+            EXPECT_EQ(static_cast<int>(match->ufoLines.size()), targets);
+        }
+    }
+    for (int k = 0; k < targets; ++k) {
+        const auto [x, y] = blue[static_cast<std::size_t>(k)];
+        EXPECT_EQ(At(watches, x, y).removed, FramesOf(pop)) << x << "," << y;
+    }
+    EXPECT_EQ(At(watches, 3, 4).popped, -1);
+    EXPECT_TRUE(match->ufoLines.empty()); // the shake took every line away
+    EXPECT_EQ(pendingUntil, FramesOf(pop + 0.5) - 1); // the UFO pang holds the count 0.5 s more
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, UFOTimingTest, ::testing::Values(0, 1, 3, 5));
+
+TEST_F(SpecialFiringTest, AUFOWaitsForFallingTargetsAndGivesUpOnOneThatNeverLands) {
+    FillBoard();
+    // A blue block still falling into (2, 6): it lands after a few physics steps.
+    map->PopBlock(2, 6)->gameObject()->SetActive(false);
+    GenericBlock* falling = SpawnBlock(COLOR::BLUE);
+    falling->transform().localPosition = IngameMapManager::CellPosition(2, 8);
+    map->SetNewBlock(2, 6, falling, true);
+    // A blue block in (6, 1) that never lands: its object sleeps, so it never takes a step.
+    map->PopBlock(6, 1)->gameObject()->SetActive(false);
+    GenericBlock* stuck = SpawnBlock(COLOR::BLUE);
+    map->SetNewBlock(6, 1, stuck, true);
+    stuck->gameObject()->SetActive(false);
+
+    UFOBlock* ufo = PutSpecial<UFOBlock>("UFOBlock", 4, 4, COLOR::BLUE);
+    ufo->SetBlockState(STATE::READY_TO_PANG); // set off by a blast
+    ufo->PangCombo();
+    EXPECT_GT(match->getRemainingPang(), 0); // held open while it waits
+    h.RunSeconds(0.5);
+    EXPECT_EQ(falling->GetBlockState(), STATE::IDLE); // landed, and will be taken
+    EXPECT_EQ(LinesWith("still falling"), 0);
+    EXPECT_GT(match->getRemainingPang(), 0);
+
+    h.StepFrames(IngameMatchManager::kMaxTargetWaitFrames);
+    EXPECT_EQ(LinesWith("[IngameMatchManager] the block at (6, 1) is still falling after 600 frames"), 1);
+    EXPECT_EQ(stuck->GetBlockState(), STATE::DROP); // not taken
+    h.RunSeconds(2.0);
+    EXPECT_EQ(match->getRemainingPang(), 0);
+    EXPECT_NE(map->GetBlock(2, 6), falling); // taken once it had landed
+    EXPECT_EQ(map->GetBlock(6, 1), stuck);
+}
+
+TEST_F(SpecialFiringTest, ABlastChainsTNTsAndRocketsWobblesUFOsAndCracksIceSparingItsBlock) {
+    FillBoard();
+    PutSpecial<RocketBlock>("RocketBlock", 0, 4, COLOR::NONE, 1);
+    UFOBlock* ufo = PutSpecial<UFOBlock>("UFOBlock", 2, 4, COLOR::PURPLE);
+    TNTBlock* tnt = PutSpecial<TNTBlock>("TNTBlock", 5, 4);
+    RocketBlock* vertical = PutSpecial<RocketBlock>("RocketBlock", 3, 4, COLOR::NONE, 2);
+    BlockBase* iced = map->GetBlock(7, 4);
+    AddCover(7, 4, "IceCube");
+    auto column = WatchCells({{3, 0}, {3, 8}});
+
+    ASSERT_TRUE(Tap(0, 4));
+    EXPECT_EQ(tnt->GetBlockState(), STATE::READY_TO_PANG);
+    EXPECT_EQ(vertical->GetBlockState(), STATE::READY_TO_PANG);
+    EXPECT_EQ(ufo->GetBlockState(), STATE::IDLE);
+    EXPECT_EQ(iced->GetBlockState(), STATE::COVER_PANG);
+
+    // The vertical rocket goes off at its cell's delay (0.19 s) and clears its column from there.
+    Run(column, FramesOf(0.19));
+    EXPECT_EQ(vertical->GetBlockState(), STATE::PANG);
+    EXPECT_NE(ufo->transform().localRotationZ, 0.f); // the wobble, from 0.16 s
+
+    // The TNT fires its first blast at 0.25 s, and stays for the second.
+    Run(column, FramesOf(0.25) - FramesOf(0.19));
+    EXPECT_EQ(tnt->GetBlockState(), STATE::MATCHED);
+    EXPECT_EQ(tnt->clickResult, 1);
+    EXPECT_EQ(match->tntRemainingPang, 1);
+    Run(column, FramesOf(0.5) - FramesOf(0.25));
+    EXPECT_EQ(At(column, 3, 8).popped, FramesOf(0.19) + FramesOf(0.1 + 0.03 * 4));
+    EXPECT_EQ(At(column, 3, 0).popped, FramesOf(0.19) + FramesOf(0.1 + 0.03 * 4));
+    h.RunSeconds(1.2);
+    EXPECT_EQ(match->tntRemainingPang, 0);
+    h.RunSeconds(1.0);
+    Settle();
+
+    EXPECT_EQ(map->GetBlock(2, 4), ufo); // it only wobbled
+    EXPECT_EQ(ufo->GetBlockState(), STATE::IDLE);
+    EXPECT_FLOAT_EQ(ufo->transform().localRotationZ, 0.f);
+    EXPECT_EQ(map->GetBlockCover(7, 4), nullptr);
+    EXPECT_EQ(map->GetBlock(7, 4), iced); // spared
+    EXPECT_EQ(iced->GetBlockState(), STATE::IDLE);
+    EXPECT_EQ(match->getRemainingPang(), 0);
+}
+
+TEST_F(SpecialFiringTest, TapsAreRefusedWhileASpecialFormsOrBlocksFall) {
+    FillBoard();
+    const struct {
+        const char* name;
+        double creation;
+    } kinds[] = {{"RocketBlock", 0.75}, {"TNTBlock", 0.7}, {"UFOBlock", 0.75}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        if (BlockBase* old = map->PopBlock(4, 4)) old->gameObject()->SetActive(false);
+        auto* special = pool().Spawn(kind.name)->GetComponent<SpecialBlock>();
+        special->transform().localPosition = IngameMapManager::CellPosition(4, 4);
+        special->SetData(COLOR::RED, 1);
+        map->SetIdleBlock(4, 4, special);
+        h.StepFrames(FramesOf(kind.creation) - 1);
+        EXPECT_FALSE(Tap(4, 4));
+        EXPECT_EQ(special->GetBlockState(), STATE::IDLE);
+
+        // Past its creation, but a block somewhere still falls.
+        h.StepFrame();
+        BlockBase* other = map->GetBlock(8, 8);
+        other->SetBlockState(STATE::DROP);
+        EXPECT_FALSE(Tap(4, 4));
+        other->SetBlockState(STATE::IDLE);
+
+        ASSERT_TRUE(Tap(4, 4));
+        EXPECT_NE(special->GetBlockState(), STATE::IDLE);
+        h.RunSeconds(3.0);
+        Settle();
+        EXPECT_EQ(match->getRemainingPang(), 0);
+    }
+}
 
 } // namespace
