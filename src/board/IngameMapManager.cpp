@@ -1645,15 +1645,18 @@ int IngameMapManager::SetStartItemQueue(bool isFirst) {
         }
         // The icons were made in the order the kinds come off the queue; the picture is set
         // again anyway, since a booster sent back by a landing has its icon at the top.
-        FxOneTryBooster* icon = nullptr;
-        while (!icon && !startBoosterStack.empty()) {
-            icon = startBoosterStack.back().get();
-            startBoosterStack.pop_back();
-        }
+        const auto popIcon = [this]() -> FxOneTryBooster* {
+            FxOneTryBooster* top = nullptr;
+            while (!top && !startBoosterStack.empty()) {
+                top = startBoosterStack.back().get();
+                startBoosterStack.pop_back();
+            }
+            return top;
+        };
+        FxOneTryBooster* icon = popIcon();
         if (!icon) {
             MakeWaitingIcon(FindStartKind(kind)->icon);
-            icon = startBoosterStack.empty() ? nullptr : startBoosterStack.back().get();
-            if (!startBoosterStack.empty()) startBoosterStack.pop_back();
+            icon = popIcon();
         }
         if (!icon) {
             // Without an icon the booster goes straight onto its cell.

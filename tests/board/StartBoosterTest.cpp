@@ -190,7 +190,7 @@ TEST_F(StartBoosterTest, APassWithNoPlainCellLeavesTapsOpenAndKeepsTheBoostersQu
     EXPECT_EQ(map->remain_start_item_tnt, 1);
 }
 
-TEST_F(StartBoosterTest, TheDeferredPlacementWaitsForPendingBlastsAndFallingBlocks) {
+TEST_F(StartBoosterTest, TheDeferredPlacementWaitsUntilNoBlastIsPending) {
     Layout({"rg", "gR"});
     RecordPlainCells();
     map->SetStartItem(0, 2, 0); // one fits, one waits
