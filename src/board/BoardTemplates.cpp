@@ -24,6 +24,7 @@
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "engine/Templates.h"
+#include "session/FxOneTryBooster.h"
 #include "session/GVSortingGroup.h"
 
 namespace {
@@ -224,6 +225,9 @@ void BoardTemplates::Register() {
                    0.8f);
     RegisterEffect("FX_Popcorn", {"Popcorn01"}, 0.8f);
     RegisterObstacles();
+    FxOneTryBooster::RegisterTemplate(); // the waiting start-booster icon
+    RegisterEffect("FX_Dart", {"DartH", "DartV"}, 0.7f);
+    RegisterEffect("FX_PunchGun", {"PunchGunBoom"}, 1.f);
 }
 
 void BoardTemplates::FillSprites(IngameImageManager& images) {

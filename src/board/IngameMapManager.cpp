@@ -16,6 +16,7 @@
 #include "board/SpecialBlock.h"
 #include "board/TNTBlock.h"
 #include "board/TileBase.h"
+#include "session/FxOneTryBooster.h"
 #include "core/AudioManager.h"
 #include "core/GAME_STATIC_VARS.h"
 #include "core/GameDataManager.h"
@@ -955,8 +956,7 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
     if (match && match->lastSpecialCount < 1 && match->remainingPang + match->tntRemainingPang == 0)
         UpdateBlockImage(isMoveCount);
 
-    // with start boosters still queued and none being placed, SetItemAfterDrop lands with the
-    // start boosters
+    if (HasQueuedStartItem() && !IsSettingStartItem) StartCoroutine(SetItemAfterDrop());
 }
 
 std::string IngameMapManager::NextRefillCode(int x, bool throughCaps) {
@@ -1497,4 +1497,315 @@ void IngameMapManager::FireSpecialGroup(int x, int y, const SpecialGroup& group)
     }
     if (points > 0)
         if (IngameStateManager* state = IngameStateManager::Instance()) state->AddScore(points, false);
+}
+
+// ==== start boosters ====
+
+namespace {
+
+// The booster kinds a start item can be, with their pool object and icon (0 UFO, 1 TNT, 2 rocket).
+struct StartKind {
+    SPECIAL_BLOCK_TYPE kind;
+    const char* objectName;
+    int icon;
+};
+constexpr StartKind kStartKinds[] = {
+    {SPECIAL_BLOCK_TYPE::UFO, "UFOBlock", 0},
+    {SPECIAL_BLOCK_TYPE::TNT, "TNTBlock", 1},
+    {SPECIAL_BLOCK_TYPE::ROCKET_HOR, "RocketBlock", 2},
+};
+
+const StartKind* FindStartKind(SPECIAL_BLOCK_TYPE kind) {
+    for (const StartKind& entry : kStartKinds)
+        if (entry.kind == kind) return &entry;
+    return nullptr;
+}
+
+// The tutorial's booster ids: 6 UFO, 7 TNT, 8 rocket.
+SPECIAL_BLOCK_TYPE TutorialStartKind(int itemId) {
+    switch (itemId) {
+    case 6: return SPECIAL_BLOCK_TYPE::UFO;
+    case 7: return SPECIAL_BLOCK_TYPE::TNT;
+    case 8: return SPECIAL_BLOCK_TYPE::ROCKET_HOR;
+    default: return SPECIAL_BLOCK_TYPE::NONE;
+    }
+}
+
+std::string CellText(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+} // namespace
+
+engine::Vector3 IngameMapManager::StartBoosterWaitPosition() {
+    constexpr float scale = GAME_STATIC_VARS::MAP_SCALE;
+    constexpr float anchor = GAME_STATIC_VARS::MAP_ANCHOR;
+    return {anchor / scale, (GAME_STATIC_VARS::BLOCK_DEFAULT_HEIGHT * 9.5f + anchor) / scale, 0.f};
+}
+
+bool IngameMapManager::IsPlainAtRest(int x, int y) const {
+    BlockBase* bb = GetBlock(x, y);
+    return bb && IsPlain(*bb) && !bb->HasHardCover() && bb->GetBlockState() == STATE::IDLE;
+}
+
+bool IngameMapManager::PutStartSpecial(int x, int y, SPECIAL_BLOCK_TYPE kind, int level) {
+    const StartKind* entry = FindStartKind(kind);
+    if (!entry || !IsTileExist(x, y)) return false;
+    // The special first: a pool that cannot make it leaves the cell as it was.
+    auto* special = TakeFromPool<BlockBase>(entry->objectName, blockContainer, CellPosition(x, y));
+    if (!special) {
+        engine::Debug::LogError(std::string("[IngameMapManager] no \"") + entry->objectName +
+                                "\" object for the start booster at " + CellText(x, y));
+        return false;
+    }
+    engine::Pool& pool = ObjectPool();
+    if (BlockBase* old = PopBlock(x, y); old && pool.IsSpawned(old->gameObject())) pool.Despawn(old->gameObject());
+    if (kind == SPECIAL_BLOCK_TYPE::UFO) {
+        // On the board first, so that its colour is drawn from the blocks around it.
+        SetIdleBlock(x, y, special);
+        special->SetData(BLOCK_COLOR_TYPE::RANDOM, level);
+    } else {
+        special->SetData(BLOCK_COLOR_TYPE::RANDOM, level);
+        SetIdleBlock(x, y, special);
+    }
+    return true;
+}
+
+void IngameMapManager::QueueStartItem(SPECIAL_BLOCK_TYPE kind, int count) {
+    switch (kind) {
+    case SPECIAL_BLOCK_TYPE::UFO: remain_start_item_ufo += count; break;
+    case SPECIAL_BLOCK_TYPE::TNT: remain_start_item_tnt += count; break;
+    default: remain_start_item_rocket += count; break;
+    }
+}
+
+void IngameMapManager::SetStartItem(int rocket, int ufo, int tnt) {
+    const int cells = static_cast<int>(genericPosList.size());
+    if (cells < rocket + ufo + tnt) {
+        remain_start_item_rocket = rocket;
+        remain_start_item_tnt = tnt;
+        remain_start_item_ufo = ufo;
+        SetStartItemQueue(true);
+        return;
+    }
+
+    AudioManager::PlayEffect(SoundCommon::INGAME_CREATE_SPECIAL, false);
+    std::vector<bool> used(genericPosList.size(), false);
+    int usedCount = 0;
+
+    if (startItemPosX != -1 && startItemPosY != -1 && startItemId != -1) {
+        const SPECIAL_BLOCK_TYPE kind = TutorialStartKind(startItemId);
+        if (kind == SPECIAL_BLOCK_TYPE::NONE) {
+            engine::Debug::LogError("[IngameMapManager] tutorial start booster id " + std::to_string(startItemId) +
+                                    " is not a UFO (6), TNT (7) or rocket (8); none is placed");
+        } else if (PutStartSpecial(startItemPosX, startItemPosY, kind, -2)) {
+            // Counted off even below 0: the tutorial's booster comes whatever the player chose.
+            if (kind == SPECIAL_BLOCK_TYPE::UFO) --ufo;
+            else if (kind == SPECIAL_BLOCK_TYPE::TNT) --tnt;
+            else --rocket;
+            const auto at = std::find(genericPosList.begin(), genericPosList.end(), CellKey(startItemPosX, startItemPosY));
+            if (at != genericPosList.end()) {
+                used[static_cast<std::size_t>(at - genericPosList.begin())] = true;
+                ++usedCount;
+            }
+        } else {
+            engine::Debug::LogError("[IngameMapManager] tutorial start booster cell " +
+                                    CellText(startItemPosX, startItemPosY) + " has no tile; none is placed there");
+        }
+        startItemPosX = startItemPosY = startItemId = -1;
+    }
+
+    // A tutorial booster the player did not choose can take the cell one of the chosen ones
+    // counted on: those that find no free cell wait above the board instead of the draw
+    // looking for a free cell for ever.
+    std::array<int, 3> left{}; // UFO, TNT, rocket, as the icons are ordered
+    const std::pair<SPECIAL_BLOCK_TYPE, int> order[] = {
+        {SPECIAL_BLOCK_TYPE::ROCKET_HOR, rocket}, {SPECIAL_BLOCK_TYPE::TNT, tnt}, {SPECIAL_BLOCK_TYPE::UFO, ufo}};
+    for (const auto& [kind, count] : order) {
+        for (int i = 0; i < count; ++i) {
+            if (usedCount >= cells) {
+                left[static_cast<std::size_t>(FindStartKind(kind)->icon)] += count - i;
+                break;
+            }
+            int k = 0;
+            do {
+                k = random.Next(cells);
+            } while (used[static_cast<std::size_t>(k)]);
+            used[static_cast<std::size_t>(k)] = true;
+            ++usedCount;
+            const int key = genericPosList[static_cast<std::size_t>(k)];
+            PutStartSpecial(KeyX(key), KeyY(key), kind, 0);
+        }
+    }
+    if (left[0] + left[1] + left[2] > 0) {
+        engine::Debug::Log(engine::Format(
+            "[IngameMapManager] the tutorial booster took a plain cell: {0} UFO, {1} TNT, {2} rocket wait above the board",
+            left[0], left[1], left[2]));
+        remain_start_item_ufo += left[0];
+        remain_start_item_tnt += left[1];
+        remain_start_item_rocket += left[2];
+        SetSpecialBlockOnTop(left[2], left[1], left[0], 0);
+    }
+    UpdateBlockImage(false);
+}
+
+int IngameMapManager::SetStartItemQueue(bool isFirst) {
+    genericPosList.clear();
+    SetGenericPosList();
+    const int cells = static_cast<int>(genericPosList.size());
+    if (isFirst) SetSpecialBlockOnTop(remain_start_item_rocket, remain_start_item_tnt, remain_start_item_ufo, cells);
+
+    std::vector<bool> used(genericPosList.size(), false);
+    int usedCount = 0;
+    while (usedCount < cells) {
+        const SPECIAL_BLOCK_TYPE kind = GetNextQueuedStartItem();
+        if (kind == SPECIAL_BLOCK_TYPE::NONE) break;
+        int k = 0;
+        do {
+            k = random.Next(cells);
+        } while (used[static_cast<std::size_t>(k)]);
+        used[static_cast<std::size_t>(k)] = true;
+        ++usedCount;
+        const int key = genericPosList[static_cast<std::size_t>(k)];
+        const int x = KeyX(key);
+        const int y = KeyY(key);
+        if (isFirst) {
+            SetNewStartItem(x, y, kind);
+            continue;
+        }
+        // The icons were made in the order the kinds come off the queue; the picture is set
+        // again anyway, since a booster sent back by a landing has its icon at the top.
+        const auto popIcon = [this]() -> FxOneTryBooster* {
+            FxOneTryBooster* top = nullptr;
+            while (!top && !startBoosterStack.empty()) {
+                top = startBoosterStack.back().get();
+                startBoosterStack.pop_back();
+            }
+            return top;
+        };
+        FxOneTryBooster* icon = popIcon();
+        if (!icon) {
+            MakeWaitingIcon(FindStartKind(kind)->icon);
+            icon = popIcon();
+        }
+        if (!icon) {
+            // Without an icon the booster goes straight onto its cell.
+            SetNewStartItem(x, y, kind);
+            continue;
+        }
+        icon->SetIcon(FindStartKind(kind)->icon);
+        icon->SetNewBoosterValues(x, y, ToInt(kind));
+        icon->MoveToPosition(CellPosition(x, y), kStartBoosterSpeed);
+    }
+    return usedCount;
+}
+
+void IngameMapManager::MakeWaitingIcon(int icon) {
+    auto* booster = TakeFromPool<FxOneTryBooster>(std::string(FxOneTryBooster::kTemplateName), blockContainer,
+                                                  engine::Vector3{});
+    if (!booster) {
+        engine::Debug::LogError("[IngameMapManager] no \"FX_OneTryIngame\" icon for a waiting start booster");
+        return;
+    }
+    booster->transform().setPosition(StartBoosterWaitPosition());
+    booster->SetIcon(icon);
+    startBoosterStack.emplace_back(booster);
+}
+
+void IngameMapManager::SetSpecialBlockOnTop(int rocket, int tnt, int ufo, int genericCount) {
+    engine::Pool& pool = ObjectPool();
+    for (const engine::Ref<FxOneTryBooster>& icon : startBoosterStack)
+        if (icon && pool.IsSpawned(icon->gameObject())) pool.Despawn(icon->gameObject());
+    startBoosterStack.clear();
+
+    // The plain cells go to the UFOs first, then the TNTs, then the rockets.
+    const int ufoOver = std::max(0, ufo - genericCount);
+    const int g1 = std::max(0, genericCount - ufo);
+    const int tntOver = std::max(0, tnt - g1);
+    const int g2 = std::max(0, g1 - tnt);
+    const int rocketOver = std::max(0, rocket - g2);
+    // Pushed rockets first, so that popping yields the UFOs first, as the queue gives them.
+    for (int i = 0; i < rocketOver; ++i) MakeWaitingIcon(2);
+    for (int i = 0; i < tntOver; ++i) MakeWaitingIcon(1);
+    for (int i = 0; i < ufoOver; ++i) MakeWaitingIcon(0);
+}
+
+SPECIAL_BLOCK_TYPE IngameMapManager::GetNextQueuedStartItem() {
+    if (remain_start_item_ufo > 0) {
+        --remain_start_item_ufo;
+        return SPECIAL_BLOCK_TYPE::UFO;
+    }
+    if (remain_start_item_tnt > 0) {
+        --remain_start_item_tnt;
+        return SPECIAL_BLOCK_TYPE::TNT;
+    }
+    if (remain_start_item_rocket > 0) {
+        --remain_start_item_rocket;
+        return SPECIAL_BLOCK_TYPE::ROCKET_HOR;
+    }
+    return SPECIAL_BLOCK_TYPE::NONE;
+}
+
+void IngameMapManager::SetNewStartItem(int x, int y, SPECIAL_BLOCK_TYPE specialType) {
+    const StartKind* entry = FindStartKind(specialType);
+    if (!entry) {
+        engine::Debug::LogError("[IngameMapManager] start booster kind " + std::to_string(ToInt(specialType)) +
+                                " is not a rocket, TNT or UFO; nothing is placed");
+        return;
+    }
+    if (!IsPlainAtRest(x, y)) {
+        // Taps go on once the first icon lands, so a later icon's cell may have changed while it
+        // flew: it takes another plain cell, and with none it waits for a later pass.
+        std::vector<int> cells;
+        for (int cx = 0; cx < kBoardSize; ++cx)
+            for (int cy = 0; cy < kBoardSize; ++cy)
+                if (IsPlainAtRest(cx, cy)) cells.push_back(CellKey(cx, cy));
+        if (cells.empty()) {
+            engine::Debug::Log("[IngameMapManager] start booster for " + CellText(x, y) +
+                               " found no plain cell; it waits for a later pass");
+            QueueStartItem(specialType, 1);
+            MakeWaitingIcon(entry->icon);
+            IsSettingStartItem = false;
+            return;
+        }
+        const int key = cells[static_cast<std::size_t>(random.Next(static_cast<int>(cells.size())))];
+        engine::Debug::Log("[IngameMapManager] start booster for " + CellText(x, y) + " lands on " +
+                           CellText(KeyX(key), KeyY(key)) + ": its cell changed while it flew");
+        x = KeyX(key);
+        y = KeyY(key);
+    }
+    AudioManager::PlayEffect(SoundCommon::START_BOOSTER, false);
+    PutStartSpecial(x, y, specialType, 0);
+    IsSettingStartItem = false;
+    UpdateClusterImages();
+    UpdateSpecialHint();
+}
+
+engine::Routine IngameMapManager::SetItemAfterDrop() {
+    constexpr double kPollSeconds = 0.1;
+    IsSettingStartItem = true;
+    for (;;) {
+        const IngameMatchManager* match = IngameMatchManager::Instance();
+        if (!match || (match->lastSpecialCount <= 0 && match->remainingPang + match->tntRemainingPang <= 0)) break;
+        co_await engine::WaitForSeconds(kPollSeconds);
+    }
+    const int firstFrame = engine::Time::frameCount();
+    bool gaveUp = false;
+    for (int x = 0; x < kBoardSize && !gaveUp; ++x)
+        for (int y = 0; y < kBoardSize && !gaveUp; ++y)
+            while (GetBlock(x, y) && GetBlock(x, y)->GetBlockState() == STATE::DROP) {
+                if (engine::Time::frameCount() - firstFrame >= kMaxFallWaitFrames) {
+                    engine::Debug::LogWarning("[IngameMapManager] the block at " + CellText(x, y) +
+                                              " is still falling; the start boosters are placed anyway");
+                    gaveUp = true;
+                    break;
+                }
+                co_await engine::WaitForSeconds(kPollSeconds);
+            }
+    if (SetStartItemQueue(false) == 0) {
+        // No icon left, so no landing would clear the flag and taps would stay refused.
+        IsSettingStartItem = false;
+        engine::Debug::Log(engine::Format(
+            "[IngameMapManager] no plain cell for the waiting start boosters ({0} UFO, {1} TNT, {2} rocket); "
+            "they wait for a later pass",
+            remain_start_item_ufo, remain_start_item_tnt, remain_start_item_rocket));
+    }
 }

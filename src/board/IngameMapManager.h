@@ -24,6 +24,7 @@
 
 class BlockBase;
 class BlockCoverBase;
+class FxOneTryBooster;
 class TileBase;
 struct GameInfo_Json;
 enum class ITEM_TYPE : int;
@@ -200,6 +201,41 @@ public:
     void SetJellyFxTime(bool isFX) { isJellyFX = isFX; }
     bool IsJellyIncreaseFX() const { return isJellyFX; }
 
+    // ==== start boosters ====
+    // Specials chosen before the level replace random plain blocks at level start; those that
+    // find no plain cell wait as flying icons above the board and land after later passes.
+    static constexpr float kStartBoosterSpeed = 10.f; // the icons' flight, world units a second
+    std::vector<engine::Ref<FxOneTryBooster>> startBoosterStack; // the waiting icons, last in first out
+    int startItemPosX = -1; // the tutorial's booster cell and id (6 UFO, 7 TNT, 8 rocket); −1 none
+    int startItemPosY = -1;
+    int startItemId = -1;
+
+    void SetStartItem(int rocket, int ufo, int tnt);
+    // The queued boosters onto the board's plain cells: at once, or by the waiting icons; the
+    // number placed or sent.
+    int SetStartItemQueue(bool isFirst);
+    // Icons for the queued boosters that `genericCount` plain cells cannot take.
+    void SetSpecialBlockOnTop(int rocket, int tnt, int ufo, int genericCount);
+    // One booster on a cell; also a landing icon's. A landing on a cell that is no longer a
+    // plain block at rest takes another plain cell, or goes back to the queue.
+    void SetNewStartItem(int x, int y, SPECIAL_BLOCK_TYPE specialType);
+    engine::Routine SetItemAfterDrop();
+    void HoldAndSetStartItem() { StartCoroutine(SetItemAfterDrop()); }
+    bool HasQueuedStartItem() const {
+        return remain_start_item_rocket + remain_start_item_tnt + remain_start_item_ufo > 0;
+    }
+    // The next queued kind, UFO, TNT, rocket, taken off the queue; NONE when none is queued.
+    SPECIAL_BLOCK_TYPE GetNextQueuedStartItem();
+    void SettingStartItem(bool bValue) { IsSettingStartItem = bValue; }
+    bool GetIsSettingStartItem() const { return IsSettingStartItem; }
+    void SetStartItemPosition(int x, int y, int item_id) {
+        startItemPosX = x;
+        startItemPosY = y;
+        startItemId = item_id;
+    }
+    // Where the waiting icons stand: above the board's top-left corner, without the centring gaps.
+    static engine::Vector3 StartBoosterWaitPosition();
+
 private:
     struct LevelPlan;
 
@@ -257,6 +293,15 @@ private:
     void ChangeToSpecial(int x, int y, const char* objectName, int level);
 
     bool fallWaitExpired_ = false; // the last wait for falls gave up: the next move test ignores falls
+
+    // ==== start boosters ====
+    // Whether (x, y) holds a block a booster may replace: plain, uncovered, at rest.
+    bool IsPlainAtRest(int x, int y) const;
+    // The cell's block back to the pool, and a fresh special of `kind` in its place at rest
+    // (a UFO takes its colour once it stands on the board). False when the pool cannot make it.
+    bool PutStartSpecial(int x, int y, SPECIAL_BLOCK_TYPE kind, int level);
+    void MakeWaitingIcon(int icon);
+    void QueueStartItem(SPECIAL_BLOCK_TYPE kind, int count);
 
 public:
     // ==== special combinations ====

@@ -17,8 +17,10 @@
 #include "core/AudioManager.h"
 #include "core/GameGlobalData.h"
 #include "core/SoundCommon.h"
+#include "engine/Animator.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Pool.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -790,4 +792,195 @@ engine::Routine IngameMatchManager::SpecialPangDelay(engine::Ref<BlockBase> bloc
             rocket->ShowPangFX(static_cast<int>(type == SPECIAL_BLOCK_TYPE::ROCKET_VER ? ROCKET_BLOCK_TYPE::VERTICAL
                                                                                           : ROCKET_BLOCK_TYPE::HORIZONTAL));
     }
+}
+
+// ==== the finale and the in-level items ====
+
+namespace {
+
+constexpr double kFinaleRocketStep = 0.15;
+constexpr double kFinalePickStep = 0.06;
+constexpr double kFinalePoll = 0.1;
+
+} // namespace
+
+bool IngameMatchManager::IsSkippingFinale() const {
+    const IngameStateManager* state = IngameStateManager::Instance();
+    return state && state->IsSkipFinale();
+}
+
+void IngameMatchManager::ChangeMoveCountRockets(int remainMoveCount, std::function<void()> onCompleted) {
+    std::vector<std::pair<int, int>> candidates;
+    for (int i = 0; i < IngameMapManager::kBoardSize; ++i)
+        for (int j = IngameMapManager::kBoardSize - 1; j >= 0; --j) {
+            BlockBase* bb = BlockAt(i, j);
+            // A covered block counts: the rocket takes its place under the cover.
+            if (bb && bb->GetBlockState() == STATE::IDLE && !IsSpecial(*bb) && !IsObstacle(*bb))
+                candidates.emplace_back(i, j);
+        }
+    for (int n = static_cast<int>(candidates.size()); n >= 2; --n)
+        std::swap(candidates[static_cast<std::size_t>(random_.Next(n))], candidates[static_cast<std::size_t>(n - 1)]);
+
+    double t = 0;
+    for (int k = 0; k < remainMoveCount; ++k) {
+        t += kFinaleRocketStep;
+        if (k >= static_cast<int>(candidates.size())) break;
+        const auto [x, y] = candidates[static_cast<std::size_t>(k)];
+        StartCoroutine(ChangeToRocket(x, y, t, 0));
+    }
+    StartCoroutine(TrySpecialsPang(t));
+    StartCoroutine(ShowClearPopup(t, std::move(onCompleted)));
+}
+
+engine::Routine IngameMatchManager::TrySpecialsPang(double interval) {
+    co_await engine::WaitForSeconds(interval + 0.2);
+    if (IsSkippingFinale()) co_return;
+
+    int ufoCount = 0;
+    for (int i = 0; i < IngameMapManager::kBoardSize; ++i)
+        for (int j = 0; j < IngameMapManager::kBoardSize; ++j)
+            if (BlockBase* bb = BlockAt(i, j); bb && IsSpecial(*bb)) {
+                bb->SetBlockState(STATE::READY_TO_PANG);
+                ++lastSpecialCount;
+                if (bb->GetSpecial() == SPECIAL_BLOCK_TYPE::UFO) ++ufoCount;
+            }
+
+    // The first special from the top row down, columns left to right, that `accept` takes
+    // and that is not in the last picked cell.
+    int lastX = -1;
+    int lastY = -1;
+    const auto pick = [this, &lastX, &lastY](bool ufo) -> BlockBase* {
+        for (int j = IngameMapManager::kBoardSize - 1; j >= 0; --j)
+            for (int i = 0; i < IngameMapManager::kBoardSize; ++i) {
+                BlockBase* bb = BlockAt(i, j);
+                if (!bb || !IsSpecial(*bb) || (bb->GetSpecial() == SPECIAL_BLOCK_TYPE::UFO) != ufo) continue;
+                if (i == lastX && j == lastY) continue;
+                lastX = i;
+                lastY = j;
+                return bb;
+            }
+        return nullptr;
+    };
+
+    // Rockets and TNTs, one every 0.06 s.
+    for (;;) {
+        co_await engine::WaitForSeconds(kFinalePickStep);
+        if (IsSkippingFinale()) co_return;
+        BlockBase* next = pick(false);
+        if (!next) break;
+        StartCoroutine(TryNextFinalCombo(engine::Ref<BlockBase>(next), 0.01));
+    }
+    // Each rocket lowers the count as it fires, each TNT on its second blast. A skip leaves
+    // the rest unfired, so it ends the wait too.
+    while (lastSpecialCount != ufoCount) {
+        if (IsSkippingFinale()) co_return;
+        co_await engine::WaitForSeconds(kFinalePoll);
+    }
+    lastX = lastY = -1;
+
+    // The UFOs, one at a time: the next once the last has lowered the count.
+    for (;;) {
+        co_await engine::WaitForSeconds(kFinalePickStep);
+        if (IsSkippingFinale()) co_return;
+        const int before = lastSpecialCount;
+        BlockBase* ufo = pick(true);
+        if (!ufo) co_return;
+        StartCoroutine(TryNextFinalCombo(engine::Ref<BlockBase>(ufo), 0.01));
+        while (lastSpecialCount == before) {
+            if (IsSkippingFinale()) co_return;
+            co_await engine::WaitForSeconds(kFinalePoll);
+        }
+    }
+}
+
+engine::Routine IngameMatchManager::TryNextFinalCombo(engine::Ref<BlockBase> block, double interval) {
+    if (block && block->GetSpecial() == SPECIAL_BLOCK_TYPE::UFO) isUFOFinalTime = true;
+    ++remainingPang;
+    co_await engine::WaitForSeconds(interval);
+    RemoveRemainingPang();
+    if (!block || IsSkippingFinale()) co_return;
+    // A marked special whose ice took a blast is back at rest once the ice is gone; it was
+    // counted and must still fire, or the count would never come down and the clear popup
+    // would never open.
+    if (IsSpecial(*block) && block->GetBlockState() == STATE::IDLE) block->SetBlockState(STATE::READY_TO_PANG);
+    block->PangCombo();
+}
+
+engine::Routine IngameMatchManager::ShowClearPopup(double interval, std::function<void()> onCompleted) {
+    co_await engine::WaitForSeconds(interval + 0.5);
+    while (lastSpecialCount > 0 && !IsSkippingFinale()) co_await engine::WaitForSeconds(0.5);
+    co_await engine::WaitForSeconds(0.5);
+    // A skip opens the popup from the session itself.
+    if (!IsSkippingFinale() && onCompleted) onCompleted();
+    isUFOFinalTime = false;
+}
+
+engine::Routine IngameMatchManager::PlayItemEffect(const char* fxName, engine::Vector3 position, const char* flag,
+                                                   double seconds) {
+    engine::Pool& pool = IngameMapManager::ObjectPool();
+    engine::Ref<engine::GameObject> fx = pool.Spawn(fxName);
+    if (!fx) {
+        engine::Debug::LogError(std::string("[IngameMatchManager] no \"") + fxName + "\" effect for the item");
+        co_return;
+    }
+    fx->transform().setPosition(position);
+    if (auto* controller = fx->GetComponentInChildren<engine::Animator>(true)) controller->SetBool(flag, true);
+    co_await engine::WaitForSeconds(seconds);
+    if (fx && pool.IsSpawned(fx.get())) pool.Despawn(fx.get());
+}
+
+engine::Routine IngameMatchManager::TryUseItemDartHor(int x, int y) {
+    const BlockBase* bb = BlockAt(x, y);
+    const float worldY = bb ? bb->transform().position().y : IngameMapManager::CellPosition(x, y).y;
+    AudioManager::PlayEffect(SoundCommon::INGAME_ITEM_DART, false);
+    co_await PlayItemEffect("FX_Dart", {0.f, worldY, 0.f}, "DartH", 0.7);
+}
+
+engine::Routine IngameMatchManager::TryUseItemDartVer(int x, int y) {
+    const BlockBase* bb = BlockAt(x, y);
+    const float worldX = bb ? bb->transform().position().x : IngameMapManager::CellPosition(x, y).x;
+    AudioManager::PlayEffect(SoundCommon::INGAME_ITEM_DART, false);
+    co_await PlayItemEffect("FX_Dart", {worldX, 0.f, 0.f}, "DartV", 0.7);
+}
+
+engine::Routine IngameMatchManager::TryUseItemPunchGun(float x, float y) {
+    AudioManager::PlayEffect(SoundCommon::INGAME_ITEM_PUCH_GUN, false);
+    co_await PlayItemEffect("FX_PunchGun", {x, y, 0.f}, "PunchGunBoom", 1.0);
+}
+
+void IngameMatchManager::UseItemDartHor(int x, int y) {
+    Shake(ShakeType::DART_HOR);
+    StartCoroutine(TryUseItemDartHor(x, y));
+    // The dart plays its own sound: the scan starts none.
+    BlastScan scan{x, y, true};
+    for (int i = 0; i < IngameMapManager::kBoardSize; ++i)
+        BlastCell(i, y, 0.2 + 0.03 * i, scan, true); // only blocks at rest
+    StartCoroutine(TryPang(0.5, false));
+}
+
+void IngameMatchManager::UseItemDartVer(int x, int y) {
+    Shake(ShakeType::DART_VER);
+    StartCoroutine(TryUseItemDartVer(x, y));
+    BlastScan scan{x, y, true};
+    for (int j = 0; j < IngameMapManager::kBoardSize; ++j)
+        BlastCell(x, j, 0.2 + 0.03 * (8 - j), scan, true); // from the top row down
+    StartCoroutine(TryPang(0.5, false));
+}
+
+void IngameMatchManager::UseItemPunchGun(int x, int y) {
+    Shake(ShakeType::PUNCH_GUN);
+    BlockBase* bb = BlockAt(x, y);
+    if (!bb) return;
+    const engine::Vector3 at = bb->transform().position();
+    StartCoroutine(TryUseItemPunchGun(at.x, at.y));
+    if (!bb->TryCollectHardCover(kBlastColor)) {
+        if (!IsObstacle(*bb)) {
+            bb->SetBlockState(STATE::PANG);
+        } else if (!IsBringDownKind(*bb)) {
+            // a PUMPKIN_2X2 is told the origin (Pumpkin2x2Block::SetDamageBaseXY(x, y)); that
+            // lands with the large pumpkins
+            if (!bb->TryCollectObstacle(kBlastColor)) return;
+        }
+    }
+    StartCoroutine(TryPang(0.35, false));
 }

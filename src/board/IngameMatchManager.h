@@ -7,11 +7,13 @@
 // session refuses taps and defers its end checks, and the step that brings the count back to
 // 0 runs the end-of-turn update once. One per play scene.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "board/BlockTypes.h"
 #include "board/ShakeType.h"
 #include "core/Singleton.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
@@ -127,6 +129,24 @@ public:
     engine::Routine TryRocketsPang(double interval);
     engine::Routine SpecialPangDelay(engine::Ref<BlockBase> block, double interval, SPECIAL_BLOCK_TYPE type);
 
+    // ==== the finale and the in-level items ====
+    // The level is cleared with moves left: each move turns a random plain block into a rocket,
+    // 0.15 s apart, then every special goes off, rockets and TNTs top row first, UFOs last, one
+    // at a time; `onCompleted` (the session's clear popup) follows. The session's skip flag stops
+    // all of it.
+    void ChangeMoveCountRockets(int remainMoveCount, std::function<void()> onCompleted);
+    engine::Routine TrySpecialsPang(double interval);
+    engine::Routine TryNextFinalCombo(engine::Ref<BlockBase> block, double interval);
+    engine::Routine ShowClearPopup(double interval, std::function<void()> onCompleted);
+    // The row dart, the column dart and the punch gun at the cell the player chose.
+    void UseItemDartHor(int x, int y);
+    void UseItemDartVer(int x, int y);
+    void UseItemPunchGun(int x, int y);
+    engine::Routine TryUseItemDartHor(int x, int y);
+    engine::Routine TryUseItemDartVer(int x, int y);
+    // At a world position.
+    engine::Routine TryUseItemPunchGun(float x, float y);
+
 private:
     std::vector<engine::Ref<BlockBase>> tapHits; // what the current tap's cluster hit
 
@@ -146,4 +166,9 @@ private:
     engine::Routine TryMatchUFOxSpecial(int x, int y, int ufo_x, int ufo_y, BLOCK_COLOR_TYPE color, bool rockets);
     // Sets off the waiting specials of one kind, top row first, one every 0.1 s.
     engine::Routine SetOffReadySpecials(double interval, bool rockets);
+
+    // ==== the finale and the in-level items ====
+    bool IsSkippingFinale() const;
+    // An item's effect object at a world position, its flag set, back to the pool after `seconds`.
+    engine::Routine PlayItemEffect(const char* fxName, engine::Vector3 position, const char* flag, double seconds);
 };

@@ -87,6 +87,8 @@ engine::Routine FxOneTryBooster::FlyByDuration(engine::Vector3 target, float dur
 
 void FxOneTryBooster::Land(engine::Vector3 target) {
     transform().setPosition(target);
-    // IngameMapManager::SetNewStartItem(x, y, specialType) lands with the board's start boosters
-    IngameMapManager::ObjectPool().Despawn(gameObject());
+    if (IngameMapManager* map = IngameMapManager::Instance())
+        map->SetNewStartItem(x, y, static_cast<SPECIAL_BLOCK_TYPE>(specialType));
+    engine::Pool& pool = IngameMapManager::ObjectPool();
+    if (pool.IsSpawned(gameObject())) pool.Despawn(gameObject());
 }
