@@ -102,8 +102,33 @@ TEST_F(IngameStateManagerTest, ObstaclesScoreByKindAndCountForTheirGoalKind) {
         state->CollectObstacle(c.removed);
         EXPECT_EQ(state->GetScore(), c.points) << static_cast<int>(c.removed);
         EXPECT_EQ(Count(0), 9) << static_cast<int>(c.removed);
-        EXPECT_EQ(Count(1), 10) << "a yellow jam goal counts only as the jam goal kind";
+        // A yellow jam also counts for its own colour's goal; nothing else does.
+        EXPECT_EQ(Count(1), c.removed == OBS::JAM_YELLOW ? 9 : 10) << static_cast<int>(c.removed);
     }
+}
+
+// Every jam counts for "ojb1"; a jam of colour c >= 1 also counts for "ojb<c+1>", so the
+// levels with those goals can be cleared; a red jam counts once for "ojb1".
+TEST_F(IngameStateManagerTest, EveryJamCountsForTheRedJamGoalAndForItsOwnColoursGoal) {
+    const char* const jamGoals[] = {"ojb1", "ojb2", "ojb3", "ojb4", "ojb5", "ojb6"};
+    for (int colour = 0; colour < 6; ++colour) {
+        const OBS jam = static_cast<OBS>(static_cast<int>(OBS::JAM_RED) + colour);
+        for (const char* other : jamGoals) {
+            if (std::string(other) == "ojb1") continue;
+            state->SetGoalNum(2);
+            state->SetGoal(0, "ojb1", 1);
+            state->SetGoal(1, other, 1);
+            state->CollectObstacle(jam);
+            const bool own = other == std::string(jamGoals[colour]);
+            EXPECT_EQ(Count(0), 0) << colour << " " << other;
+            EXPECT_EQ(Count(1), own ? 0 : 1) << colour << " " << other;
+            EXPECT_EQ(state->remainGoalNum, own ? 0 : 1) << colour << " " << other;
+        }
+    }
+    state->SetGoalNum(1);
+    state->SetGoal(0, "ojb1", 2);
+    state->CollectObstacle(OBS::JAM_RED);
+    EXPECT_EQ(Count(0), 1) << "a red jam counts once";
 }
 
 TEST_F(IngameStateManagerTest, ACoverScores200AndItsGoalMayRunBelowZero) {
