@@ -130,7 +130,7 @@ public:
     void CheckStartItems();
     // The start boosters of this level from their three sources, in order: the pre-level
     // popup's flags, the booster earned by the advertisement offer, and the one-clear streak
-    // on the frontier level. Each source is read and cleared.
+    // on the frontier level. The flags and the earned booster are used up; the streak stays.
     struct StartItems {
         int rocket = 0;
         int ufo = 0;
