@@ -654,7 +654,7 @@ IngameStateManager::StartItems IngameStateManager::TakeStartItems() {
         if (row != streak.rewardInfo.end()) {
             const std::size_t n = std::min(row->listID.size(), row->listCount.size());
             for (std::size_t i = 0; i < n; ++i) {
-                const int count = row->listCount[i];
+                const int count = std::max(row->listCount[i], 0); // a count below 0 takes nothing away
                 switch (row->listID[i]) {
                 case 6: items.ufo += count; break;
                 case 7: items.tnt += count; break;

@@ -155,12 +155,13 @@ TEST_F(LevelStartTest, StartBoostersComeFromTheFlagsTheAdOfferAndTheStreakInThat
         {"streak on the frontier", false, -1, 9, 2, {4, 1, 0}, 2},
         {"streak on a lower level", false, -1, 5, 2, {0, 0, 0}, 0},
         {"streak step without a row", false, -1, 9, 3, {0, 0, 0}, 3},
+        {"streak row with a count below 0", true, -1, 9, 1, {2, 2, 2}, 1},
         {"all three", true, 2, 9, 2, {7, 2, 2}, 2},
     };
     GamePlayScene::UseLevelRecord(SmallLevel());
     Play(3, 9);
     IngameStateManager& s = state();
-    G::oneClearInfo.rewardInfo = {{1, {6}, {1}}, {2, {8, 6, 5, 8}, {3, 1, 9, 1}}, {2, {7}, {4}}};
+    G::oneClearInfo.rewardInfo = {{1, {6, 7}, {1, -4}}, {2, {8, 6, 5, 8}, {3, 1, 9, 1}}, {2, {7}, {4}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         G::use3Moves = G::useUFO = G::useTurtles = G::useRocket = G::useTNT = c.flags;
@@ -180,8 +181,8 @@ TEST_F(LevelStartTest, StartBoostersComeFromTheFlagsTheAdOfferAndTheStreakInThat
         EXPECT_EQ(offer().EarnedBoosterID(), -1);
         // The flags and the earned booster are used up; the streak is not.
         const IngameStateManager::StartItems again = s.TakeStartItems();
-        const bool streak = c.level == 9 && c.streakStep == 2;
-        EXPECT_EQ(again.Total(), streak ? 5 : 0);
+        const int streak = c.level != 9 ? 0 : c.streakStep == 2 ? 5 : c.streakStep == 1 ? 1 : 0;
+        EXPECT_EQ(again.Total(), streak);
     }
 }
 
