@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
+# Until the title and the lobby exist, `make run` starts on level 1; a --level in ARGS wins.
+RUN_LEVEL = $(if $(findstring --level,$(ARGS)),,--level 1)
 CMAKE_FLAGS ?=
 
 .PHONY: run test deps configure build bench clean
@@ -16,7 +18,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/dorvane $(ARGS)
+	$(BUILD)/dorvane $(RUN_LEVEL) $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

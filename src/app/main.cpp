@@ -1,13 +1,15 @@
-// Dorvane: command line, settings, backend choice and the boot scene.
+// Dorvane: command line, settings, backend choice and the first scene (boot, or a level).
 #include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "core/GameGlobalData.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
@@ -16,6 +18,8 @@
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
 #include "engine/sdl/SdlBackend.h"
+#include "session/GamePlayLayout.h"
+#include "session/GamePlayScene.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ struct Options {
     bool offscreen = false;
     double screenshotAfter = -1.0;
     std::string screenshot;
+    int level = 0; // 0: the boot scene
 };
 
 // The window (or, without a display, the offscreen target). Offscreen with nothing else
@@ -91,6 +96,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot-after", options.screenshotAfter, "Write a screenshot after this many seconds, then quit")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--screenshot", options.screenshot, "Where --screenshot-after writes (default: the data folder)");
+    app.add_option("--level", options.level, "Developer: start straight on built-in level N")->check(CLI::Range(1, std::numeric_limits<int>::max()));
     CLI11_PARSE(app, argc, argv);
 
     if (options.seed) engine::Random::SetGlobalSeed(*options.seed);
@@ -103,7 +109,17 @@ int main(int argc, char** argv) {
     engine::Engine e;
     e.OpenDeviceStore();
     e.RegisterScene("Boot", [](engine::Scene&) { engine::GameObject::Create("Boot"); });
-    e.LoadScene("Boot");
+    if (options.level > 0) {
+        // Until the title and the lobby exist, a level is reached from the command line only.
+        GameGlobalData::NowPlayLevel = options.level;
+        e.RegisterScene(std::string(GamePlayScene::kSceneName), [](engine::Scene& scene) {
+            GamePlayScene::Build(scene);
+            GamePlayLayout::AddCamera();
+        });
+        e.LoadScene(std::string(GamePlayScene::kSceneName));
+    } else {
+        e.LoadScene("Boot");
+    }
 
     if (!options.headless) {
         const int code = RunWindowed(e, options);
@@ -113,7 +129,8 @@ int main(int argc, char** argv) {
     }
 
     const double quitAfter = options.quitAfter > 0.0 ? options.quitAfter : 1.0;
-    engine::Debug::Log(engine::Format("[Dorvane] headless engine started; running the boot scene for {0} s", quitAfter));
+    engine::Debug::Log(engine::Format("[Dorvane] headless engine started; running the {0} scene for {1} s",
+                                      options.level > 0 ? "play" : "boot", quitAfter));
     RunLoop(e, quitAfter);
     e.Quit();
     engine::Debug::Log(engine::Format("[Dorvane] ran {0} frames; bye", e.timeState().frame));
