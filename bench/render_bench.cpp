@@ -1,10 +1,13 @@
 // Frames of the offscreen software renderer on a busy board: 81 blocks in a 9 x 9 grid,
 // 36 pieces flying and turning over it, a top bar with a gauge and a canvas of text whose
-// score changes every few frames. Reported as the share of the 16.7 ms frame budget
-// (goal: under 25 %, 4 ms a frame), with an empty frame of the same target as baseline.
+// score changes every few frames; and the play scene itself on a crowded level (covers,
+// specials, obstacles, the whole HUD), tapped every third of a second so blocks pop, fall
+// and refill. Reported as the share of the 16.7 ms frame budget (goal: under 25 %, 4 ms a
+// frame), with an empty frame of the same target as baseline.
 //
-//   render_bench --screenshot=board.png   writes one frame of the busy board and exits
-//   render_bench --catalogue=looks.png    writes a sheet of every placeholder look
+//   render_bench --screenshot=board.png      writes one frame of the busy board and exits
+//   render_bench --play-screenshot=play.png  writes the play scene in the middle of a cascade
+//   render_bench --catalogue=looks.png       writes a sheet of every placeholder look
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,12 +18,23 @@
 #include <string>
 #include <vector>
 
+#include "board/IngameMapManager.h"
+#include "core/GAME_STATIC_VARS.h"
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/LevelRecords.h"
+#include "core/Singleton.h"
+#include "economy/LifeManager.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Renderers.h"
 #include "engine/sdl/PresentationRenderer.h"
 #include "engine/sdl/SdlBackend.h"
+#include "session/GamePlayLayout.h"
+#include "session/GamePlayScene.h"
+#include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
+#include "support/ScriptedSocialNetwork.h"
 
 namespace {
 
@@ -152,6 +166,131 @@ BENCHMARK(BM_Frame)
     ->Args({1, 720, 1280})
     ->Unit(benchmark::kMillisecond);
 
+// A crowded level: every colour, rockets, TNT and a UFO, popcorn, chocolate, salt jam and
+// dome plates, ice and bubbles over a third of the board.
+GameInfo_Json CrowdedLevel() {
+    GameInfo_Json record;
+    record.gid = 1;
+    for (int x = 0; x < 9; ++x)
+        for (int y = 0; y < 9; ++y) {
+            std::string code = "b" + std::to_string((x / 2 + y + (x * y) % 3) % 6 + 1);
+            const int cell = x * 9 + y;
+            if (cell % 17 == 3) code = (cell % 2) ? "srh" : "srv";
+            if (cell == 40) code = "st";
+            if (cell == 58) code = "su2";
+            if (cell == 10 || cell == 70) code = "opc2";
+            if (cell == 20 || cell == 60) code = "oc3";
+            if (cell == 30 || cell == 50) code = "ojb1";
+            if (cell == 8 || cell == 80) code = "odp";
+            record.block_data += code + "/";
+            if (y < 3 && code[0] == 'b' && (x + y) % 2 == 0)
+                record.block_cover_data += std::to_string(x) + "_" + std::to_string(y) + "_oic/";
+            else if (y > 5 && (x + y) % 3 == 0)
+                record.block_cover_data += std::to_string(x) + "_" + std::to_string(y) + "_obu/";
+        }
+    record.goal_data = "b1_60/oic_12/obu_10/";
+    for (int x = 0; x < 9; ++x) record.drop_rate += std::string(x ? "|" : "") + "b1_1/b2_1/b3_1/b4_1/b5_1/b6_1/";
+    record.star_point_1 = 5000;
+    record.star_point_2 = 10000;
+    record.star_point_3 = 15000;
+    record.move = 999;
+    return record;
+}
+
+// The play scene on the crowded level, in play.
+struct PlayScene {
+    testing_support::ScopedSocialNetwork sdk;
+    testing_support::EngineHarness& h;
+    bool ok = false;
+
+    explicit PlayScene(testing_support::EngineHarness& harness) : h(harness) {
+        ResetSingletonsForTest();
+        GameGlobalData::ResetForTest();
+        GAME_STATIC_VARS::ResetForTest();
+        sdk->Init([] {}, [](bool) {});
+        GameDataManager::Instance()->gameDataContainer.emplace();
+        LifeManager::Instance()->life = 3;
+        GamePlayScene::UseLevelRecord(CrowdedLevel());
+        GameGlobalData::NowPlayLevel = 1;
+        h.LoadScene(GamePlayScene::kSceneName, [](Scene& scene) {
+            GamePlayScene::Build(scene);
+            GamePlayLayout::AddCamera();
+        });
+        for (int i = 0; i < 300 && !ok; ++i) {
+            h.StepFrame();
+            const IngameStateManager* state = IngameStateManager::Instance();
+            ok = state && state->GetGameState() == IngameStateManager::GAME_STATE::PLAY;
+        }
+    }
+    ~PlayScene() {
+        GamePlayScene::ClearLevelRecord();
+        ResetSingletonsForTest();
+        GameGlobalData::ResetForTest();
+    }
+
+    // One frame; every 20th presses on a cell that walks the board, the next releases.
+    void Frame(int frame) {
+        const int cell = (frame / 20 * 7) % 81;
+        const Vector2 at =
+            Camera::main()->WorldToScreenPoint(IngameMapManager::CellPosition(cell / 9, cell % 9)).xy();
+        if (frame % 20 == 0) h.PointerDown(at);
+        else if (frame % 20 == 1) h.PointerUp(at);
+        else h.StepFrame();
+    }
+};
+
+void BM_PlayScene(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0));
+    const int h = static_cast<int>(state.range(1));
+    testing_support::EngineHarness harness;
+    SdlBackend backend(harness.engine(), Offscreen(w, h));
+    if (!backend.ok()) {
+        state.SkipWithError(backend.error().c_str());
+        return;
+    }
+    PlayScene play(harness);
+    if (!play.ok) {
+        state.SkipWithError("the crowded level did not come into play");
+        return;
+    }
+    int frame = 0;
+    int sprites = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        play.Frame(++frame);
+        sprites += backend.presentation()->stats().sprites;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["ms_per_frame"] = ms;
+    state.counters["fps"] = 1000.0 / ms;
+    state.counters["budget_used_pct"] = 100.0 * ms / kBudgetMs;
+    state.counters["sprites"] = static_cast<double>(sprites) / static_cast<double>(std::max(1, frame));
+    state.SetLabel("play scene " + std::to_string(w) + "x" + std::to_string(h));
+}
+
+BENCHMARK(BM_PlayScene)->Args({540, 960})->Args({720, 1280})->Unit(benchmark::kMillisecond);
+
+int WritePlayScreenshot(const char* file) {
+    testing_support::EngineHarness harness;
+    SdlBackend backend(harness.engine(), Offscreen(540, 960));
+    if (!backend.ok()) return 1;
+    PlayScene play(harness);
+    if (!play.ok) return 1;
+    // Taps until one pops a group, then a few frames into its fall and refill.
+    const IngameStateManager* state = IngameStateManager::Instance();
+    const int moves = state->GetMoveCount();
+    int frame = 0;
+    while (frame < 600 && (state->GetMoveCount() == moves || frame % 20 != 1)) play.Frame(++frame);
+    for (int i = 0; i < 9; ++i) play.Frame(++frame);
+    backend.RequestScreenshot(file);
+    harness.StepFrame();
+    if (!backend.lastScreenshotStatus().ok() || !backend.lastScreenshot()) return 1;
+    std::printf("screenshot: %s\n", file);
+    return 0;
+}
+
 int WriteScreenshot(const char* file) {
     testing_support::EngineHarness harness;
     SdlBackend backend(harness.engine(), Offscreen(540, 960));
@@ -208,6 +347,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--screenshot=", 13) == 0) return WriteScreenshot(argv[i] + 13);
         else if (std::strncmp(argv[i], "--catalogue=", 12) == 0) return WriteCatalogue(argv[i] + 12);
+        else if (std::strncmp(argv[i], "--play-screenshot=", 18) == 0) return WritePlayScreenshot(argv[i] + 18);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
