@@ -1,7 +1,8 @@
 #pragma once
 // The start-booster offer of the level start: one random start booster for an ad or a few
 // coins. One for the run, held by MetaContentsManager. This holds the offer's rules and
-// the set-up at each game-data load; the offer itself lands with the level session.
+// the set-up at each game-data load and the booster earned for the next start; the offer
+// panel itself lands with the goal slide.
 #include "economy/AdRewardTable.h"
 
 class InGameBoosterAdManager {
@@ -26,4 +27,7 @@ public:
     void SetReaminAdCount(int count) { remainADCount = count; }
     void InitCoin(int coin) { coinPrice = coin; }
     int RemainAdCount() const { return remainADCount; }
+    // The booster earned for the next level start; the level start takes it and clears it.
+    int EarnedBoosterID() const { return earnBoosterID; }
+    void ClearBooster() { earnBoosterID = -1; }
 };

@@ -4,19 +4,26 @@
 #include <utility>
 #include <vector>
 
+#include "analytics/events/AppEventParameters.h"
+#include "analytics/events/InitialLaunchFunnelManager.h"
 #include "board/BlockBase.h"
 #include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
 #include "board/IngameMatchManager.h"
+#include "core/AudioManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "engine/Debug.h"
-#include "server/NetworkManager.h"
-#include "core/AudioManager.h"
 #include "core/SoundCommon.h"
 #include "core/Version_PL.h"
+#include "engine/Debug.h"
+#include "engine/StringFormat.h"
+#include "events/MetaContentsManager.h"
+#include "server/NetworkManager.h"
 #include "session/IngameTouchManager.h"
+#include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
+#include "session/SlideManager.h"
+#include "social/FacebookManager.h"
 
 namespace {
 
@@ -26,6 +33,8 @@ using COLOR = BLOCK_COLOR_TYPE;
 constexpr int kCoverPoints = 200;
 
 bool ValidSlot(int idx) { return idx >= 0 && idx < IngameStateManager::kGoalSlots; }
+
+bool IsJam(OBS type) { return ToInt(type) >= ToInt(OBS::JAM_RED) && ToInt(type) <= ToInt(OBS::JAM_PURPLE); }
 
 // What a removed obstacle scores and which goal kind it counts for.
 struct ObstacleCount {
@@ -63,12 +72,23 @@ void IngameStateManager::Awake() {
     GameGlobalData::CURRENT_SCENE = GameGlobalData::INGAME_SCENE;
     GameGlobalData::GAME_MODE = GameGlobalData::GAME_COLLECT;
     gameState = GAME_STATE::START;
-    if (IngameTouchManager* touch = IngameTouchManager::Instance()) touch->Lock();
+    SetTouchLock(true);
     if (!isInitBaseData) {
         isInitBaseData = true;
         InitBaseData();
     }
-    // the start sequence (LoadLevel on scene start, InitQuestCount first) lands with the level start
+}
+
+void IngameStateManager::Start() {
+    if (isDirectScene) {
+        // the developer level capture (TryCaptureLevel and its level input) lands with the capture
+        return;
+    }
+    LoadLevel();
+}
+
+void IngameStateManager::SetTouchLock(bool isLock) {
+    if (IngameTouchManager* touch = IngameTouchManager::Instance()) touch->isLock = isLock;
 }
 
 void IngameStateManager::InitBaseData() {
@@ -137,16 +157,30 @@ bool IngameStateManager::CanMakeUFO() const { return LevelReached() >= GameGloba
 // ---- level set-up ----
 
 void IngameStateManager::SetGoalNum(int num) {
+    if (num < 0 || num > kGoalSlots) {
+        engine::Debug::LogError(engine::Format("[IngameStateManager] {0} goals for {1} slots; the level keeps {2}", num,
+                                               kGoalSlots, std::clamp(num, 0, kGoalSlots)));
+        num = std::clamp(num, 0, kGoalSlots);
+    }
     goalNum = num;
     remainGoalNum = num;
+    goals = {};
+    goals_ui_count = {};
     if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetGoalNum(num);
 }
 
 void IngameStateManager::SetGoal(int idx, const std::string& code, int count) {
     const auto row = goalImageDic.find(code);
-    if (!ValidSlot(idx) || row == goalImageDic.end()) {
+    if (!ValidSlot(idx)) {
+        engine::Debug::LogError("[IngameStateManager] goal " + std::to_string(idx) + " \"" + code +
+                                "\" is past the goal slots; it is dropped");
+        return;
+    }
+    if (row == goalImageDic.end()) {
+        // Nothing could ever count it, so it must not hold the level open.
         engine::Debug::LogError("[IngameStateManager] goal " + std::to_string(idx) + " \"" + code +
                                 "\" is not a goal of this game; the slot stays empty");
+        if (idx < goalNum && remainGoalNum > 0) --remainGoalNum;
         return;
     }
     row->second.count = count;
@@ -217,7 +251,14 @@ void IngameStateManager::CollectGeneral(BLOCK_COLOR_TYPE color) {
 void IngameStateManager::CollectObstacle(OBSTACLE_BLOCK_TYPE type) {
     const ObstacleCount counted = CountFor(type);
     if (counted.points > 0) AddScore(counted.points, false);
-    CountGoals([&counted](const IngameGoalCode& g) { return g.obstacle == ToInt(counted.goal); }, counted.showAtOnce);
+    // Every jam counts for "ojb1"; a jam of another colour also counts for its own goal
+    // ("ojb2".."ojb6"), or levels with those goals could never be cleared.
+    const bool ownJamGoal = IsJam(type) && type != OBS::JAM_RED;
+    CountGoals(
+        [&counted, type, ownJamGoal](const IngameGoalCode& g) {
+            return g.obstacle == ToInt(counted.goal) || (ownJamGoal && g.obstacle == ToInt(type));
+        },
+        counted.showAtOnce);
 }
 
 void IngameStateManager::CollectSpecial(SPECIAL_BLOCK_TYPE type) {
@@ -267,7 +308,7 @@ void IngameStateManager::TryCollectGoalCount(int idx) {
 
 void IngameStateManager::TouchLock(bool isLock) {
     if (gameState != GAME_STATE::PLAY) return;
-    if (IngameTouchManager* touch = IngameTouchManager::Instance()) touch->isLock = isLock;
+    SetTouchLock(isLock);
 }
 
 // ---- turn end ----
@@ -343,12 +384,12 @@ const std::vector<QuestInfo_Json>* QuestList() {
 } // namespace
 
 void IngameStateManager::CheckGameEnd() {
-    // in a developer build, CheckQuest lands with the quest counters
+    if (const Version_PL* version = Version_PL::Instance(); version && version->isDevVersion) CheckQuest();
     if (remainGoalNum == -1 || BoardStillPending()) return;
     if (remainGoalNum == 0) {
         remainGoalNum = -1;
         engine::Debug::Log("[IngameStateManager] every goal met: the level is cleared");
-        // GameClear lands with the level clear
+        GameClear();
         return;
     }
     if (moveCount > 0 && BoardCanMove()) {
@@ -367,18 +408,18 @@ engine::Routine IngameStateManager::TryGameOver() {
         if (remainGoalNum == 0) {
             remainGoalNum = -1;
             engine::Debug::Log("[IngameStateManager] every goal met: the level is cleared");
-            // GameClear lands with the level clear
+            GameClear();
             co_return;
         }
         if (remainGoalNum == -1) co_return;
         if (!BoardCanMove()) {
             engine::Debug::Log("[IngameStateManager] no move left on the board: the level is failed");
-            // GameOver lands with the level failure
+            GameOver();
             co_return;
         }
         if (moveCount <= 0) {
             engine::Debug::Log("[IngameStateManager] no moves left: the continue is offered");
-            // GameContinue lands with the level failure
+            GameContinue();
             co_return;
         }
     }
@@ -419,7 +460,34 @@ int IngameStateManager::CheckCountQuest(int idx) const {
     return counter ? *counter : 0;
 }
 
-// ==== touch and display: the smallest forms, for the lead to reconcile ====
+// ---- goal queries ----
+
+const IngameGoalCode* IngameStateManager::GetGoalImageDic(const std::string& code) const {
+    const auto row = goalImageDic.find(code);
+    return row == goalImageDic.end() ? nullptr : &row->second;
+}
+
+int IngameStateManager::GetToasterGoalIndex() const {
+    for (int slot = 0; slot < kGoalSlots; ++slot)
+        if (goals[slot] && goals[slot]->obstacle == ToInt(OBS::TOASTER)) return slot;
+    return 0;
+}
+
+engine::Vector2 IngameStateManager::GetToasterGoalPosition() const {
+    if (goalNum < 1 || goalNum > kGoalSlots) return {};
+    for (int slot = 0; slot < kGoalSlots; ++slot)
+        if (goals[slot] && goals[slot]->obstacle == ToInt(OBS::TOASTER)) return goalPositions[goalNum - 1][slot];
+    return {};
+}
+
+int IngameStateManager::GetCurrentTrophy() const {
+    if (score >= goalScore[2]) return 3;
+    if (score >= goalScore[1]) return 2;
+    if (score >= goalScore[0]) return 1;
+    return 0;
+}
+
+// ---- moves and per-play counters ----
 
 void IngameStateManager::Move() {
     if (moveCount > 0) --moveCount;
@@ -466,4 +534,207 @@ void IngameStateManager::ShowGoalCount(const IngameGoalCode* goal) {
     if (!ui || !goal) return;
     for (int slot = 0; slot < kGoalSlots; ++slot)
         if (goals[static_cast<std::size_t>(slot)] == goal) ui->SetGoalCount(slot, goal->count);
+}
+
+engine::Routine IngameStateManager::AddMoveShow() {
+    for (int i = 0; i < 3; ++i) {
+        co_await engine::WaitForSeconds(0.3);
+        ++moveCount;
+        if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetMove(moveCount, false);
+    }
+}
+
+void IngameStateManager::SetStartADMove() { StartCoroutine(AddMoveShow()); }
+
+void IngameStateManager::UseItem(int iid) {
+    switch (iid) {
+    case 2: ++item1Cnt; break;
+    case 3: ++item2Cnt; break;
+    case 4: ++item3Cnt; break;
+    case 5: ++item4Cnt; break;
+    default: break;
+    }
+}
+
+int IngameStateManager::GetUseItemCnt(int iid) const {
+    switch (iid) {
+    case 2: return item1Cnt;
+    case 3: return item2Cnt;
+    case 4: return item3Cnt;
+    case 5: return item4Cnt;
+    default: return 0;
+    }
+}
+
+// ---- the end decisions ----
+
+void IngameStateManager::GameClear() {
+    SetTouchLock(true);
+    gameState = GAME_STATE::CLEAR;
+    engine::Debug::Log("[IngameStateManager] level decided: clear");
+    // the clear banner, the finale and the level result land with the level clear
+}
+
+void IngameStateManager::GameOver() {
+    SetTouchLock(true);
+    gameState = GAME_STATE::FAIL;
+    engine::Debug::Log("[IngameStateManager] level decided: game over");
+    // the fail popup 0.7 s on and the level result land with the level failure
+}
+
+void IngameStateManager::GameContinue() {
+    SetTouchLock(true);
+    gameState = GAME_STATE::FAIL;
+    engine::Debug::Log("[IngameStateManager] level decided: continue offer");
+    // the continue offer 0.7 s on lands with the level failure
+}
+
+// ---- the scene start ----
+
+namespace {
+
+bool TakeFlag(bool& flag) { return std::exchange(flag, false); }
+
+} // namespace
+
+void IngameStateManager::LoadLevel() {
+    G::isPossibleGet3MoveAd = true;
+    const int level = G::NowPlayLevel;
+    if (!isDirectScene)
+        AudioManager::PlayBGM(G::isTreauseLevel ? SoundCommon::INGAME_BGM_TREASURE : SoundCommon::INGAME_BGM, true);
+    if (level >= 1) {
+        InitQuestCount();
+        SetLevel(level);
+        if (IngameMatchManager* match = IngameMatchManager::Instance()) match->ResetLastSpecialCount();
+        IngameMapManager* map = IngameMapManager::Instance();
+        if (map && map->StartLevel(level)) {
+            ShowBotUI(false);
+            ShowStartSlide();
+            FacebookAppEventEnter();
+        } else {
+            // The board has logged why; a level it could not build is not played.
+            engine::Debug::LogError(engine::Format("[IngameStateManager] level {0} could not be built; it is not started", level));
+        }
+    }
+    if (const Version_PL* version = Version_PL::Instance(); version && version->isDevVersion) {
+        if (IngameUIManager* ui = IngameUIManager::Instance()) {
+            ui->SetTempClearButton();
+            ui->SetTempFailButton();
+        }
+    }
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLevelStart();
+    G::GameStartTime = AppEventParam::LocalNow();
+}
+
+void IngameStateManager::SetLevel(int level) {
+    IngameUIManager* ui = IngameUIManager::Instance();
+    if (ui) ui->SetLevel(level);
+    score = 0;
+    if (ui) ui->SetScore(0);
+    item1Cnt = item2Cnt = item3Cnt = item4Cnt = item5Cnt = 0;
+    addMoveCnt = 0;
+    if (engine::GameObject* banner = levelClearObject.get()) banner->SetActive(false);
+}
+
+void IngameStateManager::ShowStartSlide() {
+    // The slide's completion comes frames later, after the level-start event has counted the
+    // boosters chosen.
+    if (SlideManager* slide = SlideManager::Instance()) slide->ShowSlide_GameStart([this] { CheckTutorial(); });
+}
+
+void IngameStateManager::CheckTutorial() {
+    if (TakeFlag(G::isAd3MoveStart)) StartCoroutine(AddMoveShow());
+    if (IngameMapManager* map = IngameMapManager::Instance()) map->UpdateBlockImage(false);
+    IngameTutorialManager* tutorial = IngameTutorialManager::Instance();
+    if (!tutorial || tutorial->CheckTutorial(G::NowPlayLevel) == 0) {
+        CheckStartItems();
+        return;
+    }
+    tutorial->ShowNextTutorial([this] { CheckStartItems(); });
+    SetTouchLock(false);
+}
+
+void IngameStateManager::CheckStartItems() {
+    SetTouchLock(true);
+    StartCoroutine(SetStartItems([this] { StartGame(); }));
+}
+
+IngameStateManager::StartItems IngameStateManager::TakeStartItems() {
+    StartItems items;
+    // 1. The pre-level popup's flags; the boomerang is not a start booster on this board.
+    if (TakeFlag(G::use3Moves)) ++items.rocket;
+    if (TakeFlag(G::useUFO)) ++items.ufo;
+    if (TakeFlag(G::useTurtles)) ++items.tnt;
+    if (TakeFlag(G::useRocket)) ++items.rocket;
+    if (TakeFlag(G::useTNT)) ++items.tnt;
+
+    // 2. The booster earned by the advertisement offer of the goal slide.
+    if (MetaContentsManager* meta = MetaContentsManager::Instance()) {
+        InGameBoosterAdManager& offer = meta->ingameAdBoosterManager;
+        const int earned = offer.EarnedBoosterID();
+        offer.ClearBooster();
+        if (earned == 2) ++items.rocket;
+        else if (earned != -1) ++items.tnt;
+    }
+
+    // 3. The one-clear streak, on the frontier level only.
+    OneClearBoosterInfo& streak = G::oneClearInfo;
+    const int step = streak.step.Value();
+    if (G::NowPlayLevel == LevelReached() && step != 0) {
+        streak.boosterFailedStep = step;
+        const auto row = std::find_if(streak.rewardInfo.begin(), streak.rewardInfo.end(),
+                                      [step](const OneClearBoosterRewardInfo& r) { return r.step == step; });
+        if (row != streak.rewardInfo.end()) {
+            const std::size_t n = std::min(row->listID.size(), row->listCount.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                const int count = std::max(row->listCount[i], 0); // a count below 0 takes nothing away
+                switch (row->listID[i]) {
+                case 6: items.ufo += count; break;
+                case 7: items.tnt += count; break;
+                case 8: items.rocket += count; break;
+                default: break;
+                }
+            }
+        }
+    } else {
+        streak.boosterFailedStep = 0;
+    }
+    return items;
+}
+
+engine::Routine IngameStateManager::SetStartItems(std::function<void()> onCompleted) {
+    const StartItems items = TakeStartItems();
+    startItemCnt = items.Total();
+    if (startItemCnt > 0) {
+        if (IngameMapManager* map = IngameMapManager::Instance()) map->SetStartItem(items.rocket, items.ufo, items.tnt);
+        engine::Debug::Log(engine::Format("[IngameStateManager] start boosters: {0} rockets, {1} UFOs, {2} TNTs",
+                                          items.rocket, items.ufo, items.tnt));
+        co_await engine::WaitForSeconds(1.0);
+    }
+    if (onCompleted) onCompleted();
+}
+
+void IngameStateManager::StartGame() {
+    SetTouchLock(false);
+    ShowBotUI(true);
+    if (G::NowPlayLevel == LevelReached() && LevelReached() <= 4) {
+        if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowOptionBtn(false);
+    }
+    gameState = GAME_STATE::PLAY;
+    engine::Debug::Log(engine::Format("[IngameStateManager] level {0} is in play", G::NowPlayLevel));
+}
+
+std::string IngameStateManager::EnteredFunnelStep(int level) {
+    if (level < 1 || level > 20) return {};
+    int subStep = 1;
+    if (level == 7) subStep = 3;
+    else if (level == 9 || level == 11 || level == 17 || level == 18) subStep = 2;
+    return engine::Format("{0:D2}-{1}. Level {2} : Entered", level + 3, subStep, level);
+}
+
+void IngameStateManager::FacebookAppEventEnter() {
+    const FacebookManager* social = FacebookManager::Instance();
+    if (!social || !social->isFirstAppEvent) return;
+    const std::string step = EnteredFunnelStep(G::NowPlayLevel);
+    if (!step.empty()) InitialLaunchFunnelManager::SendAppEvent(step);
 }

@@ -3,13 +3,17 @@
 // their thresholds. The board reports every removal here; the display shows what it holds.
 // One per play scene: every level, a retry included, opens a new scene and a new session.
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "board/BlockTypes.h"
 #include "board/IngameGoalCode.h"
 #include "core/Singleton.h"
+#include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Renderers.h"
 #include "engine/Routine.h"
 #include "session/ITEM_TYPE.h"
 
@@ -35,6 +39,32 @@ public:
     std::array<int, 3> goalScore{};                 // bronze, silver, gold
     // Where the fly-to-goal copies aim, by [number of goals − 1][slot], in world units.
     std::array<std::array<engine::Vector2, kGoalSlots>, kGoalSlots> goalPositions{};
+    int addMoveCnt = 0;       // coin continues bought in this play ("addmove")
+    // Uses of the in-level items 2, 3, 4, 5 in this play; the fifth slot has no item and stays 0.
+    int item1Cnt = 0;
+    int item2Cnt = 0;
+    int item3Cnt = 0;
+    int item4Cnt = 0;
+    int item5Cnt = 0;
+    int startItemCnt = 0;     // start boosters placed at the start of this play
+
+    // ---- scene objects, wired by the play scene ----
+    engine::Ref<engine::GameObject> CoinUI;
+    engine::Ref<engine::Text> textCoin;
+    engine::Ref<engine::GameObject> LifeUI;
+    engine::Ref<engine::Text> textLifeCount;
+    engine::Ref<engine::Text> textLifeTime;
+    engine::Ref<engine::Text> textLifeTime_FULL;
+    engine::Ref<engine::GameObject> infiniteLifeObj;
+    engine::Ref<engine::GameObject> popUpBlocker;
+    engine::Ref<engine::GameObject> LoadingBlocker;
+    engine::Ref<engine::GameObject> LoadingTextAni;
+    // The clear banner; its LevelClearText component lands with the clear banner.
+    engine::Ref<engine::GameObject> levelClearObject;
+    bool isDirectScene = false;   // opened for the developer level capture, not for a level
+    engine::Ref<engine::GameObject> inputLevel;   // the capture's level input
+    int capturedLevel = 0;
+
     bool isInitBaseData = false;
     bool isSkipFinale = false;
     GAME_STATE gameState = GAME_STATE::START;
@@ -44,11 +74,21 @@ public:
     ITEM_TYPE GetSelectedItem() const { return selectedItem; }
     void RemoveSelectedItem() { selectedItem = ITEM_TYPE::NONE; }
     bool IsSkipFinale() const { return isSkipFinale; }
+    bool IsDirectScene() const { return isDirectScene; }
+    int GetStartItemCount() const { return startItemCnt; }
     int GetScore() const { return score; }
     int GetMoveCount() const { return moveCount; }
     int GetGivenMoveCount() const { return givenMoveCount; }
+    int GetAddMoveCnt() const { return addMoveCnt; }
     // The slot's row, or none for an unset or unknown slot.
     const IngameGoalCode* GetGoalCode(int idx) const;
+    // The table row of a goal code, or none for a code the game does not know.
+    const IngameGoalCode* GetGoalImageDic(const std::string& code) const;
+    // Where the first toaster goal's icon sits, and its slot: (0, 0) and slot 0 without one.
+    engine::Vector2 GetToasterGoalPosition() const;
+    int GetToasterGoalIndex() const;
+    // 0 none, 1 bronze, 2 silver, 3 gold, from the live score; reaching a threshold counts.
+    int GetCurrentTrophy() const;
     // The player's level reached unlocks making each special from a large cluster.
     bool CanMakeRocket() const;
     bool CanMakeTNT() const;
@@ -75,6 +115,49 @@ public:
 
     // The board locks touch during blasts; only while playing.
     void TouchLock(bool isLock);
+    void ShowBotUI(bool isShow);
+    // The three-move bonus; nothing in the game calls it.
+    void SetStartADMove();
+
+    // ---- the scene start: LoadLevel, SetLevel, ShowStartSlide, CheckTutorial,
+    // CheckStartItems, SetStartItems, StartGame, each step handing on to the next ----
+    // Builds NowPlayLevel and starts the goal slide; a level below 1 builds nothing.
+    void LoadLevel();
+    void SetLevel(int level);
+    void ShowStartSlide();
+    // After the goal slide: the three-move bonus, the board's images, then the tutorial.
+    void CheckTutorial();
+    void CheckStartItems();
+    // The start boosters of this level from their three sources, in order: the pre-level
+    // popup's flags, the booster earned by the advertisement offer, and the one-clear streak
+    // on the frontier level. The flags and the earned booster are used up; the streak stays.
+    struct StartItems {
+        int rocket = 0;
+        int ufo = 0;
+        int tnt = 0;
+        int Total() const { return rocket + ufo + tnt; }
+    };
+    StartItems TakeStartItems();
+    // Places the start boosters and waits 1 s for them, or runs onCompleted at once.
+    engine::Routine SetStartItems(std::function<void()> onCompleted);
+    void StartGame();
+    // The first-run funnel step of entering levels 1 to 20.
+    void FacebookAppEventEnter();
+    // Its label, "{0:D2}-{1}. Level {2} : Entered"; empty outside levels 1 to 20.
+    static std::string EnteredFunnelStep(int level);
+
+    // ---- moves and per-play counters ----
+    // One move used (never below 0); the last one starts the final-move check.
+    void Move();
+    // 0.3 s, then 0.3 s more while blocks fall, then the end check.
+    engine::Routine CheckAfterFinalMove();
+    // Three moves more, one every 0.3 s; the moves granted stay as they were.
+    engine::Routine AddMoveShow();
+    void AddMoveCnt() { ++addMoveCnt; }
+    // One use of in-level item 2, 3, 4 or 5; other ids count nowhere.
+    void UseItem(int iid);
+    int GetUseItemCnt(int iid) const;
+    int GetUseItemTotalCnt() const { return item1Cnt + item2Cnt + item3Cnt + item4Cnt + item5Cnt; }
 
     // ---- turn end, from the board ----
     // Every jelly goal grows by one: jelly spread to a new cell.
@@ -85,6 +168,14 @@ public:
     void DoShuffle();
     // Repeats every 0.8 s until the board settles, then clears, fails or offers the continue.
     engine::Routine TryGameOver();
+
+    // ---- the end decisions: each leaves PLAY at once and locks touch; what follows them
+    // (banner, finale, popups, the level result) lands with the level clear and the failure ----
+    void GameClear();
+    // No possible move on the board: failed, no continue offered.
+    void GameOver();
+    // No moves left: the continue offer.
+    void GameContinue();
 
     // ---- quest counters of this play ----
     // The board, items and boosters raise the shared GameGlobalData::quest_* counters; these
@@ -103,27 +194,21 @@ public:
     // This play's progress toward goal kind `idx` (a q_goal value); 0 for an unknown kind.
     int CheckCountQuest(int idx) const;
 
-    // ==== touch and display: the smallest forms of what the touch handler and the HUD call.
-    // ==== For the lead to reconcile with the full level session.
-    bool isDirectScene = false;   // opened for the developer level capture, not a level
-    bool IsDirectScene() const { return isDirectScene; }
-    // One move used by a tap; the last one starts the final-move check.
-    void Move();
-    // 0.3 s, then 0.3 s more while blocks fall, then the end check.
-    engine::Routine CheckAfterFinalMove();
+    // ---- finale and display ----
     void SetFinalScore();
     // The finale's skip control: the same steps as a tap during the finale.
     void SkipFinale();
     void ShowLevelClearPopup();
-    void ShowBotUI(bool isShow);
     // The display follows every slot that holds this goal row.
     void ShowGoalCount(const IngameGoalCode* goal);
-    // ==== end of touch and display ====
 
 protected:
     void Awake() override;
+    void Start() override;
 
 private:
+    // IngameTouchManager::isLock; the one place the session sets it.
+    void SetTouchLock(bool isLock);
     void InitBaseData();
     void CollectGeneral(BLOCK_COLOR_TYPE color);
     void CollectSpecial(SPECIAL_BLOCK_TYPE type);

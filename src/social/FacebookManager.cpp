@@ -16,6 +16,7 @@
 #include "core/LocaleManager.h"
 #include "core/Version_PL.h"
 #include "economy/LifeManager.h"
+#include "events/MetaContentsManager.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -442,6 +443,53 @@ std::string FacebookManager::InstallTimeText(LocalDateTime moment) {
     return engine::Format("{0:D4}-{1:D2}-{2:D2} {3:D2}:{4:D2}:{5:D2}", static_cast<int>(date.year()),
                           static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                           time.hours().count(), time.minutes().count(), time.seconds().count());
+}
+
+// ---- level play ----
+
+namespace {
+
+// The frontier fail tracker at a level start: it follows the player onto each new top
+// level and answers the fails counted there; -1 away from the tracked level.
+int PreviousFailCountAtStart(int level) {
+    LocalDataManager* local = LocalDataManager::Instance();
+    if (!local) return -1;
+    const NetworkManager* network = NetworkManager::Instance();
+    const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
+    const int topLevel = user ? user->game_level : 0;
+    const int tracked = local->GetLocalNowLevel();
+    if (tracked < level) {
+        if (topLevel != level) return -1;
+        local->SetLocalNowLevel(level);
+        local->InitLocalNowLevelFailCount();
+        return 0;
+    }
+    return tracked == level ? local->GetLocalNowLevelFailCount() : -1;
+}
+
+} // namespace
+
+void FacebookManager::SendAppEventLevelStart() {
+    EventParameters parameters;
+    AddLevelBlock(parameters);
+    parameters.Set("STAGE_NUMBER", std::ceil(static_cast<double>(GameGlobalData::NowPlayLevel) / 15.0));
+
+    int boosters = 0;
+    for (const bool chosen : {GameGlobalData::use3Moves, GameGlobalData::useUFO, GameGlobalData::useTurtles,
+                              GameGlobalData::useRocket, GameGlobalData::useTNT})
+        if (chosen) ++boosters;
+    if (const MetaContentsManager* meta = MetaContentsManager::Instance();
+        meta && meta->ingameAdBoosterManager.EarnedBoosterID() != -1)
+        ++boosters;
+    parameters.Set("NUMBER_OF_BOOSTERS_USED", boosters);
+
+    AddDevicePlatformBlock(parameters);
+    parameters.Set("PREVIOUSLY_FAIL_COUNT", PreviousFailCountAtStart(GameGlobalData::NowPlayLevel));
+    AddLifeBlock(parameters, 1);
+    const NetworkManager* network = NetworkManager::Instance();
+    const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
+    parameters.Set("PLAYER_DAYS_SINCE_INSTALL", user ? user->reg_since_ago : 0);
+    SendAppEvent("LEVEL_STARTED", std::nullopt, parameters);
 }
 
 void FacebookManager::AddLevelBlock(EventParameters& parameters) {

@@ -109,6 +109,12 @@ public:
     // A local date-time in the stored install-time form, for the writer of "InstallTime".
     static std::string InstallTimeText(LocalDateTime moment);
 
+    // ---- level play ----
+    // "LEVEL_STARTED", when the play scene loads a level: the level block, its stage, the
+    // start boosters chosen (one more for a booster the ad offer earned), the frontier fail
+    // tracker, the lives with this play's life counted back, the days since install.
+    void SendAppEventLevelStart();
+
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.
     static void AddLevelBlock(platform::EventParameters& parameters);

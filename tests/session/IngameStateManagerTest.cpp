@@ -60,6 +60,87 @@ TEST_F(IngameStateManagerTest, AnUnknownGoalCodeOrSlotIsReportedAndLeavesTheSlot
     EXPECT_TRUE(engine::Debug::HasLine("goal 4 \"b1\""));
 }
 
+// The fixed slots are never written past, and a goal nothing could count does not hold the
+// level open: the level with it clears once its other goals are met.
+TEST_F(IngameStateManagerTest, GoalsPastTheSlotsOrWithUnknownCodesAreBoundedAndLogged) {
+    state->SetGoalNum(6);
+    EXPECT_EQ(state->goalNum, 4);
+    EXPECT_EQ(state->remainGoalNum, 4);
+    EXPECT_TRUE(engine::Debug::HasLine("6 goals for 4 slots"));
+    state->SetGoalNum(-1);
+    EXPECT_EQ(state->goalNum, 0);
+
+    state->SetGoalNum(2);
+    state->SetGoal(0, "b1", 1);
+    state->SetGoal(1, "zz", 3);
+    state->SetGoal(7, "b2", 3);
+    EXPECT_TRUE(engine::Debug::HasLine("goal 7 \"b2\" is past the goal slots"));
+    EXPECT_EQ(state->GetGoalCode(1), nullptr);
+    EXPECT_EQ(state->remainGoalNum, 1);
+    state->CollectBlock(AddBlock(0, 0, BLOCK_COLOR_TYPE::RED), false);
+    EXPECT_EQ(state->remainGoalNum, 0);
+    EXPECT_EQ(state->GetGoalImageDic("zz"), nullptr);
+    EXPECT_EQ(state->GetGoalImageDic("ot"), &state->goalImageDic.at("ot"));
+}
+
+// Jelly spreading adds work to the jelly goal without reopening anything; the display count
+// of a colour goal follows the fly-ins, not the removals.
+TEST_F(IngameStateManagerTest, JellyAddsWorkAndColourCountsOnScreenFollowTheFlyIns) {
+    state->SetGoalNum(2);
+    state->SetGoal(0, "ojl", 1);
+    state->SetGoal(1, "b1", 2);
+    state->AddJellyGoal();
+    state->AddJellyGoal();
+    EXPECT_EQ(Count(0), 3);
+    EXPECT_EQ(state->remainGoalNum, 2);
+    for (int i = 0; i < 3; ++i) state->CollectObstacle(OBS::JELLY);
+    EXPECT_EQ(Count(0), 0);
+    EXPECT_EQ(state->remainGoalNum, 1);
+    state->AddJellyGoal(); // a met jelly goal grows again, but the count of open goals stays
+    EXPECT_EQ(state->remainGoalNum, 1);
+
+    GenericBlock* red = AddBlock(0, 0, BLOCK_COLOR_TYPE::RED);
+    state->CollectBlock(red, false);
+    EXPECT_EQ(state->goals_ui_count[1], 2);
+    state->TryCollectGoalCount(1);
+    EXPECT_EQ(state->goals_ui_count[1], 1);
+    state->TryCollectGoalCount(9); // no such slot
+}
+
+TEST_F(IngameStateManagerTest, TheTrophyIsTheHighestThresholdTheScoreReached) {
+    state->SetGoalScore(1000, 2000, 3000);
+    const std::pair<int, int> cases[] = {{0, 0}, {999, 0}, {1000, 1}, {1999, 1}, {2000, 2}, {2999, 2}, {3000, 3}, {9000, 3}};
+    for (const auto& [score, trophy] : cases) {
+        state->score = score;
+        EXPECT_EQ(state->GetCurrentTrophy(), trophy) << score;
+    }
+}
+
+TEST_F(IngameStateManagerTest, TheToasterQueriesFindTheFirstToasterGoalOrGiveSlotZeroAtTheOrigin) {
+    state->SetGoalNum(3);
+    state->SetGoal(0, "b1", 5);
+    state->SetGoal(1, "os", 5);
+    EXPECT_EQ(state->GetToasterGoalIndex(), 0);
+    EXPECT_EQ(state->GetToasterGoalPosition(), (engine::Vector2{0.f, 0.f}));
+    state->SetGoal(2, "ot", 2);
+    EXPECT_EQ(state->GetToasterGoalIndex(), 2);
+    EXPECT_EQ(state->GetToasterGoalPosition(), (engine::Vector2{-3.f, 5.5f}));
+    state->SetGoalPosition(3, 2, {1.f, 2.f}); // the display placed the icon
+    EXPECT_EQ(state->GetToasterGoalPosition(), (engine::Vector2{1.f, 2.f}));
+}
+
+// Items 2 to 5 each have their counter; any other id (15 included) counts nowhere.
+TEST_F(IngameStateManagerTest, ItemUsesCountPerItemAndOtherIdsCountNowhere) {
+    for (int iid : {2, 3, 3, 4, 4, 4, 5, 15, 1, -1}) state->UseItem(iid);
+    EXPECT_EQ(state->GetUseItemCnt(2), 1);
+    EXPECT_EQ(state->GetUseItemCnt(3), 2);
+    EXPECT_EQ(state->GetUseItemCnt(4), 3);
+    EXPECT_EQ(state->GetUseItemCnt(5), 1);
+    EXPECT_EQ(state->GetUseItemCnt(15), 0);
+    EXPECT_EQ(state->item5Cnt, 0);
+    EXPECT_EQ(state->GetUseItemTotalCnt(), 7);
+}
+
 // A met goal counts once more, to −1, and then no more; the open goals drop once.
 TEST_F(IngameStateManagerTest, RemovedBlocksCountDownTheirColourGoalToMinusOneAndCloseItOnce) {
     state->SetGoalNum(2);
@@ -102,8 +183,33 @@ TEST_F(IngameStateManagerTest, ObstaclesScoreByKindAndCountForTheirGoalKind) {
         state->CollectObstacle(c.removed);
         EXPECT_EQ(state->GetScore(), c.points) << static_cast<int>(c.removed);
         EXPECT_EQ(Count(0), 9) << static_cast<int>(c.removed);
-        EXPECT_EQ(Count(1), 10) << "a yellow jam goal counts only as the jam goal kind";
+        // A yellow jam also counts for its own colour's goal; nothing else does.
+        EXPECT_EQ(Count(1), c.removed == OBS::JAM_YELLOW ? 9 : 10) << static_cast<int>(c.removed);
     }
+}
+
+// Every jam counts for "ojb1"; a jam of colour c >= 1 also counts for "ojb<c+1>", so the
+// levels with those goals can be cleared; a red jam counts once for "ojb1".
+TEST_F(IngameStateManagerTest, EveryJamCountsForTheRedJamGoalAndForItsOwnColoursGoal) {
+    const char* const jamGoals[] = {"ojb1", "ojb2", "ojb3", "ojb4", "ojb5", "ojb6"};
+    for (int colour = 0; colour < 6; ++colour) {
+        const OBS jam = static_cast<OBS>(static_cast<int>(OBS::JAM_RED) + colour);
+        for (const char* other : jamGoals) {
+            if (std::string(other) == "ojb1") continue;
+            state->SetGoalNum(2);
+            state->SetGoal(0, "ojb1", 1);
+            state->SetGoal(1, other, 1);
+            state->CollectObstacle(jam);
+            const bool own = other == std::string(jamGoals[colour]);
+            EXPECT_EQ(Count(0), 0) << colour << " " << other;
+            EXPECT_EQ(Count(1), own ? 0 : 1) << colour << " " << other;
+            EXPECT_EQ(state->remainGoalNum, own ? 0 : 1) << colour << " " << other;
+        }
+    }
+    state->SetGoalNum(1);
+    state->SetGoal(0, "ojb1", 2);
+    state->CollectObstacle(OBS::JAM_RED);
+    EXPECT_EQ(Count(0), 1) << "a red jam counts once";
 }
 
 TEST_F(IngameStateManagerTest, ACoverScores200AndItsGoalMayRunBelowZero) {

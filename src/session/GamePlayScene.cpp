@@ -1,0 +1,119 @@
+#include "session/GamePlayScene.h"
+
+#include <string>
+#include <utility>
+
+#include "board/BoardTemplates.h"
+#include "board/IngameImageManager.h"
+#include "board/IngameMapManager.h"
+#include "board/IngameMatchManager.h"
+#include "core/GameDataManager.h"
+#include "core/Version_PL.h"
+#include "core/ZipUtil.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/StringFormat.h"
+#include "session/IngameStateManager.h"
+#include "session/IngameTouchManager.h"
+#include "session/IngameUIManager.h"
+#include "session/SlideManager.h"
+#include "session/IngameTutorialManager.h"
+
+namespace {
+
+template <class T>
+T* Manager(const char* name) {
+    return engine::GameObject::Create(name)->AddComponent<T>();
+}
+
+engine::GameObject* Hidden(const char* name, engine::GameObject* parent) {
+    engine::GameObject* object = engine::GameObject::CreateUI(name, parent);
+    object->SetActive(false);
+    return object;
+}
+
+engine::Text* Label(const char* name, engine::GameObject* parent) {
+    return engine::GameObject::CreateUI(name, parent)->AddComponent<engine::Text>();
+}
+
+} // namespace
+
+void GamePlayScene::Register() { engine::SceneManager::RegisterScene(std::string(kSceneName), Build); }
+
+void GamePlayScene::Build(engine::Scene& /*scene*/) {
+    EnsureLevelData();
+    PlaceLevelRecord();
+
+    // The board first: the session's goal table takes its icons from the image manager.
+    BoardTemplates::Register();
+    BoardTemplates::FillSprites(*Manager<IngameImageManager>("IngameImageManager"));
+    Manager<IngameMapManager>("IngameMapManager");
+    Manager<IngameMatchManager>("IngameMatchManager");
+    Manager<IngameTutorialManager>("IngameTutorialManager");
+
+    // The touch handler, the display (it builds its own HUD when the scene wired none) and the
+    // goal slide, before the session: its start drives all three.
+    Manager<IngameTouchManager>("IngameTouchManager");
+    Manager<IngameUIManager>("IngameUIManager");
+    Manager<SlideManager>("SlideManager");
+
+    engine::GameObject* ui = engine::GameObject::CreateUI("IngameUI");
+    engine::GameObject* coin = Hidden("CoinUI", ui);
+    engine::GameObject* life = Hidden("LifeUI", ui);
+
+    auto* state = engine::GameObject::Create("IngameStateManager")->AddComponent<IngameStateManager>();
+    state->CoinUI = coin;
+    state->textCoin = Label("textCoin", coin);
+    state->LifeUI = life;
+    state->textLifeCount = Label("textLifeCount", life);
+    state->textLifeTime = Label("textLifeTime", life);
+    state->textLifeTime_FULL = Label("textLifeTime_FULL", life);
+    state->infiniteLifeObj = Hidden("infiniteLifeObj", life);
+    state->popUpBlocker = Hidden("popUpBlocker", ui);
+    state->LoadingBlocker = Hidden("LoadingBlocker", ui);
+    state->LoadingTextAni = Hidden("LoadingTextAni", ui);
+    state->levelClearObject = Hidden("levelClearObject", ui);
+}
+
+void GamePlayScene::UseLevelRecord(GameInfo_Json record) { levelRecord = std::move(record); }
+
+void GamePlayScene::PlaceLevelRecord() {
+    if (!levelRecord) return;
+    if (levelRecord->gid < 1) {
+        engine::Debug::LogError(engine::Format("[GamePlay] level record with gid {0} not placed", levelRecord->gid));
+        return;
+    }
+    GameLevelDataContainer* levels = GameDataManager::LevelData();
+    if (!levels) {
+        GameDataManager::SetLevelData({});
+        levels = GameDataManager::LevelData();
+        if (!levels) return;
+    }
+    auto& list = levels->gameRankList;
+    const auto at = static_cast<std::size_t>(levelRecord->gid - 1);
+    if (list.size() <= at) list.resize(at + 1);
+    list[at] = *levelRecord;
+}
+
+bool GamePlayScene::EnsureLevelData() {
+    if (GameDataManager::LevelData()) return true;
+    std::string asset(GameDataManager::kLevelAssetName);
+    if (const Version_PL* version = Version_PL::Instance(); version && version->isDevVersion)
+        asset += GameDataManager::kDeveloperAssetSuffix;
+    const auto fail = [&asset](const std::string& why) {
+        engine::Debug::LogError("[GamePlay] built-in levels " + asset + " not loaded: " + why);
+        return false;
+    };
+    engine::BytesResult bytes = engine::Resources::LoadBytes(asset);
+    if (!bytes) return fail(bytes.error());
+    engine::BytesResult text = ZipUtil::DecompressBytes(bytes.value());
+    if (!text) return fail(text.error());
+    const std::string_view json(reinterpret_cast<const char*>(text.value().data()), text.value().size());
+    engine::JsonResult<GameLevelDataContainer> levels = GameLevelDataContainer::FromArrayText(json);
+    if (!levels) return fail(levels.error());
+    GameDataManager::SetLevelData(std::move(levels).value());
+    return GameDataManager::LevelData() != nullptr;
+}

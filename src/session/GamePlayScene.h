@@ -1,0 +1,35 @@
+#pragma once
+// The play scene "GamePlay_Dorvane": the board managers, the level session and the scene
+// objects the session shows. The session builds NowPlayLevel when the scene starts, from
+// the run's level list; the built-in levels are decoded first when no list is loaded yet.
+#include <optional>
+#include <string_view>
+
+#include "core/LevelRecords.h"
+
+namespace engine {
+class Scene;
+}
+
+class GamePlayScene {
+public:
+    static constexpr std::string_view kSceneName = "GamePlay_Dorvane";
+
+    // Registers Build under kSceneName with the running engine.
+    static void Register();
+    // Assembles the scene's objects; the session's own start then builds the level.
+    static void Build(engine::Scene& scene);
+
+    // A record played in place of the level list's entry of its gid (tests, the developer
+    // tool); the list grows to hold it. Kept until ClearLevelRecord.
+    static void UseLevelRecord(GameInfo_Json record);
+    static void ClearLevelRecord() { levelRecord.reset(); }
+
+    // The run's level list, decoding the built-in levels at once when none is loaded.
+    // False, with a log line, when there is none to be had.
+    static bool EnsureLevelData();
+
+private:
+    static inline std::optional<GameInfo_Json> levelRecord;
+    static void PlaceLevelRecord();
+};
