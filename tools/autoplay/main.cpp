@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     bool stars = false;
     int seeds = 20;
     unsigned firstSeed = 1;
+    int moves = 0;
 
     CLI::App app{"Plays levels headless with a casual bot and prints win rates, moves left and scores"};
     app.add_option("sources", sources, "Stage files (levels/stageNN.txt) instead of the built-in asset")
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     app.add_flag("--all", all, "Every level")->excludes(levelOption);
     app.add_option("--seeds", seeds, "Plays per level")->check(CLI::Range(1, 100000));
     app.add_option("--first-seed", firstSeed, "Seed of the first play");
+    app.add_option("--moves", moves, "Play with this many moves instead of the level's own (to try a balance)")
+        ->check(CLI::Range(1, 999));
     app.add_flag("--stars", stars, "Suggest trophy scores from the winning scores");
     CLI11_PARSE(app, argc, argv);
     if (!all && picked.empty()) {
@@ -102,9 +105,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::vector<GameInfo_Json> list = levels.value();
     std::vector<const GameInfo_Json*> toPlay;
-    for (const GameInfo_Json& level : levels.value())
+    for (GameInfo_Json& level : list) {
+        if (moves > 0) {
+            level.move = moves;
+            level.moves_crystal = 0;
+        }
         if (all || std::find(picked.begin(), picked.end(), level.gid) != picked.end()) toPlay.push_back(&level);
+    }
     if (toPlay.empty()) {
         std::cerr << "autoplay: none of the named levels is in the level list\n";
         return 2;
