@@ -45,6 +45,7 @@ constexpr double kObstacleClear = 1.5;  // an obstacle hit that no goal asks for
 constexpr double kIceFree = 1.0;        // an ice cube cracked that no goal asks for
 constexpr double kBringDownNear = 4.0;  // a goal bring-down one cell nearer the bottom
 constexpr double kClusterCell = 0.4;    // every block of the cluster
+constexpr double kNearTarget = 3.0;     // a cluster next to what a goal needs hit, less further off
 constexpr double kMakeRocket = 8.0;
 constexpr double kMakeTNT = 12.0;
 constexpr double kMakeUFO = 16.0;
@@ -90,7 +91,7 @@ struct Goals {
 // around it so no play sees another's.
 class Scratch {
 public:
-    Scratch(int gid, std::uint32_t seed) {
+    Scratch(int gid, std::uint32_t seed, bool makeSpecials) {
         engine::Random::SetGlobalSeed(seed);
         auto clock = std::make_unique<engine::ManualClock>();
         clock_ = clock.get();
@@ -103,10 +104,10 @@ public:
         state = IngameStateManager::Instance();
         match = IngameMatchManager::Instance();
         IngameTutorialManager::Instance();
-        // The player has reached this level: the specials it opens can be made.
+        // The player has reached this level (or, without specials, only the first one).
         GameDataManager* data = GameDataManager::Instance();
         data->gameDataContainer.emplace();
-        data->gameDataContainer->userInfo.game_level = gid;
+        data->gameDataContainer->userInfo.game_level = makeSpecials ? gid : 1;
         map->random = engine::SystemRandom(seed);
         match->random_ = engine::SystemRandom(seed ^ 0x9e3779b9u);
     }
@@ -146,7 +147,11 @@ struct Candidate {
 
 class Planner {
 public:
-    Planner(const IngameMapManager& map, const IngameStateManager& state) : map_(map), goals_(Goals::Read(state)) {
+    // `specialsFire`: false once the board has turned down a tap on a special; a player who
+    // sees that stops building them.
+    Planner(const IngameMapManager& map, const IngameStateManager& state, bool specialsFire)
+        : map_(map), goals_(Goals::Read(state)), specialsFire_(specialsFire) {
+        FindTargets();
         canRocket_ = state.CanMakeRocket();
         canTNT_ = state.CanMakeTNT();
         canUFO_ = state.CanMakeUFO();
@@ -162,18 +167,38 @@ public:
                 BlockBase* bb = map_.GetBlock(x, y);
                 if (!bb || bb->GetBlockState() != STATE::IDLE || bb->HasHardCover()) continue;
                 if (bb->GetSpecial() != SPECIAL::NONE) {
-                    out.push_back({x, y, RateSpecial(*bb, x, y)});
+                    if (specialsFire_) out.push_back({x, y, RateSpecial(*bb, x, y)});
                     continue;
                 }
                 if (!IsPlain(*bb)) continue;
                 std::vector<std::pair<int, int>> cluster = Cluster(x, y, bb->GetColor(), seen);
                 if (cluster.size() < 2) continue;
-                out.push_back({x, y, RateCluster(cluster, bb->GetColor())});
+                const auto [tx, ty] = TapCell(cluster);
+                out.push_back({tx, ty, RateCluster(cluster, bb->GetColor())});
             }
         return out;
     }
 
 private:
+    // Where to tap a cluster: a special made from it stands on the tapped cell. One that
+    // fires goes in the middle of the cluster; one that cannot fire goes as high as the
+    // cluster reaches, where it blocks the least.
+    std::pair<int, int> TapCell(const std::vector<std::pair<int, int>>& cells) const {
+        if (!specialsFire_)
+            return *std::max_element(cells.begin(), cells.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+        double cx = 0.0, cy = 0.0;
+        for (const auto& [x, y] : cells) {
+            cx += x;
+            cy += y;
+        }
+        cx /= static_cast<double>(cells.size());
+        cy /= static_cast<double>(cells.size());
+        return *std::min_element(cells.begin(), cells.end(), [cx, cy](const auto& a, const auto& b) {
+            return std::hypot(a.first - cx, a.second - cy) < std::hypot(b.first - cx, b.second - cy);
+        });
+    }
+
     static bool IsPlain(const BlockBase& bb) {
         return bb.GetSpecial() == SPECIAL::NONE && bb.GetObstacle() == OBS::NONE && ToInt(bb.GetColor()) >= 0 &&
                ToInt(bb.GetColor()) < 6;
@@ -261,9 +286,34 @@ private:
         return 0.0;
     }
 
+    // The cells an open goal still needs hit: its obstacles, its covers. Pops near them change
+    // the colours around them, which is how a player works toward a stubborn one.
+    void FindTargets() {
+        for (int x = 0; x < N; ++x)
+            for (int y = 0; y < N; ++y) {
+                BlockBase* bb = map_.GetBlock(x, y);
+                if (!bb) continue;
+                const BlockCoverBase* cover = map_.GetBlockCover(x, y);
+                const bool wanted = (bb->HasHardCover() && goals_.Open(OBS::ICECUBE) > 0) ||
+                                    (cover && !bb->HasHardCover() && goals_.Open(OBS::BUBBLE) > 0) ||
+                                    (bb->GetObstacle() != OBS::NONE && goals_.Open(bb->GetObstacle()) > 0);
+                if (wanted) targets_.emplace_back(x, y);
+            }
+    }
+
+    double NearTargets(const std::vector<std::pair<int, int>>& cells) const {
+        double best = 0.0;
+        for (const auto& [x, y] : cells)
+            for (const auto& [tx, ty] : targets_) {
+                const int d = std::abs(tx - x) + std::abs(ty - y);
+                best = std::max(best, 1.0 / std::max(d, 1));
+            }
+        return kNearTarget * best;
+    }
+
     double RateCluster(const std::vector<std::pair<int, int>>& cells, COLOR colour) const {
         std::map<int, int> taken;
-        double rating = kClusterCell * static_cast<double>(cells.size());
+        double rating = kClusterCell * static_cast<double>(cells.size()) + NearTargets(cells);
         std::set<int> edge;
         std::set<int> columns;
         for (const auto& [x, y] : cells) {
@@ -284,12 +334,14 @@ private:
             rating += HitValue(IngameMapManager::KeyX(key), IngameMapManager::KeyY(key), false, colour, taken);
 
         const std::size_t n = cells.size();
+        // A special that cannot be fired only stands in the way.
+        const double use = specialsFire_ ? 1.0 : -0.1;
         if (n >= 9 && canUFO_)
-            rating += kMakeUFO;
+            rating += use * kMakeUFO;
         else if (n >= 7 && canTNT_)
-            rating += kMakeTNT;
+            rating += use * kMakeTNT;
         else if (n >= 5 && canRocket_)
-            rating += kMakeRocket;
+            rating += use * kMakeRocket;
         return rating;
     }
 
@@ -331,6 +383,8 @@ private:
 
     const IngameMapManager& map_;
     Goals goals_;
+    bool specialsFire_ = true;
+    std::vector<std::pair<int, int>> targets_;
     bool canRocket_ = false;
     bool canTNT_ = false;
     bool canUFO_ = false;
@@ -364,6 +418,42 @@ int LevelStats::Percentile(const std::vector<int>& sorted, double fraction) {
     return sorted[static_cast<std::size_t>(std::lround(at))];
 }
 
+std::string BoardText() {
+    const IngameMapManager* map = IngameMapManager::Instance();
+    if (!map) return {};
+    std::string text;
+    for (int y = N - 1; y >= 0; --y) {
+        for (int x = 0; x < N; ++x) {
+            char c = ' ';
+            if (map->IsTileExist(x, y)) {
+                BlockBase* bb = map->GetBlock(x, y);
+                c = '.';
+                if (bb && bb->GetSpecial() != SPECIAL::NONE) {
+                    const SPECIAL t = bb->GetSpecial();
+                    c = t == SPECIAL::ROCKET_HOR ? 'H' : t == SPECIAL::ROCKET_VER ? 'V' : t == SPECIAL::TNT ? 'T' : 'U';
+                } else if (bb && bb->GetObstacle() != OBS::NONE) {
+                    const OBS o = bb->GetObstacle();
+                    c = o == OBS::POPCORN                                       ? 'p'
+                        : o == OBS::CHOCOLATE || o == OBS::COLORED_CHOCOLATE    ? 'c'
+                        : IsJam(o)                                              ? 'j'
+                        : o == OBS::SALT                                        ? 's'
+                        : o == OBS::TOASTER                                     ? 't'
+                        : o == OBS::DOME_PLATE                                  ? 'd'
+                        : o == OBS::PUMPKIN || o == OBS::PUMPKIN_2X2            ? 'u'
+                                                                                : 'o';
+                } else if (bb && ToInt(bb->GetColor()) >= 0 && ToInt(bb->GetColor()) < 6) {
+                    c = "ROYGBP"[ToInt(bb->GetColor())];
+                    if (bb->HasHardCover()) c = static_cast<char>(c - 'A' + 'a');
+                    else if (map->GetBlockCover(x, y)) c = '*';
+                }
+            }
+            text += c;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 AutoPlayer::AutoPlayer(Options options) : options_(options) {}
 
 bool AutoPlayer::Tap(int x, int y, const std::function<void()>& waitUntilStill) {
@@ -388,7 +478,7 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
     result.gid = level.gid;
     result.seed = seed;
 
-    Scratch s(level.gid, seed);
+    Scratch s(level.gid, seed, options_.makeSpecials);
     std::mt19937 nudge(seed * 2654435761u + static_cast<std::uint32_t>(level.gid));
     std::uniform_real_distribution<double> unit(-0.5, 0.5);
 
@@ -414,6 +504,7 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
         result.outcome = Outcome::Stuck;
         result.note = "the board never settled after the build";
     }
+    bool specialsFire = true;
     while (result.note.empty()) {
         if (GoalsMet(*s.state)) {
             result.outcome = Outcome::Won;
@@ -429,7 +520,7 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
         bool settled = true;
         int waited = 0;
         while (!moved) {
-            std::vector<Candidate> candidates = Planner(*s.map, *s.state).Candidates(refused);
+            std::vector<Candidate> candidates = Planner(*s.map, *s.state, specialsFire).Candidates(refused);
             if (candidates.empty()) {
                 // Nothing to tap: the board reshuffles after a short wait, or the level is lost.
                 if (waited >= kShuffleWaitFrames) break;
@@ -441,11 +532,18 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
             for (Candidate& c : candidates) c.rating *= 1.0 + options_.noise * unit(nudge);
             const auto best = std::max_element(candidates.begin(), candidates.end(),
                                                 [](const Candidate& a, const Candidate& b) { return a.rating < b.rating; });
-            if (Tap(best->x, best->y, [&] { settled = settle(); })) {
+            const long tappedAt = s.frames;
+            const auto playOut = [&] {
+                settled = settle();
+                while (settled && s.frames - tappedAt < options_.thinkFrames) s.Step();
+            };
+            if (Tap(best->x, best->y, playOut)) {
                 moved = true;
                 result.taps.push_back(IngameMapManager::CellKey(best->x, best->y));
             } else {
                 ++result.refusedTaps;
+                if (const BlockBase* bb = s.map->GetBlock(best->x, best->y); bb && bb->GetSpecial() != SPECIAL::NONE)
+                    specialsFire = false;
                 refused.insert(IngameMapManager::CellKey(best->x, best->y));
             }
         }
@@ -464,6 +562,9 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
     result.movesLeft = std::max(0, s.state->moveCount);
     result.score = s.state->GetScore();
     result.frames = s.frames;
+    if (options_.keepBoard) result.board = BoardText();
+    for (const IngameGoalCode* goal : s.state->goals)
+        if (goal && goal->count > 0) result.openGoals += " " + goal->code + ":" + std::to_string(goal->count);
     return result;
 }
 

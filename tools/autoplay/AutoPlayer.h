@@ -38,6 +38,8 @@ struct PlayResult {
     long frames = 0;      // frames stepped
     std::vector<int> taps; // cell keys x * 10 + y, in order
     std::string note;      // why the play stopped, when it was not a win
+    std::string board;     // the board as the play left it (Options::keepBoard)
+    std::string openGoals; // " code:count" for each goal still open at the end
 
     bool won() const { return outcome == Outcome::Won; }
 };
@@ -63,7 +65,21 @@ struct Options {
     int maxSettleFrames = 1800;
     // How much the random nudge may move a tap's rating; 0 plays the best tap always.
     double noise = 0.35;
+    // A player takes a moment between taps (0.75 s of frames): a toaster's toast has left by
+    // then, as it would have for a person.
+    int thinkFrames = 45;
+    // The player has reached the level played, so large clusters make the specials that level
+    // has opened. False plays with every special gate closed (clusters pop whole): for boards
+    // where specials cannot be fired yet, on which every special made would only stand in the way.
+    bool makeSpecials = true;
+    // Keep the last board of each play in PlayResult::board, to see where a level stalls.
+    bool keepBoard = false;
 };
+
+// The board as rows of text from the top: a letter per plain colour (lower case under ice),
+// '*' a bubble over a plain block, p popcorn, c chocolate, j jam, s salt, t toaster,
+// d dome plate, u pumpkin, o another obstacle, H V T U the specials, '.' an empty tile, ' ' no tile.
+std::string BoardText();
 
 class AutoPlayer {
 public:

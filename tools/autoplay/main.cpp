@@ -80,16 +80,24 @@ int main(int argc, char** argv) {
     int seeds = 20;
     unsigned firstSeed = 1;
     int moves = 0;
+    bool boards = false;
+    bool plays = false;
+    bool noSpecials = false;
 
     CLI::App app{"Plays levels headless with a casual bot and prints win rates, moves left and scores"};
     app.add_option("sources", sources, "Stage files (levels/stageNN.txt) instead of the built-in asset")
         ->check(CLI::ExistingFile);
-    auto* levelOption = app.add_option("--level", picked, "Level numbers (gids) to play");
+    auto* levelOption = app.add_option("--level", picked, "A level number (gid) to play; give it again for more")
+                            ->allow_extra_args(false);
     app.add_flag("--all", all, "Every level")->excludes(levelOption);
     app.add_option("--seeds", seeds, "Plays per level")->check(CLI::Range(1, 100000));
     app.add_option("--first-seed", firstSeed, "Seed of the first play");
     app.add_option("--moves", moves, "Play with this many moves instead of the level's own (to try a balance)")
         ->check(CLI::Range(1, 999));
+    app.add_flag("--no-specials", noSpecials,
+                 "Keep the special gates closed: clusters pop whole (while the board cannot fire specials)");
+    app.add_flag("--plays", plays, "Print one line per play: gid, seed, outcome, moves used and left, score");
+    app.add_flag("--boards", boards, "Print each lost play's last board and open goals");
     app.add_flag("--stars", stars, "Suggest trophy scores from the winning scores");
     CLI11_PARSE(app, argc, argv);
     if (!all && picked.empty()) {
@@ -119,7 +127,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const autoplay::AutoPlayer bot;
+    autoplay::Options options;
+    options.keepBoard = boards;
+    options.makeSpecials = !noSpecials;
+    const autoplay::AutoPlayer bot(options);
     struct Row {
         int gid;
         double winRate;
@@ -131,6 +142,16 @@ int main(int argc, char** argv) {
     for (const GameInfo_Json* level : toPlay) {
         const std::clock_t start = std::clock();
         const autoplay::LevelStats st = bot.PlayMany(*level, seeds, firstSeed);
+        if (boards || plays)
+            for (int i = 0; i < seeds; ++i) {
+                const autoplay::PlayResult play = bot.Play(*level, firstSeed + static_cast<unsigned>(i));
+                if (plays)
+                    std::cout << engine::Format("play {0} {1} {2} {3} {4} {5}\n", play.gid, play.seed,
+                                                play.won() ? "won" : "lost", play.movesUsed, play.movesLeft, play.score);
+                if (!boards || play.won()) continue;
+                std::cout << "level " << level->gid << " seed " << play.seed << ": " << play.note << ", open goals:"
+                          << play.openGoals << "\n" << play.board;
+            }
         const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         totalSeconds += seconds;
         totalPlays += st.plays;
