@@ -408,6 +408,7 @@ std::string_view OutcomeName(Outcome outcome) {
     case Outcome::OutOfMoves: return "out of moves";
     case Outcome::NoMove: return "no move";
     case Outcome::Stuck: return "stuck";
+    case Outcome::NotBuilt: return "not built";
     }
     return "?";
 }
@@ -483,7 +484,8 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
     std::uniform_real_distribution<double> unit(-0.5, 0.5);
 
     if (!s.map->StartLevel(level)) {
-        result.note = "the level did not build";
+        result.outcome = Outcome::NotBuilt;
+        result.note = "the board refused the level (levelcheck says why)";
         return result;
     }
     s.state->gameState = IngameStateManager::GAME_STATE::PLAY;
@@ -573,6 +575,12 @@ LevelStats AutoPlayer::PlayMany(const GameInfo_Json& level, int seeds, std::uint
     stats.gid = level.gid;
     for (int i = 0; i < seeds; ++i) {
         const PlayResult play = Play(level, first + static_cast<std::uint32_t>(i));
+        if (play.outcome == Outcome::NotBuilt) {
+            // Every seed would say the same.
+            stats.built = false;
+            stats.firstNote = play.note;
+            break;
+        }
         ++stats.plays;
         stats.allScores.push_back(play.score);
         if (play.won()) {
@@ -586,6 +594,7 @@ LevelStats AutoPlayer::PlayMany(const GameInfo_Json& level, int seeds, std::uint
             if (play.outcome == Outcome::Stuck || play.outcome == Outcome::NoMove) ++stats.stuck;
             if (stats.firstNote.empty()) stats.firstNote = play.note;
         }
+        stats.results.push_back(play);
     }
     std::sort(stats.winScores.begin(), stats.winScores.end());
     std::sort(stats.movesLeft.begin(), stats.movesLeft.end());

@@ -22,7 +22,8 @@ enum class Outcome {
     Won,        // every goal met
     OutOfMoves, // moves spent with goals open
     NoMove,     // the board offered nothing to tap and did not reshuffle
-    Stuck,      // a turn never settled, or the level did not build
+    Stuck,      // a turn never settled
+    NotBuilt,   // the board refused the level (a block class not built yet, or a broken record)
 };
 
 std::string_view OutcomeName(Outcome outcome);
@@ -54,7 +55,9 @@ struct LevelStats {
     std::vector<int> allScores;     // sorted
     int starsReached[3] = {0, 0, 0}; // wins at or above each trophy
     int stuck = 0;                   // plays that ended Stuck or NoMove
+    bool built = true;               // false when the board refused the level
     std::string firstNote;           // the first non-win note, for the report
+    std::vector<PlayResult> results; // every play, in seed order
 
     // The value below which `fraction` of the sorted list lies; 0 for an empty list.
     static int Percentile(const std::vector<int>& sorted, double fraction);

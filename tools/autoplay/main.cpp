@@ -138,21 +138,25 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     std::map<int, std::pair<int, int>> byStage;   // stage -> wins, plays
     double totalSeconds = 0.0;
+    int notBuilt = 0;
     long totalPlays = 0;
     for (const GameInfo_Json* level : toPlay) {
         const std::clock_t start = std::clock();
         const autoplay::LevelStats st = bot.PlayMany(*level, seeds, firstSeed);
-        if (boards || plays)
-            for (int i = 0; i < seeds; ++i) {
-                const autoplay::PlayResult play = bot.Play(*level, firstSeed + static_cast<unsigned>(i));
-                if (plays)
-                    std::cout << engine::Format("play {0} {1} {2} {3} {4} {5}\n", play.gid, play.seed,
-                                                play.won() ? "won" : "lost", play.movesUsed, play.movesLeft, play.score);
-                if (!boards || play.won()) continue;
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        for (const autoplay::PlayResult& play : st.results) {
+            if (plays)
+                std::cout << engine::Format("play {0} {1} {2} {3} {4} {5}\n", play.gid, play.seed,
+                                            play.won() ? "won" : "lost", play.movesUsed, play.movesLeft, play.score);
+            if (boards && !play.won())
                 std::cout << "level " << level->gid << " seed " << play.seed << ": " << play.note << ", open goals:"
                           << play.openGoals << "\n" << play.board;
-            }
-        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        }
+        if (!st.built) {
+            std::cout << engine::Format("level {0,3}: not built ({1})", level->gid, st.firstNote) << std::endl;
+            ++notBuilt;
+            continue;
+        }
         totalSeconds += seconds;
         totalPlays += st.plays;
         std::cout << Line(*level, st, 1000.0 * seconds / st.plays, stars) << std::endl;
@@ -162,8 +166,9 @@ int main(int argc, char** argv) {
         stage.second += st.plays;
     }
 
-    if (rows.size() > 1) {
-        std::cout << "summary: " << rows.size() << " levels, " << seeds << " seeds each, "
+    if (rows.size() + static_cast<std::size_t>(notBuilt) > 1 && totalPlays > 0) {
+        std::cout << "summary: " << rows.size() << " levels played, " << notBuilt << " not built, " << seeds
+                  << " seeds each, "
                   << engine::Format("{0:0.0}", 1000.0 * totalSeconds / static_cast<double>(totalPlays))
                   << " ms CPU per play\n";
         for (const auto& [stage, counts] : byStage)
