@@ -132,7 +132,10 @@ bool CanBlock::TryObstaclePang() {
 }
 
 void CanBlock::PangFX() {
-    if (CanBlock* anchor = Anchor()) anchor->StartCoroutine(anchor->DelayedKnockDown());
+    // A blast's late effect on a piece already back in the pool has nothing left to knock.
+    CanBlock* anchor = Anchor();
+    if (anchor && gameObject()->activeInHierarchy() && anchor->gameObject()->activeInHierarchy())
+        anchor->StartCoroutine(anchor->DelayedKnockDown());
 }
 
 engine::Routine CanBlock::DelayedKnockDown() {

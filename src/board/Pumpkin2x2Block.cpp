@@ -101,7 +101,10 @@ bool Pumpkin2x2Block::TryObstaclePang() {
 }
 
 void Pumpkin2x2Block::PangFX() {
-    if (Pumpkin2x2Block* anchor = Anchor()) anchor->StartCoroutine(anchor->DelayedDamage());
+    // A blast's late effect on a piece already back in the pool has nothing left to damage.
+    Pumpkin2x2Block* anchor = Anchor();
+    if (anchor && gameObject()->activeInHierarchy() && anchor->gameObject()->activeInHierarchy())
+        anchor->StartCoroutine(anchor->DelayedDamage());
 }
 
 engine::Routine Pumpkin2x2Block::DelayedDamage() {

@@ -131,6 +131,19 @@ TEST_F(BringDownTest, APieceMovedOneRowWaitsATenthOfASecondThenStandsInTheCellBe
     EXPECT_EQ(GoalLeft(), 5);
 }
 
+TEST_F(BringDownTest, APooledPiecePlacedOneRowBelowItsLastCellStartsItsNextFallAsANewOne) {
+    auto* used = Place<BringDownBlock>(0, 3, "bd1");
+    map->PopBlock(0, 3);
+    pool().Despawn(used->gameObject());
+    Layout({".", ".", "R", "R"});
+    auto* piece = Place<BringDownBlock>(0, 2, "bd1");
+    ASSERT_EQ(piece, used);
+    EXPECT_FALSE(piece->moveOneRow);
+    ASSERT_TRUE(Tap(0, 0)); // two rows down: the falling pose, no one-row hold
+    h.RunSeconds(0.12);
+    EXPECT_TRUE(Flag(piece, "BringDown2"));
+}
+
 TEST_F(BringDownTest, APieceUnderIceIsCollectedOnceTheIceBreaksAndOnlyAtTheBottom) {
     const struct {
         const char* name;
