@@ -12,6 +12,7 @@
 #include "board/CanBlock.h"
 #include "board/PieceFixture.h"
 #include "board/Pumpkin2x2Block.h"
+#include "board/RocketBlock.h"
 #include "core/LevelRecords.h"
 #include "engine/Animator.h"
 
@@ -211,6 +212,23 @@ TEST_F(CanPumpkinTest, EachDistinctSourceBeforeAPassTakesOneHitOfTheLargePumpkin
         }
         Settle();
     }
+}
+
+// A real rocket through the pumpkin's two cells of a row is one source, so one hit.
+TEST_F(CanPumpkinTest, ARocketFiredAcrossTheLargePumpkinTakesOneHit) {
+    DropOnly("b3");
+    Layout({".....", "....."});
+    auto* pumpkin = Place2x2<Pumpkin2x2Block>(1, 0, "opu2");
+    auto* rocket = pool().Spawn("RocketBlock")->GetComponent<RocketBlock>();
+    rocket->transform().localPosition = IngameMapManager::CellPosition(4, 0);
+    rocket->SetData(COLOR::NONE, 1); // horizontal
+    rocket->doingFX = false;
+    map->SetIdleBlock(4, 0, rocket);
+
+    ASSERT_TRUE(Tap(4, 0));
+    h.RunSeconds(2.0);
+    EXPECT_EQ(pumpkin->remainCount, 2);
+    EXPECT_EQ(map->GetBlock(1, 0), pumpkin);
 }
 
 // ---- both 2×2 kinds ----
