@@ -2,6 +2,7 @@
 
 #include "board/IngameMapManager.h"
 #include "core/SoundCommon.h"
+#include "engine/Tween.h"
 #include "session/IngameStateManager.h"
 
 namespace {
@@ -74,10 +75,16 @@ engine::Routine ToasterBlock::ToastRoutine() {
     ShowIdleSprite(true);
     if (toast)
         if (auto* controller = toast->GetComponentInChildren<engine::Animator>(true)) controller->SetBool("Toaster2", true);
-    // The jump to the toaster goal (IngameStateManager::GetToasterGoalPosition, 1.4 lower, and
-    // GetToasterGoalIndex for TryCollectGoalCount at its end) lands with the level session's goal
-    // queries; until then the toast ends where it is, after the flight's time.
+    // The toast dips down to its goal icon; it counts once it lands.
+    IngameStateManager* state = IngameStateManager::Instance();
+    const int slot = state ? state->GetToasterGoalIndex() : 0;
+    if (toast && state) {
+        const engine::Vector2 goal = state->GetToasterGoalPosition();
+        const engine::Vector3 target{goal.x, goal.y - 1.4f, toast->transform().position().z};
+        engine::tween::DOJump(toast->transform(), target, -2.0f, 1, static_cast<float>(kToastFlightSeconds));
+    }
     co_await engine::WaitForSeconds(kToastFlightSeconds);
+    if (state) state->TryCollectGoalCount(slot);
     GiveBack(toast);
 }
 

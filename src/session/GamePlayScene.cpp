@@ -17,6 +17,9 @@
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "session/IngameStateManager.h"
+#include "session/IngameTouchManager.h"
+#include "session/IngameUIManager.h"
+#include "session/SlideManager.h"
 #include "session/IngameTutorialManager.h"
 
 namespace {
@@ -51,8 +54,11 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     Manager<IngameMatchManager>("IngameMatchManager");
     Manager<IngameTutorialManager>("IngameTutorialManager");
 
-    // ---- touch handler, in-level display and goal slide ----
-    // IngameTouchManager, IngameUIManager and SlideManager are created here once they land.
+    // The touch handler, the display (it builds its own HUD when the scene wired none) and the
+    // goal slide, before the session: its start drives all three.
+    Manager<IngameTouchManager>("IngameTouchManager");
+    Manager<IngameUIManager>("IngameUIManager");
+    Manager<SlideManager>("SlideManager");
 
     engine::GameObject* ui = engine::GameObject::CreateUI("IngameUI");
     engine::GameObject* coin = Hidden("CoinUI", ui);

@@ -22,6 +22,7 @@
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
+#include "session/SlideManager.h"
 #include "social/FacebookManager.h"
 
 namespace {
@@ -615,29 +616,30 @@ void IngameStateManager::LoadLevel() {
             engine::Debug::LogError(engine::Format("[IngameStateManager] level {0} could not be built; it is not started", level));
         }
     }
-    // in a developer build, IngameUIManager::SetTempClearButton and SetTempFailButton land with the in-level display
+    if (const Version_PL* version = Version_PL::Instance(); version && version->isDevVersion) {
+        if (IngameUIManager* ui = IngameUIManager::Instance()) {
+            ui->SetTempClearButton();
+            ui->SetTempFailButton();
+        }
+    }
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLevelStart();
     G::GameStartTime = AppEventParam::LocalNow();
 }
 
 void IngameStateManager::SetLevel(int level) {
-    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetLevel(level);
+    IngameUIManager* ui = IngameUIManager::Instance();
+    if (ui) ui->SetLevel(level);
     score = 0;
-    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetScore(0);
+    if (ui) ui->SetScore(0);
     item1Cnt = item2Cnt = item3Cnt = item4Cnt = item5Cnt = 0;
     addMoveCnt = 0;
     if (engine::GameObject* banner = levelClearObject.get()) banner->SetActive(false);
 }
 
 void IngameStateManager::ShowStartSlide() {
-    // SlideManager::ShowSlide_GameStart with CheckTutorial as its completion lands with the goal slide
-    StartCoroutine(RunSlideCompletion());
-}
-
-engine::Routine IngameStateManager::RunSlideCompletion() {
-    // Not within the scene start: the level-start event still counts the boosters chosen.
-    co_await engine::NextFrame();
-    CheckTutorial();
+    // The slide's completion comes frames later, after the level-start event has counted the
+    // boosters chosen.
+    if (SlideManager* slide = SlideManager::Instance()) slide->ShowSlide_GameStart([this] { CheckTutorial(); });
 }
 
 void IngameStateManager::CheckTutorial() {
@@ -648,10 +650,8 @@ void IngameStateManager::CheckTutorial() {
         CheckStartItems();
         return;
     }
-    // IngameTutorialManager::ShowNextTutorial(CheckStartItems) lands with the in-level tutorial;
-    // until it does, no level has tutorial steps to show.
+    tutorial->ShowNextTutorial([this] { CheckStartItems(); });
     SetTouchLock(false);
-    CheckStartItems();
 }
 
 void IngameStateManager::CheckStartItems() {
@@ -706,7 +706,7 @@ engine::Routine IngameStateManager::SetStartItems(std::function<void()> onComple
     const StartItems items = TakeStartItems();
     startItemCnt = items.Total();
     if (startItemCnt > 0) {
-        // IngameMapManager::SetStartItem(items.rocket, items.ufo, items.tnt) lands with the board's start boosters
+        if (IngameMapManager* map = IngameMapManager::Instance()) map->SetStartItem(items.rocket, items.ufo, items.tnt);
         engine::Debug::Log(engine::Format("[IngameStateManager] start boosters: {0} rockets, {1} UFOs, {2} TNTs",
                                           items.rocket, items.ufo, items.tnt));
         co_await engine::WaitForSeconds(1.0);
@@ -717,8 +717,9 @@ engine::Routine IngameStateManager::SetStartItems(std::function<void()> onComple
 void IngameStateManager::StartGame() {
     SetTouchLock(false);
     ShowBotUI(true);
-    // on the frontier level while the level reached is 4 or less, IngameUIManager::ShowOptionBtn(false)
-    // lands with the in-level display
+    if (G::NowPlayLevel == LevelReached() && LevelReached() <= 4) {
+        if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowOptionBtn(false);
+    }
     gameState = GAME_STATE::PLAY;
     engine::Debug::Log(engine::Format("[IngameStateManager] level {0} is in play", G::NowPlayLevel));
 }

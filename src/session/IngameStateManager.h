@@ -194,7 +194,7 @@ public:
     // This play's progress toward goal kind `idx` (a q_goal value); 0 for an unknown kind.
     int CheckCountQuest(int idx) const;
 
-    // The finale's skip: the final score shown, then the clear popup.
+    // ---- finale and display ----
     void SetFinalScore();
     // The finale's skip control: the same steps as a tap during the finale.
     void SkipFinale();
@@ -209,8 +209,6 @@ protected:
 private:
     // IngameTouchManager::isLock; the one place the session sets it.
     void SetTouchLock(bool isLock);
-    // The completion of the goal slide, a frame on, until the slide lands.
-    engine::Routine RunSlideCompletion();
     void InitBaseData();
     void CollectGeneral(BLOCK_COLOR_TYPE color);
     void CollectSpecial(SPECIAL_BLOCK_TYPE type);

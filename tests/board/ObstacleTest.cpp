@@ -231,18 +231,21 @@ TEST_F(ObstacleTest, AToasterRefusesHitsWhileItsToastIsInTheAirAndShootsNoneInTh
     auto* toaster = Place<ToasterBlock>(0, 0, "ot");
     const auto toastsOut = [this] { return pool().spawnedCount() - 2; }; // less the tile and the toaster
 
+    const int shown = state->goals_ui_count[1];
     ASSERT_TRUE(toaster->TryCollectObstacle(COLOR::RED));
     map->PangBlocks(false);
     EXPECT_EQ(GoalLeft(), 9);
     EXPECT_EQ(map->GetBlock(0, 0), toaster);
     EXPECT_EQ(toastsOut(), 1);
     h.RunSeconds(0.75);
+    EXPECT_EQ(state->goals_ui_count[1], shown) << "the shown count waits for the toast to land";
     EXPECT_FALSE(toaster->TryCollectObstacle(COLOR::NONE));
     h.RunSeconds(0.1);
     EXPECT_TRUE(toaster->TryCollectObstacle(COLOR::NONE));
     toaster->CancelCollectObstacle();
     h.RunSeconds(1.0);
     EXPECT_EQ(toastsOut(), 0);
+    EXPECT_EQ(state->goals_ui_count[1], shown - 1) << "the landed toast counts on its goal icon";
 
     state->gameState = IngameStateManager::GAME_STATE::FINALE;
     for (int hit = 0; hit < 2; ++hit) {

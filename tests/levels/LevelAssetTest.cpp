@@ -61,11 +61,14 @@ protected:
     testing_support::EngineHarness h;
 };
 
+// Ten stages of fifteen.
+constexpr int kBuiltInLevels = 150;
+
 } // namespace
 
 TEST_F(LevelAssetTest, PackedAssetAndItsDeveloperTwinHoldTheSourcesInTheContainerFormat) {
     const std::vector<GameInfo_Json> sources = SourceLevels();
-    ASSERT_EQ(sources.size(), 30u);
+    ASSERT_EQ(sources.size(), static_cast<std::size_t>(kBuiltInLevels));
 
     for (const std::string suffix : {"", "_TS"}) {
         SCOPED_TRACE("asset suffix '" + suffix + "'");
@@ -147,7 +150,7 @@ TEST_F(LevelAssetTest, TheGameLoadsTheBuiltInLevelsThroughItsOwnLoader) {
         GameDataManager* manager = GameDataManager::Instance();
         const auto count = manager->LoadFirstInitDataCount();
         ASSERT_TRUE(count.ok()) << count.error();
-        EXPECT_EQ(count.value(), 30);
+        EXPECT_EQ(count.value(), kBuiltInLevels);
 
         manager->SetGameLevelDataFromFile();
         for (int frame = 0; frame < 10 && GameDataManager::LevelData() == nullptr; ++frame) h.StepFrame();
@@ -155,6 +158,6 @@ TEST_F(LevelAssetTest, TheGameLoadsTheBuiltInLevelsThroughItsOwnLoader) {
         const auto& levels = GameDataManager::LevelData()->gameRankList;
         ASSERT_EQ(static_cast<int>(levels.size()), count.value());
         EXPECT_EQ(levels.front().gid, 1);
-        EXPECT_EQ(levels.back().gid, 30);
+        EXPECT_EQ(levels.back().gid, kBuiltInLevels);
     }
 }

@@ -18,6 +18,7 @@
 #include "events/MetaContentsManager.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
+#include "session/SlideManager.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
 #include "support/ScriptedSocialNetwork.h"
@@ -73,7 +74,10 @@ protected:
         user().game_level = reached;
         G::NowPlayLevel = level;
         h.LoadScene(GamePlayScene::kSceneName, GamePlayScene::Build);
-        h.StepFrame(); // the goal slide hands over
+        // The goal slide: a pause, the popup opening, shown, closing; then it hands over.
+        h.RunSeconds(SlideManager::kBeforeSlide + SlideManager::kSlideOpening + SlideManager::kSlideShown +
+                     SlideManager::kBeforePlay);
+        h.StepFrame();
     }
 
     const testing_support::ScriptedSocialNetwork::LoggedEvent* Event(const std::string& name) const {

@@ -1,0 +1,106 @@
+#pragma once
+// Plays a level headless the way a casual player would, to see how hard it is.
+//
+// The bot looks at the settled board, rates every tap it could make and takes the best one:
+// clusters that feed open goals (their colour, the covers under them, the obstacles beside
+// them, the bring-downs above them) come first, then clusters big enough to make a special,
+// then the firing of specials already made. It never uses boosters or items. A small random
+// nudge, from the play's seed, keeps it from playing one line only.
+//
+// Each play runs on a scratch engine of its own with the manual clock, stepping 60 Hz frames
+// as fast as the board allows, so one seed always gives the same play.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/LevelRecords.h"
+
+namespace autoplay {
+
+enum class Outcome {
+    Won,        // every goal met
+    OutOfMoves, // moves spent with goals open
+    NoMove,     // the board offered nothing to tap and did not reshuffle
+    Stuck,      // a turn never settled
+    NotBuilt,   // the board refused the level (a block class not built yet, or a broken record)
+};
+
+std::string_view OutcomeName(Outcome outcome);
+
+struct PlayResult {
+    int gid = 0;
+    std::uint32_t seed = 0;
+    Outcome outcome = Outcome::Stuck;
+    int movesLeft = 0;
+    int movesUsed = 0;
+    int score = 0;
+    int refusedTaps = 0;  // taps the board turned down (it did not count them as moves)
+    long frames = 0;      // frames stepped
+    std::vector<int> taps; // cell keys x * 10 + y, in order
+    std::string note;      // why the play stopped, when it was not a win
+    std::string board;     // the board as the play left it (Options::keepBoard)
+    std::string openGoals; // " code:count" for each goal still open at the end
+
+    bool won() const { return outcome == Outcome::Won; }
+};
+
+struct LevelStats {
+    int gid = 0;
+    int plays = 0;
+    int wins = 0;
+    double winRate() const { return plays > 0 ? static_cast<double>(wins) / plays : 0.0; }
+    std::vector<int> winScores;     // sorted
+    std::vector<int> movesLeft;     // of the wins, sorted
+    std::vector<int> allScores;     // sorted
+    int starsReached[3] = {0, 0, 0}; // wins at or above each trophy
+    int stuck = 0;                   // plays that ended Stuck or NoMove
+    bool built = true;               // false when the board refused the level
+    std::string firstNote;           // the first non-win note, for the report
+    std::vector<PlayResult> results; // every play, in seed order
+
+    // The value below which `fraction` of the sorted list lies; 0 for an empty list.
+    static int Percentile(const std::vector<int>& sorted, double fraction);
+};
+
+struct Options {
+    // Frames a turn may take to settle before the play is called stuck (30 s of them).
+    int maxSettleFrames = 1800;
+    // How much the random nudge may move a tap's rating; 0 plays the best tap always.
+    double noise = 0.35;
+    // A player takes a moment between taps (0.75 s of frames): a toaster's toast has left by
+    // then, as it would have for a person.
+    int thinkFrames = 45;
+    // The player has reached the level played, so large clusters make the specials that level
+    // has opened. False plays with every special gate closed (clusters pop whole): for boards
+    // where specials cannot be fired yet, on which every special made would only stand in the way.
+    bool makeSpecials = true;
+    // Keep the last board of each play in PlayResult::board, to see where a level stalls.
+    bool keepBoard = false;
+};
+
+// The board as rows of text from the top: a letter per plain colour (lower case under ice),
+// '*' a bubble over a plain block, p popcorn, c chocolate, j jam, s salt, t toaster,
+// d dome plate, u pumpkin, o another obstacle, H V T U the specials, '.' an empty tile, ' ' no tile.
+std::string BoardText();
+
+class AutoPlayer {
+public:
+    explicit AutoPlayer(Options options = {});
+
+    // One play of `level` from `seed`: a fresh board, taps until the level is won or lost.
+    PlayResult Play(const GameInfo_Json& level, std::uint32_t seed) const;
+
+    // `seeds` plays from seeds first, first + 1, ...
+    LevelStats PlayMany(const GameInfo_Json& level, int seeds, std::uint32_t first = 1) const;
+
+    // The one way the bot touches the board: the tap of the cell's tile; when the board took
+    // it, the move spent, `waitUntilStill` (which steps frames until the turn has played out)
+    // and the end check. True when the tap was a move.
+    static bool Tap(int x, int y, const std::function<void()>& waitUntilStill);
+
+private:
+    Options options_;
+};
+
+} // namespace autoplay
