@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,10 +244,14 @@ void BM_PlayScene(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
     testing_support::EngineHarness harness;
-    SdlBackend backend(harness.engine(), Offscreen(w, h));
-    if (!backend.ok()) {
-        state.SkipWithError(backend.error().c_str());
-        return;
+    // 0 x 0: no backend, the game's own share of the frame.
+    std::optional<SdlBackend> backend;
+    if (w > 0) {
+        backend.emplace(harness.engine(), Offscreen(w, h));
+        if (!backend->ok()) {
+            state.SkipWithError(backend->error().c_str());
+            return;
+        }
     }
     PlayScene play(harness);
     if (!play.ok) {
@@ -258,7 +263,7 @@ void BM_PlayScene(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         play.Frame(++frame);
-        sprites += backend.presentation()->stats().sprites;
+        if (backend) sprites += backend->presentation()->stats().sprites;
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
@@ -267,10 +272,11 @@ void BM_PlayScene(benchmark::State& state) {
     state.counters["fps"] = 1000.0 / ms;
     state.counters["budget_used_pct"] = 100.0 * ms / kBudgetMs;
     state.counters["sprites"] = static_cast<double>(sprites) / static_cast<double>(std::max(1, frame));
-    state.SetLabel("play scene " + std::to_string(w) + "x" + std::to_string(h));
+    state.SetLabel(w > 0 ? "play scene " + std::to_string(w) + "x" + std::to_string(h) : "play scene, not drawn");
 }
 
-BENCHMARK(BM_PlayScene)->Args({540, 960})->Args({720, 1280})->Unit(benchmark::kMillisecond);
+// A fixed run: 15 s of play, 45 taps, the same frames every time.
+BENCHMARK(BM_PlayScene)->Args({0, 0})->Args({540, 960})->Args({720, 1280})->Iterations(900)->Unit(benchmark::kMillisecond);
 
 int WritePlayScreenshot(const char* file) {
     testing_support::EngineHarness harness;

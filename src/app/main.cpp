@@ -36,6 +36,9 @@ struct Options {
     int level = 0; // 0: the boot scene
 };
 
+// Offscreen with nothing else asked: long enough for a level's goal slide to hand over to play.
+constexpr double kDefaultScreenshotAfter = 4.0;
+
 // The window (or, without a display, the offscreen target). Offscreen with nothing else
 // asked, it runs a few seconds, writes a screenshot and says where.
 int RunWindowed(engine::Engine& e, const Options& options) {
@@ -50,8 +53,8 @@ int RunWindowed(engine::Engine& e, const Options& options) {
     run.quitAfter = options.quitAfter;
     run.screenshotAfter = options.screenshotAfter;
     run.screenshot = options.screenshot;
-    if (run.screenshotAfter < 0.0 && !run.screenshot.empty()) run.screenshotAfter = 3.0;
-    if (backend.offscreen() && run.quitAfter <= 0.0 && run.screenshotAfter < 0.0) run.screenshotAfter = 3.0;
+    if (run.screenshotAfter < 0.0 && !run.screenshot.empty()) run.screenshotAfter = kDefaultScreenshotAfter;
+    if (backend.offscreen() && run.quitAfter <= 0.0 && run.screenshotAfter < 0.0) run.screenshotAfter = kDefaultScreenshotAfter;
     engine::Debug::Log(std::string("[Dorvane] started ") + (backend.offscreen() ? "offscreen" : "in a window"));
     const bool ok = backend.Run(run);
     if (!ok) return 1;
