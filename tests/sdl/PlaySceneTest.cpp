@@ -48,7 +48,24 @@ protected:
     SdlPlayScene s;
 };
 
-TEST_F(PlayScene, EveryCellShowsItsBlocksColourAndTheHudTextIsDrawn) {
+TEST_F(PlayScene, TheBoardFitsBetweenTheHudBarsEveryCellShowsItsColourAndTheHudTextIsDrawn) {
+    // The board: the window's width less a margin each side, clear of both bars.
+    const float cell = s.CellInWindow(1, 0).x - s.CellInWindow(0, 0).x;
+    const float left = s.CellInWindow(0, 0).x - cell * 0.5f;
+    const float right = s.CellInWindow(8, 0).x + cell * 0.5f;
+    const float top = s.CellInWindow(0, 8).y - cell * 0.5f;
+    const float bottom = s.CellInWindow(0, 0).y + cell * 0.5f;
+    EXPECT_GT(left, 4.f);
+    EXPECT_LT(right, SdlPlayScene::kWindowWidth - 4.f);
+    EXPECT_GT(right - left, SdlPlayScene::kWindowWidth * 0.85f);
+    IngameUIManager* ui = IngameUIManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    const engine::Rect topBar = s.RectInWindow(ui->textLevel->gameObject()->parent());
+    const engine::Rect bottomBar = s.RectInWindow(ui->uiBot.get());
+    EXPECT_GT(top, topBar.y + topBar.height);
+    EXPECT_LT(bottom, bottomBar.y);
+
+
     const char* keep = std::getenv("DORVANE_SCREENS");
     SurfacePtr shot = s.Capture(keep ? std::string(keep) + "/play-fixture.png" : "");
     ASSERT_TRUE(shot);
@@ -63,8 +80,6 @@ TEST_F(PlayScene, EveryCellShowsItsBlocksColourAndTheHudTextIsDrawn) {
                 << " " << pixel.b;
         }
 
-    IngameUIManager* ui = IngameUIManager::Instance();
-    ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->textLevel->text, "Level 7");
     EXPECT_EQ(ui->textMove->text, "23");
     for (engine::Text* text : {ui->textLevel.get(), ui->textMove.get(), ui->textScore.get()}) {
