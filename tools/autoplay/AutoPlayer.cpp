@@ -13,6 +13,7 @@
 #include "board/BlockCoverBase.h"
 #include "board/IngameMapManager.h"
 #include "board/IngameMatchManager.h"
+#include "board/SpecialBlock.h"
 #include "board/TileBase.h"
 #include "core/GAME_STATIC_VARS.h"
 #include "core/GameDataManager.h"
@@ -171,10 +172,8 @@ struct Candidate {
 
 class Planner {
 public:
-    // `specialsFire`: false once the board has turned down a tap on a special; a player who
-    // sees that stops building them.
-    Planner(const IngameMapManager& map, const IngameStateManager& state, bool specialsFire)
-        : map_(map), goals_(Goals::Read(state)), specialsFire_(specialsFire) {
+    Planner(const IngameMapManager& map, const IngameStateManager& state)
+        : map_(map), goals_(Goals::Read(state)) {
         FindTargets();
         canRocket_ = state.CanMakeRocket();
         canTNT_ = state.CanMakeTNT();
@@ -191,7 +190,9 @@ public:
                 BlockBase* bb = map_.GetBlock(x, y);
                 if (!bb || bb->GetBlockState() != STATE::IDLE || bb->HasHardCover()) continue;
                 if (bb->GetSpecial() != SPECIAL::NONE) {
-                    if (specialsFire_) out.push_back({x, y, RateSpecial(*bb, x, y)});
+                    // A special still sparkling from its making refuses taps; a player waits for it.
+                    const auto* special = dynamic_cast<const SpecialBlock*>(bb);
+                    if (!special || !special->doingFX) out.push_back({x, y, RateSpecial(*bb, x, y)});
                     continue;
                 }
                 if (!IsPlain(*bb)) continue;
@@ -204,13 +205,9 @@ public:
     }
 
 private:
-    // Where to tap a cluster: a special made from it stands on the tapped cell. One that
-    // fires goes in the middle of the cluster; one that cannot fire goes as high as the
-    // cluster reaches, where it blocks the least.
-    std::pair<int, int> TapCell(const std::vector<std::pair<int, int>>& cells) const {
-        if (!specialsFire_)
-            return *std::max_element(cells.begin(), cells.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    // Where to tap a cluster: a special made from it stands on the tapped cell, best in the
+    // middle of the cluster, where its blast reaches the most.
+    static std::pair<int, int> TapCell(const std::vector<std::pair<int, int>>& cells) {
         double cx = 0.0, cy = 0.0;
         for (const auto& [x, y] : cells) {
             cx += x;
@@ -358,14 +355,12 @@ private:
             rating += HitValue(IngameMapManager::KeyX(key), IngameMapManager::KeyY(key), false, colour, taken);
 
         const std::size_t n = cells.size();
-        // A special that cannot be fired only stands in the way.
-        const double use = specialsFire_ ? 1.0 : -0.1;
         if (n >= 9 && canUFO_)
-            rating += use * kMakeUFO;
+            rating += kMakeUFO;
         else if (n >= 7 && canTNT_)
-            rating += use * kMakeTNT;
+            rating += kMakeTNT;
         else if (n >= 5 && canRocket_)
-            rating += use * kMakeRocket;
+            rating += kMakeRocket;
         return rating;
     }
 
@@ -407,7 +402,6 @@ private:
 
     const IngameMapManager& map_;
     Goals goals_;
-    bool specialsFire_ = true;
     std::vector<std::pair<int, int>> targets_;
     bool canRocket_ = false;
     bool canTNT_ = false;
@@ -544,7 +538,6 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
         return !playing();
     };
 
-    bool specialsFire = true;
     if (!settle()) {
         result.outcome = Outcome::Stuck;
         result.note = "the board never settled after the start";
@@ -564,7 +557,7 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
         bool settled = true;
         int waited = 0;
         while (!moved && playing()) {
-            std::vector<Candidate> candidates = Planner(*s.map, *s.state, specialsFire).Candidates(refused);
+            std::vector<Candidate> candidates = Planner(*s.map, *s.state).Candidates(refused);
             if (candidates.empty()) {
                 // Nothing to tap: the board reshuffles, or the session calls the level lost.
                 if (waited >= options_.maxSettleFrames) break;
@@ -584,8 +577,6 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
                 while (settled && playing() && s.frames - tappedAt < options_.thinkFrames) s.Step();
             } else {
                 ++result.refusedTaps;
-                if (const BlockBase* bb = s.map->GetBlock(best->x, best->y); bb && bb->GetSpecial() != SPECIAL::NONE)
-                    specialsFire = false;
                 refused.insert(IngameMapManager::CellKey(best->x, best->y));
             }
         }

@@ -77,8 +77,8 @@ struct Options {
     // then, as it would have for a person.
     int thinkFrames = 45;
     // The player has reached the level played, so large clusters make the specials that level
-    // has opened. False plays with every special gate closed (clusters pop whole): for boards
-    // where specials cannot be fired yet, on which every special made would only stand in the way.
+    // has opened. False plays as a player who has reached only the first level: every special
+    // gate closed, clusters pop whole (specials placed on the board still fire).
     bool makeSpecials = true;
     // Keep the last board of each play in PlayResult::board, to see where a level stalls.
     bool keepBoard = false;
