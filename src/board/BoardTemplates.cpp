@@ -4,7 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "board/BringDown2x2Block.h"
+#include "board/BringDownBlock.h"
 #include "board/BubbleBlockCover.h"
+#include "board/CanBlock.h"
 #include "board/ChocolateBlock.h"
 #include "board/DomePlateBlock.h"
 #include "board/GenericBlock.h"
@@ -12,6 +15,7 @@
 #include "board/IngameImageManager.h"
 #include "board/JellyBlock.h"
 #include "board/PopcornBlock.h"
+#include "board/Pumpkin2x2Block.h"
 #include "board/PumpkinBlock.h"
 #include "board/RocketBlock.h"
 #include "board/SaltJamBlock.h"
@@ -152,6 +156,59 @@ void RegisterObstacles() {
     RegisterEffect("FX_Toaster", {"Toaster1", "Toaster2"}, 0.7f);
 }
 
+// ---- the 2×2 pieces and the bring-downs ----
+
+// A hidden-or-shown animated part whose renderers below it take its row's order from a
+// sorting group: the group object, its picture as a child, one clip per flag.
+GameObject* AddSortedPart(GameObject& parent, const char* name, const char* sprite,
+                          const std::vector<const char*>& flags, float clipLength, float cells) {
+    GameObject* part = GameObject::Create(name, &parent);
+    part->AddComponent<GVSortingGroup>();
+    AddFlagClips(*part->AddComponent<Animator>(), flags, clipLength);
+    AddSprite(*part, "sprite", sprite, BlockBase::baseSortOrder)->transform().localScale = {cells, cells, 1.f};
+    return part;
+}
+
+void RegisterBigObstacles() {
+    engine::Templates::Register("CanBlock", [](GameObject& root) {
+        auto* can = root.AddComponent<CanBlock>();
+        can->fxCanShowcase = AddSortedPart(root, "fxCanShowcase", "CanShowcase",
+                                           {"CanShowcaseShake", "CanShowcaseDrop"}, 0.5f, 2.f);
+        // Three rows of three cans, each row its own render-order group above the stand.
+        for (int group = 0; group < CanBlock::kSortingGroups; ++group) {
+            GameObject* rowObject = GameObject::Create("canSortingObject" + std::to_string(group), &root);
+            rowObject->AddComponent<GVSortingGroup>();
+            can->canSortingObject[static_cast<std::size_t>(group)] = rowObject;
+            for (int i = group * 3; i < group * 3 + 3; ++i) {
+                GameObject* one = GameObject::Create("fxCan" + std::to_string(i), rowObject);
+                const std::string shake = std::string("CanShake") + CanBlock::SideOf(i);
+                const std::string drop = std::string("CanDrop") + CanBlock::SideOf(i);
+                AddFlagClips(*one->AddComponent<Animator>(), {shake.c_str(), drop.c_str()}, 0.4f);
+                AddSprite(*one, "sprite", "Can", BlockBase::baseSortOrder)->transform().localScale = {0.5f, 0.5f, 1.f};
+                // a three by three stand over the piece's two by two cells
+                one->transform().localPosition = {0.5f * static_cast<float>(i % 3 - 1),
+                                                  0.5f * static_cast<float>(1 - group), 0.f};
+                can->fxCan[static_cast<std::size_t>(i)] = one;
+            }
+        }
+    });
+
+    engine::Templates::Register("Pumpkin2x2Block", [](GameObject& root) {
+        auto* pumpkin = AddObstacle<Pumpkin2x2Block>(root, "Pumpkin2x2Block_2"); // whole: three hits left
+        pumpkin->idleSprite->transform().localScale = {2.f, 2.f, 1.f};
+    });
+
+    const std::vector<const char*> bringDownFlags = {"BringDown1", "BringDown2", "BringDown3"};
+    engine::Templates::Register("BringDownBlock", [bringDownFlags](GameObject& root) {
+        auto* piece = root.AddComponent<BringDownBlock>();
+        piece->fxBringDown = AddSortedPart(root, "fxBringDown", "BringDown", bringDownFlags, 0.3f, 1.f);
+    });
+    engine::Templates::Register("BringDownBlock2x2", [bringDownFlags](GameObject& root) {
+        auto* piece = root.AddComponent<BringDown2x2Block>();
+        piece->fxBringDown = AddSortedPart(root, "fxBringDown", "BringDown2x2", bringDownFlags, 0.3f, 2.f);
+    });
+}
+
 IngameImageManager::SpriteTable Placeholders(const std::string& table, int count) {
     IngameImageManager::SpriteTable names;
     for (int i = 0; i < count; ++i) names.push_back(table + "_" + std::to_string(i));
@@ -228,6 +285,7 @@ void BoardTemplates::Register() {
     FxOneTryBooster::RegisterTemplate(); // the waiting start-booster icon
     RegisterEffect("FX_Dart", {"DartH", "DartV"}, 0.7f);
     RegisterEffect("FX_PunchGun", {"PunchGunBoom"}, 1.f);
+    RegisterBigObstacles();
 }
 
 void BoardTemplates::FillSprites(IngameImageManager& images) {

@@ -7,6 +7,8 @@
 
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
+#include "board/BringDown2x2Block.h"
+#include "board/BringDownBlock.h"
 #include "board/DataParsingManager.h"
 #include "board/DomePlateBlock.h"
 #include "board/IngameMatchManager.h"
@@ -862,6 +864,19 @@ bool IsBringDownKind(BlockBase& bb) {
 
 constexpr const char* kFallbackDropCode = "rand";
 
+// The pang pass's goal count for a removed block.
+bool CountsWhenRemoved(BlockBase& bb) {
+    switch (bb.GetObstacle()) {
+    case OBSTACLE_BLOCK_TYPE::CAN:
+    case OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2: return false;
+    case OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2: {
+        auto* piece = dynamic_cast<BringDown2x2Block*>(&bb);
+        return piece && piece->isLeftBottom();
+    }
+    default: return true;
+    }
+}
+
 } // namespace
 
 IngameMapManager::ColumnSlots IngameMapManager::SlotsOfColumn(int x) const {
@@ -873,6 +888,7 @@ IngameMapManager::ColumnSlots IngameMapManager::SlotsOfColumn(int x) const {
 
 void IngameMapManager::PangBlocks(bool isMoveCount) {
     IngameStateManager* state = IngameStateManager::Instance();
+    int bringDown2x2Count = 0; // left-bottom quarters met as barriers: the pieces to sink
     for (int x = 0; x < kBoardSize; ++x) {
         // The column's slots come from its tiles, the cells blocks can stand on.
         const ColumnSlots slots = SlotsOfColumn(x);
@@ -891,12 +907,8 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
 
             if (blockState == STATE::PANG || blockState == STATE::PANG_WITHOUT_SCORE) {
                 // Cans and pumpkin 2×2s count themselves; a bring-down 2×2 counts on its
-                // left-bottom quarter only (BringDown2x2Block::isLeftBottom lands with the
-                // bring-down obstacles).
-                const OBSTACLE_BLOCK_TYPE obstacle = bb->GetObstacle();
-                if (state && obstacle != OBSTACLE_BLOCK_TYPE::CAN && obstacle != OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2 &&
-                    obstacle != OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2)
-                    state->CollectBlock(bb, false);
+                // left-bottom quarter only.
+                if (state && CountsWhenRemoved(*bb)) state->CollectBlock(bb, false);
                 const bool bringDown = IsBringDownKind(*bb);
                 bb->Pang();
                 PopBlock(x, y);
@@ -933,6 +945,8 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
                                  (!coverBroken && (bb->GetBlockState() == STATE::READY_TO_PANG || bb->HasHardCover())) ||
                                  bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2;
             if (barrier) {
+                if (auto* piece = dynamic_cast<BringDown2x2Block*>(bb); piece && piece->isLeftBottom())
+                    ++bringDown2x2Count;
                 // The tiles up to and including this one are taken: the next slot is the one above.
                 slot = 0;
                 while (slot < slots.count && slotRow(slot) <= y) ++slot;
@@ -940,9 +954,10 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
                 continue;
             }
             const int target = slotRow(slot); // slot + free never passes the tiles seen so far
-            if (target != y) SetNewBlock(x, target, PopBlock(x, y), false);
-            // else, when a freed bring-down stays put, BringDownBlock::CheckPangAfterCoverPang
-            // lands with the bring-down obstacles
+            if (target != y)
+                SetNewBlock(x, target, PopBlock(x, y), false);
+            else if (auto* bringDown = dynamic_cast<BringDownBlock*>(bb); bringDown && coverBroken)
+                bringDown->CheckPangAfterCoverPang(); // freed where it stands: maybe at the bottom
             ++slot;
         }
 
@@ -950,7 +965,7 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
             SpawnRefill(x, kRefillFirstRow + k, slotRow(slot), NextRefillCode(x, true));
     }
 
-    // the sinking of bring-down 2×2s (SetBlocksByBringDown2x2) lands with the bring-down obstacles
+    if (bringDown2x2Count > 0) SetBlocksByBringDown2x2(bringDown2x2Count);
 
     const IngameMatchManager* match = IngameMatchManager::Instance();
     if (match && match->lastSpecialCount < 1 && match->remainingPang + match->tntRemainingPang == 0)
@@ -1808,4 +1823,82 @@ engine::Routine IngameMapManager::SetItemAfterDrop() {
             "they wait for a later pass",
             remain_start_item_ufo, remain_start_item_tnt, remain_start_item_rocket));
     }
+}
+
+// ==== bring-down 2×2s ====
+
+void IngameMapManager::SetBlocksByBringDown2x2(int bringDown2x2Count) {
+    for (int y = 0; y < kBoardSize && bringDown2x2Count > 0; ++y)
+        for (int x = 0; x < kBoardSize && bringDown2x2Count > 0; ++x) {
+            auto* piece = dynamic_cast<BringDown2x2Block*>(GetBlock(x, y));
+            if (!piece || !piece->isLeftBottom() || x + 1 >= kBoardSize || y + 1 >= kBoardSize) continue;
+            --bringDown2x2Count;
+            const int d = GetDestinationYBringDown2x2(x, y);
+            if (d == y) continue;
+            // Bottom quarters first, so that each lands in a cell already left.
+            for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
+                SetNewBlock(x + dx, d + dy, PopBlock(x + dx, y + dy), false);
+            for (const int c : {x, x + 1}) CompactAbove(c, d + 1);
+        }
+}
+
+void IngameMapManager::CompactAbove(int x, int topRow) {
+    const ColumnSlots slots = SlotsOfColumn(x);
+    const auto slotRow = [&slots](int slot) { return slots.rows[static_cast<std::size_t>(slot)]; };
+    int slot = 0;
+    while (slot < slots.count && slotRow(slot) <= topRow) ++slot;
+    int free = 0;
+    for (int r = topRow + 1; r < kBoardSize; ++r) {
+        BlockBase* bb = GetBlock(x, r);
+        if (!bb) {
+            if (IsTileExist(x, r)) ++free;
+            continue;
+        }
+        // Ice holds its block here too: a block sunk out from under its cover would leave the
+        // cover over the next block to arrive.
+        if (!bb->CanDropableType() || bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2 ||
+            bb->GetBlockState() == BLOCK_STATE_TYPE::READY_TO_PANG || bb->HasHardCover()) {
+            while (slot < slots.count && slotRow(slot) <= r) ++slot;
+            free = 0;
+            continue;
+        }
+        if (slotRow(slot) != r) SetNewBlock(x, slotRow(slot), PopBlock(x, r), false);
+        ++slot;
+    }
+    // The top slots left free refill as after a pass, without asking the drop caps.
+    for (int k = 0; k < free && slot < slots.count; ++k, ++slot)
+        SpawnRefill(x, kRefillFirstRow + k, slotRow(slot), NextRefillCode(x, false));
+}
+
+int IngameMapManager::GetDestinationYBringDown2x2(int x, int y) const {
+    int floor = 0;
+    int result = 0;
+    // Each failed check raises the floor, so this ends within a board's height of rounds.
+    for (int round = 0; round <= kBoardSize; ++round) {
+        for (const int c : {x, x + 1}) {
+            int cand = y;
+            int run = 0;
+            for (int r = y - 1; r >= floor; --r) {
+                if (!IsTileExist(c, r)) {
+                    run = 0;
+                    continue;
+                }
+                if (GetBlock(c, r)) break;
+                // After a stretch without tiles it needs two empty tiles to stand on.
+                if (r == cand - 1 || run >= 1) cand = r;
+                ++run;
+            }
+            result = std::max(result, cand);
+        }
+        bool failed = false;
+        for (const int c : {x, x + 1})
+            for (int r = result; r <= result + 1 && r < kBoardSize; ++r)
+                if (!IsTileExist(c, r)) {
+                    result = r + 1;
+                    floor = r + 1;
+                    failed = true;
+                }
+        if (!failed) return std::min(result, y);
+    }
+    return y;
 }

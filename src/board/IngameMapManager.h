@@ -235,9 +235,20 @@ public:
     }
     // Where the waiting icons stand: above the board's top-left corner, without the centring gaps.
     static engine::Vector3 StartBoosterWaitPosition();
+    // ==== bring-down 2×2s ====
+    // After a pass: the first `bringDown2x2Count` pieces, bottom row first, sink as far as they
+    // fit; the two columns above each then close up and refill.
+    void SetBlocksByBringDown2x2(int bringDown2x2Count);
+    // The lowest row at or below y where the piece with its left-bottom quarter at (x, y) fits:
+    // tiles at that row and the one above in both columns, and only empty tiles in between.
+    int GetDestinationYBringDown2x2(int x, int y) const;
 
 private:
     struct LevelPlan;
+
+    // ==== bring-down 2×2s ====
+    // Column x above row topRow falls onto it and refills.
+    void CompactAbove(int x, int topRow);
 
     bool noDroppableColourLogged = false; // once per level is enough
 

@@ -1,5 +1,7 @@
 #include "board/IngameMatchManager.h"
 
+#include "board/Pumpkin2x2Block.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,6 +12,7 @@
 #include "board/GenericBlock.h"
 #include "board/IngameMapManager.h"
 #include "board/ObstacleBlock.h"
+#include "board/Pumpkin2x2Block.h"
 #include "board/RocketBlock.h"
 #include "board/SpecialCombineCode.h"
 #include "board/TNTBlock.h"
@@ -347,8 +350,9 @@ void IngameMatchManager::BlastCell(int x, int y, double delay, BlastScan& scan, 
         return;
     }
     const bool hit = bb->TryCollectObstacle(kBlastColor);
-    // a PUMPKIN_2X2 is told the blast's origin (Pumpkin2x2Block::SetDamageBaseXY(scan.originX,
-    // scan.originY)); that lands with the large pumpkins
+    // All the cells one blast reaches make one damage source for a large pumpkin.
+    if (auto* pumpkin = dynamic_cast<Pumpkin2x2Block*>(bb); pumpkin && hit)
+        pumpkin->SetDamageBaseXY(scan.originX, scan.originY);
     if (hit) StartCoroutine(PlayPangFX(block, delay));
 }
 
@@ -678,8 +682,8 @@ engine::Routine IngameMatchManager::TryMatchUFOxUFO(int x, int y, int ufo_x, int
                 bb->SetBlockState(STATE::PANG);
             } else {
                 matched = bb->TryCollectObstacle(kBlastColor);
-                // a PUMPKIN_2X2 is told the origin (Pumpkin2x2Block::SetDamageBaseXY(x, y)); that
-                // lands with the large pumpkins
+                if (auto* pumpkin = dynamic_cast<Pumpkin2x2Block*>(bb); pumpkin && matched)
+                    pumpkin->SetDamageBaseXY(x, y);
             }
             if (IsSpecial(*bb) && !bb->HasHardCover())
                 StartCoroutine(SpecialPangDelay(block, d, bb->GetSpecial()));
@@ -977,9 +981,8 @@ void IngameMatchManager::UseItemPunchGun(int x, int y) {
         if (!IsObstacle(*bb)) {
             bb->SetBlockState(STATE::PANG);
         } else if (!IsBringDownKind(*bb)) {
-            // a PUMPKIN_2X2 is told the origin (Pumpkin2x2Block::SetDamageBaseXY(x, y)); that
-            // lands with the large pumpkins
             if (!bb->TryCollectObstacle(kBlastColor)) return;
+            if (auto* pumpkin = dynamic_cast<Pumpkin2x2Block*>(bb)) pumpkin->SetDamageBaseXY(x, y);
         }
     }
     StartCoroutine(TryPang(0.35, false));

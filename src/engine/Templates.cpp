@@ -40,6 +40,13 @@ bool Templates::Has(std::string_view name) {
     return registry && registry->builders.find(name) != registry->builders.end();
 }
 
+void Templates::Unregister(std::string_view name) {
+    TemplateRegistry* registry = Registry();
+    if (!registry) return;
+    if (const auto found = registry->builders.find(name); found != registry->builders.end())
+        registry->builders.erase(found);
+}
+
 GameObject* Templates::Instantiate(std::string_view name, GameObject* parent) {
     if (!Has(name)) {
         Debug::LogError("Template '" + std::string(name) + "' is not registered");

@@ -24,6 +24,9 @@ public:
     // A second registration under the same name replaces the first.
     static void Register(std::string name, TemplateBuilder builder);
     static bool Has(std::string_view name);
+    // Forgets a template; an unknown name is no error. Tests use it to stand for a piece whose
+    // class the game has not got.
+    static void Unregister(std::string_view name);
     // A new tree named after the template under `parent` (or at the scene root);
     // nullptr with an error line when the name is unknown or the builder fails.
     static GameObject* Instantiate(std::string_view name, GameObject* parent = nullptr);

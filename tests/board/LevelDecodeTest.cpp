@@ -501,17 +501,21 @@ TEST_F(LevelDecodeTest, MalformedRecordsAreRefusedWithTheBoardLeftEmpty) {
         {"goal count not a number", [&] { return Record(board, "b1_x/"); }, "does not read"},
         {"five goals", [&] { return Record(board, "b1_1/b2_1/b3_1/b4_1/b5_1/"); }, "5 goals for 4 slots"},
         {"goal past the slots", [&] { return Record(board, "x/x/x/x/b1_2"); }, "goal 4 is past the 4 slots"},
-        {"block class not built", [&] { return edited(4, 4, "bd1"); }, "block class not built: bd1"},
-        {"drop-rate class not built", [&] { return Record(board, "b1_1/", "b1_1/bd1_5/"); },
-         "block class not built: bd1"},
-        {"scripted-drop class not built", [&] { return Record(board, "b1_1/", kAllColours, "", "b1/b2_bd1/b1"); },
-         "block class not built: bd1"},
+        {"block class not built", [&] { return edited(4, 4, "ojl"); }, "block class not built: ojl"},
+        {"drop-rate class not built", [&] { return Record(board, "b1_1/", "b1_1/ojl_5/"); },
+         "block class not built: ojl"},
+        {"scripted-drop class not built", [&] { return Record(board, "b1_1/", kAllColours, "", "b1/b2_ojl/b1"); },
+         "block class not built: ojl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(map->StartLevel(Plain()));
         Debug::ClearCapturedLines();
+        // Every class is built now; the jelly's template stands in for one that is not.
+        const bool unbuilt = std::string_view(c.line).find("not built") != std::string_view::npos;
+        if (unbuilt) engine::Templates::Unregister("JellyBlock");
         EXPECT_FALSE(map->StartLevel(c.record()));
+        if (unbuilt) BoardTemplates::Register();
         EXPECT_TRUE(Debug::HasLine("[MAP] level 7 not started: ")) << c.name;
         EXPECT_TRUE(Debug::HasLine(c.line)) << c.name;
         EXPECT_EQ(TileCount(), 0);

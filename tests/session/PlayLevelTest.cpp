@@ -1,0 +1,141 @@
+// A whole level played headless through the play scene: the goal slide, taps through the touch
+// handler on the largest cluster, the moves and the goal counted, and the end decided once.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/BlockBase.h"
+#include "board/IngameMapManager.h"
+#include "core/GAME_STATIC_VARS.h"
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/Singleton.h"
+#include "economy/LifeManager.h"
+#include "engine/Camera.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "session/GamePlayScene.h"
+#include "session/IngameStateManager.h"
+#include "support/EngineHarness.h"
+
+namespace {
+
+using GAME_STATE = IngameStateManager::GAME_STATE;
+using G = GameGlobalData;
+
+// A full board of three random colours refilled with the same three; 25 reds in 20 moves.
+GameInfo_Json ThreeColourLevel() {
+    GameInfo_Json record;
+    record.gid = 1;
+    std::string cells;
+    for (int i = 0; i < 81; ++i) cells += "br/";
+    record.block_data = cells;
+    std::string drops;
+    for (int column = 0; column < 9; ++column) drops += std::string(column ? "|" : "") + "b1_1/b2_1/b3_1/";
+    record.drop_rate = drops;
+    record.goal_data = "b1_25/";
+    record.star_point_1 = 500;
+    record.star_point_2 = 1000;
+    record.star_point_3 = 1500;
+    record.move = 20;
+    return record;
+}
+
+class PlayLevelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reset();
+        GameDataManager::Instance()->gameDataContainer.emplace();
+        LifeManager::Instance()->life = 3;
+        h.StepFrame();
+    }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        ResetSingletonsForTest();
+        G::ResetForTest();
+        GAME_STATIC_VARS::ResetForTest();
+        GamePlayScene::ClearLevelRecord();
+    }
+
+    // The largest group of idle plain blocks of one colour, by its first cell.
+    static std::pair<int, int> LargestCluster() {
+        const IngameMapManager* map = IngameMapManager::Instance();
+        std::array<std::array<bool, 9>, 9> seen{};
+        std::pair<int, int> best{-1, -1};
+        std::size_t bestSize = 1;
+        for (int x = 0; x < 9; ++x)
+            for (int y = 0; y < 9; ++y) {
+                if (seen[x][y]) continue;
+                const BlockBase* start = map->GetBlock(x, y);
+                if (!start || start->GetSpecial() != SPECIAL_BLOCK_TYPE::NONE) continue;
+                std::vector<std::pair<int, int>> group{{x, y}};
+                seen[x][y] = true;
+                for (std::size_t i = 0; i < group.size(); ++i) {
+                    const auto [cx, cy] = group[i];
+                    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || nx > 8 || ny < 0 || ny > 8 || seen[nx][ny]) continue;
+                        const BlockBase* next = map->GetBlock(nx, ny);
+                        if (!next || next->GetColor() != start->GetColor() ||
+                            next->GetSpecial() != SPECIAL_BLOCK_TYPE::NONE)
+                            continue;
+                        seen[nx][ny] = true;
+                        group.emplace_back(nx, ny);
+                    }
+                }
+                if (group.size() > bestSize) {
+                    bestSize = group.size();
+                    best = {x, y};
+                }
+            }
+        return best;
+    }
+
+    testing_support::EngineHarness h;
+};
+
+TEST_F(PlayLevelTest, ALevelPlayedThroughTheTouchHandlerEndsInOneDecision) {
+    GamePlayScene::UseLevelRecord(ThreeColourLevel());
+    G::NowPlayLevel = 1;
+    h.LoadScene(GamePlayScene::kSceneName, GamePlayScene::Build);
+    h.StepFrame();
+    if (!engine::Camera::main())
+        engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>()->orthographicSize = 8.f;
+    IngameStateManager& state = *IngameStateManager::Instance();
+    h.RunSeconds(3.5); // the goal slide
+    ASSERT_EQ(state.GetGameState(), GAME_STATE::PLAY);
+    ASSERT_EQ(state.GetMoveCount(), 20);
+
+    int taps = 0;
+    while (state.GetGameState() == GAME_STATE::PLAY && taps < 40) {
+        const auto [x, y] = LargestCluster();
+        ASSERT_GE(x, 0) << "the board should reshuffle before it runs out of clusters";
+        const int before = state.GetMoveCount();
+        h.TapWorld(IngameMapManager::CellPosition(x, y).xy());
+        ++taps;
+        EXPECT_EQ(state.GetMoveCount(), before - 1) << "tap " << taps << " at (" << x << ", " << y << ")";
+        h.RunSeconds(2.0); // the pops, the falls, the refill and any special's blast
+    }
+    h.RunSeconds(3.0);
+
+    int decisions = 0;
+    for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
+        if (line.text.find("[IngameStateManager] level decided:") != std::string::npos) ++decisions;
+    EXPECT_EQ(decisions, 1);
+    // With the harness's fixed seed the play is the same every run; 25 reds in 20 moves is easy
+    // for the largest cluster.
+    EXPECT_EQ(state.GetGameState(), GAME_STATE::CLEAR);
+    if (state.GetGameState() == GAME_STATE::CLEAR) {
+        EXPECT_LE(state.GetGoalCode(0)->count, 0);
+        EXPECT_GT(state.GetScore(), 25 * 20);
+    } else {
+        EXPECT_EQ(state.GetGameState(), GAME_STATE::FAIL);
+        EXPECT_EQ(state.GetMoveCount(), 0);
+    }
+    EXPECT_EQ(taps, 20 - state.GetMoveCount());
+}
+
+} // namespace
