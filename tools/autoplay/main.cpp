@@ -40,7 +40,7 @@ struct Stars {
 Stars SuggestStars(const autoplay::LevelStats& stats) {
     const auto round = [](int v) { return std::max(100, (v + 50) / 100 * 100); };
     Stars s{round(autoplay::LevelStats::Percentile(stats.winScores, 0.2)),
-            round(autoplay::LevelStats::Percentile(stats.winScores, 0.55)),
+            round(autoplay::LevelStats::Percentile(stats.winScores, 0.5)),
             round(autoplay::LevelStats::Percentile(stats.winScores, 0.85))};
     if (s.second <= s.first) s.second = s.first + 100;
     if (s.third <= s.second) s.third = s.second + 100;
