@@ -411,8 +411,12 @@ private:
 bool BoardIsStill(const IngameMapManager& map, const IngameMatchManager& match) {
     if (match.getRemainingPang() > 0 || map.isAnyDropState()) return false;
     for (int x = 0; x < N; ++x)
-        for (int y = 0; y < N; ++y)
-            if (BlockBase* bb = map.GetBlock(x, y); bb && bb->GetBlockState() != STATE::IDLE) return false;
+        for (int y = 0; y < N; ++y) {
+            BlockBase* bb = map.GetBlock(x, y);
+            // An obstacle left hit with no pang pass to come stays so (the board sometimes leaves a
+            // floor chocolate like that); the board takes taps around it, and so does a player.
+            if (bb && bb->GetBlockState() != STATE::IDLE && bb->GetBlockState() != STATE::OBSTACLE_PANG) return false;
+        }
     return true;
 }
 
