@@ -1,6 +1,7 @@
 // The autoplayer's cost per simulated level: whole plays of built-in levels from fixed seeds
-// (goal: under 50 ms of CPU per play in RelWithDebInfo), against the same number of frames
-// stepped on an engine with an empty scene, measured in the same run. "frames" is the
+// through the play scene, goal slide included (goal: under 50 ms of CPU per play on average in
+// RelWithDebInfo), against the same number of frames stepped on an engine with an empty scene,
+// measured in the same run. "frames" is the
 // frames a play stepped; the baseline's ratio to a play shows what the board adds per frame.
 #include <benchmark/benchmark.h>
 
@@ -38,9 +39,7 @@ void BM_PlayLevel(benchmark::State& state) {
         state.SkipWithError("level not in the built-in asset");
         return;
     }
-    autoplay::Options options;
-    options.makeSpecials = false;
-    const autoplay::AutoPlayer bot(options);
+    const autoplay::AutoPlayer bot;
     std::uint32_t seed = 1;
     long frames = 0;
     long wins = 0;

@@ -1,5 +1,6 @@
-// The autoplayer: one seed gives one play, a play always comes to an end, and the bot goes
-// for the level's goals rather than the biggest cluster.
+// The autoplayer: one seed gives one play through the play scene, a play always comes to the
+// session's end decision, the bot goes for the level's goals rather than the biggest cluster
+// and fires the specials it finds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,6 +94,40 @@ TEST(AutoPlayTest, TheBotTakesTheGoalsColourOverABiggerCluster) {
     EXPECT_EQ(play.taps.front() / 10, 1) << "first tap at cell key " << play.taps.front();
     EXPECT_TRUE(play.won()) << play.note;
     EXPECT_EQ(play.movesUsed, 1);
+}
+
+// A rocket laid on a board without a single pair: the only move there is, and it counts for
+// the rocket goal once it has been fired through the touch handler.
+TEST(AutoPlayTest, ARocketOnTheBoardIsFiredForTheRocketGoal) {
+    std::vector<std::string> columns;
+    for (int x = 0; x < 9; ++x) columns.push_back(x % 2 ? "RGRGRGRGR" : "BYBYBYBYB");
+    GameInfo_Json level = HandLevel(columns, "srr_1/", 3);
+    level.block_data.replace(level.block_data.find("b1/"), 3, "srh/"); // cell (1, 0)
+    const PlayResult play = AutoPlayer().Play(level, 5);
+    EXPECT_TRUE(play.won()) << play.note << play.openGoals;
+    ASSERT_EQ(play.taps.size(), 1u);
+    EXPECT_EQ(play.taps.front(), 10);
+}
+
+// The balance rests on this: the bot never looks at the moves it has left, so a play with
+// fewer moves is the same play cut short, won exactly when it met the goals in time.
+TEST(AutoPlayTest, FewerMovesCutTheSamePlayShort) {
+    GameInfo_Json level = SourceLevel(5);
+    level.move = 40;
+    const PlayResult generous = AutoPlayer().Play(level, 11);
+    ASSERT_TRUE(generous.won()) << generous.note;
+
+    level.move = generous.movesUsed;
+    const PlayResult justEnough = AutoPlayer().Play(level, 11);
+    EXPECT_TRUE(justEnough.won()) << justEnough.note;
+    EXPECT_EQ(justEnough.taps, generous.taps);
+    EXPECT_EQ(justEnough.score, generous.score);
+    EXPECT_EQ(justEnough.movesLeft, 0);
+
+    level.move = generous.movesUsed - 1;
+    const PlayResult shortOne = AutoPlayer().Play(level, 11);
+    EXPECT_EQ(shortOne.outcome, Outcome::OutOfMoves) << shortOne.note;
+    EXPECT_EQ(shortOne.taps, std::vector<int>(generous.taps.begin(), generous.taps.end() - 1));
 }
 
 } // namespace

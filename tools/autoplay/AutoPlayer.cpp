@@ -11,11 +11,9 @@
 
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
-#include "board/BoardTemplates.h"
-#include "board/DataParsingManager.h"
-#include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
 #include "board/IngameMatchManager.h"
+#include "board/SpecialBlock.h"
 #include "board/TileBase.h"
 #include "core/GAME_STATIC_VARS.h"
 #include "core/GameDataManager.h"
@@ -24,8 +22,16 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Debug.h"
+#include "engine/EventSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Renderers.h"
+#include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
-#include "session/IngameTutorialManager.h"
+#include "session/IngameTouchManager.h"
 
 namespace autoplay {
 
@@ -51,7 +57,6 @@ constexpr double kMakeTNT = 12.0;
 constexpr double kMakeUFO = 16.0;
 constexpr double kFireSpecial = 6.0;    // a special on the board is worth firing
 constexpr int kStableFrames = 2;        // a turn has settled once the board stays still this long
-constexpr int kShuffleWaitFrames = 150; // the reshuffle starts 0.9 s after the last turn
 
 bool IsJam(OBS o) { return ToInt(o) >= ToInt(OBS::JAM_RED) && ToInt(o) <= ToInt(OBS::JAM_PURPLE); }
 
@@ -87,33 +92,45 @@ struct Goals {
     }
 };
 
-// One engine, board and session for one play; the single-instance components are reset
+// One engine and one play scene for one play: the level is loaded as a player opens it, the
+// goal slide runs, and the session starts the board. The single-instance components are reset
 // around it so no play sees another's.
 class Scratch {
 public:
-    Scratch(int gid, std::uint32_t seed, bool makeSpecials) {
+    Scratch(const GameInfo_Json& level, std::uint32_t seed, bool makeSpecials) {
+        ResetAll();
+        // Every random generator of the scene draws its seed from here, in build order.
         engine::Random::SetGlobalSeed(seed);
         auto clock = std::make_unique<engine::ManualClock>();
         clock_ = clock.get();
-        ResetAll();
         engine_ = std::make_unique<engine::Engine>(std::move(clock));
-        BoardTemplates::Register();
-        BoardTemplates::FillSprites(*IngameImageManager::Instance());
-        DataParsingManager::Instance()->SetGoalImageDic();
-        map = IngameMapManager::Instance();
-        state = IngameStateManager::Instance();
-        match = IngameMatchManager::Instance();
-        IngameTutorialManager::Instance();
+        engine::Debug::CaptureLines(true);
+        engine::Debug::ClearCapturedLines();
         // The player has reached this level (or, without specials, only the first one).
         GameDataManager* data = GameDataManager::Instance();
         data->gameDataContainer.emplace();
-        data->gameDataContainer->userInfo.game_level = makeSpecials ? gid : 1;
-        map->random = engine::SystemRandom(seed);
-        match->random_ = engine::SystemRandom(seed ^ 0x9e3779b9u);
+        data->gameDataContainer->userInfo.game_level = makeSpecials ? level.gid : 1;
+        // A level list holding only this level: the scene need not decode the built-in asset.
+        GameDataManager::SetLevelData({});
+        GamePlayScene::UseLevelRecord(level);
+        GameGlobalData::NowPlayLevel = level.gid;
+
+        engine_->RegisterScene(std::string(GamePlayScene::kSceneName), GamePlayScene::Build);
+        engine_->LoadScene(GamePlayScene::kSceneName);
+        Step(); // the load happens at the end of this frame
+        // The scene brings no camera of its own yet: the board's view, its 9 cells across the
+        // 720-unit width, as the touch tests set it up.
+        engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>()->orthographicSize = 8.f;
+        Step(); // the scene's first Start: the session builds the level and starts the goal slide
+        map = IngameMapManager::Instance();
+        state = IngameStateManager::Instance();
+        match = IngameMatchManager::Instance();
     }
     ~Scratch() {
         engine_.reset();
         ResetAll();
+        engine::Debug::ClearCapturedLines();
+        engine::Debug::CaptureLines(false);
     }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -124,6 +141,7 @@ public:
         ++frames;
     }
 
+    // The managers of the loaded scene.
     IngameMapManager* map = nullptr;
     IngameStateManager* state = nullptr;
     IngameMatchManager* match = nullptr;
@@ -134,6 +152,13 @@ private:
         ResetSingletonsForTest();
         GameGlobalData::ResetForTest();
         GAME_STATIC_VARS::ResetForTest();
+        GamePlayScene::ClearLevelRecord();
+        engine::Screen::ResetForTest();
+        engine::Canvas::ResetForTest();
+        engine::SortingLayers::ResetForTest();
+        engine::SpriteSizes::Clear();
+        engine::EventSystem::ResetForTest();
+        engine::Input::ResetForTest();
     }
 
     engine::ManualClock* clock_ = nullptr;
@@ -147,10 +172,8 @@ struct Candidate {
 
 class Planner {
 public:
-    // `specialsFire`: false once the board has turned down a tap on a special; a player who
-    // sees that stops building them.
-    Planner(const IngameMapManager& map, const IngameStateManager& state, bool specialsFire)
-        : map_(map), goals_(Goals::Read(state)), specialsFire_(specialsFire) {
+    Planner(const IngameMapManager& map, const IngameStateManager& state)
+        : map_(map), goals_(Goals::Read(state)) {
         FindTargets();
         canRocket_ = state.CanMakeRocket();
         canTNT_ = state.CanMakeTNT();
@@ -167,7 +190,9 @@ public:
                 BlockBase* bb = map_.GetBlock(x, y);
                 if (!bb || bb->GetBlockState() != STATE::IDLE || bb->HasHardCover()) continue;
                 if (bb->GetSpecial() != SPECIAL::NONE) {
-                    if (specialsFire_) out.push_back({x, y, RateSpecial(*bb, x, y)});
+                    // A special still sparkling from its making refuses taps; a player waits for it.
+                    const auto* special = dynamic_cast<const SpecialBlock*>(bb);
+                    if (!special || !special->doingFX) out.push_back({x, y, RateSpecial(*bb, x, y)});
                     continue;
                 }
                 if (!IsPlain(*bb)) continue;
@@ -180,13 +205,9 @@ public:
     }
 
 private:
-    // Where to tap a cluster: a special made from it stands on the tapped cell. One that
-    // fires goes in the middle of the cluster; one that cannot fire goes as high as the
-    // cluster reaches, where it blocks the least.
-    std::pair<int, int> TapCell(const std::vector<std::pair<int, int>>& cells) const {
-        if (!specialsFire_)
-            return *std::max_element(cells.begin(), cells.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    // Where to tap a cluster: a special made from it stands on the tapped cell, best in the
+    // middle of the cluster, where its blast reaches the most.
+    static std::pair<int, int> TapCell(const std::vector<std::pair<int, int>>& cells) {
         double cx = 0.0, cy = 0.0;
         for (const auto& [x, y] : cells) {
             cx += x;
@@ -334,14 +355,12 @@ private:
             rating += HitValue(IngameMapManager::KeyX(key), IngameMapManager::KeyY(key), false, colour, taken);
 
         const std::size_t n = cells.size();
-        // A special that cannot be fired only stands in the way.
-        const double use = specialsFire_ ? 1.0 : -0.1;
         if (n >= 9 && canUFO_)
-            rating += use * kMakeUFO;
+            rating += kMakeUFO;
         else if (n >= 7 && canTNT_)
-            rating += use * kMakeTNT;
+            rating += kMakeTNT;
         else if (n >= 5 && canRocket_)
-            rating += use * kMakeRocket;
+            rating += kMakeRocket;
         return rating;
     }
 
@@ -383,7 +402,6 @@ private:
 
     const IngameMapManager& map_;
     Goals goals_;
-    bool specialsFire_ = true;
     std::vector<std::pair<int, int>> targets_;
     bool canRocket_ = false;
     bool canTNT_ = false;
@@ -393,12 +411,29 @@ private:
 bool BoardIsStill(const IngameMapManager& map, const IngameMatchManager& match) {
     if (match.getRemainingPang() > 0 || map.isAnyDropState()) return false;
     for (int x = 0; x < N; ++x)
-        for (int y = 0; y < N; ++y)
-            if (BlockBase* bb = map.GetBlock(x, y); bb && bb->GetBlockState() != STATE::IDLE) return false;
+        for (int y = 0; y < N; ++y) {
+            BlockBase* bb = map.GetBlock(x, y);
+            // An obstacle left hit with no pang pass to come stays so (the board sometimes leaves a
+            // floor chocolate like that); the board takes taps around it, and so does a player.
+            if (bb && bb->GetBlockState() != STATE::IDLE && bb->GetBlockState() != STATE::OBSTACLE_PANG) return false;
+        }
     return true;
 }
 
-bool GoalsMet(const IngameStateManager& state) { return state.remainGoalNum <= 0; }
+// The board takes a tap: the touch handler's gates are open and nothing is moving.
+bool BoardTakesTaps(const IngameMapManager& map, const IngameMatchManager& match, const IngameStateManager& state) {
+    const IngameTouchManager* touch = IngameTouchManager::Instance();
+    return state.GetGameState() == IngameStateManager::GAME_STATE::PLAY && !(touch && touch->IsLock()) &&
+           !map.IsJellyIncreaseFX() && !map.IsSettingStartItem && BoardIsStill(map, match);
+}
+
+// How the session decided the level, from its decision lines; Stuck while it has not.
+Outcome Decision() {
+    if (engine::Debug::HasLine("[IngameStateManager] level decided: clear")) return Outcome::Won;
+    if (engine::Debug::HasLine("[IngameStateManager] level decided: continue offer")) return Outcome::OutOfMoves;
+    if (engine::Debug::HasLine("[IngameStateManager] level decided: game over")) return Outcome::NoMove;
+    return Outcome::Stuck;
+}
 
 } // namespace
 
@@ -457,21 +492,19 @@ std::string BoardText() {
 
 AutoPlayer::AutoPlayer(Options options) : options_(options) {}
 
-bool AutoPlayer::Tap(int x, int y, const std::function<void()>& waitUntilStill) {
-    // Today the tile's own tap, as the touch handler makes it; the touch handler
-    // (IngameTouchManager) takes this over when it lands.
-    IngameMapManager* map = IngameMapManager::Instance();
-    IngameStateManager* state = IngameStateManager::Instance();
-    TileBase* tile = map ? map->GetTile(x, y) : nullptr;
-    if (!tile || !state || !tile->TryMove()) return false;
-    // IngameStateManager::Move (one move used, never below 0) lands with the level session;
-    // until then the move is spent here.
-    if (state->moveCount > 0) --state->moveCount;
-    waitUntilStill();
-    // The last move's end check, once the board is still: the end of turn has checked
-    // already while moves were left.
-    if (state->moveCount == 0) state->CheckGameEnd();
-    return true;
+bool AutoPlayer::Tap(int x, int y, const std::function<void()>& stepFrame) {
+    // A finger on the cell's tile: press in one frame, release in the next, through the input
+    // the touch handler reads, as a player's tap comes.
+    const engine::Camera* camera = engine::Camera::main();
+    const IngameStateManager* state = IngameStateManager::Instance();
+    if (!camera || !state) return false;
+    const engine::Vector2 screen = camera->WorldToScreenPoint(IngameMapManager::CellPosition(x, y)).xy();
+    const int moves = state->GetMoveCount();
+    engine::Input::Feed({engine::PointerEvent::Kind::Down, screen});
+    stepFrame();
+    engine::Input::Feed({engine::PointerEvent::Kind::Up, screen});
+    stepFrame();
+    return state->GetMoveCount() < moves;
 }
 
 PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) const {
@@ -479,89 +512,94 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
     result.gid = level.gid;
     result.seed = seed;
 
-    Scratch s(level.gid, seed, options_.makeSpecials);
+    Scratch s(level, seed, options_.makeSpecials);
     std::mt19937 nudge(seed * 2654435761u + static_cast<std::uint32_t>(level.gid));
     std::uniform_real_distribution<double> unit(-0.5, 0.5);
+    using GAME_STATE = IngameStateManager::GAME_STATE;
+    const auto playing = [&] { return s.state->GetGameState() == GAME_STATE::PLAY; };
 
-    if (!s.map->StartLevel(level)) {
+    // The goal slide, then the start boosters: the session hands the board over.
+    for (int f = 0; f < options_.maxStartFrames && s.state->GetGameState() == GAME_STATE::START; ++f) s.Step();
+    if (s.state->GetGameState() == GAME_STATE::START) {
         result.outcome = Outcome::NotBuilt;
-        result.note = "the board refused the level (levelcheck says why)";
+        result.note = engine::Debug::HasLine("could not be built")
+                          ? "the board refused the level (levelcheck says why)"
+                          : "the session never started play";
+        result.frames = s.frames;
         return result;
     }
-    s.state->gameState = IngameStateManager::GAME_STATE::PLAY;
-    s.map->UpdateBlockImage(false);
 
-    // Frames until the board has been still for a moment; false when it never is.
+    // Frames until the board takes taps again (for a moment), or the session has decided;
+    // false when neither happens in time.
     const auto settle = [&]() {
         int still = 0;
         for (int f = 0; f < options_.maxSettleFrames; ++f) {
+            if (!playing()) return true;
             s.Step();
-            still = BoardIsStill(*s.map, *s.match) ? still + 1 : 0;
+            still = BoardTakesTaps(*s.map, *s.match, *s.state) ? still + 1 : 0;
             if (still >= kStableFrames) return true;
         }
-        return false;
+        return !playing();
     };
 
     if (!settle()) {
         result.outcome = Outcome::Stuck;
-        result.note = "the board never settled after the build";
+        result.note = "the board never settled after the start";
     }
-    bool specialsFire = true;
-    while (result.note.empty()) {
-        if (GoalsMet(*s.state)) {
-            result.outcome = Outcome::Won;
-            break;
-        }
-        if (s.state->moveCount <= 0) {
-            result.outcome = Outcome::OutOfMoves;
-            result.note = "moves spent";
+    while (result.note.empty() && playing()) {
+        if (s.state->GetMoveCount() <= 0) {
+            // The last move's end check is under way: the session decides within a second or two.
+            for (int f = 0; f < options_.maxSettleFrames && playing(); ++f) s.Step();
+            if (playing()) {
+                result.outcome = Outcome::Stuck;
+                result.note = "no decision after the last move";
+            }
             break;
         }
         std::set<int> refused;
         bool moved = false;
         bool settled = true;
         int waited = 0;
-        while (!moved) {
-            std::vector<Candidate> candidates = Planner(*s.map, *s.state, specialsFire).Candidates(refused);
+        while (!moved && playing()) {
+            std::vector<Candidate> candidates = Planner(*s.map, *s.state).Candidates(refused);
             if (candidates.empty()) {
-                // Nothing to tap: the board reshuffles after a short wait, or the level is lost.
-                if (waited >= kShuffleWaitFrames) break;
+                // Nothing to tap: the board reshuffles, or the session calls the level lost.
+                if (waited >= options_.maxSettleFrames) break;
                 s.Step();
                 ++waited;
-                if (BoardIsStill(*s.map, *s.match)) refused.clear();
+                if (BoardTakesTaps(*s.map, *s.match, *s.state)) refused.clear();
                 continue;
             }
             for (Candidate& c : candidates) c.rating *= 1.0 + options_.noise * unit(nudge);
             const auto best = std::max_element(candidates.begin(), candidates.end(),
-                                                [](const Candidate& a, const Candidate& b) { return a.rating < b.rating; });
+                                               [](const Candidate& a, const Candidate& b) { return a.rating < b.rating; });
             const long tappedAt = s.frames;
-            const auto playOut = [&] {
-                settled = settle();
-                while (settled && s.frames - tappedAt < options_.thinkFrames) s.Step();
-            };
-            if (Tap(best->x, best->y, playOut)) {
+            if (Tap(best->x, best->y, [&s] { s.Step(); })) {
                 moved = true;
                 result.taps.push_back(IngameMapManager::CellKey(best->x, best->y));
+                settled = settle();
+                while (settled && playing() && s.frames - tappedAt < options_.thinkFrames) s.Step();
             } else {
                 ++result.refusedTaps;
-                if (const BlockBase* bb = s.map->GetBlock(best->x, best->y); bb && bb->GetSpecial() != SPECIAL::NONE)
-                    specialsFire = false;
                 refused.insert(IngameMapManager::CellKey(best->x, best->y));
             }
         }
-        if (!moved) {
-            result.outcome = Outcome::NoMove;
-            result.note = "nothing on the board took a tap";
-            break;
-        }
-        ++result.movesUsed;
-        if (!settled) {
+        if (moved) ++result.movesUsed;
+        if (!moved && playing()) {
+            result.outcome = Outcome::Stuck;
+            result.note = "nothing on the board took a tap and the session did not decide";
+        } else if (!settled) {
             result.outcome = Outcome::Stuck;
             result.note = "a turn did not settle";
         }
     }
-    if (result.outcome == Outcome::Won) result.note.clear();
-    result.movesLeft = std::max(0, s.state->moveCount);
+    if (result.note.empty()) {
+        result.outcome = Decision();
+        if (result.outcome == Outcome::OutOfMoves) result.note = "moves spent";
+        else if (result.outcome == Outcome::NoMove) result.note = "no move left on the board";
+        else if (result.outcome == Outcome::Stuck) result.note = "the session left play without a decision";
+    }
+    result.movesLeft = std::max(0, s.state->GetMoveCount());
     result.score = s.state->GetScore();
     result.frames = s.frames;
     if (options_.keepBoard) result.board = BoardText();

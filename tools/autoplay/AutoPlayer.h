@@ -7,8 +7,11 @@
 // then the firing of specials already made. It never uses boosters or items. A small random
 // nudge, from the play's seed, keeps it from playing one line only.
 //
-// Each play runs on a scratch engine of its own with the manual clock, stepping 60 Hz frames
-// as fast as the board allows, so one seed always gives the same play.
+// Each play opens the play scene on a scratch engine of its own with the manual clock, as a
+// player opens the level: the goal slide runs, the session starts the board, every tap goes
+// through the pointer to the touch handler, and the session's own end decision (its "level
+// decided" lines) tells how the play went. Frames step at 60 Hz as fast as the CPU allows, so
+// one seed always gives the same play. A play captures the log for its length.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,10 +23,10 @@ namespace autoplay {
 
 enum class Outcome {
     Won,        // every goal met
-    OutOfMoves, // moves spent with goals open
-    NoMove,     // the board offered nothing to tap and did not reshuffle
-    Stuck,      // a turn never settled
-    NotBuilt,   // the board refused the level (a block class not built yet, or a broken record)
+    OutOfMoves, // moves spent with goals open: the session offered the continue
+    NoMove,     // the session called game over: nothing left to tap and no reshuffle
+    Stuck,      // a turn never settled, or the session never decided
+    NotBuilt,   // the session never started play (a block class not built yet, or a broken record)
 };
 
 std::string_view OutcomeName(Outcome outcome);
@@ -64,6 +67,8 @@ struct LevelStats {
 };
 
 struct Options {
+    // Frames the goal slide and the start boosters may take before play (10 s of them).
+    int maxStartFrames = 600;
     // Frames a turn may take to settle before the play is called stuck (30 s of them).
     int maxSettleFrames = 1800;
     // How much the random nudge may move a tap's rating; 0 plays the best tap always.
@@ -72,8 +77,8 @@ struct Options {
     // then, as it would have for a person.
     int thinkFrames = 45;
     // The player has reached the level played, so large clusters make the specials that level
-    // has opened. False plays with every special gate closed (clusters pop whole): for boards
-    // where specials cannot be fired yet, on which every special made would only stand in the way.
+    // has opened. False plays as a player who has reached only the first level: every special
+    // gate closed, clusters pop whole (specials placed on the board still fire).
     bool makeSpecials = true;
     // Keep the last board of each play in PlayResult::board, to see where a level stalls.
     bool keepBoard = false;
@@ -94,10 +99,10 @@ public:
     // `seeds` plays from seeds first, first + 1, ...
     LevelStats PlayMany(const GameInfo_Json& level, int seeds, std::uint32_t first = 1) const;
 
-    // The one way the bot touches the board: the tap of the cell's tile; when the board took
-    // it, the move spent, `waitUntilStill` (which steps frames until the turn has played out)
-    // and the end check. True when the tap was a move.
-    static bool Tap(int x, int y, const std::function<void()>& waitUntilStill);
+    // The one way the bot touches the board: a press on the cell's tile through the pointer,
+    // `stepFrame`, the release, `stepFrame` again; the touch handler does the rest. True when
+    // the session counted a move.
+    static bool Tap(int x, int y, const std::function<void()>& stepFrame);
 
 private:
     Options options_;

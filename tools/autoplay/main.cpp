@@ -40,7 +40,7 @@ struct Stars {
 Stars SuggestStars(const autoplay::LevelStats& stats) {
     const auto round = [](int v) { return std::max(100, (v + 50) / 100 * 100); };
     Stars s{round(autoplay::LevelStats::Percentile(stats.winScores, 0.2)),
-            round(autoplay::LevelStats::Percentile(stats.winScores, 0.55)),
+            round(autoplay::LevelStats::Percentile(stats.winScores, 0.5)),
             round(autoplay::LevelStats::Percentile(stats.winScores, 0.85))};
     if (s.second <= s.first) s.second = s.first + 100;
     if (s.third <= s.second) s.third = s.second + 100;
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     app.add_option("--moves", moves, "Play with this many moves instead of the level's own (to try a balance)")
         ->check(CLI::Range(1, 999));
     app.add_flag("--no-specials", noSpecials,
-                 "Keep the special gates closed: clusters pop whole (while the board cannot fire specials)");
-    app.add_flag("--plays", plays, "Print one line per play: gid, seed, outcome, moves used and left, score");
+                 "Keep the special gates closed: clusters pop whole (as a player of the first level)");
+    app.add_flag("--plays", plays, "Print one line per play: gid, seed, outcome, moves used and left, score, taps refused");
     app.add_flag("--boards", boards, "Print each lost play's last board and open goals");
     app.add_flag("--stars", stars, "Suggest trophy scores from the winning scores");
     CLI11_PARSE(app, argc, argv);
@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
         const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         for (const autoplay::PlayResult& play : st.results) {
             if (plays)
-                std::cout << engine::Format("play {0} {1} {2} {3} {4} {5}\n", play.gid, play.seed,
-                                            play.won() ? "won" : "lost", play.movesUsed, play.movesLeft, play.score);
+                std::cout << engine::Format("play {0} {1} {2} {3} {4} {5} refused {6}\n", play.gid, play.seed,
+                                            play.won() ? "won" : "lost", play.movesUsed, play.movesLeft, play.score,
+                                            play.refusedTaps);
             if (boards && !play.won())
                 std::cout << "level " << level->gid << " seed " << play.seed << ": " << play.note << ", open goals:"
                           << play.openGoals << "\n" << play.board;
