@@ -4,6 +4,8 @@ JOBS  ?= $(shell nproc)
 ARGS  ?=
 # Until the title and the lobby exist, `make run` starts on level 1; a --level in ARGS wins.
 RUN_LEVEL = $(if $(findstring --level,$(ARGS)),,--level 1)
+# Without a display (and no ARGS), the bot plays the level offscreen and leaves screenshots.
+RUN_BOT = $(if $(DISPLAY)$(WAYLAND_DISPLAY)$(ARGS),,--autoplay)
 CMAKE_FLAGS ?=
 
 .PHONY: run test deps configure build bench clean
@@ -18,7 +20,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/dorvane $(RUN_LEVEL) $(ARGS)
+	$(BUILD)/dorvane $(RUN_LEVEL) $(RUN_BOT) $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/GameGlobalData.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
@@ -20,6 +21,7 @@
 #include "engine/sdl/SdlBackend.h"
 #include "session/GamePlayLayout.h"
 #include "session/GamePlayScene.h"
+#include "tools/autoplay/AutoPlayDriver.h"
 
 namespace {
 
@@ -34,10 +36,43 @@ struct Options {
     double screenshotAfter = -1.0;
     std::string screenshot;
     int level = 0; // 0: the boot scene
+    bool autoplay = false;
 };
+
+// Where the bot's run of a level leaves its pictures: every fifth move and the end.
+struct AutoplayShots {
+    engine::SdlBackend* backend = nullptr;
+    std::filesystem::path folder;
+    int written = 0;
+
+    void Take(const std::string& name) {
+        if (!backend) return;
+        const std::filesystem::path file = folder / name;
+        backend->RequestScreenshot(file);
+        std::cout << "screenshot: " << file.string() << std::endl;
+        ++written;
+    }
+};
+AutoplayShots autoplayShots;
+
+// The bot plays the level; it quits the game a moment after the level is decided.
+void AddAutoplayer(std::uint64_t seed) {
+    auto* driver = engine::GameObject::Create("AutoPlayDriver")->AddComponent<autoplay::AutoPlayDriver>();
+    driver->Seed(static_cast<std::uint32_t>(seed));
+    driver->onMove = [](int movesUsed) {
+        if (movesUsed % 5 == 0) autoplayShots.Take(engine::Format("autoplay-move-{0:D2}.png", movesUsed));
+    };
+    driver->onFinished = [](const std::string& decision) {
+        engine::Debug::Log("[Dorvane] the autoplayer's level ended: " + decision);
+        autoplayShots.Take("autoplay-end.png"); // drawn at the end of this frame, the last one
+        engine::Application::Quit();
+    };
+}
 
 // Offscreen with nothing else asked: long enough for a level's goal slide to hand over to play.
 constexpr double kDefaultScreenshotAfter = 4.0;
+// The longest an autoplayed level may run before the game stops it.
+constexpr double kAutoplayLimit = 300.0;
 
 // The window (or, without a display, the offscreen target). Offscreen with nothing else
 // asked, it runs a few seconds, writes a screenshot and says where.
@@ -49,15 +84,25 @@ int RunWindowed(engine::Engine& e, const Options& options) {
         engine::Debug::LogError("[Dorvane] no display backend: " + backend.error() + " (try --headless)");
         return 1;
     }
+    autoplayShots.backend = &backend;
+    autoplayShots.folder = engine::FileSystem::persistentDataPath();
     engine::SdlBackend::RunOptions run;
     run.quitAfter = options.quitAfter;
+    // The bot ends the run itself; this only stops a level that never ends.
+    if (options.autoplay && run.quitAfter <= 0.0) run.quitAfter = kAutoplayLimit;
     run.screenshotAfter = options.screenshotAfter;
     run.screenshot = options.screenshot;
     if (run.screenshotAfter < 0.0 && !run.screenshot.empty()) run.screenshotAfter = kDefaultScreenshotAfter;
-    if (backend.offscreen() && run.quitAfter <= 0.0 && run.screenshotAfter < 0.0) run.screenshotAfter = kDefaultScreenshotAfter;
+    if (backend.offscreen() && !options.autoplay && run.quitAfter <= 0.0 && run.screenshotAfter < 0.0)
+        run.screenshotAfter = kDefaultScreenshotAfter;
     engine::Debug::Log(std::string("[Dorvane] started ") + (backend.offscreen() ? "offscreen" : "in a window"));
     const bool ok = backend.Run(run);
+    autoplayShots.backend = nullptr;
     if (!ok) return 1;
+    if (options.autoplay && autoplayShots.written == 0) {
+        engine::Debug::LogWarning("[Dorvane] the autoplayer wrote no screenshot");
+        return 1;
+    }
     if (run.screenshotAfter >= 0.0) {
         if (!backend.lastScreenshot()) {
             engine::Debug::LogWarning("[Dorvane] quit before the screenshot was due; none written");
@@ -99,8 +144,13 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot-after", options.screenshotAfter, "Write a screenshot after this many seconds, then quit")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--screenshot", options.screenshot, "Where --screenshot-after writes (default: the data folder)");
+    app.add_flag("--autoplay", options.autoplay, "Developer: the bot plays the --level, with screenshots in the data folder");
     app.add_option("--level", options.level, "Developer: start straight on built-in level N")->check(CLI::Range(1, std::numeric_limits<int>::max()));
     CLI11_PARSE(app, argc, argv);
+    if (options.autoplay && (options.level <= 0 || options.headless)) {
+        std::cerr << "--autoplay plays a --level in the window or offscreen" << std::endl;
+        return 2;
+    }
 
     if (options.seed) engine::Random::SetGlobalSeed(*options.seed);
 
@@ -115,9 +165,12 @@ int main(int argc, char** argv) {
     if (options.level > 0) {
         // Until the title and the lobby exist, a level is reached from the command line only.
         GameGlobalData::NowPlayLevel = options.level;
-        e.RegisterScene(std::string(GamePlayScene::kSceneName), [](engine::Scene& scene) {
+        const bool autoplay = options.autoplay;
+        const std::uint64_t seed = options.seed.value_or(1);
+        e.RegisterScene(std::string(GamePlayScene::kSceneName), [autoplay, seed](engine::Scene& scene) {
             GamePlayScene::Build(scene);
             GamePlayLayout::AddCamera();
+            if (autoplay) AddAutoplayer(seed);
         });
         e.LoadScene(std::string(GamePlayScene::kSceneName));
     } else {

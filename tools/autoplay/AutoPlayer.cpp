@@ -437,6 +437,26 @@ Outcome Decision() {
 
 } // namespace
 
+bool BoardTakesTaps() {
+    const IngameMapManager* map = IngameMapManager::Instance();
+    const IngameMatchManager* match = IngameMatchManager::Instance();
+    const IngameStateManager* state = IngameStateManager::Instance();
+    return map && match && state && BoardTakesTaps(*map, *match, *state);
+}
+
+std::optional<std::pair<int, int>> ChooseTap(std::mt19937& nudge, double noise, const std::set<int>& refused) {
+    const IngameMapManager* map = IngameMapManager::Instance();
+    const IngameStateManager* state = IngameStateManager::Instance();
+    if (!map || !state) return std::nullopt;
+    std::vector<Candidate> candidates = Planner(*map, *state).Candidates(refused);
+    if (candidates.empty()) return std::nullopt;
+    std::uniform_real_distribution<double> unit(-0.5, 0.5);
+    for (Candidate& c : candidates) c.rating *= 1.0 + noise * unit(nudge);
+    const auto best = std::max_element(candidates.begin(), candidates.end(),
+                                       [](const Candidate& l, const Candidate& r) { return l.rating < r.rating; });
+    return std::pair{best->x, best->y};
+}
+
 std::string_view OutcomeName(Outcome outcome) {
     switch (outcome) {
     case Outcome::Won: return "won";
@@ -514,7 +534,6 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
 
     Scratch s(level, seed, options_.makeSpecials);
     std::mt19937 nudge(seed * 2654435761u + static_cast<std::uint32_t>(level.gid));
-    std::uniform_real_distribution<double> unit(-0.5, 0.5);
     using GAME_STATE = IngameStateManager::GAME_STATE;
     const auto playing = [&] { return s.state->GetGameState() == GAME_STATE::PLAY; };
 
@@ -561,8 +580,8 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
         bool settled = true;
         int waited = 0;
         while (!moved && playing()) {
-            std::vector<Candidate> candidates = Planner(*s.map, *s.state).Candidates(refused);
-            if (candidates.empty()) {
+            const std::optional<std::pair<int, int>> best = ChooseTap(nudge, options_.noise, refused);
+            if (!best) {
                 // Nothing to tap: the board reshuffles, or the session calls the level lost.
                 if (waited >= options_.maxSettleFrames) break;
                 s.Step();
@@ -570,18 +589,16 @@ PlayResult AutoPlayer::Play(const GameInfo_Json& level, std::uint32_t seed) cons
                 if (BoardTakesTaps(*s.map, *s.match, *s.state)) refused.clear();
                 continue;
             }
-            for (Candidate& c : candidates) c.rating *= 1.0 + options_.noise * unit(nudge);
-            const auto best = std::max_element(candidates.begin(), candidates.end(),
-                                               [](const Candidate& a, const Candidate& b) { return a.rating < b.rating; });
+            const auto [x, y] = *best;
             const long tappedAt = s.frames;
-            if (Tap(best->x, best->y, [&s] { s.Step(); })) {
+            if (Tap(x, y, [&s] { s.Step(); })) {
                 moved = true;
-                result.taps.push_back(IngameMapManager::CellKey(best->x, best->y));
+                result.taps.push_back(IngameMapManager::CellKey(x, y));
                 settled = settle();
                 while (settled && playing() && s.frames - tappedAt < options_.thinkFrames) s.Step();
             } else {
                 ++result.refusedTaps;
-                refused.insert(IngameMapManager::CellKey(best->x, best->y));
+                refused.insert(IngameMapManager::CellKey(x, y));
             }
         }
         if (moved) ++result.movesUsed;

@@ -14,7 +14,11 @@
 // one seed always gives the same play. A play captures the log for its length.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/LevelRecords.h"
@@ -88,6 +92,13 @@ struct Options {
 // '*' a bubble over a plain block, p popcorn, c chocolate, j jam, s salt, t toaster,
 // d dome plate, u pumpkin, o another obstacle, H V T U the specials, '.' an empty tile, ' ' no tile.
 std::string BoardText();
+
+// The live play scene takes a tap now: in play, touch open, the board still.
+bool BoardTakesTaps();
+// The bot's choice on the live board: the best-rated cell, each rating moved by up to
+// ±noise/2 from `nudge`, the `refused` cells (keys x * 10 + y) left out; none when nothing
+// on the board is worth a tap.
+std::optional<std::pair<int, int>> ChooseTap(std::mt19937& nudge, double noise, const std::set<int>& refused = {});
 
 class AutoPlayer {
 public:

@@ -1,0 +1,73 @@
+#include "tools/autoplay/AutoPlayDriver.h"
+
+#include <algorithm>
+
+#include "board/IngameMapManager.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "session/IngameStateManager.h"
+#include "tools/autoplay/AutoPlayer.h"
+
+namespace autoplay {
+
+namespace {
+
+constexpr int kStableFrames = 2;
+constexpr int kVerdictFrames = 3;
+constexpr int kFramesAfterDecision = 90;
+
+// The session's decision, as its log line names it: out of moves is the continue offer.
+std::string DecisionText(const IngameStateManager& state) {
+    if (state.GetGameState() != IngameStateManager::GAME_STATE::FAIL) return "clear";
+    return state.GetMoveCount() <= 0 ? "continue offer" : "game over";
+}
+
+engine::Vector2 ScreenOf(int x, int y) {
+    const engine::Camera* camera = engine::Camera::main();
+    return camera ? camera->WorldToScreenPoint(IngameMapManager::CellPosition(x, y)).xy() : engine::Vector2{};
+}
+
+} // namespace
+
+void AutoPlayDriver::Press(int x, int y) {
+    pressX_ = x;
+    pressY_ = y;
+    released_ = false;
+    if (const IngameStateManager* state = IngameStateManager::Instance()) movesAtPress_ = state->GetMoveCount();
+    engine::Input::Feed({engine::PointerEvent::Kind::Down, ScreenOf(x, y)});
+}
+
+void AutoPlayDriver::Update() {
+    const IngameStateManager* state = IngameStateManager::Instance();
+    if (!state || !engine::Camera::main()) return;
+    using GAME_STATE = IngameStateManager::GAME_STATE;
+
+    if (!released_) {
+        // The finger comes up a frame after it went down, on the same cell.
+        engine::Input::Feed({engine::PointerEvent::Kind::Up, ScreenOf(pressX_, pressY_)});
+        released_ = true;
+        sinceTap_ = 0;
+        return;
+    }
+    if (state->GetMoveCount() < movesBefore_) {
+        ++movesUsed_;
+        refused_.clear();
+        if (onMove) onMove(movesUsed_);
+    }
+    movesBefore_ = state->GetMoveCount();
+    // A few frames on, a tap that cost no move was turned down: try another cell.
+    if (++sinceTap_ == kVerdictFrames && pressX_ >= 0 && state->GetMoveCount() == movesAtPress_)
+        refused_.insert(IngameMapManager::CellKey(pressX_, pressY_));
+
+    if (state->GetGameState() != GAME_STATE::START && state->GetGameState() != GAME_STATE::PLAY) {
+        if (afterDecision_ < 0) afterDecision_ = 0;
+        if (++afterDecision_ == kFramesAfterDecision && onFinished) onFinished(DecisionText(*state));
+        return;
+    }
+    stillFrames_ = BoardTakesTaps() ? stillFrames_ + 1 : 0;
+    if (stillFrames_ < kStableFrames || sinceTap_ < std::max(thinkFrames, kVerdictFrames) || state->GetMoveCount() <= 0) return;
+    if (const auto cell = ChooseTap(nudge_, noise, refused_)) Press(cell->first, cell->second);
+    else refused_.clear(); // nothing worth a tap: the board reshuffles, or the session decides
+}
+
+} // namespace autoplay
