@@ -31,7 +31,6 @@
 #include "engine/Renderers.h"
 #include "engine/sdl/PresentationRenderer.h"
 #include "engine/sdl/SdlBackend.h"
-#include "session/GamePlayLayout.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
@@ -213,10 +212,7 @@ struct PlayScene {
         LifeManager::Instance()->life = 3;
         GamePlayScene::UseLevelRecord(CrowdedLevel());
         GameGlobalData::NowPlayLevel = 1;
-        h.LoadScene(GamePlayScene::kSceneName, [](Scene& scene) {
-            GamePlayScene::Build(scene);
-            GamePlayLayout::AddCamera();
-        });
+        h.LoadScene(GamePlayScene::kSceneName, GamePlayScene::Build);
         for (int i = 0; i < 300 && !ok; ++i) {
             h.StepFrame();
             const IngameStateManager* state = IngameStateManager::Instance();

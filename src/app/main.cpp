@@ -19,7 +19,6 @@
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
 #include "engine/sdl/SdlBackend.h"
-#include "session/GamePlayLayout.h"
 #include "session/GamePlayScene.h"
 #include "tools/autoplay/AutoPlayDriver.h"
 
@@ -169,7 +168,6 @@ int main(int argc, char** argv) {
         const std::uint64_t seed = options.seed.value_or(1);
         e.RegisterScene(std::string(GamePlayScene::kSceneName), [autoplay, seed](engine::Scene& scene) {
             GamePlayScene::Build(scene);
-            GamePlayLayout::AddCamera();
             if (autoplay) AddAutoplayer(seed);
         });
         e.LoadScene(std::string(GamePlayScene::kSceneName));

@@ -16,6 +16,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
+#include "session/GamePlayLayout.h"
 #include "session/IngameStateManager.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameUIManager.h"
@@ -46,6 +47,9 @@ void GamePlayScene::Register() { engine::SceneManager::RegisterScene(std::string
 void GamePlayScene::Build(engine::Scene& /*scene*/) {
     EnsureLevelData();
     PlaceLevelRecord();
+
+    // The view: the board across the width, in the band between the HUD's bars.
+    GamePlayLayout::AddCamera();
 
     // The board first: the session's goal table takes its icons from the image manager.
     BoardTemplates::Register();

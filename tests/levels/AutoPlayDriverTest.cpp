@@ -11,7 +11,6 @@
 #include "core/Singleton.h"
 #include "economy/LifeManager.h"
 #include "engine/GameObject.h"
-#include "session/GamePlayLayout.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
@@ -51,7 +50,6 @@ TEST(AutoPlayDriverTest, TheBotPlaysTheSceneToItsDecisionAndReportsItOnce) {
     std::vector<std::string> decisions;
     h.LoadScene(GamePlayScene::kSceneName, [&](engine::Scene& scene) {
         GamePlayScene::Build(scene);
-        GamePlayLayout::AddCamera();
         auto* driver = engine::GameObject::Create("AutoPlayDriver")->AddComponent<autoplay::AutoPlayDriver>();
         driver->Seed(7);
         driver->onMove = [&moves](int used) { moves.push_back(used); };

@@ -14,7 +14,6 @@
 #include "economy/LifeManager.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
-#include "session/GamePlayLayout.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 
@@ -78,10 +77,7 @@ bool SdlPlayScene::Start(const GameInfo_Json& record) {
     LifeManager::Instance()->life = 3;
     GamePlayScene::UseLevelRecord(record);
     GameGlobalData::NowPlayLevel = record.gid;
-    h_.LoadScene(GamePlayScene::kSceneName, [](engine::Scene& scene) {
-        GamePlayScene::Build(scene);
-        GamePlayLayout::AddCamera();
-    });
+    h_.LoadScene(GamePlayScene::kSceneName, GamePlayScene::Build);
     for (int frame = 0; frame < 300; ++frame) {
         const IngameStateManager* state = IngameStateManager::Instance();
         const IngameMapManager* map = IngameMapManager::Instance();

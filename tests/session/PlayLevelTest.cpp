@@ -14,9 +14,7 @@
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
 #include "economy/LifeManager.h"
-#include "engine/Camera.h"
 #include "engine/Debug.h"
-#include "engine/GameObject.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
@@ -102,8 +100,6 @@ TEST_F(PlayLevelTest, ALevelPlayedThroughTheTouchHandlerEndsInOneDecision) {
     G::NowPlayLevel = 1;
     h.LoadScene(GamePlayScene::kSceneName, GamePlayScene::Build);
     h.StepFrame();
-    if (!engine::Camera::main())
-        engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>()->orthographicSize = 8.f;
     IngameStateManager& state = *IngameStateManager::Instance();
     h.RunSeconds(3.5); // the goal slide
     ASSERT_EQ(state.GetGameState(), GAME_STATE::PLAY);

@@ -118,9 +118,6 @@ public:
         engine_->RegisterScene(std::string(GamePlayScene::kSceneName), GamePlayScene::Build);
         engine_->LoadScene(GamePlayScene::kSceneName);
         Step(); // the load happens at the end of this frame
-        // The scene brings no camera of its own yet: the board's view, its 9 cells across the
-        // 720-unit width, as the touch tests set it up.
-        engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>()->orthographicSize = 8.f;
         Step(); // the scene's first Start: the session builds the level and starts the goal slide
         map = IngameMapManager::Instance();
         state = IngameStateManager::Instance();
