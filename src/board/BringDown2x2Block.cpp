@@ -17,9 +17,7 @@ constexpr int kNoRow = -100;
 void BringDown2x2Block::SetData(BLOCK_COLOR_TYPE /*color*/, int level) {
     obstacleType = OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2;
     colorType = BLOCK_COLOR_TYPE::NONE;
-    isBaseBlock = level == 0;
-    posIdx = level;
-    startingBlock = nullptr;
+    SetQuarter(level);
     moveOneRow = false;
     row = kNoRow;
     // A pooled object may have been a quarter, or a collected anchor, last time.
@@ -37,7 +35,7 @@ void BringDown2x2Block::SetXY(int x, int y) {
     originalSortingOrder = baseSortOrder + 2 * y;
     if (idleSprite) idleSprite->sortingOrder = originalSortingOrder;
     SetGroupOrder(fxBringDown, originalSortingOrder);
-    startingBlock = isBaseBlock ? this : FindAnchor<BringDown2x2Block>(posIdx, x, y);
+    LinkAnchor(x, y);
 }
 
 void BringDown2x2Block::SetBlockOrderUp() {
@@ -60,13 +58,6 @@ void BringDown2x2Block::SetBlockState(BLOCK_STATE_TYPE type) {
     case BLOCK_STATE_TYPE::COVER_PANG: stateType = type; break;
     default: break; // no pop, blast or item removes it
     }
-}
-
-bool BringDown2x2Block::ClickBlock() {
-    BringDown2x2Block* anchor = isBaseBlock ? this : startingBlock.get();
-    if (anchor && anchor != this) return anchor->ClickBlock();
-    PlayTouchFail();
-    return false;
 }
 
 void BringDown2x2Block::CancelCollectObstacle() {} // it took no hit
