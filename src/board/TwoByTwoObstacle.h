@@ -6,15 +6,16 @@
 // take hits, hits and passes) to it.
 //
 // A class template over the piece so that `startingBlock`, `Anchor()` and `Quarters()` hand
-// back the piece's own class.
+// back the piece's own class, and over the base the piece's kind shares with its one-cell
+// fellows (the 2×2 bring-down falls as a BringDownPiece).
 #include <utility>
 #include <vector>
 
 #include "board/ObstacleBlock.h"
 #include "engine/Routine.h"
 
-template <class Piece>
-class TwoByTwoObstacle : public ObstacleBlock {
+template <class Piece, class Base = ObstacleBlock>
+class TwoByTwoObstacle : public Base {
 public:
     bool isBaseBlock = false;     // this object is the anchor
     int posIdx = 0;               // quarter 0..3: left-bottom, left-top, right-bottom, right-top
@@ -24,12 +25,12 @@ public:
     bool ClickBlock() override {
         Piece* anchor = Anchor();
         if (anchor && anchor != this) return anchor->ClickBlock();
-        PlayTouchFail();
+        this->PlayTouchFail();
         return false;
     }
 
 protected:
-    TwoByTwoObstacle() = default;
+    using Base::Base;
 
     // From SetData: `level` is the quarter; the anchor is looked up again in SetXY.
     void SetQuarter(int level) {
@@ -46,7 +47,7 @@ protected:
     std::vector<Piece*> Quarters() const {
         std::vector<Piece*> quarters;
         for (const auto& [dx, dy] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
-            if (auto* quarter = dynamic_cast<Piece*>(BlockAt(col + dx, row + dy));
+            if (auto* quarter = dynamic_cast<Piece*>(Base::BlockAt(this->col + dx, this->row + dy));
                 quarter && quarter->startingBlock.get() == Self())
                 quarters.push_back(quarter);
         return quarters;
@@ -59,17 +60,17 @@ protected:
         if (!isBaseBlock) return false;
         Self()->AltPangFX();
         if (Self()->remainCount <= 0) {
-            SetBlockState(BLOCK_STATE_TYPE::PANG);
+            this->SetBlockState(BLOCK_STATE_TYPE::PANG);
             return true;
         }
-        SetBlockState(BLOCK_STATE_TYPE::IDLE);
+        this->SetBlockState(BLOCK_STATE_TYPE::IDLE);
         return false;
     }
     // A blast's effect: the anchor runs the pass `seconds` later. A late effect on a piece
     // already back in the pool has nothing left to hit.
     void PassOnAnchorAfter(double seconds) {
         Piece* anchor = Anchor();
-        if (anchor && gameObject()->activeInHierarchy() && anchor->gameObject()->activeInHierarchy())
+        if (anchor && this->gameObject()->activeInHierarchy() && anchor->gameObject()->activeInHierarchy())
             anchor->StartCoroutine(anchor->PassAfter(seconds));
     }
     // In Piece::AltPangFX: a quarter hands the pass to the anchor. True when it did.
@@ -86,7 +87,7 @@ private:
         static constexpr int kAnchorDx[] = {0, 0, -1, -1};
         static constexpr int kAnchorDy[] = {0, -1, 0, -1};
         if (quarter < 1 || quarter > 3) return nullptr;
-        return dynamic_cast<Piece*>(BlockAt(x + kAnchorDx[quarter], y + kAnchorDy[quarter]));
+        return dynamic_cast<Piece*>(Base::BlockAt(x + kAnchorDx[quarter], y + kAnchorDy[quarter]));
     }
 
     engine::Routine PassAfter(double seconds) {
