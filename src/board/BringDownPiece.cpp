@@ -1,6 +1,7 @@
 #include "board/BringDownPiece.h"
 
 #include "board/IngameMapManager.h"
+#include "core/GAME_STATIC_VARS.h"
 #include "core/SoundCommon.h"
 #include "session/IngameStateManager.h"
 
@@ -67,7 +68,7 @@ bool BringDownPiece::IsAtBottom() const { return !HasTileBelow(col, row); }
 
 void BringDownPiece::FixedUpdate() {
     if (!CarriesPiece() || stateType != BLOCK_STATE_TYPE::DROP || moveOneRow) return;
-    if (!StepBringDownFall(columnOffset_, rowOffset_)) return;
+    if (!StepFall()) return;
     SetFlag(animator, "BringDown3");
     PlaySound(SoundCommon::INGAME_OBSTACLE_BRINGDOWN);
     stateType = BLOCK_STATE_TYPE::IDLE;
@@ -89,4 +90,33 @@ engine::Routine BringDownPiece::TryRowZeroPang() {
     }
     MarkCollected(*map);
     map->PangBlocks(false);
+}
+
+bool BringDownPiece::StepFall() {
+    constexpr float kFallAcceleration = 0.02f;
+    engine::Vector3& position = transform().localPosition;
+    const float candidate = position.y - accel;
+    // The row above the target: the piece lands one row early.
+    const float stop = (GAME_STATIC_VARS::MAP_HEIGHT_GAP + static_cast<float>(row) + 1.f + rowOffset_) *
+                       static_cast<float>(GAME_STATIC_VARS::BLOCK_DEFAULT_HEIGHT);
+    const float reached = candidate * static_cast<float>(GAME_STATIC_VARS::MAP_SCALE) -
+                          static_cast<float>(GAME_STATIC_VARS::MAP_ANCHOR);
+    const float x = static_cast<float>(col) + columnOffset_;
+    if (stop < reached) {
+        accel += kFallAcceleration;
+        position.x = IngameMapManager::CellPosition(x, static_cast<float>(row)).x;
+        position.y = candidate;
+        return false;
+    }
+    accel = 0.f;
+    position = IngameMapManager::CellPosition(x, static_cast<float>(row) + rowOffset_);
+    return true;
+}
+
+bool BringDownPiece::HasTileBelow(int x, int y) {
+    const IngameMapManager* map = IngameMapManager::Instance();
+    if (!map) return false;
+    for (int r = y - 1; r >= 0; --r)
+        if (map->IsTileExist(x, r)) return true;
+    return false;
 }

@@ -34,6 +34,8 @@ protected:
     virtual void MarkCollected(IngameMapManager& map);
     // The collection: the fly-to-goal copy, then the piece's own pang pass.
     engine::Routine TryRowZeroPang();
+    // A tile stands in column x below row y.
+    static bool HasTileBelow(int x, int y);
 
     void FixedUpdate() override;
 
@@ -42,4 +44,7 @@ private:
     float rowOffset_;
 
     engine::Routine StartDrop();
+    // One physics step: the piece stops one row above its cell and drops into it in one step.
+    // True on the landing step.
+    bool StepFall();
 };

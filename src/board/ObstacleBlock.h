@@ -40,12 +40,4 @@ protected:
     static BlockBase* BlockAt(int x, int y);
     // The render-order group on `object` takes `order` and hands it to every renderer below it.
     static void SetGroupOrder(const engine::Ref<engine::GameObject>& object, int order);
-
-    // ---- the bring-down pieces' own fall ----
-    // One physics step: the piece stops one row above its cell and drops into it in one step;
-    // its picture stands `columnOffset` and `rowOffset` off the cell's centre. True on the
-    // landing step.
-    bool StepBringDownFall(float columnOffset, float rowOffset);
-    // A tile stands in column x below row y.
-    static bool HasTileBelow(int x, int y);
 };
