@@ -4,39 +4,28 @@
 // hold their cells. The board sinks the four together (IngameMapManager::SetBlocksByBringDown2x2).
 // Collected once it lands with no tile below it in either of its columns: 2000 points and one
 // BRING_DOWN goal, counted on the anchor.
-#include "board/ObstacleBlock.h"
-#include "engine/Routine.h"
+#include "board/BringDownPiece.h"
+#include "board/TwoByTwoObstacle.h"
 
-class BringDown2x2Block : public ObstacleBlock {
+class BringDown2x2Block : public TwoByTwoObstacle<BringDown2x2Block, BringDownPiece> {
 public:
-    engine::Ref<engine::GameObject> fxBringDown; // the animated piece, set by the template
-    engine::Ref<engine::Animator> animator;      // fxBringDown's controller
-    bool moveOneRow = false;                     // the last move was exactly one row down
-    bool isBaseBlock = false;                    // this object is the anchor
-    int posIdx = 0;                              // quarter 0..3: left-bottom, left-top, right-bottom, right-top
-    engine::Ref<BringDown2x2Block> startingBlock; // the anchor
+    BringDown2x2Block() : TwoByTwoObstacle(kColumnOffset, kRowOffset) {}
 
     void SetXY(int x, int y) override;
-    void SetBlockOrderUp() override;
-    void SetBlockOrderOriginal() override;
     void SetData(BLOCK_COLOR_TYPE color, int level) override;
-    void SetBlockState(BLOCK_STATE_TYPE type) override;
-    bool ClickBlock() override;
-    void CancelCollectObstacle() override;
 
     // The pass counts the piece through its anchor only.
     bool isLeftBottom() const { return isBaseBlock; }
 
 protected:
-    void FixedUpdate() override;
+    bool CarriesPiece() const override { return isBaseBlock; }
+    // Nothing below it in one of its columns: the bottom of the board for this piece.
+    bool IsAtBottom() const override;
+    // The quarters leave with the anchor.
+    void MarkCollected(IngameMapManager& map) override;
 
 private:
     // The picture stands between its two columns and a little above its lower row.
     static constexpr float kColumnOffset = 0.5f;
     static constexpr float kRowOffset = 0.6f;
-
-    engine::Routine StartDrop();
-    engine::Routine TryRowZeroPang();
-    // Nothing below it in one of its columns: the bottom of the board for this piece.
-    bool IsAtBottom() const;
 };

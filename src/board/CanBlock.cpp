@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "board/IngameMapManager.h"
 #include "core/SoundCommon.h"
@@ -24,14 +23,10 @@ const char* CanBlock::SideOf(int can) {
     return can == 0 || can == 2 || can == 5 || can == 7 ? "R" : "L";
 }
 
-CanBlock* CanBlock::Anchor() const { return isBaseBlock ? const_cast<CanBlock*>(this) : startingBlock.get(); }
-
 void CanBlock::SetData(BLOCK_COLOR_TYPE /*color*/, int level) {
     obstacleType = OBSTACLE_BLOCK_TYPE::CAN;
     colorType = BLOCK_COLOR_TYPE::NONE;
-    isBaseBlock = level == 0;
-    posIdx = level;
-    startingBlock = nullptr;
+    SetQuarter(level);
     // A pooled object may have been a quarter or a used-up showcase last time: the anchor
     // starts with nine cans standing and nothing pending, a quarter shows nothing.
     hitCount = 0;
@@ -50,11 +45,8 @@ void CanBlock::SetData(BLOCK_COLOR_TYPE /*color*/, int level) {
 void CanBlock::SetXY(int x, int y) {
     col = x;
     row = y;
-    if (!isBaseBlock) {
-        startingBlock = FindAnchor<CanBlock>(posIdx, x, y);
-        return;
-    }
-    startingBlock = this;
+    LinkAnchor(x, y);
+    if (!isBaseBlock) return;
     originalSortingOrder = baseSortOrder + 2 * y;
     ApplySortingOrders(originalSortingOrder);
 }
@@ -95,13 +87,6 @@ void CanBlock::SetBlockState(BLOCK_STATE_TYPE type) {
     stateType = type;
 }
 
-bool CanBlock::ClickBlock() {
-    CanBlock* anchor = Anchor();
-    if (anchor && anchor != this) return anchor->ClickBlock();
-    PlayTouchFail();
-    return false;
-}
-
 bool CanBlock::TryCollectObstacle(BLOCK_COLOR_TYPE /*color*/) {
     CanBlock* anchor = Anchor();
     if (!anchor) return false;
@@ -120,34 +105,12 @@ void CanBlock::CancelCollectObstacle() {
 
 bool CanBlock::CanDropableType() { return false; }
 
-bool CanBlock::TryObstaclePang() {
-    if (!isBaseBlock) return false;
-    AltPangFX();
-    if (remainCount <= 0) {
-        SetBlockState(BLOCK_STATE_TYPE::PANG);
-        return true;
-    }
-    SetBlockState(BLOCK_STATE_TYPE::IDLE);
-    return false;
-}
+bool CanBlock::TryObstaclePang() { return SettleOnAnchor(); }
 
-void CanBlock::PangFX() {
-    // A blast's late effect on a piece already back in the pool has nothing left to knock.
-    CanBlock* anchor = Anchor();
-    if (anchor && gameObject()->activeInHierarchy() && anchor->gameObject()->activeInHierarchy())
-        anchor->StartCoroutine(anchor->DelayedKnockDown());
-}
-
-engine::Routine CanBlock::DelayedKnockDown() {
-    co_await engine::WaitForSeconds(kKnockDownDelay);
-    AltPangFX();
-}
+void CanBlock::PangFX() { PassOnAnchorAfter(kKnockDownDelay); }
 
 void CanBlock::AltPangFX() {
-    if (!isBaseBlock) {
-        if (CanBlock* anchor = Anchor()) anchor->AltPangFX();
-        return;
-    }
+    if (HandPassToAnchor()) return;
     if (fxRemainCount < 0 || hitCount <= 0) return;
     const int knocked = std::min(hitCount, remainCount);
     hitCount = 0;
@@ -204,9 +167,6 @@ engine::Routine CanBlock::AfterFlagClears(engine::Ref<engine::Animator> animator
 void CanBlock::Pang() {
     if (isBaseBlock)
         // The quarters follow the anchor off the board in the same pass.
-        for (const auto& [dx, dy] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
-            if (auto* quarter = dynamic_cast<CanBlock*>(BlockAt(col + dx, row + dy));
-                quarter && quarter->startingBlock.get() == this)
-                quarter->SetBlockState(BLOCK_STATE_TYPE::PANG);
+        for (CanBlock* quarter : Quarters()) quarter->SetBlockState(BLOCK_STATE_TYPE::PANG);
     ReturnToPoolAfter(kReturnSeconds);
 }

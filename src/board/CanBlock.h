@@ -1,17 +1,16 @@
 #pragma once
 // The can showcase: nine cans on a stand over two by two cells, one can knocked down per hit.
-// Each covered cell holds its own CanBlock so that the board's per-cell rules see an obstacle
-// there; the left-bottom one (the anchor) carries the look, the counters and the goal count,
-// and the other three pass hits, taps and states to it. Pops of any colour beside it and
+// Each covered cell holds its own CanBlock (see TwoByTwoObstacle); the anchor carries the
+// look, the counters and the goal count, and the other three pass hits, taps and states to it. Pops of any colour beside it and
 // blasts over it hit it, every touching cluster cell once. Each can counts for the CAN goal
 // and scores 100; the piece never moves and leaves the board with its last can.
 #include <array>
 #include <string>
 
-#include "board/ObstacleBlock.h"
+#include "board/TwoByTwoObstacle.h"
 #include "engine/Routine.h"
 
-class CanBlock : public ObstacleBlock {
+class CanBlock : public TwoByTwoObstacle<CanBlock> {
 public:
     static constexpr int kCans = 9;
     static constexpr int kSortingGroups = 3;
@@ -24,9 +23,6 @@ public:
     engine::Ref<engine::Animator> animatorShowcase;
     std::array<engine::Ref<engine::Animator>, kCans> animatorCan;
     int remainCount = kCans;   // cans still standing
-    bool isBaseBlock = false;  // this object is the anchor
-    int posIdx = 0;            // quarter 0..3: left-bottom, left-top, right-bottom, right-top
-    engine::Ref<CanBlock> startingBlock; // the anchor
     int hitCount = 0;          // hits taken and not yet knocked down
     int fxRemainCount = kCans; // cans still drawn standing
 
@@ -35,7 +31,6 @@ public:
     void SetBlockOrderOriginal() override;
     void SetData(BLOCK_COLOR_TYPE color, int level) override;
     void SetBlockState(BLOCK_STATE_TYPE type) override;
-    bool ClickBlock() override;
     bool TryCollectObstacle(BLOCK_COLOR_TYPE color) override;
     bool CanDropableType() override;
     void Pang() override;
@@ -50,9 +45,7 @@ public:
     static const char* SideOf(int can);
 
 private:
-    CanBlock* Anchor() const;
     void ApplySortingOrders(int showcaseOrder);
-    engine::Routine DelayedKnockDown();
     // Sets `then` on `animator` once its `flag` has cleared (at most kMaxShakeWaitSeconds).
     engine::Routine AfterFlagClears(engine::Ref<engine::Animator> animator, std::string flag, std::string then,
                                     bool showcaseSound);

@@ -36,25 +36,8 @@ protected:
     static void SetFlag(const engine::Ref<engine::Animator>& animator, const std::string& flag);
     static void PlaySound(std::string_view soundId);
 
-    // ---- the 2×2 pieces (cans, large pumpkins, 2×2 bring-downs) ----
-    // The anchor (left-bottom quarter) as seen from quarter `posIdx` 1..3 standing in (x, y):
-    // the block of its class in the anchor's cell, or none.
-    template <class Piece>
-    static Piece* FindAnchor(int posIdx, int x, int y) {
-        static constexpr int kAnchorDx[] = {0, 0, -1, -1};
-        static constexpr int kAnchorDy[] = {0, -1, 0, -1};
-        if (posIdx < 1 || posIdx > 3) return nullptr;
-        return dynamic_cast<Piece*>(BlockAt(x + kAnchorDx[posIdx], y + kAnchorDy[posIdx]));
-    }
+    // ---- the 2×2 pieces (cans, large pumpkins, 2×2 bring-downs; see TwoByTwoObstacle) ----
     static BlockBase* BlockAt(int x, int y);
     // The render-order group on `object` takes `order` and hands it to every renderer below it.
     static void SetGroupOrder(const engine::Ref<engine::GameObject>& object, int order);
-
-    // ---- the bring-down pieces' own fall ----
-    // One physics step: the piece stops one row above its cell and drops into it in one step;
-    // its picture stands `columnOffset` and `rowOffset` off the cell's centre. True on the
-    // landing step.
-    bool StepBringDownFall(float columnOffset, float rowOffset);
-    // A tile stands in column x below row y.
-    static bool HasTileBelow(int x, int y);
 };

@@ -1,7 +1,6 @@
 #include "board/Pumpkin2x2Block.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "board/IngameMapManager.h"
 #include "core/SoundCommon.h"
@@ -14,25 +13,10 @@ constexpr float kReturnSeconds = 2.f;
 
 } // namespace
 
-Pumpkin2x2Block* Pumpkin2x2Block::Anchor() const {
-    return isBaseBlock ? const_cast<Pumpkin2x2Block*>(this) : startingBlock.get();
-}
-
-std::vector<Pumpkin2x2Block*> Pumpkin2x2Block::Quarters() const {
-    std::vector<Pumpkin2x2Block*> quarters;
-    for (const auto& [dx, dy] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
-        if (auto* quarter = dynamic_cast<Pumpkin2x2Block*>(BlockAt(col + dx, row + dy));
-            quarter && quarter->startingBlock.get() == this)
-            quarters.push_back(quarter);
-    return quarters;
-}
-
 void Pumpkin2x2Block::SetData(BLOCK_COLOR_TYPE /*color*/, int level) {
     obstacleType = OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2;
     colorType = BLOCK_COLOR_TYPE::NONE;
-    isBaseBlock = level == 0;
-    posIdx = level;
-    startingBlock = nullptr;
+    SetQuarter(level);
     // A pooled pumpkin comes back whole and without the sources of its last use.
     damageBaseXY = -1;
     damageBases.clear();
@@ -44,14 +28,13 @@ void Pumpkin2x2Block::SetData(BLOCK_COLOR_TYPE /*color*/, int level) {
 }
 
 void Pumpkin2x2Block::SetXY(int x, int y) {
-    if (!isBaseBlock) {
+    if (isBaseBlock) {
+        BlockBase::SetXY(x, y);
+    } else {
         col = x;
         row = y;
-        startingBlock = FindAnchor<Pumpkin2x2Block>(posIdx, x, y);
-        return;
     }
-    BlockBase::SetXY(x, y);
-    startingBlock = this;
+    LinkAnchor(x, y);
 }
 
 void Pumpkin2x2Block::SetBlockState(BLOCK_STATE_TYPE type) {
@@ -62,13 +45,6 @@ void Pumpkin2x2Block::SetBlockState(BLOCK_STATE_TYPE type) {
     if (type == BLOCK_STATE_TYPE::DROP) return;
     if (type == BLOCK_STATE_TYPE::PANG && remainCount > 0) type = BLOCK_STATE_TYPE::OBSTACLE_PANG;
     stateType = type;
-}
-
-bool Pumpkin2x2Block::ClickBlock() {
-    Pumpkin2x2Block* anchor = Anchor();
-    if (anchor && anchor != this) return anchor->ClickBlock();
-    PlayTouchFail();
-    return false;
 }
 
 bool Pumpkin2x2Block::TryCollectObstacle(BLOCK_COLOR_TYPE color) {
@@ -89,34 +65,12 @@ void Pumpkin2x2Block::SetDamageBaseXY(int x, int y) {
 
 bool Pumpkin2x2Block::CanDropableType() { return false; }
 
-bool Pumpkin2x2Block::TryObstaclePang() {
-    if (!isBaseBlock) return false;
-    AltPangFX();
-    if (remainCount <= 0) {
-        SetBlockState(BLOCK_STATE_TYPE::PANG);
-        return true;
-    }
-    SetBlockState(BLOCK_STATE_TYPE::IDLE);
-    return false;
-}
+bool Pumpkin2x2Block::TryObstaclePang() { return SettleOnAnchor(); }
 
-void Pumpkin2x2Block::PangFX() {
-    // A blast's late effect on a piece already back in the pool has nothing left to damage.
-    Pumpkin2x2Block* anchor = Anchor();
-    if (anchor && gameObject()->activeInHierarchy() && anchor->gameObject()->activeInHierarchy())
-        anchor->StartCoroutine(anchor->DelayedDamage());
-}
-
-engine::Routine Pumpkin2x2Block::DelayedDamage() {
-    co_await engine::WaitForSeconds(kDamageDelay);
-    AltPangFX();
-}
+void Pumpkin2x2Block::PangFX() { PassOnAnchorAfter(kDamageDelay); }
 
 void Pumpkin2x2Block::AltPangFX() {
-    if (!isBaseBlock) {
-        if (Pumpkin2x2Block* anchor = Anchor()) anchor->AltPangFX();
-        return;
-    }
+    if (HandPassToAnchor()) return;
     if (fxRemainCount <= 0 || damageBases.empty()) return;
     const int sources = static_cast<int>(damageBases.size());
     const bool isFinal = sources >= remainCount;

@@ -2,22 +2,18 @@
 // The large pumpkin: two by two cells, three hits, taken from specials and items only (a pop
 // beside it does nothing). All the cells one blast, dart or punch hits count as one hit: the
 // hit's source is the cell where it went off, and each damage pass takes one hit per distinct
-// source. Like the can, each covered cell holds its own object and the left-bottom one (the
-// anchor) carries the look and the counters. Collected with its last hit: 800 points and one
+// source. Like the can, each covered cell holds its own object (see TwoByTwoObstacle) and the
+// anchor carries the look and the counters. Collected with its last hit: 800 points and one
 // PUMPKIN goal.
 #include <vector>
 
-#include "board/ObstacleBlock.h"
-#include "engine/Routine.h"
+#include "board/TwoByTwoObstacle.h"
 
-class Pumpkin2x2Block : public ObstacleBlock {
+class Pumpkin2x2Block : public TwoByTwoObstacle<Pumpkin2x2Block> {
 public:
     static constexpr int kHits = 3;
 
     int remainCount = kHits;   // hits left
-    bool isBaseBlock = false;  // this object is the anchor
-    int posIdx = 0;            // quarter 0..3: left-bottom, left-top, right-bottom, right-top
-    engine::Ref<Pumpkin2x2Block> startingBlock; // the anchor
     int fxRemainCount = 9;     // hits left as last drawn; the damage pass runs while above 0
     int damageBaseXY = -1;     // the last source recorded through this quarter
     std::vector<int> damageBases; // distinct sources (cell keys) since the last damage pass
@@ -25,7 +21,6 @@ public:
     void SetXY(int x, int y) override;
     void SetData(BLOCK_COLOR_TYPE color, int level) override;
     void SetBlockState(BLOCK_STATE_TYPE type) override;
-    bool ClickBlock() override;
     bool TryCollectObstacle(BLOCK_COLOR_TYPE color) override;
     bool CanDropableType() override;
     void Pang() override;
@@ -37,10 +32,4 @@ public:
     void ResetDamageBaseXY() { damageBaseXY = -1; }
     // The damage pass on the anchor: one hit per distinct source.
     void AltPangFX();
-
-private:
-    Pumpkin2x2Block* Anchor() const;
-    // The blocks of the other three cells that are quarters of this anchor.
-    std::vector<Pumpkin2x2Block*> Quarters() const;
-    engine::Routine DelayedDamage();
 };
