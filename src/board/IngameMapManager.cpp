@@ -8,6 +8,7 @@
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/BringDown2x2Block.h"
+#include "board/ChocolateBlock.h"
 #include "board/BringDownBlock.h"
 #include "board/DataParsingManager.h"
 #include "board/DomePlateBlock.h"
@@ -863,6 +864,7 @@ bool IsBringDownKind(BlockBase& bb) {
 }
 
 constexpr const char* kFallbackDropCode = "rand";
+constexpr double kPendingHitPassSeconds = 0.3; // the pass that peels a chocolate's pending hit
 
 // The pang pass's goal count for a removed block.
 bool CountsWhenRemoved(BlockBase& bb) {
@@ -889,6 +891,7 @@ IngameMapManager::ColumnSlots IngameMapManager::SlotsOfColumn(int x) const {
 void IngameMapManager::PangBlocks(bool isMoveCount) {
     IngameStateManager* state = IngameStateManager::Instance();
     int bringDown2x2Count = 0; // left-bottom quarters met as barriers: the pieces to sink
+    bool pendingObstacleHit = false; // a chocolate still holds a hit for the next pass
     for (int x = 0; x < kBoardSize; ++x) {
         // The column's slots come from its tiles, the cells blocks can stand on.
         const ColumnSlots slots = SlotsOfColumn(x);
@@ -940,6 +943,9 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
                 }
             }
 
+            if (auto* chocolate = dynamic_cast<ChocolateBlock*>(bb);
+                chocolate && chocolate->remainComboPang > 0 && bb->GetBlockState() == STATE::OBSTACLE_PANG)
+                pendingObstacleHit = true;
             // A survivor: a barrier holds its cell and closes the free tiles below it.
             const bool barrier = !bb->CanDropableType() ||
                                  (!coverBroken && (bb->GetBlockState() == STATE::READY_TO_PANG || bb->HasHardCover())) ||
@@ -967,7 +973,10 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
 
     if (bringDown2x2Count > 0) SetBlocksByBringDown2x2(bringDown2x2Count);
 
-    const IngameMatchManager* match = IngameMatchManager::Instance();
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    // A chocolate hit twice by one blast (TNT x rocket's crossing) keeps a hit for the next pass;
+    // the move must bring that pass, or the chocolate stays hit with nothing to settle it.
+    if (match && pendingObstacleHit) match->StartCoroutine(match->TryPang(kPendingHitPassSeconds, false));
     if (match && match->lastSpecialCount < 1 && match->remainingPang + match->tntRemainingPang == 0)
         UpdateBlockImage(isMoveCount);
 

@@ -405,3 +405,26 @@ TEST_F(ObstacleTest, LevelsWithTheObstacleCodesBuildEachKindWithItsLayersAndLook
 }
 
 } // namespace
+
+namespace {
+
+// TNT x rocket's rows and columns cross over the 3x3 around it: a chocolate there takes two
+// hits from one blast with one pass; the move must still peel both and leave it at rest.
+TEST_F(ObstacleTest, AChocolateInTheCrossingOfTNTxRocketLosesTwoLayersAndComesToRest) {
+    Layout({".........", ".........", "........."});
+    auto* left = Place<ChocolateBlock>(3, 0, "oc5");
+    auto* right = Place<ChocolateBlock>(5, 0, "oc5");
+    auto* far = Place<ChocolateBlock>(8, 0, "oc5");
+    match->MatchTNTxRocket(4, 1);
+    h.RunSeconds(4.0);
+    Settle();
+    for (ChocolateBlock* chocolate : {left, right}) {
+        EXPECT_EQ(chocolate->remainCount, 3);
+        EXPECT_EQ(chocolate->GetBlockState(), STATE::IDLE);
+    }
+    EXPECT_EQ(far->remainCount, 4); // the row blast only
+    EXPECT_EQ(far->GetBlockState(), STATE::IDLE);
+    EXPECT_EQ(match->getRemainingPang(), 0);
+}
+
+} // namespace
