@@ -853,7 +853,7 @@ engine::Routine IngameMatchManager::TrySpecialsPang(double interval) {
     // and that is not in the last picked cell.
     int lastX = -1;
     int lastY = -1;
-    const auto pick = [this, &lastX, &lastY](bool ufo) -> BlockBase* {
+    const auto pick = [&lastX, &lastY](bool ufo) -> BlockBase* {
         for (int j = IngameMapManager::kBoardSize - 1; j >= 0; --j)
             for (int i = 0; i < IngameMapManager::kBoardSize; ++i) {
                 BlockBase* bb = BlockAt(i, j);
