@@ -3,8 +3,18 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
+#include "engine/Renderers.h"
 
 namespace {
+
+// Covers the parent's rect.
+void Stretch(engine::GameObject& object) {
+    engine::RectData& rect = object.transform().rectData();
+    rect.anchorMin = {0.f, 0.f};
+    rect.anchorMax = {1.f, 1.f};
+    rect.sizeDelta = {0.f, 0.f};
+    rect.anchoredPosition = {0.f, 0.f};
+}
 
 float PixelsPerUnit(engine::Vector2 design) {
     return design.x / (GamePlayLayout::kBoardUnits + 2.f * GamePlayLayout::kMarginUnits);
@@ -34,4 +44,28 @@ engine::Camera* GamePlayLayout::AddCamera() {
     auto* camera = object->AddComponent<engine::Camera>();
     camera->orthographicSize = OrthographicSize(design);
     return camera;
+}
+
+PopupLayer GamePlayLayout::AddPopupLayer() {
+    engine::GameObject* canvasObject = engine::GameObject::CreateUI("PopupCanvas");
+    Stretch(*canvasObject);
+    canvasObject->AddComponent<engine::Canvas>()->sortingOrder = kPopupSortingOrder;
+
+    PopupLayer layer;
+    layer.blocker = engine::GameObject::CreateUI("popUpBlocker", canvasObject);
+    Stretch(*layer.blocker);
+    // Its own canvas tells the render-order helpers where the popups begin.
+    auto* blockerCanvas = layer.blocker->AddComponent<engine::Canvas>();
+    blockerCanvas->overrideSorting = true;
+    blockerCanvas->sortingOrder = kPopupSortingOrder;
+    auto* shade = layer.blocker->AddComponent<engine::Image>();
+    shade->sprite = "popup_blocker";
+    shade->raycastTarget = true; // the board and the HUD get no press while a popup is up
+    layer.blocker->SetActive(false);
+
+    // After the blocker, so popups draw over it at the same order.
+    layer.root = engine::GameObject::CreateUI("PopupTr", canvasObject);
+    Stretch(*layer.root);
+    layer.root->transform().localScale = {kPopupUnitPixels, kPopupUnitPixels, 1.f};
+    return layer;
 }

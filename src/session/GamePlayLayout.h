@@ -6,7 +6,14 @@
 
 namespace engine {
 class Camera;
+class GameObject;
 }
+
+// The play scene's popup layer: the root popups spawn under and the blocker behind them.
+struct PopupLayer {
+    engine::GameObject* root = nullptr;
+    engine::GameObject* blocker = nullptr;
+};
 
 class GamePlayLayout {
 public:
@@ -25,4 +32,14 @@ public:
 
     // "Main Camera", set up for the current design resolution; made once per scene.
     static engine::Camera* AddCamera();
+
+    // The popup layer sorts above the HUD's canvas (order 0).
+    static constexpr int kPopupSortingOrder = 100;
+    // In-level popups are authored in units of 80 design pixels (PopupManager shrinks each
+    // spawned popup by that much), so one unit of the popup root is 80 design pixels.
+    static constexpr float kPopupUnitPixels = 80.f;
+
+    // A screen canvas above the HUD holding the hidden full-screen blocker ("popUpBlocker",
+    // which takes every press while it shows) and then the popup root ("PopupTr").
+    static PopupLayer AddPopupLayer();
 };

@@ -8,6 +8,8 @@
 #include "board/IngameMapManager.h"
 #include "board/IngameMatchManager.h"
 #include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/PopupSceneRegistry.h"
 #include "core/Version_PL.h"
 #include "core/ZipUtil.h"
 #include "engine/Debug.h"
@@ -76,7 +78,10 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     state->textLifeTime = Label("textLifeTime", life);
     state->textLifeTime_FULL = Label("textLifeTime_FULL", life);
     state->infiniteLifeObj = Hidden("infiniteLifeObj", life);
-    state->popUpBlocker = Hidden("popUpBlocker", ui);
+    // Popups and their blocker over the HUD; the goal slide is the first popup to use them.
+    const PopupLayer popups = GamePlayLayout::AddPopupLayer();
+    PopupSceneRegistry::Register(GameGlobalData::INGAME_SCENE, popups.root, popups.blocker);
+    state->popUpBlocker = popups.blocker;
     state->LoadingBlocker = Hidden("LoadingBlocker", ui);
     state->LoadingTextAni = Hidden("LoadingTextAni", ui);
     state->levelClearObject = Hidden("levelClearObject", ui);

@@ -60,18 +60,48 @@ GameObject* EdgeBar(GameObject& parent, std::string name, std::string sprite, bo
 constexpr engine::Color kFewMovesColor{1.f, 0.35f, 0.3f, 1.f};
 constexpr float kGaugeWidth = IngameUIManager::GAUGE_X_END - IngameUIManager::GAUGE_X_START;
 
-// Goal icon places inside the goal panel, by number of goals.
-constexpr Vector2 kGoalPlaces[4][4] = {
-    {{0.f, 5.f}},
-    {{-55.f, 5.f}, {55.f, 5.f}},
-    {{-55.f, 45.f}, {55.f, 45.f}, {0.f, -45.f}},
-    {{-55.f, 45.f}, {55.f, 45.f}, {-55.f, -45.f}, {55.f, -45.f}},
+// The goal panel, and each goal's cell in it by number of goals: one or two goals side by
+// side, three or four on two rows. A cell holds its icon with the count underneath.
+constexpr Vector2 kGoalPanelSize{240.f, 190.f};
+struct GoalCell {
+    Vector2 centre;
+    float icon;    // the icon's box; a sprite of any native size is scaled into it
+    int fontSize;  // the count's
 };
+constexpr GoalCell kGoalCells[4][4] = {
+    {{{0.f, 0.f}, 96.f, 34}},
+    {{{-60.f, 0.f}, 84.f, 32}, {{60.f, 0.f}, 84.f, 32}},
+    {{{-60.f, 47.5f}, 54.f, 24}, {{60.f, 47.5f}, 54.f, 24}, {{0.f, -47.5f}, 54.f, 24}},
+    {{{-60.f, 47.5f}, 54.f, 24}, {{60.f, 47.5f}, 54.f, 24}, {{-60.f, -47.5f}, 54.f, 24}, {{60.f, -47.5f}, 54.f, 24}},
+};
+// The icon sits above the cell's centre and the count below it, a small gap between.
+Vector2 GoalIconAt(const GoalCell& cell) { return {cell.centre.x, cell.centre.y + static_cast<float>(cell.fontSize) * 0.55f}; }
+Vector2 GoalCountAt(const GoalCell& cell) {
+    return {cell.centre.x, cell.centre.y - cell.icon * 0.5f - static_cast<float>(cell.fontSize) * 0.05f};
+}
+Vector2 GoalCountSize(const GoalCell& cell) { return {110.f, static_cast<float>(cell.fontSize) * 1.1f}; }
 
 // The in-level items in slot order, and the sprite of each slot.
 constexpr int kSlotItems[IngameUIManager::kItemSlots] = {2, 3, 4, 5};
 constexpr const char* kSlotSprites[IngameUIManager::kItemSlots] = {"item_punch_gun", "item_dart_hor",
                                                                     "item_dart_ver", "item_shuffle"};
+
+// The longer side of an icon as drawn: the box its slot gives it.
+float DrawnSide(GameObject& icon) {
+    const Vector2 size = icon.transform().rectData().sizeDelta;
+    const engine::Vector3& scale = icon.transform().localScale;
+    return std::max(size.x * scale.x, size.y * scale.y);
+}
+
+// Scales an icon at its native size so its longer side is `side`, keeping its proportions;
+// the drawn box stays the same however often a goal is set.
+void FitInto(GameObject& icon, float side) {
+    const Vector2 size = icon.transform().rectData().sizeDelta;
+    const float longer = std::max(size.x, size.y);
+    if (longer <= 0.f || side <= 0.f) return;
+    const float k = side / longer;
+    icon.transform().localScale = {k, k, icon.transform().localScale.z};
+}
 
 void SetActive(const engine::Ref<GameObject>& object, bool active) {
     if (object) object->SetActive(active);
@@ -123,15 +153,18 @@ void IngameUIManager::BuildHud(GameObject& root) {
     uiOption->AddComponent<engine::Button>();
     // opening the in-level options menu from this button lands with the in-level options menu
 
-    GameObject* goalPanel = AddImage(*top, "Goals", "hud_panel", {-228.f, -18.f}, {240.f, 190.f})->gameObject();
+    GameObject* goalPanel = AddImage(*top, "Goals", "hud_panel", {-228.f, -18.f}, kGoalPanelSize)->gameObject();
     for (int n = 1; n <= 4; ++n) {
-        GameObject* layout = Place(*goalPanel, "Goals_" + std::to_string(n), {}, {240.f, 190.f});
+        GameObject* layout = Place(*goalPanel, "Goals_" + std::to_string(n), {}, kGoalPanelSize);
         for (int i = 1; i <= n; ++i) {
-            const Vector2 at = kGoalPlaces[n - 1][i - 1];
+            const GoalCell& cell = kGoalCells[n - 1][i - 1];
+            const Vector2 icon = GoalIconAt(cell);
             const std::string k = std::to_string(i);
-            AddImage(*layout, "Icon_Goal" + k, "", at, {70.f, 70.f})->raycastTarget = false;
-            AddText(*layout, "Num_Goal" + k, "0", {at.x + 28.f, at.y - 30.f}, {70.f, 34.f}, 26);
-            AddImage(*layout, "Icon_Check" + k, "icon_check", {at.x + 26.f, at.y - 26.f}, {40.f, 40.f})
+            AddImage(*layout, "Icon_Goal" + k, "", icon, {cell.icon, cell.icon})->raycastTarget = false;
+            AddText(*layout, "Num_Goal" + k, "0", GoalCountAt(cell), GoalCountSize(cell), cell.fontSize);
+            // The check takes the count's place once the goal is done.
+            const float check = static_cast<float>(cell.fontSize) * 1.2f;
+            AddImage(*layout, "Icon_Check" + k, "icon_check", GoalCountAt(cell), {check, check})
                 ->gameObject()
                 ->SetActive(false);
         }
@@ -350,8 +383,12 @@ void IngameUIManager::SetGoal(int slot, const IngameGoalCode& goal) {
 
     if (GameObject* icon = layout->FindChild("Icon_Goal" + n)) {
         if (auto* image = icon->GetComponent<engine::Image>()) {
+            // The slot's box, before the native size replaces it: a large sprite would
+            // spill over its neighbours and its count.
+            const float side = DrawnSide(*icon);
             image->sprite = goal.sprite;
             image->SetNativeSize();
+            FitInto(*icon, side);
         }
         engine::Vector3 world;
         IngameStateManager* state = IngameStateManager::Instance();

@@ -2,11 +2,15 @@
 // frame, the trophies and their medal effect, goal counts and checks, and the item bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "board/BoardFixture.h"
+#include "board/IngameGoalCode.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Renderers.h"
 #include "server/NetworkManager.h"
 #include "session/IngameUIManager.h"
 
@@ -172,6 +176,47 @@ TEST_F(HudTest, GoalSlotsShowTheirCountsAndACheckAtZeroAndReportWhereTheIconsSta
     EXPECT_TRUE(Shown(ui->goalChecks[2]));
     state->CollectBlockCover(OBSTACLE_BLOCK_TYPE::ICECUBE); // counted at once
     EXPECT_EQ(ui->goalCounts[2]->text, "2");
+}
+
+// Goal icons come at their sprites' native size; whatever that is, one to four goals keep
+// their icons and counts inside the goal panel, clear of each other, and large enough to read.
+TEST_F(HudTest, OneToFourGoalsFitTheGoalPanelWithoutIconsOrCountsOverlapping) {
+    engine::SpriteSizes::Set("goal_wide", {220.f, 130.f});
+    engine::SpriteSizes::Set("goal_tall", {90.f, 160.f});
+    const char* sprites[4] = {"goal_wide", "GenericBlock_0", "goal_tall", "goal_wide"}; // 100 × 100 by default
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    const auto inside = [](const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f &&
+               inner.x + inner.width <= outer.x + outer.width + 0.01f &&
+               inner.y + inner.height <= outer.y + outer.height + 0.01f;
+    };
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        ui->SetGoalNum(n);
+        for (int round = 0; round < 2; ++round) // a second fill keeps the same boxes
+            for (int k = 0; k < n; ++k) ui->SetGoal(k, IngameGoalCode(sprites[k], -1, k, 10 * (k + 1), "b1"));
+        const engine::GameObject* layout = ui->objGoals[static_cast<std::size_t>(n - 1)].get();
+        const auto panel = engine::RectLayout::ScreenRect(*layout->parent());
+        ASSERT_TRUE(panel);
+        std::vector<engine::Rect> parts;
+        for (int k = 1; k <= n; ++k) {
+            const auto icon = engine::RectLayout::ScreenRect(*layout->FindChild("Icon_Goal" + std::to_string(k)));
+            const auto count = engine::RectLayout::ScreenRect(*layout->FindChild("Num_Goal" + std::to_string(k)));
+            ASSERT_TRUE(icon && count);
+            EXPECT_GE(std::max(icon->width, icon->height), panel->height * 0.25f) << "icon " << k << " too small";
+            EXPECT_GE(ui->goalCounts[static_cast<std::size_t>(k - 1)]->fontSize, 22);
+            parts.push_back(*icon);
+            parts.push_back(*count);
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(inside(parts[i], *panel)) << "part " << i << " leaves the panel";
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(overlap(parts[i], parts[j])) << "parts " << i << " and " << j << " overlap";
+        }
+    }
+    engine::SpriteSizes::Clear();
 }
 
 TEST_F(HudTest, TheItemBarShowsCountsBuyButtonsAndLevelLocksFromTheServerState) {
