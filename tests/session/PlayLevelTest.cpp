@@ -9,54 +9,26 @@
 
 #include "board/BlockBase.h"
 #include "board/IngameMapManager.h"
-#include "core/GAME_STATIC_VARS.h"
-#include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "core/Singleton.h"
-#include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
+#include "support/PlaySceneSetup.h"
 
 namespace {
 
 using GAME_STATE = IngameStateManager::GAME_STATE;
 using G = GameGlobalData;
 
-// A full board of three random colours refilled with the same three; 25 reds in 20 moves.
-GameInfo_Json ThreeColourLevel() {
-    GameInfo_Json record;
-    record.gid = 1;
-    std::string cells;
-    for (int i = 0; i < 81; ++i) cells += "br/";
-    record.block_data = cells;
-    std::string drops;
-    for (int column = 0; column < 9; ++column) drops += std::string(column ? "|" : "") + "b1_1/b2_1/b3_1/";
-    record.drop_rate = drops;
-    record.goal_data = "b1_25/";
-    record.star_point_1 = 500;
-    record.star_point_2 = 1000;
-    record.star_point_3 = 1500;
-    record.move = 20;
-    return record;
-}
-
 class PlayLevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Reset();
-        GameDataManager::Instance()->gameDataContainer.emplace();
-        LifeManager::Instance()->life = 3;
+        testing_support::ResetPlayScene();
+        testing_support::PreparePlayer();
         h.StepFrame();
     }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        GAME_STATIC_VARS::ResetForTest();
-        GamePlayScene::ClearLevelRecord();
-    }
+    void TearDown() override { testing_support::ResetPlayScene(); }
 
     // The largest group of idle plain blocks of one colour, by its first cell.
     static std::pair<int, int> LargestCluster() {
@@ -96,7 +68,8 @@ protected:
 };
 
 TEST_F(PlayLevelTest, ALevelPlayedThroughTheTouchHandlerEndsInOneDecision) {
-    GamePlayScene::UseLevelRecord(ThreeColourLevel());
+    // 25 reds in 20 moves.
+    GamePlayScene::UseLevelRecord(testing_support::RandomThreeColourLevel("b1_25/", 20));
     G::NowPlayLevel = 1;
     h.LoadScene(GamePlayScene::kSceneName, GamePlayScene::Build);
     h.StepFrame();

@@ -5,13 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/GAME_STATIC_VARS.h"
-#include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/POPUP_DEFINE.h"
 #include "core/PopupSceneRegistry.h"
-#include "core/Singleton.h"
-#include "economy/LifeManager.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
@@ -21,48 +17,24 @@
 #include "session/IngameStateManager.h"
 #include "session/IngameUIManager.h"
 #include "support/EngineHarness.h"
+#include "support/PlaySceneSetup.h"
 
 namespace {
 
 using G = GameGlobalData;
 
-GameInfo_Json ThreeGoalLevel() {
-    GameInfo_Json record;
-    record.gid = 1;
-    std::string cells;
-    for (int i = 0; i < 81; ++i) cells += "br/";
-    record.block_data = cells;
-    std::string drops;
-    for (int column = 0; column < 9; ++column) drops += std::string(column ? "|" : "") + "b1_1/b2_1/b3_1/";
-    record.drop_rate = drops;
-    record.goal_data = "b1_25/b2_20/b3_15/";
-    record.star_point_1 = 500;
-    record.star_point_2 = 1000;
-    record.star_point_3 = 1500;
-    record.move = 20;
-    return record;
-}
-
 class PlayScenePopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Reset();
-        GameDataManager::Instance()->gameDataContainer.emplace();
-        LifeManager::Instance()->life = 3;
+        testing_support::ResetPlayScene();
+        testing_support::PreparePlayer();
         h.StepFrame();
-        GamePlayScene::UseLevelRecord(ThreeGoalLevel());
+        GamePlayScene::UseLevelRecord(testing_support::RandomThreeColourLevel("b1_25/b2_20/b3_15/", 20));
         G::NowPlayLevel = 1;
         h.LoadScene(GamePlayScene::kSceneName, GamePlayScene::Build);
         h.StepFrame();
     }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        GAME_STATIC_VARS::ResetForTest();
-        POPUP_DEFINE::ResetForTest();
-        GamePlayScene::ClearLevelRecord();
-    }
+    void TearDown() override { testing_support::ResetPlayScene(); }
 
     testing_support::EngineHarness h;
 };

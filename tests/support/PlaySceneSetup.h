@@ -1,0 +1,20 @@
+#pragma once
+// What tests that open the play scene share: a level record of random blocks, the player
+// state a level start expects, and the reset of what a play scene leaves behind.
+#include <string>
+
+#include "core/LevelRecords.h"
+
+namespace testing_support {
+
+// Level `gid` of 81 random blocks of three colours (codes b1–b3), refilled with the same
+// three; `goals` in the record's own form ("b1_25/"), trophies at 500, 1000 and 1500.
+GameInfo_Json RandomThreeColourLevel(const std::string& goals, int moves, int gid = 1);
+
+// The player's data record and three lives, as a level start finds them.
+void PreparePlayer();
+
+// The singletons and the game's statics back to their defaults, and no test level placed.
+void ResetPlayScene();
+
+} // namespace testing_support
