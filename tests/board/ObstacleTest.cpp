@@ -11,7 +11,7 @@
 #include "board/ObstacleBlock.h"
 #include "board/PopcornBlock.h"
 #include "board/ToasterBlock.h"
-#include "board/TurnFixture.h"
+#include "board/PieceFixture.h"
 #include "core/LevelRecords.h"
 #include "engine/Animator.h"
 
@@ -19,26 +19,8 @@ namespace {
 
 using OBS = OBSTACLE_BLOCK_TYPE;
 
-class ObstacleTest : public TurnFixture {
+class ObstacleTest : public PieceFixture {
 protected:
-    void SetUp() override {
-        TurnFixture::SetUp();
-        // The obstacle codes as the level build has them (the goal copies look them up).
-        for (const auto& [code, entry] : IngameMapManager::CodeTable()) map->codeDic.insert({code, entry});
-    }
-
-    // The piece of map code `code` at rest in (x, y), as the level build places it.
-    template <class T = ObstacleBlock>
-    T* Place(int x, int y, const std::string& code) {
-        const IngameMapCode& entry = IngameMapManager::CodeTable().at(code);
-        if (!map->IsTileExist(x, y)) AddTile(x, y);
-        auto* block = dynamic_cast<T*>(pool().Spawn(entry.name)->GetComponent<BlockBase>());
-        block->SetData(entry.color, entry.level);
-        block->transform().localPosition = IngameMapManager::CellPosition(x, y);
-        map->SetIdleBlock(x, y, block);
-        return block;
-    }
-
     // A second goal slot next to the fixture's far-off colour goal.
     void Goal(const char* code, int count) {
         state->SetGoalNum(2);
