@@ -182,15 +182,12 @@ TEST_F(LevelDataStoreTest, CountsMustBeDecimalIntegers) {
                          Case{"0x10", -1}, Case{"99999999999", -1}}) {
         SCOPED_TRACE(c.text);
         WriteAsset("InitData/GameLevelData_Count.txt", c.text);
-        ASSERT_TRUE(FileSystem::WriteAllText(manager().PATH_UPDATED_LEVEL_DATA_COUNT, c.text).ok());
         const engine::FileResult<int> builtIn = manager().LoadFirstInitDataCount();
-        const engine::FileResult<int> cached = manager().LoadCachedLevelDataCount();
         EXPECT_EQ(builtIn.ok(), c.count >= 0);
         if (c.count >= 0) {
             EXPECT_EQ(builtIn.value(), c.count);
         } else {
-            ASSERT_FALSE(cached.ok());
-            EXPECT_NE(cached.error().find("malformed level count"), std::string::npos);
+            EXPECT_NE(builtIn.error().find("malformed level count"), std::string::npos);
         }
     }
     ASSERT_TRUE(FileSystem::Delete(assets / "InitData/GameLevelData_Count.txt").ok());
@@ -302,20 +299,43 @@ TEST_F(LevelDataStoreTest, OffLineMaximumSetsLevelStageAndOption) {
     }
 }
 
-// A write cut between the two files leaves a count that no longer matches its data: both
-// are then ignored, the server is told only the built-in count, and it sends them again.
-TEST_F(LevelDataStoreTest, CountThatDisagreesWithTheDataFileIsIgnoredAndTheLevelsComeAgain) {
-    LoadBuiltIn();
-    WriteUpdateFiles(Batch(41, 43), "5");
-    EXPECT_EQ(manager().LoadCachedLevelDataCount().value(), 0);
-    EXPECT_TRUE(Debug::HasLine("GameLevelData_Count.txt says 5 levels but GameLevelData.txt holds 3"));
-    EXPECT_EQ(manager().GetCachedLevelDataCount().value(), kBuiltIn);
+// A write cut between the two files leaves the count file a batch behind (or missing, or
+// unreadable): the levels are those of the data file all the same, and the count file is
+// brought in line at the next merge.
+TEST_F(LevelDataStoreTest, TheDataFileDecidesWhateverTheCountFileSays) {
+    struct Case {
+        const char* name;
+        const char* count;   // nullptr: no count file
+    };
+    for (const Case c : {Case{"count behind", "5"}, Case{"count missing", nullptr}, Case{"count unreadable", "x"},
+                         Case{"count agrees", "3"}}) {
+        SCOPED_TRACE(c.name);
+        LoadBuiltIn();
+        ASSERT_TRUE(FileSystem::Delete(manager().PATH_UPDATED_LEVEL_DATA_COUNT).ok());
+        ASSERT_TRUE(FileSystem::WriteAllText(manager().PATH_UPDATED_LEVEL_DATA, engine::ToJson(Batch(41, 43))).ok());
+        if (c.count) {
+            ASSERT_TRUE(FileSystem::WriteAllText(manager().PATH_UPDATED_LEVEL_DATA_COUNT, c.count).ok());
+        }
+        EXPECT_EQ(manager().LoadCachedLevelDataCount().value(), 3);
+        EXPECT_EQ(manager().GetCachedLevelDataCount().value(), kBuiltIn + 3);
 
-    NewGameLevelDataContainer received = Batch(41, 45);
+        const std::string data = DataFile();
+        NewGameLevelDataContainer received;
+        ASSERT_TRUE(manager().CompareAndUpdateCachedLevelDataFile(received).ok());
+        EXPECT_EQ(LevelCount(), 43u);
+        EXPECT_EQ(DataFile(), data);
+        EXPECT_EQ(CountFile(), "3");
+    }
+
+    // A count with no data file beside it holds no levels; the server sends them.
+    LoadBuiltIn();
+    ASSERT_TRUE(FileSystem::Delete(manager().PATH_UPDATED_LEVEL_DATA).ok());
+    ASSERT_TRUE(FileSystem::WriteAllText(manager().PATH_UPDATED_LEVEL_DATA_COUNT, "3").ok());
+    EXPECT_EQ(manager().LoadCachedLevelDataCount().value(), 0);
+    NewGameLevelDataContainer received = Batch(41, 42);
     ASSERT_TRUE(manager().CompareAndUpdateCachedLevelDataFile(received).ok());
-    EXPECT_EQ(LevelCount(), 45u);
-    EXPECT_EQ(CountFile(), "5");
-    EXPECT_EQ(engine::FromJson<NewGameLevelDataContainer>(DataFile()).value().game.size(), 5u);
+    EXPECT_EQ(LevelCount(), 42u);
+    EXPECT_EQ(CountFile(), "2");
 }
 
 TEST_F(LevelDataStoreTest, MergeThatCannotStartChangesNothing) {
@@ -328,10 +348,8 @@ TEST_F(LevelDataStoreTest, MergeThatCannotStartChangesNothing) {
     };
     const Case cases[] = {
         {"level list not loaded", false, nullptr, nullptr, "level list is not loaded"},
-        {"count without a data file", true, nullptr, "3", "cannot read"},
         {"data file not JSON", true, "{\"game\":[{\"gid\":41}", "1", "GameLevelData.txt: "},
         {"data file of the wrong form", true, "{\"game\":7}", "1", "GameLevelData.txt: game"},
-        {"malformed count", true, "{}", "three", "malformed level count"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
