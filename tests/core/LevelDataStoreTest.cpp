@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -391,6 +398,85 @@ TEST_F(LevelDataStoreTest, FailedSaveKeepsThePreviousFilesAndTheLevelList) {
     EXPECT_EQ(CountFile(), "2");
     EXPECT_EQ(LevelCount(), static_cast<std::size_t>(kBuiltIn));
     EXPECT_EQ(received.game.size(), 2u);
+}
+
+// A kill at any point of the level-update write leaves the old levels or the new ones:
+// a child writes the two sets in turn and is killed after a random time, again and again.
+// The files go to memory-backed storage where there is some: a kill does not care about
+// the disk, and without its syncs a write is short enough for the random times to fall on
+// every step of it.
+TEST_F(LevelDataStoreTest, AKillDuringTheUpdateWriteLeavesTheOldLevelsOrTheNew) {
+    std::filesystem::path folder = h.dataDir();
+    char shm[] = "/dev/shm/dorvane-kill-XXXXXX";
+    if (::mkdtemp(shm) != nullptr) folder = shm;
+    struct Remove {
+        std::filesystem::path folder;
+        bool own;
+        ~Remove() {
+            std::error_code ignored;
+            if (own) std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{folder, folder != h.dataDir()};
+    manager().PATH_UPDATED_LEVEL_DATA = (folder / "GameLevelData.txt").string();
+    manager().PATH_UPDATED_LEVEL_DATA_COUNT = (folder / "GameLevelData_Count.txt").string();
+
+    const NewGameLevelDataContainer oldSet = Batch(41, 43);
+    const NewGameLevelDataContainer newSet = Batch(41, 46);
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(manager().SaveUpdatedLevelDataToFile(newSet).ok());
+    const long long pairMicros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count() / 10;
+
+    std::mt19937 random(19);
+    // Over several pairs of writes (the first after the fork is slower), at most 3 ms.
+    std::uniform_int_distribution<long long> delay(0, std::min<long long>(3000, pairMicros * 10 + 200));
+    std::map<int, int> seen;   // levels read back -> runs
+    int countBehind = 0;
+    constexpr int kKills = 60;
+    for (int run = 0; run < kKills; ++run) {
+        ASSERT_TRUE(manager().SaveUpdatedLevelDataToFile(oldSet).ok());
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            [[maybe_unused]] auto said = ::write(ready[1], "go", 2);
+            for (bool next = true;; next = !next) manager().SaveUpdatedLevelDataToFile(next ? newSet : oldSet);
+        }
+        ::close(ready[1]);
+        char go[2];
+        ASSERT_EQ(::read(ready[0], go, 2), 2);
+        ::close(ready[0]);
+        const auto until = Clock::now() + std::chrono::microseconds(delay(random));
+        while (Clock::now() < until) {
+        }
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const engine::FileResult<int> count = manager().LoadCachedLevelDataCount();
+        ASSERT_TRUE(count.ok()) << count.error();
+        ++seen[count.value()];
+        countBehind += CountFile() != std::to_string(count.value());
+    }
+    for (const auto& [levels, runs] : seen) {
+        EXPECT_TRUE(levels == 3 || levels == 6) << runs << " runs read " << levels << " levels";
+    }
+    // How the kills fell; a count file left behind is the cut between the two writes.
+    std::cout << "[          ] " << seen[3] << " runs read the old levels, " << seen[6] << " the new; " << countBehind
+              << " left the count file behind (one pair of writes: " << pairMicros << " us)" << std::endl;
+
+    // The next start merges what is there and leaves no temp file of the killed writes.
+    LoadBuiltIn();
+    NewGameLevelDataContainer none;
+    ASSERT_TRUE(manager().CompareAndUpdateCachedLevelDataFile(none).ok());
+    EXPECT_TRUE(LevelCount() == 43u || LevelCount() == 46u);
+    EXPECT_EQ(CountFile(), std::to_string(LevelCount() - kBuiltIn));
+    FileSystem::RemoveStaleTempFiles(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 } // namespace
