@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/GameDataManager.h"
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
