@@ -218,11 +218,13 @@ engine::FileResult<int> GameDataManager::GetCachedLevelDataCount() const {
 }
 
 engine::FileStatus GameDataManager::SaveUpdatedLevelDataToFile(const NewGameLevelDataContainer& dataToSave) const {
-    // Data before count: the data file is the record, the count follows it.
+    // Data before count: the data file is the record, the count follows it. Once the data
+    // is written the levels are kept; a count that could not follow is only logged.
     if (engine::FileStatus data = engine::FileSystem::WriteAllText(PATH_UPDATED_LEVEL_DATA, engine::ToJson(dataToSave));
         !data)
         return data;
-    return engine::FileSystem::WriteAllText(PATH_UPDATED_LEVEL_DATA_COUNT, std::to_string(dataToSave.game.size()));
+    engine::FileSystem::WriteAllText(PATH_UPDATED_LEVEL_DATA_COUNT, std::to_string(dataToSave.game.size()));
+    return engine::FileStatus::Ok();
 }
 
 engine::FileStatus GameDataManager::CompareAndUpdateCachedLevelDataFile(

@@ -62,7 +62,7 @@ public:
     engine::FileResult<int> GetCachedLevelDataCount() const;
 
     // Data file first, then the count file, each written atomically; the data file alone
-    // decides what is read back.
+    // decides what is read back, so only a failure to write it fails the save.
     engine::FileStatus SaveUpdatedLevelDataToFile(const NewGameLevelDataContainer& dataToSave) const;
 
     // Merges the game-init record's newLevelsInfo into the update file and the level

@@ -398,6 +398,14 @@ TEST_F(LevelDataStoreTest, FailedSaveKeepsThePreviousFilesAndTheLevelList) {
     EXPECT_EQ(CountFile(), "2");
     EXPECT_EQ(LevelCount(), static_cast<std::size_t>(kBuiltIn));
     EXPECT_EQ(received.game.size(), 2u);
+
+    // Once the data file is written the levels are kept, even when the count cannot follow.
+    FileSystem::SetWriteFailureForTest(engine::WriteFailure::None);
+    ASSERT_TRUE(FileSystem::Delete(manager().PATH_UPDATED_LEVEL_DATA_COUNT).ok());
+    std::filesystem::create_directory(manager().PATH_UPDATED_LEVEL_DATA_COUNT);
+    ASSERT_TRUE(manager().CompareAndUpdateCachedLevelDataFile(received).ok());
+    EXPECT_EQ(LevelCount(), 44u);
+    EXPECT_EQ(manager().LoadCachedLevelDataCount().value(), 4);
 }
 
 // A kill at any point of the level-update write leaves the old levels or the new ones:

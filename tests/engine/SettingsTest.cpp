@@ -67,7 +67,9 @@ TEST_F(SettingsTest, ANamedFileThatIsMissingOrAFolderInPlaceOfTheFileIsWarnedAbo
         engine::Debug::ClearCapturedLines();
         EXPECT_EQ(Settings::LoadFile(c.file, c.named), c.warning == nullptr);
         EXPECT_EQ(engine::Debug::CapturedLines().size(), c.warning ? 1u : 0u);
-        if (c.warning) EXPECT_TRUE(engine::Debug::HasLine(c.warning));
+        if (c.warning) {
+            EXPECT_TRUE(engine::Debug::HasLine(c.warning));
+        }
         EXPECT_EQ(Settings::Get("kept"), "yes");   // what was read before stays
     }
 }
