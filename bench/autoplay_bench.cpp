@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"

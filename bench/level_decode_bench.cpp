@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/LevelRecords.h"
 #include "core/ZipUtil.h"
+#include "core/records/LevelRecords.h"
 
 namespace {
 

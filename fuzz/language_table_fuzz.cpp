@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/LanguageTable.h"
+#include "core/locale/LanguageTable.h"
 #include "engine/Debug.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
 
 namespace {

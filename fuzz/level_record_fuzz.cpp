@@ -13,7 +13,7 @@
 #include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
 #include "board/TileBase.h"
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"

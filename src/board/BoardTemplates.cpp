@@ -10,6 +10,8 @@
 #include "board/CanBlock.h"
 #include "board/ChocolateBlock.h"
 #include "board/DomePlateBlock.h"
+#include "board/FxOneTryBooster.h"
+#include "board/GVSortingGroup.h"
 #include "board/GenericBlock.h"
 #include "board/IceCubeBlockCover.h"
 #include "board/IngameImageManager.h"
@@ -28,8 +30,6 @@
 #include "engine/Physics2D.h"
 #include "engine/Renderers.h"
 #include "engine/Templates.h"
-#include "session/FxOneTryBooster.h"
-#include "session/GVSortingGroup.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "board/IngameMapManager.h"
 #include "core/GAME_STATIC_VARS.h"
-#include "core/SoundCommon.h"
+#include "core/audio/SoundCommon.h"
 #include "session/IngameStateManager.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "board/BlockDataObject.h"
-#include "board/CollectObject.h"
 #include "board/DropObjectItem.h"
 #include "board/IngameGoalCode.h"
 #include "board/TileDataObject.h"
 #include "core/Singleton.h"
+#include "core/records/CollectObject.h"
 
 class DataParsingManager : public Singleton<DataParsingManager> {
 public:

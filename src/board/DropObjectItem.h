@@ -2,7 +2,7 @@
 // One weighted entry of a column's drop list in the older level form.
 #include <cstdint>
 
-#include "board/ObjectType.h"
+#include "core/records/ObjectType.h"
 
 struct DropObjectItem {
     ObjectType dropObjectType;

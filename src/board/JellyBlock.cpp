@@ -4,7 +4,7 @@
 
 #include "board/IngameMapManager.h"
 #include "board/TileBase.h"
-#include "core/SoundCommon.h"
+#include "core/audio/SoundCommon.h"
 #include "engine/GameObject.h"
 
 namespace {

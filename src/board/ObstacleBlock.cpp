@@ -1,8 +1,8 @@
 #include "board/ObstacleBlock.h"
 
+#include "board/GVSortingGroup.h"
 #include "board/IngameMapManager.h"
-#include "core/AudioManager.h"
-#include "session/GVSortingGroup.h"
+#include "core/audio/AudioManager.h"
 
 bool ObstacleBlock::TryObstaclePang() { return false; }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "board/IngameMapManager.h"
-#include "core/SoundCommon.h"
+#include "core/audio/SoundCommon.h"
 #include "session/IngameStateManager.h"
 
 namespace {

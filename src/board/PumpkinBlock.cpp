@@ -1,7 +1,7 @@
 #include "board/PumpkinBlock.h"
 
 #include "board/IngameMapManager.h"
-#include "core/SoundCommon.h"
+#include "core/audio/SoundCommon.h"
 
 namespace {
 

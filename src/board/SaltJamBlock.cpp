@@ -1,7 +1,7 @@
 #include "board/SaltJamBlock.h"
 
 #include "board/IngameMapManager.h"
-#include "core/SoundCommon.h"
+#include "core/audio/SoundCommon.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "board/GVSortingGroup.h"
 #include "board/IngameMapManager.h"
-#include "session/GVSortingGroup.h"
 
 void SpecialBlock::OnEnable() {
     BlockBase::OnEnable();

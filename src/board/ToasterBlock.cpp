@@ -1,7 +1,7 @@
 #include "board/ToasterBlock.h"
 
 #include "board/IngameMapManager.h"
-#include "core/SoundCommon.h"
+#include "core/audio/SoundCommon.h"
 #include "engine/Tween.h"
 #include "session/IngameStateManager.h"
 

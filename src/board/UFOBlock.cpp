@@ -2,9 +2,9 @@
 
 #include "board/IngameMapManager.h"
 #include "board/IngameMatchManager.h"
-#include "core/AudioManager.h"
 #include "core/GameGlobalData.h"
-#include "core/SoundCommon.h"
+#include "core/audio/AudioManager.h"
+#include "core/audio/SoundCommon.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/LevelRecords.h"
 #include "core/OptionValues.h"
 #include "core/Singleton.h"
 #include "core/UserGameDataContainer.h"
-#include "economy/AdRecords.h"
+#include "core/records/AdRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/FileSystem.h"
 #include "social/LevelRankingInfo.h"
 

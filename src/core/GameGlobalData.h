@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "board/CollectObject.h"
 #include "core/GameConstant.h"
+#include "core/records/AWSChallengeInfo.h"
+#include "core/records/AWSChallengeRemainInfo.h"
+#include "core/records/CollectObject.h"
+#include "core/records/ShowBeforeCoinshop.h"
 #include "economy/AdRewardTable.h"
 #include "economy/InterstitialInfo.h"
-#include "economy/ShowBeforeCoinshop.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Observable.h"
 #include "engine/Subject.h"
-#include "events/AWSChallengeInfo.h"
-#include "events/AWSChallengeRemainInfo.h"
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
 

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "core/GameConstant.h"
-#include "core/ImageManager.h"
 #include "core/LocalDataManager.h"
 #include "core/PackedDateTime.h"
-#include "core/PopupSceneRegistry.h"
+#include "core/popup/PopupSceneRegistry.h"
+#include "core/ui/ImageManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Canvas.h"
 #include "engine/Time.h"

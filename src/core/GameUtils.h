@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/AssetManager.h"
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
+#include "core/ui/AssetManager.h"
 #include "engine/Debug.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"

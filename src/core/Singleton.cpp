@@ -1,7 +1,7 @@
 #include "core/Singleton.h"
 
-#include "core/PopupManager.h"
 #include "core/PublishSetting.h"
+#include "core/popup/PopupManager.h"
 
 namespace singleton_detail {
 

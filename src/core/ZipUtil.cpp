@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/GameDataManager.h"
-#include "core/LevelRecords.h"
 #include "core/NumberText.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"

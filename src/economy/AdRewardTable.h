@@ -2,7 +2,7 @@
 // A weighted table of ad rewards, parsed from one reward-table row of the server.
 #include <vector>
 
-#include "economy/AdRecords.h"
+#include "core/records/AdRecords.h"
 
 class AdRewardTable {
 public:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/AdRecords.h"
+#include "core/records/AdRecords.h"
 
 class InterstitialInfo {
 public:

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/BaseInfo.h"
+#include "core/records/NoticeInfo_Json.h"
 #include "engine/ReactiveProperty.h"
-#include "events/NoticeInfo_Json.h"
 
 class NoticeInfo : public BaseInfo {
 public:

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/BaseInfo.h"
+#include "core/records/OneClearBoosterRewardInfo.h"
+#include "core/records/OneClearInfo_Json.h"
 #include "engine/Event.h"
 #include "engine/ReactiveProperty.h"
-#include "events/OneClearBoosterRewardInfo.h"
-#include "events/OneClearInfo_Json.h"
 
 class OneClearBoosterInfo : public BaseInfo {
 public:

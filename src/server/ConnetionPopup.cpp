@@ -1,7 +1,7 @@
 #include "server/ConnetionPopup.h"
 
-#include "core/POPUP_DEFINE.h"
-#include "core/PopupLayout.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupLayout.h"
 
 void ConnetionPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<ConnetionPopup>();

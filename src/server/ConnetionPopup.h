@@ -3,7 +3,7 @@
 // the player closes it and carries on with the state the game already has.
 #include <string_view>
 
-#include "core/PopupBase.h"
+#include "core/popup/PopupBase.h"
 
 namespace engine {
 class GameObject;

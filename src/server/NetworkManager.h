@@ -18,13 +18,13 @@
 
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
-#include "economy/ItemRecords.h"
+#include "core/records/ItemRecords.h"
+#include "core/records/ReplyRecords.h"
+#include "core/records/UserInfo.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Observable.h"
-#include "server/ReplyRecords.h"
 #include "server/ServerProxy.h"
-#include "server/UserInfo.h"
 
 class NetworkManager : public Singleton<NetworkManager> {
 public:

@@ -9,9 +9,9 @@
 #include "board/IngameMatchManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "core/PopupSceneRegistry.h"
 #include "core/Version_PL.h"
 #include "core/ZipUtil.h"
+#include "core/popup/PopupSceneRegistry.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
@@ -21,9 +21,9 @@
 #include "session/GamePlayLayout.h"
 #include "session/IngameStateManager.h"
 #include "session/IngameTouchManager.h"
+#include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
 #include "session/SlideManager.h"
-#include "session/IngameTutorialManager.h"
 
 namespace {
 

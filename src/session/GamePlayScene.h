@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 
 namespace engine {
 class Scene;

@@ -6,13 +6,8 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "core/records/HardLevelRecords.h"
 #include "engine/Json.h"
-
-struct HardLevelInfo {
-    int gid = 0;        // level number
-    int best_iid = 0;   // recommended start booster: item 8, 6 or 7
-    DORVANE_RECORD(HardLevelInfo, gid, best_iid)
-};
 
 class HardLevelManager : public Singleton<HardLevelManager> {
 public:

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "board/CollectObject.h"
 #include "core/GameGlobalData.h"
-#include "core/POPUP_DEFINE.h"
-#include "core/PopupLayout.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupLayout.h"
+#include "core/records/CollectObject.h"
 #include "engine/GameObject.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "core/PopupBase.h"
+#include "core/popup/PopupBase.h"
 #include "engine/Renderers.h"
 
 struct CollectObject;

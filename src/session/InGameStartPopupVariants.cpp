@@ -1,7 +1,7 @@
 #include "session/InGameStartPopupVariants.h"
 
-#include "core/POPUP_DEFINE.h"
-#include "core/PopupLayout.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupLayout.h"
 #include "engine/GameObject.h"
 
 template <class T>

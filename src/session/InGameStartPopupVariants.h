@@ -4,7 +4,7 @@
 // (Paper in tile mode, Pogo in pogo mode) and nothing opens any.
 #include <string>
 
-#include "core/PopupBase.h"
+#include "core/popup/PopupBase.h"
 
 namespace engine {
 class GameObject;

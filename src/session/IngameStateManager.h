@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/BlockTypes.h"
+#include "board/ITEM_TYPE.h"
 #include "board/IngameGoalCode.h"
 #include "core/Singleton.h"
 #include "engine/GameObject.h"
@@ -15,7 +16,6 @@
 #include "engine/Object.h"
 #include "engine/Renderers.h"
 #include "engine/Routine.h"
-#include "session/ITEM_TYPE.h"
 
 class BlockBase;
 

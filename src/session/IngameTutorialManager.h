@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "board/ITEM_TYPE.h"
 #include "core/Singleton.h"
-#include "session/ITEM_TYPE.h"
-#include "session/TutorialRecords.h"
+#include "core/records/TutorialRecords.h"
 
 class IngameTutorialManager : public Singleton<IngameTutorialManager> {
 public:

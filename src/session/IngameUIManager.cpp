@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "board/IngameGoalCode.h"
-#include "core/AudioManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "core/SoundCommon.h"
+#include "core/audio/AudioManager.h"
+#include "core/audio/SoundCommon.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"

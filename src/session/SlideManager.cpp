@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "core/AudioManager.h"
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
-#include "core/SoundCommon.h"
+#include "core/audio/AudioManager.h"
+#include "core/audio/SoundCommon.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"

@@ -7,14 +7,14 @@
 
 #include "board/BlockCoverBase.h"
 #include "board/BlockTypes.h"
+#include "board/BoardFixture.h"
 #include "board/GenericBlock.h"
+#include "board/ITEM_TYPE.h"
 #include "board/IngameMapManager.h"
 #include "board/TileBase.h"
-#include "board/BoardFixture.h"
 #include "core/GameGlobalData.h"
 #include "engine/Animator.h"
 #include "engine/Debug.h"
-#include "session/ITEM_TYPE.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "board/BringDown2x2Block.h"
 #include "board/BringDownBlock.h"
+#include "board/ITEM_TYPE.h"
 #include "board/PieceFixture.h"
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Animator.h"
-#include "session/ITEM_TYPE.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "board/PieceFixture.h"
 #include "board/Pumpkin2x2Block.h"
 #include "board/RocketBlock.h"
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Animator.h"
 
 namespace {

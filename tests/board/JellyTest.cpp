@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "board/GVSortingGroup.h"
 #include "board/JellyBlock.h"
 #include "board/TurnFixture.h"
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Animator.h"
-#include "session/GVSortingGroup.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "core/GAME_STATIC_VARS.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Templates.h"

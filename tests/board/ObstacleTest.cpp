@@ -9,10 +9,10 @@
 #include "board/ChocolateBlock.h"
 #include "board/DomePlateBlock.h"
 #include "board/ObstacleBlock.h"
+#include "board/PieceFixture.h"
 #include "board/PopcornBlock.h"
 #include "board/ToasterBlock.h"
-#include "board/PieceFixture.h"
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Animator.h"
 
 namespace {

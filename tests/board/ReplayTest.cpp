@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/TurnFixture.h"
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "board/GVSortingGroup.h"
 #include "board/RocketBlock.h"
 #include "board/TNTBlock.h"
 #include "board/TurnFixture.h"
 #include "board/UFOBlock.h"
 #include "core/GameGlobalData.h"
-#include "core/LevelRecords.h"
-#include "session/GVSortingGroup.h"
+#include "core/records/LevelRecords.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "board/FxOneTryBooster.h"
 #include "board/RocketBlock.h"
 #include "board/TNTBlock.h"
 #include "board/TurnFixture.h"
 #include "board/UFOBlock.h"
-#include "core/ImageManager.h"
-#include "session/FxOneTryBooster.h"
+#include "core/ui/ImageManager.h"
 
 namespace {
 

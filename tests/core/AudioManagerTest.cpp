@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "core/AudioManager.h"
 #include "core/GameGlobalData.h"
-#include "core/SoundCommon.h"
-#include "core/SoundToolkit.h"
+#include "core/audio/AudioManager.h"
+#include "core/audio/SoundCommon.h"
+#include "core/audio/SoundToolkit.h"
 #include "engine/Audio.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"

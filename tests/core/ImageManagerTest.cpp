@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "core/AssetManager.h"
-#include "core/ImageManager.h"
+#include "core/ui/AssetManager.h"
+#include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"

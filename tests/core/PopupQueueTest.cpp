@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/POPUP_DEFINE.h"
+#include "core/popup/POPUP_DEFINE.h"
 #include "engine/Debug.h"
 #include "support/EngineHarness.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/DynamicScrollRect.h"
+#include "core/ui/DynamicScrollRect.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"

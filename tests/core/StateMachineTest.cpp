@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/DoSequencer.h"
 #include "core/StateMachine.h"
+#include "core/ui/DoSequencer.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "support/EngineHarness.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "tools/autoplay/AutoPlayer.h"
 #include "tools/levelpack/LevelSource.h"
 

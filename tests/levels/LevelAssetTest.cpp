@@ -8,9 +8,9 @@
 
 #include "board/DataParsingManager.h"
 #include "core/GameDataManager.h"
-#include "core/LevelRecords.h"
 #include "core/Version_PL.h"
 #include "core/ZipUtil.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Json.h"
 #include "engine/Resources.h"
 #include "support/EngineHarness.h"

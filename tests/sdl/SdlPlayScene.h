@@ -5,7 +5,7 @@
 #include <string>
 
 #include "SdlTestScene.h"
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/Math.h"
 #include "engine/sdl/SdlBackend.h"
 #include "support/EngineHarness.h"

@@ -1,14 +1,14 @@
 // The flying start-booster icon and the goal icon view.
 #include <gtest/gtest.h>
 
+#include "board/FxOneTryBooster.h"
 #include "board/IngameMapManager.h"
-#include "core/ImageManager.h"
 #include "core/Singleton.h"
+#include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
 #include "engine/Renderers.h"
-#include "session/FxOneTryBooster.h"
 #include "session/UIGoalIcon.h"
 #include "support/EngineHarness.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/GameGlobalData.h"
-#include "core/POPUP_DEFINE.h"
-#include "core/PopupSceneRegistry.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupSceneRegistry.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"

@@ -9,7 +9,7 @@
 #include "board/BoardFixture.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "progression/QuestRecords.h"
+#include "core/records/QuestRecords.h"
 #include "session/IngameStateManager.h"
 
 namespace {

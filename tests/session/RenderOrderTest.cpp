@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "board/GVSortingGroup.h"
 #include "core/Singleton.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "session/BaseOrder.h"
-#include "session/GVSortingGroup.h"
 #include "session/MeshRendererSortingOrderOverrider.h"
 #include "session/OrderInLayerManager.h"
 #include "support/EngineHarness.h"

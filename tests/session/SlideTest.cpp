@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "board/CollectObject.h"
 #include "core/GameGlobalData.h"
-#include "core/POPUP_DEFINE.h"
-#include "core/PopupSceneRegistry.h"
 #include "core/Singleton.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupSceneRegistry.h"
+#include "core/records/CollectObject.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"

@@ -3,8 +3,8 @@
 #include "core/GAME_STATIC_VARS.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "core/POPUP_DEFINE.h"
 #include "core/Singleton.h"
+#include "core/popup/POPUP_DEFINE.h"
 #include "economy/LifeManager.h"
 #include "session/GamePlayScene.h"
 

@@ -3,7 +3,7 @@
 // state a level start expects, and the reset of what a play scene leaves behind.
 #include <string>
 
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 
 namespace testing_support {
 

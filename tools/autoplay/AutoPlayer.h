@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 
 namespace autoplay {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/FileSystem.h"
 
 namespace levelcheck {

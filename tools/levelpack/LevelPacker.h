@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 #include "engine/FileSystem.h"
 
 namespace levelpack {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/LevelRecords.h"
+#include "core/records/LevelRecords.h"
 
 namespace levelpack {
 

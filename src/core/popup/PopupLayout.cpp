@@ -1,0 +1,71 @@
+#include "core/popup/PopupLayout.h"
+
+#include "core/locale/LocaleSingle.h"
+#include "engine/GameObject.h"
+
+namespace {
+
+engine::GameObject* Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
+                          engine::Vector2 size) {
+    engine::GameObject* object = engine::GameObject::CreateUI(std::move(name), &parent);
+    engine::RectData& rect = object->transform().rectData();
+    rect.anchoredPosition = position;
+    rect.sizeDelta = size;
+    return object;
+}
+
+} // namespace
+
+void PopupLayout::Stretch(engine::GameObject& object) {
+    engine::RectData& rect = object.transform().rectData();
+    rect.anchorMin = {0.f, 0.f};
+    rect.anchorMax = {1.f, 1.f};
+    rect.sizeDelta = {0.f, 0.f};
+    rect.anchoredPosition = {0.f, 0.f};
+}
+
+PopupFrame PopupLayout::BuildFrame(engine::GameObject& root, PopupParts& popup, engine::Vector2 bodySize,
+                                   std::string bodySprite) {
+    Stretch(root);
+    PopupFrame frame;
+    frame.Switch = engine::GameObject::CreateUI("Switch", &root);
+    Stretch(*frame.Switch);
+    frame.Main = Place(*frame.Switch, "Main", {0.f, 0.f}, bodySize);
+    frame.MainBG = Place(*frame.Main, "MainBG", {0.f, 0.f}, bodySize);
+    frame.MainBG->AddComponent<engine::Image>()->sprite = std::move(bodySprite);
+
+    frame.tween = root.AddComponent<PopupTween>();
+    frame.tween->MainBG = frame.MainBG;
+    popup.Switch = frame.Switch;
+    popup.Main = frame.Main;
+    popup.popupTween = frame.tween;
+    return frame;
+}
+
+engine::Text* PopupLayout::AddText(engine::GameObject& parent, std::string name, std::string text,
+                                   engine::Vector2 position, engine::Vector2 size, int fontSize) {
+    auto* label = Place(parent, std::move(name), position, size)->AddComponent<engine::Text>();
+    label->text = std::move(text);
+    label->fontSize = fontSize;
+    label->raycastTarget = false; // labels never take a press from the button they sit on
+    return label;
+}
+
+engine::Text* PopupLayout::AddLocaleText(engine::GameObject& parent, std::string name, std::string localeKey,
+                                         engine::Vector2 position, engine::Vector2 size, int fontSize) {
+    engine::Text* label = AddText(parent, std::move(name), {}, position, size, fontSize);
+    label->gameObject()->AddComponent<LocaleSingle>()->Bind(label, std::move(localeKey));
+    return label;
+}
+
+engine::Button* PopupLayout::AddButton(engine::GameObject& parent, std::string name, std::string sprite,
+                                       engine::Vector2 position, engine::Vector2 size,
+                                       std::function<void()> onClick) {
+    engine::GameObject* object = Place(parent, std::move(name), position, size);
+    auto* image = object->AddComponent<engine::Image>();
+    image->sprite = std::move(sprite);
+    auto* button = object->AddComponent<engine::Button>();
+    button->targetGraphic = image;
+    if (onClick) button->onClick.AddListener(std::move(onClick));
+    return button;
+}

@@ -1,0 +1,245 @@
+#include "core/popup/PopupManager.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+#include "core/GameGlobalData.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupSceneRegistry.h"
+#include "core/popup/QuitPopup.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Pool.h"
+#include "engine/StringFormat.h"
+#include "engine/Templates.h"
+#include "engine/TypeName.h"
+#include "server/ConnetionPopup.h"
+
+namespace {
+
+using D = POPUP_DEFINE;
+using PopupAction = void (*)();
+
+// "X" on PopupSingleton<X>::Instance; a missing template has already been logged by the pool.
+template <class T>
+void Show() {
+    if (T* popup = T::Instance()) popup->ShowPopup();
+}
+template <class T>
+void Close() {
+    if (T* popup = T::Instance()) popup->Close();
+}
+
+struct PopupRoute {
+    int popupID;
+    std::string_view popupClass; // the class behind the id
+    PopupAction action;          // none until that class is in the build
+    bool needsServer = false;    // without internet the connection popup opens instead
+};
+
+// Showpopup. The rows of classes still to come keep their place and the class they wait for.
+constexpr PopupRoute kShowRoutes[] = {
+    {D::POPUP_LEVELINFO, "LevelInfoPopup", nullptr}, // nothing while NowPlayLevel is 0
+    // With internet: the offers before the coin shop (ShowBeforeCoinshop) first, then
+    // PackageCoinShop or CoinShopPopup by showNewCoinShop.
+    {D::POPUP_COINSHOP, "CoinShopPopup", nullptr, true},
+    {D::POPUP_CONNECTION, "ConnetionPopup", Show<ConnetionPopup>},
+    // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
+    {D::POPUP_INVITE, "InvitePopup", nullptr},
+    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", nullptr},
+    {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
+    {D::POPUP_RANKING, "RankingPopup", nullptr},
+    {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
+    {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
+    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", nullptr},
+    {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
+    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", nullptr},
+    {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
+    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
+    {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
+    {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
+    {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", nullptr},   // ShowPopup(2)
+    {D::POPUP_LEAGUEREWARD, "LeagueRewardPopup", nullptr},
+    {D::POPUP_LEAGUERESULT, "LeagueResultPopup", nullptr},
+    // With league_reduce_target: LeagueNoticePopup whose close shows LeagueInformPopup(3);
+    // else LeagueInformPopup(3) at once.
+    {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
+    {D::POPUP_QUEST, "QuestPopup", nullptr},
+    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
+    {D::POPUP_STARTERPACK, "StarterPackPopup", nullptr}, // nothing while GameUtils::IgnoreStartPack()
+    {D::POPUP_REVIEW, "ReviewPopup", nullptr},
+    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
+    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
+    {D::POPUP_AD_REWARD, "AdRewardPopup", nullptr},
+    {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", nullptr},    // ShowPopup(none)
+    {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
+    {D::POPUP_MINIMAP, "MiniMap", nullptr},                  // Lobby::map->ShowMap(true)
+    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
+    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
+    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
+    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
+    {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
+    {D::POPUP_COINSHOP_AD, "CoinShopADPopup", nullptr},
+    {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
+    {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
+    {D::POPUP_GACHA, "GachaPopup", nullptr},
+    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_GACHA_TUTORIAL, "Lobby", nullptr},             // Lobby::SetActiveGachaTutorial(true)
+    {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
+    {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
+    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
+    // Only with awsChallengeInfo's remaining time at least 1: set isAlreadyShowAwsChallengeInfo first.
+    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
+    // While EventSaleManager::IsEventOn: EventSaleCompletePopup when all is bought and the
+    // reward is due, else EventSalePopup.
+    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr, true},
+    {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", nullptr, true},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
+    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+};
+
+// ClosePopup, for the back key.
+constexpr PopupRoute kCloseRoutes[] = {
+    {D::POPUP_LEVELINFO, "LevelInfoPopup", nullptr}, // nothing while UILevelInfo::IsActiveTutorial
+    {D::POPUP_COINSHOP, "CoinShopPopup", nullptr},   // PackageCoinShop by showNewCoinShop
+    {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
+    {D::POPUP_INVITE, "InvitePopup", nullptr},
+    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", nullptr},
+    {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
+    {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
+    {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
+    {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
+    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", nullptr},
+    {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
+    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", nullptr},
+    {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
+    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
+    {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
+    {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
+    {D::POPUP_QUEST, "QuestPopup", nullptr}, // nothing while isExtaraPopup
+    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
+    {D::POPUP_STARTERPACK, "StarterPackPopup", nullptr},
+    {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
+    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
+    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
+    {D::POPUP_AD_REWARD, "AdRewardPopup", nullptr},
+    {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", nullptr},
+    {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
+    {D::POPUP_MINIMAP, "MiniMap", nullptr},                 // Lobby::map->HideMap()
+    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
+    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
+    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
+    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
+    {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
+    {D::POPUP_COINSHOP_AD, "CoinShopADPopup", nullptr},
+    {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
+    {D::POPUP_GACHA, "GachaPopup", nullptr},          // nothing while its tutorial is up
+    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
+    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
+    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
+    {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
+    {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", nullptr},
+    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+};
+
+const PopupRoute* FindRoute(std::span<const PopupRoute> routes, int popupID) {
+    const auto it = std::find_if(routes.begin(), routes.end(), [popupID](const PopupRoute& r) {
+        return r.popupID == popupID;
+    });
+    return it == routes.end() ? nullptr : &*it;
+}
+
+void Run(const PopupRoute& route, std::string_view operation) {
+    if (route.action) {
+        route.action();
+        return;
+    }
+    engine::Debug::Log(engine::Format("[POPUP] {0} {1} : {2} is not in this build yet", operation, route.popupID,
+                                      route.popupClass));
+}
+
+// The popups built in code, by class name.
+struct PopupTemplate {
+    const std::string& className;
+    void (*build)(engine::GameObject& root);
+};
+
+template <class T>
+PopupTemplate TemplateOf() {
+    return {engine::TypeName<T>(), &T::BuildTemplate};
+}
+
+} // namespace
+
+void PopupManager::RegisterPopupTemplates() {
+    const PopupTemplate templates[] = {
+        TemplateOf<ConnetionPopup>(),
+        TemplateOf<QuitPopup>(),
+    };
+    for (const PopupTemplate& t : templates)
+        if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
+}
+
+engine::Transform* PopupManager::SpawnPopup(const std::string& className) {
+    RegisterPopupTemplates();
+
+    const int scene = GameGlobalData::CURRENT_SCENE;
+    const bool popupScene = scene == GameGlobalData::LOBBY_SCENE || scene == GameGlobalData::INGAME_SCENE ||
+                            scene == GameGlobalData::MAIN_SCENE;
+    engine::GameObject* root = popupScene ? PopupSceneRegistry::PopupRoot(scene) : nullptr;
+    if (popupScene && !root)
+        engine::Debug::LogWarning("[POPUP] no popup root in scene " + std::to_string(scene) + " for " + className);
+
+    engine::Pool& pool = engine::PoolManager::Pools(kPopupPool);
+    // The pool lives with the scene, so a reused popup was scaled for this scene already.
+    const bool reused = pool.availableCount(className) > 0;
+    engine::GameObject* popup = pool.Spawn(className, root);
+    if (!popup) return nullptr;
+
+    if (root && scene == GameGlobalData::INGAME_SCENE && !reused) {
+        engine::Vector3& scale = popup->transform().localScale;
+        scale.x /= kIngamePopupScaleDivisor;
+        scale.y /= kIngamePopupScaleDivisor;
+    }
+    return &popup->transform();
+}
+
+void PopupManager::Showpopup(int popupID) {
+    const PopupRoute* route = FindRoute(kShowRoutes, popupID);
+    if (!route) return;
+    if (route->needsServer && !IsInternetReachable()) {
+        Show<ConnetionPopup>();
+        return;
+    }
+    Run(*route, "Showpopup");
+}
+
+void PopupManager::ClosePopup(int popupID) {
+    if (const PopupRoute* route = FindRoute(kCloseRoutes, popupID)) Run(*route, "ClosePopup");
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The quit popup (state 45), the plainest member of the popup family. Confirming quits the
+// application, or in the play scene leaves the level for the lobby instead.
+#include <functional>
+#include <string_view>
+
+#include "core/popup/PopupBase.h"
+
+namespace engine {
+class GameObject;
+}
+
+class QuitPopup final : public PopupBase<QuitPopup> {
+public:
+    // Language-table key of the question.
+    static constexpr std::string_view strID_Message = "Popup_Description_Quit_Game";
+
+    // The popup's template, registered under "QuitPopup" by the popup manager.
+    static void BuildTemplate(engine::GameObject& root);
+
+    void ShowPopup();
+    void InitPopup() {}
+    void TweenComp();
+    // The close button, and the back key through PopupManager::ClosePopup(45).
+    void Close();
+    void TweenCompClose();
+    // The confirm button.
+    void OKBUTTON();
+    void TweenCompClose1();
+
+    // Leaving the level through the play scene's loading popup,
+    // InGameLoadingPopup::ShowPopup(false, false, false), which lands with the level session.
+    // Until then the play scene's confirm calls this hook (none: a warning line).
+    static inline std::function<void()> leaveLevel;
+};
