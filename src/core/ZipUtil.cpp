@@ -123,7 +123,7 @@ public:
             stream_.avail_out = 1;
             const unsigned inBefore = stream_.avail_in;
             const int rc = BZ2_bzDecompress(&stream_);
-            if (stream_.avail_out == 0) return SetError(MoreThanDeclared());
+            if (stream_.avail_out == 0) return SetError(rc == BZ_STREAM_END ? MoreThanDeclaredText() : MoreThanDeclared());
             if (rc == BZ_STREAM_END) {
                 ended_ = true;
             } else if (rc != BZ_OK) {
@@ -141,8 +141,12 @@ private:
     // A stream that goes on past its declared length is either damaged (the length field or a
     // block) or a valid stream of more bytes. Decoding on, up to the cap, tells which: damage
     // fails a block or stream checksum.
+    std::string MoreThanDeclaredText() const {
+        return "stream holds more than the declared " + std::to_string(declared_) + " bytes";
+    }
+
     std::string MoreThanDeclared() {
-        const std::string more = "stream holds more than the declared " + std::to_string(declared_) + " bytes";
+        const std::string more = MoreThanDeclaredText();
         std::size_t budget = max_ > declared_ ? max_ - declared_ : 0;
         std::vector<char> scratch(std::min<std::size_t>(budget, kGrowStep) + 1);
         for (;;) {
@@ -151,14 +155,13 @@ private:
             const unsigned inBefore = stream_.avail_in;
             const int rc = BZ2_bzDecompress(&stream_);
             const std::size_t produced = scratch.size() - stream_.avail_out;
-            if (rc == BZ_DATA_ERROR || rc == BZ_DATA_ERROR_MAGIC) return "corrupt container: " + CodecError(rc);
+            if (rc != BZ_OK && rc != BZ_STREAM_END) return CodecError(rc);
             if (rc == BZ_STREAM_END) {
                 ended_ = true;
                 return more;
             }
-            if (rc != BZ_OK) return CodecError(rc);
             if (produced == 0 && stream_.avail_in == inBefore)
-                return "corrupt container: the stream is cut short past its declared length";
+                return "corrupt compressed data: the stream runs past its declared length, then stops short";
             if (produced > budget) return more + ", past the limit of " + std::to_string(max_);
             budget -= produced;
         }

@@ -105,6 +105,7 @@ MemberIndex::MemberIndex(const Json::object_t& obj) : obj_(obj) {
 const Json* MemberIndex::Find(std::string_view key, std::size_t& next) const {
     // Documents usually list keys in declared order, so the member after the last match is
     // tried before searching.
+    ++readWork;
     if (next < obj_.size()) {
         const auto& guess = *(obj_.begin() + static_cast<std::ptrdiff_t>(next));
         if (guess.first == key) {
@@ -114,12 +115,16 @@ const Json* MemberIndex::Find(std::string_view key, std::size_t& next) const {
     }
     if (!sorted_.empty()) {
         const auto found = std::lower_bound(sorted_.begin(), sorted_.end(), key,
-                                            [](const auto& entry, std::string_view k) { return entry.first < k; });
+                                            [](const auto& entry, std::string_view k) {
+                                                ++readWork;
+                                                return entry.first < k;
+                                            });
         if (found == sorted_.end() || found->first != key) return nullptr;
         next = found->second + 1;
         return &(obj_.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
     }
     for (std::size_t i = 0; i < obj_.size(); ++i) {
+        ++readWork;
         const auto& member = *(obj_.begin() + static_cast<std::ptrdiff_t>(i));
         if (member.first == key) {
             next = i + 1;
@@ -285,6 +290,12 @@ Json WriteFloat(float value) {
 } // namespace json_detail
 
 // ---- budgets ----------------------------------------------------------------------------
+
+namespace json_detail {
+thread_local std::size_t readWork = 0;
+}
+
+std::size_t JsonReadWork() { return json_detail::readWork; }
 
 bool JsonBudgetCounter::Bytes(std::size_t size) {
     if (size <= budget_.maxBytes) return true;
@@ -487,11 +498,15 @@ bool Build(Input& in, od::value& value, Json& out, ReadError& err) {
             if (keys.size() < kIndexFrom) {
                 for (std::size_t i = 0; i < keys.size(); ++i)
                     if (keys[i] == key) at = i;
+                readWork += keys.size();
             } else {
-                if (index.empty())
+                if (index.empty()) {
                     for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(keys[i], i);
+                    readWork += keys.size();
+                }
                 const auto [slot, added] = index.emplace(key, keys.size());
                 at = slot->second;
+                ++readWork;
             }
             if (at == keys.size()) {
                 keys.push_back(key);
@@ -674,11 +689,26 @@ bool InNextMember(Input& in, bool& more, std::string_view& key, ReadError& err) 
     return true;
 }
 
+std::size_t InLevel(const Input& in) { return in.frames.size(); }
+
+bool InFinishTo(Input& in, std::size_t level, ReadError& err) {
+    while (in.frames.size() > level) {
+        bool more = false;
+        std::string_view key;
+        if (!(in.frames.back().object ? InNextMember(in, more, key, err) : InNextElement(in, more, err))) return false;
+        if (more && !InSkip(in, err)) return false;
+    }
+    return true;
+}
+
 bool InDocument(std::string_view text, const JsonBudget& budget, bool (*read)(Input&, void*, ReadError&),
                 void* target, ReadError& err) {
     Input in(budget);
     if (!in.counter.Bytes(text.size())) return OverBudget(in, err);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark, as editors write
+    // The text ends at a NUL byte, which valid JSON never holds: files padded with NULs read
+    // as the text before them.
+    text = text.substr(0, text.find('\0'));
     // One allocation for the wrapped copy and simdjson's padding.
     in.text = simdjson::padded_string(text.size() + 2);
     char* at = in.text.data();

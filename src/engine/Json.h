@@ -108,6 +108,15 @@ struct JsonBudget {
     static constexpr JsonBudget ForBytes(std::size_t bytes) { return {bytes, 512, bytes / 8 + 64, bytes / 8 + 64}; }
 };
 
+// Units of work this thread's JSON reads have done so far: values and members visited and key
+// comparisons made. Tests and benchmarks compare it before and after a read to check that the
+// cost follows the length of the text.
+std::size_t JsonReadWork();
+
+namespace json_detail {
+extern thread_local std::size_t readWork;
+}
+
 // Counts one document's values against its budget. The JSON readers use it, and so can a
 // reader of a JSON-based format of its own. Each call answers false once a limit is passed;
 // error() then holds the line that says which.
@@ -116,8 +125,14 @@ public:
     explicit JsonBudgetCounter(const JsonBudget& budget) : budget_(budget) {}
 
     bool Bytes(std::size_t size);
-    bool Value() { return ++values_ <= budget_.maxValues || Exceeded("values", budget_.maxValues); }
-    bool Member() { return ++members_ <= budget_.maxMembers || Exceeded("object members", budget_.maxMembers); }
+    bool Value() {
+        ++json_detail::readWork;
+        return ++values_ <= budget_.maxValues || Exceeded("values", budget_.maxValues);
+    }
+    bool Member() {
+        ++json_detail::readWork;
+        return ++members_ <= budget_.maxMembers || Exceeded("object members", budget_.maxMembers);
+    }
     bool Enter() { return ++depth_ <= budget_.maxDepth || Deep(); }
     void Leave() { --depth_; }
 
@@ -218,6 +233,10 @@ bool InBeginArray(Input& in, ReadError& err);
 bool InNextElement(Input& in, bool& more, ReadError& err);
 bool InBeginObject(Input& in, ReadError& err);
 bool InNextMember(Input& in, bool& more, std::string_view& key, ReadError& err);
+// How many arrays and objects are open; InFinishTo reads (checks and counts) the rest of those
+// above `level`, after a value inside them failed to read.
+std::size_t InLevel(const Input& in);
+bool InFinishTo(Input& in, std::size_t level, ReadError& err);
 // Runs read on the root value of text and checks that the document ends after it.
 bool InDocument(std::string_view text, const JsonBudget& budget, bool (*read)(Input&, void*, ReadError&),
                 void* target, ReadError& err);
@@ -292,25 +311,32 @@ std::size_t FieldNumber(std::string_view key) {
         std::sort(keys.begin(), keys.end());
         return keys;
     }();
-    const auto found = std::lower_bound(table.begin(), table.end(), key,
-                                        [](const auto& entry, std::string_view k) { return entry.first < k; });
+    const auto found = std::lower_bound(table.begin(), table.end(), key, [](const auto& entry, std::string_view k) {
+        ++readWork;
+        return entry.first < k;
+    });
     return found != table.end() && found->first == key ? found->second : FieldCount<T>();
 }
 
 // One pass over the object's members, each to its field; unknown members are still checked.
-// A repeated key is read again over the first, so the last one wins, as it does in a value.
+// A repeated key is read again over the first, so the last one wins, as it does in a value: a
+// field whose value fails to read fails the record only if no later member of that key reads.
+// The error reported is that of the first failed field in declared order, as in a value.
 template <Record T>
 bool ReadRecordIn(Input& in, T& out, ReadError& err) {
     static_assert(KeysUnique<T>(), "two fields of this record use the same JSON key");
+    constexpr std::size_t kFields = FieldCount<T>();
     if (!InBeginObject(in, err)) return false;
-    std::array<bool, FieldCount<T>()> seen{};
+    const std::size_t level = InLevel(in);
+    std::array<bool, kFields> seen{};
+    std::vector<std::pair<std::size_t, ReadError>> failed;  // rare: only bad input fills it
     for (;;) {
         bool more = false;
         std::string_view key;
         if (!InNextMember(in, more, key, err)) return false;
-        if (!more) return true;
+        if (!more) break;
         const std::size_t number = FieldNumber<T>(key);
-        if (number == FieldCount<T>()) {
+        if (number == kFields) {
             if (!InSkip(in, err)) return false;
             continue;
         }
@@ -327,8 +353,18 @@ bool ReadRecordIn(Input& in, T& out, ReadError& err) {
             err.PrependKey(f.key);
             ok = false;
         });
-        if (!ok) return false;
+        std::erase_if(failed, [&](const auto& entry) { return entry.first == number; });
+        if (ok) continue;
+        if (err.document) return false;
+        failed.emplace_back(number, std::move(err));
+        err = ReadError{};
+        if (!InFinishTo(in, level, err)) return false;
     }
+    if (failed.empty()) return true;
+    err = std::move(std::min_element(failed.begin(), failed.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; })
+                        ->second);
+    return false;
 }
 
 template <class T>

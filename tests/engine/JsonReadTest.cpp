@@ -67,14 +67,24 @@ TEST(JsonRead, StreamingAgreesWithTheLibraryParser) {
         R"({"zzz":[1,,2]})", R"({"zzz":{"a":1,}})", R"({"zzz":"\x"})", R"({"zzz":"\ud800"})", R"({"zzz":"\ud800\u0041"})",
         "{\"zzz\":\"a\x01\"}", "{\"zzz\":\"\xff\"}", R"({"zzz":1e400})", R"({"gid":"7"})", R"({"gid":2147483648})",
         R"({"locked":1})", R"({"prize":[]})", R"({"gid":1} trailing)", R"({"gid":1}})", R"({"zzz":[1]]})",
-        R"({"zzz":NaN})", R"({"zzz":Infinity})", R"({"zzz":+1})", "{\"gid\":1}\x00", R"({"zzz":[)",
+        R"({"zzz":NaN})", R"({"zzz":Infinity})", R"({"zzz":+1})", std::string("{\"gid\":1}\0", 10), R"({"zzz":[)",
+        R"({"zzz":"\udc00"})", R"({"zzz":"\ud83d"})", "{\"zzz\":\"\xed\xa0\x80\"}", "{\"zzz\":\"\xc0\xaf\"}",
+        // a field that fails and is then named again: the last value decides, as in a parsed value
+        R"({"gid":"x","gid":1})", R"({"gid":1,"gid":"x"})", R"({"goal":[1,"y"],"goal":[2]})",
+        R"({"prize":{"count":"z"},"prize":{"count":3}})", R"({"gid":"x","block_data":1,"gid":2})",
+        R"({"gid":[1,{"a":tru}],"gid":1})", R"({"prizes":[{"count":"x"},{}],"prizes":[]})",
+        // numbers at the edges of what a parsed value holds
+        R"({"unknown":-9223372036854775809,"score":1e-400,"extra":[1E5,1e+5,-1.5e-7,0.0000000000000000000001]})",
+        R"({"big":18446744073709551616})", R"({"gid":-0})", R"({"extra":-0.0})",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         const auto streamed = FromJson<Level>(text);
         const std::optional<std::string> expected = ThroughTheLibrary(text);
         ASSERT_EQ(streamed.ok(), expected.has_value()) << streamed.error();
-        if (expected) EXPECT_EQ(engine::ToJson(streamed.value()), *expected);
+        if (expected) {
+            EXPECT_EQ(engine::ToJson(streamed.value()), *expected);
+        }
 
         const auto value = ParseJson(text);
         bool libraryParses = true;
@@ -85,7 +95,9 @@ TEST(JsonRead, StreamingAgreesWithTheLibraryParser) {
             libraryParses = false;
         }
         ASSERT_EQ(value.ok(), libraryParses) << value.error();
-        if (libraryParses) EXPECT_EQ(engine::DumpJson(value.value()), engine::DumpJson(library));
+        if (libraryParses) {
+            EXPECT_EQ(engine::DumpJson(value.value()), engine::DumpJson(library));
+        }
     }
 }
 
@@ -134,8 +146,9 @@ TEST(JsonRead, EveryLimitOfTheBudgetRefusesTheDocument) {
         EXPECT_EQ(value.error(), c.error);
         EXPECT_TRUE(FromJson<Level>(c.text).ok()) << "within the default budget";
     }
-    // Exactly at each limit is still read.
-    EXPECT_TRUE(FromJson<Level>(R"({"goal":[1,2,3]})", {.maxValues = 4}).ok());
+    // Exactly at each limit is still read: the root, the member and its three elements.
+    EXPECT_TRUE(FromJson<Level>(R"({"goal":[1,2,3]})", {.maxValues = 5}).ok());
+    EXPECT_FALSE(FromJson<Level>(R"({"goal":[1,2,3]})", {.maxValues = 4}).ok());
     EXPECT_TRUE(ParseJson(R"([[[]]])", {.maxDepth = 3}).ok());
     EXPECT_FALSE(ParseJson(R"([[[[]]]])", {.maxDepth = 3}).ok());
 }
@@ -145,14 +158,30 @@ TEST(JsonRead, AHundredThousandKeysAreReadInOnePass) {
     std::string text = "{";
     for (int i = 0; i < 100'000; ++i) text += "\"key" + std::to_string(i) + "\":" + std::to_string(i) + ",";
     text += R"("gid":5})";
-    const auto record = FromJson<Level>(text);
-    ASSERT_TRUE(record.ok()) << record.error();
-    EXPECT_EQ(record.value().gid, 5);
-    const auto value = ParseJson(text);
-    ASSERT_TRUE(value.ok());
-    EXPECT_EQ(value.value().size(), 100'001u);
-    engine::JsonBudgetCounter counter({});
-    EXPECT_TRUE(engine::FromJson<std::map<std::string, int>>(text).ok());
+    // Each member is visited once and costs a few key comparisons at most, in every reader.
+    const std::size_t members = 100'001;
+    const auto work = [&](auto read) {
+        const std::size_t before = engine::JsonReadWork();
+        read();
+        return engine::JsonReadWork() - before;
+    };
+    EXPECT_LT(work([&] {
+                  const auto record = FromJson<Level>(text);
+                  ASSERT_TRUE(record.ok()) << record.error();
+                  EXPECT_EQ(record.value().gid, 5);
+              }),
+              8 * members);
+    Json value;
+    EXPECT_LT(work([&] {
+                  auto parsed = ParseJson(text);
+                  ASSERT_TRUE(parsed.ok());
+                  value = std::move(parsed).value();
+              }),
+              8 * members);
+    EXPECT_EQ(value.size(), members);
+    EXPECT_LT(work([&] { EXPECT_EQ(engine::FromJsonValue<Level>(value).value().gid, 5); }), 32 * members);
+    using Map = std::map<std::string, int>;
+    EXPECT_LT(work([&] { EXPECT_TRUE(engine::FromJson<Map>(text).ok()); }), 8 * members);
 }
 
 } // namespace
