@@ -287,11 +287,19 @@ int main(int argc, char** argv) {
     const double settingsParsedMs = BestMs(5, [] { engine::ParseJson(g_wideSettings); });
     const bool assetRead = ReadWideAsset();
     const double assetMs = BestMs(5, [] { ReadWideAsset(); });
-    std::printf("settings of 200,000 keys (%zu bytes): %s in %.2f ms; parsed without the file's limit: %.2f ms "
-                "(goal: under 50 ms)\n",
-                g_wideSettings.size(), settingsRead ? "read" : "refused", settingsMs, settingsParsedMs);
+    // With the level data's cap raised so that the asset is decompressed and read in full.
+    engine::Settings::Set(ZipUtil::kLevelDataCapSetting, std::to_string(8 << 20));
+    const bool raisedRead = ReadWideAsset();
+    const double raisedMs = BestMs(5, [] { ReadWideAsset(); });
+    const double decodeMs = BestMs(5, [] { ZipUtil::DecompressBytes(g_wideAsset, std::size_t{8} << 20); });
+    engine::Settings::ResetForTest();
+    std::printf("settings of 200,000 keys (%zu bytes): %s in %.2f ms (goal: under 50 ms)\n", g_wideSettings.size(),
+                settingsRead ? "read" : "refused", settingsMs);
+    std::printf("  the same text as a value without the file's limit, for comparison: %.2f ms\n", settingsParsedMs);
     std::printf("level asset of 300,000 keys (%zu bytes of text, %zu compressed): %s in %.2f ms (goal: under 50 ms)\n",
                 g_wideAssetText, g_wideAsset.size(), assetRead ? "read" : "refused", assetMs);
+    std::printf("  with the cap raised to 8 MiB: %s in %.2f ms, of which decompression %.2f ms\n",
+                raisedRead ? "read" : "refused", raisedMs, decodeMs);
     std::filesystem::remove(g_path);
     std::filesystem::remove(g_settingsPath);
     return 0;

@@ -43,7 +43,7 @@ public:
     enum class Content { LevelData, StateCache };
     static constexpr std::string_view kLevelDataCapSetting = "limits.level_data_bytes";
     static constexpr std::string_view kStateCacheCapSetting = "limits.state_cache_bytes";
-    static constexpr std::size_t kDefaultLevelDataCap = std::size_t{4} << 20;
+    static constexpr std::size_t kDefaultLevelDataCap = std::size_t{2} << 20;
     static constexpr std::size_t kDefaultStateCacheCap = std::size_t{4} << 20;
     // The setting when it is a positive byte count (up to kMaxDeclaredLength), else the default.
     static std::size_t MaxDecompressedBytes(Content content);

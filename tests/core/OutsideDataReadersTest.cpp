@@ -180,7 +180,7 @@ TEST_F(OutsideDataReadersTest, ContainerBombsAreRefusedWithinTheirKindsCap) {
         Bytes frame;
         const char* error;
     } bombs[] = {
-        {"declares 16 MiB", spaceBomb, "outside 0..4194304"},
+        {"declares 16 MiB", spaceBomb, "declared length 16777263 is outside 0.."},
         {"declares less than it holds", understated, "more than the declared"},
         {"two million zeros", zeroBomb, "JSON document holds more than"},
     };
@@ -190,6 +190,9 @@ TEST_F(OutsideDataReadersTest, ContainerBombsAreRefusedWithinTheirKindsCap) {
         Debug::ClearCapturedLines();
         EXPECT_FALSE(LoadLevelAsset(bomb.frame));
         EXPECT_TRUE(Debug::HasLine(bomb.error));
+        if (bomb.frame == spaceBomb) {
+            EXPECT_TRUE(Debug::HasLine("outside 0..2097152"));
+        }
         const std::string refused = ReadStateCache(bomb.frame);
         EXPECT_NE(refused.find(bomb.error), std::string::npos) << refused;
         EXPECT_LT(PeakResidentKiB() - peakBefore, 256 * 1024) << "KiB";
