@@ -82,7 +82,11 @@ void RepairCountFile(const std::string& file, std::size_t levels) {
 
 engine::JsonResult<NewItems> GameDataManager::ReadGameInitText(std::string_view text) {
     using Result = engine::JsonResult<NewItems>;
-    engine::JsonResult<engine::Json> parsed = engine::ParseJson(text);
+    // The cached copy, the first-run asset and the server's reply alike: within the state
+    // cache's cap. Member order is part of this record, so it is read as a value.
+    const engine::JsonBudget budget =
+        engine::JsonBudget::ForBytes(ZipUtil::MaxDecompressedBytes(ZipUtil::Content::StateCache));
+    engine::JsonResult<engine::Json> parsed = engine::ParseJson(text, budget);
     if (!parsed) return Result::Fail(parsed.error());
     const engine::Json& items = parsed.value();
     if (!items.is_array()) return Result::Fail("not a JSON array");
@@ -196,9 +200,17 @@ engine::FileResult<int> GameDataManager::LoadFirstInitDataCount() const {
 engine::FileResult<NewGameLevelDataContainer> GameDataManager::LoadCachedLevelData() const {
     using Result = engine::FileResult<NewGameLevelDataContainer>;
     if (!engine::FileSystem::Exists(PATH_UPDATED_LEVEL_DATA)) return Result::Ok({});
+
+    // Downloaded levels: no larger than the level data may decompress to.
+    const std::size_t cap = ZipUtil::MaxDecompressedBytes(ZipUtil::Content::LevelData);
+    if (engine::FileResult<std::uintmax_t> length = engine::FileSystem::Length(PATH_UPDATED_LEVEL_DATA);
+        length && length.value() > cap)
+        return Fail<NewGameLevelDataContainer>(engine::Format("GameLevelData.txt: {0} bytes is above the limit of {1}",
+                                                              length.value(), cap));
     engine::TextResult dataText = engine::FileSystem::ReadAllText(PATH_UPDATED_LEVEL_DATA);
     if (!dataText) return Result::Fail(dataText.error());
-    engine::JsonResult<NewGameLevelDataContainer> batch = engine::FromJson<NewGameLevelDataContainer>(dataText.value());
+    engine::JsonResult<NewGameLevelDataContainer> batch =
+        engine::FromJson<NewGameLevelDataContainer>(dataText.value(), engine::JsonBudget::ForBytes(cap));
     if (!batch) return Fail<NewGameLevelDataContainer>("GameLevelData.txt: " + batch.error());
     return Result::Ok(std::move(batch).value());
 }
@@ -359,7 +371,7 @@ engine::TextResult GameDataManager::LoadTextFileFromLocalCache() const {
 }
 
 engine::TextResult GameDataManager::LoadSavedGameInitFileData() const {
-    engine::BytesResult bytes = ZipUtil::DecompressBytesFromFile(PATH_PREVIOUS_GAME_INIT);
+    engine::BytesResult bytes = ZipUtil::DecompressBytesFromFile(PATH_PREVIOUS_GAME_INIT, ZipUtil::Content::StateCache);
     if (!bytes) return Fail<std::string>("gameinit.z: " + bytes.error());
     const std::vector<std::uint8_t>& raw = bytes.value();
     return engine::TextResult::Ok(std::string(raw.begin(), raw.end()));

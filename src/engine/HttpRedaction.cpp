@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include <nlohmann/json.hpp>
+#include "engine/Json.h"
 
 namespace engine {
 namespace {
@@ -191,8 +191,10 @@ std::string HttpRedaction::JsonText(std::string_view text) {
                                     [](unsigned char c) { return !std::isspace(c); });
     if (first == text.end() || (*first != '{' && *first != '[')) return std::string(text);
 
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (parsed.is_discarded() || !MaskJson(parsed)) return std::string(text);
+    JsonResult<Json> read = ParseJson(text);
+    if (!read.ok()) return std::string(text);
+    Json parsed = std::move(read).value();
+    if (!MaskJson(parsed)) return std::string(text);
     return parsed.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -120,10 +120,12 @@ bool GamePlayScene::EnsureLevelData() {
     };
     engine::BytesResult bytes = engine::Resources::LoadBytes(asset);
     if (!bytes) return fail(bytes.error());
-    engine::BytesResult text = ZipUtil::DecompressBytes(bytes.value());
+    const std::size_t cap = ZipUtil::MaxDecompressedBytes(ZipUtil::Content::LevelData);
+    engine::BytesResult text = ZipUtil::DecompressBytes(bytes.value(), cap);
     if (!text) return fail(text.error());
     const std::string_view json(reinterpret_cast<const char*>(text.value().data()), text.value().size());
-    engine::JsonResult<GameLevelDataContainer> levels = GameLevelDataContainer::FromArrayText(json);
+    engine::JsonResult<GameLevelDataContainer> levels =
+        GameLevelDataContainer::FromArrayText(json, engine::JsonBudget::ForBytes(cap));
     if (!levels) return fail(levels.error());
     GameDataManager::SetLevelData(std::move(levels).value());
     return GameDataManager::LevelData() != nullptr;

@@ -175,10 +175,12 @@ CheckReport LevelChecker::Check(const std::vector<GameInfo_Json>& levels) {
 LevelsResult LevelChecker::ReadPackedAsset(const std::filesystem::path& file) {
     engine::BytesResult bytes = engine::FileSystem::ReadAllBytes(file);
     if (!bytes) return LevelsResult::Fail(file.string() + ": " + bytes.error());
-    const engine::BytesResult text = ZipUtil::DecompressBytes(bytes.value());
+    const std::size_t cap = ZipUtil::MaxDecompressedBytes(ZipUtil::Content::LevelData);
+    const engine::BytesResult text = ZipUtil::DecompressBytes(bytes.value(), cap);
     if (!text) return LevelsResult::Fail(file.string() + ": " + text.error());
+    const std::string_view json(reinterpret_cast<const char*>(text.value().data()), text.value().size());
     engine::JsonResult<GameLevelDataContainer> container =
-        GameLevelDataContainer::FromArrayText(std::string(text.value().begin(), text.value().end()));
+        GameLevelDataContainer::FromArrayText(json, engine::JsonBudget::ForBytes(cap));
     if (!container) return LevelsResult::Fail(file.string() + ": " + container.error());
     return LevelsResult::Ok(std::move(container).value().gameRankList);
 }

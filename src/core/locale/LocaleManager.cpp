@@ -320,7 +320,9 @@ void LocaleManager::GetAllLangVersionFromServer([[maybe_unused]] std::function<v
 
 void LocaleManager::OnServerLanguageVersions(std::string_view text, const std::function<void()>& onSuccess) {
     inProgress = false;
-    const engine::JsonResult<engine::Json> json = engine::ParseJson(text);
+    // One version per language: a few hundred bytes.
+    constexpr engine::JsonBudget kBudget = engine::JsonBudget::ForBytes(std::size_t{64} << 10);
+    const engine::JsonResult<engine::Json> json = engine::ParseJson(text, kBudget);
     if (json.ok() && json.value().is_object())
         ParsingServerVersion(json.value());
     else
