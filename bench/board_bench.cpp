@@ -61,6 +61,7 @@ public:
         data->gameDataContainer->userInfo.game_level = 1; // every cluster pops plainly
         map = IngameMapManager::Instance();
         state = IngameStateManager::Instance();
+        map->onLevelBuilt.Add(state, &IngameStateManager::ApplyLevelPlan);
         match = IngameMatchManager::Instance();
         Load();
     }

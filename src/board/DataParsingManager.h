@@ -30,6 +30,12 @@ public:
     // The goals of a goal_data string, in its order; none for no data, an unknown goal code
     // or a count that is not a 16-bit integer. Pieces without a count are skipped.
     std::optional<std::vector<CollectObject>> ConvertCollectObjectString(std::optional<std::string_view> data);
+    // The same without icons, and without a scene: what a level decode reads.
+    static std::optional<std::vector<CollectObject>> ReadCollectObjects(std::optional<std::string_view> data);
+    // The icon of a goal code; empty for a code that is not a goal.
+    std::string GoalIcon(std::string_view code);
+    // The goal codes of the table, sorted.
+    static std::vector<std::string> GoalCodes();
 
     std::optional<std::vector<BlockDataObject>> ConvertTextToBlockDataObjectList(std::string_view dataText);
     // Lists split at "&", each at "_"; an empty piece is an empty list.

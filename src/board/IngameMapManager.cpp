@@ -1,7 +1,6 @@
 #include "board/IngameMapManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <utility>
 
@@ -16,6 +15,7 @@
 #include "board/ITEM_TYPE.h"
 #include "board/IngameMatchManager.h"
 #include "board/JellyBlock.h"
+#include "board/LevelDecoder.h"
 #include "board/ObstacleBlock.h"
 #include "board/RocketBlock.h"
 #include "board/SpecialBlock.h"
@@ -216,91 +216,7 @@ BLOCK_COLOR_TYPE IngameMapManager::GetRandomDropRates() {
 
 namespace {
 
-constexpr int kCells = IngameMapManager::kBoardSize * IngameMapManager::kBoardSize;
-constexpr int kLastCell = IngameMapManager::kBoardSize - 1;
-constexpr std::size_t kShownChars = 48; // how much of a faulty item a log line quotes
-
-// Every piece, empty ones included: "a//b" is three pieces.
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        pieces.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return pieces;
-        text.remove_prefix(at + 1);
-    }
-}
-
-// A decimal integer with an optional sign, white space around it allowed.
-std::optional<int> ParseInt(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::string Shown(std::string_view text) {
-    if (text.size() <= kShownChars) return engine::FileSystem::PrintableName(text);
-    return engine::FileSystem::PrintableName(text.substr(0, kShownChars)) + "...";
-}
-
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
-
-// The 2×2 pieces: the anchor (left-bottom) code, and how far up its object stands from the
-// anchor cell's centre.
-struct Anchor {
-    std::string_view code;
-    float yOffset;
-};
-constexpr Anchor kAnchors[] = {{"bd2", 0.6f}, {"oca", 0.5f}, {"opu2", 0.5f}};
-
-// The three other quarters: the suffix of their code and their offset from the anchor.
-struct Companion {
-    std::string_view suffix;
-    int dx;
-    int dy;
-};
-constexpr Companion kCompanions[] = {{"lt", 0, 1}, {"rb", 1, 0}, {"rt", 1, 1}};
-
-const Anchor* FindAnchor(std::string_view code) {
-    for (const Anchor& anchor : kAnchors)
-        if (anchor.code == code) return &anchor;
-    return nullptr;
-}
-
-// The anchor and quarter a companion code names, or none.
-std::optional<std::pair<const Anchor*, const Companion*>> FindCompanion(std::string_view code) {
-    for (const Anchor& anchor : kAnchors)
-        for (const Companion& companion : kCompanions)
-            if (code.size() == anchor.code.size() + companion.suffix.size() && code.starts_with(anchor.code) &&
-                code.ends_with(companion.suffix))
-                return std::pair{&anchor, &companion};
-    return std::nullopt;
-}
-
-bool IsCellCode(std::string_view code) { return code == "0" || code == "bn"; }
-bool IsCoverCode(std::string_view code) { return code == "obu" || code == "oic"; }
-
-// What one refilled cell may hold: a one-cell block of the code table.
-std::string NotAOneCellBlock(std::string_view code) {
-    const auto& table = IngameMapManager::CodeTable();
-    if (table.find(std::string(code)) == table.end()) return "unknown code";
-    if (IsCoverCode(code)) return "a cover, not a block";
-    if (FindAnchor(code) || FindCompanion(code)) return "a 2x2 piece, not a one-cell block";
-    return {};
-}
-
-// The refusal for a code whose block class the pool cannot make yet; empty when it can.
-std::string UnbuiltClass(const std::string& code) {
-    const auto& table = IngameMapManager::CodeTable();
-    const auto entry = table.find(code);
-    if (entry == table.end() || engine::Templates::Has(entry->second.name)) return {};
-    return "block class not built: " + code;
-}
 
 // The family whose drop cap a code charges; none for uncapped codes.
 std::optional<std::string_view> CapFamily(std::string_view code) {
@@ -313,299 +229,19 @@ std::optional<std::string_view> CapFamily(std::string_view code) {
     return family->second;
 }
 
-// Log lines of one level's decode: a skipped item is a warning, a refusal an error.
-class DecodeLog {
-public:
-    explicit DecodeLog(int level) : level_(level) {}
-    void Skip(std::string_view what) const {
-        engine::Debug::LogWarning(engine::Format("[MAP] level {0}: {1}; skipped", level_, what));
-    }
-    void Refuse(std::string_view why) const {
-        engine::Debug::LogError(engine::Format("[MAP] level {0} not started: {1}", level_, why));
-    }
-
-private:
-    int level_;
-};
-
 } // namespace
 
-const std::map<std::string, IngameMapCode>& IngameMapManager::CodeTable() {
-    static const std::map<std::string, IngameMapCode> table = [] {
-        using COLOR = BLOCK_COLOR_TYPE;
-        std::map<std::string, IngameMapCode> codes;
-        const auto add = [&codes](std::string code, const char* object, COLOR color, int level) {
-            codes.emplace(std::move(code), IngameMapCode(object, color, level));
-        };
-        const auto colour = [](int c) { return static_cast<COLOR>(c); };
-        const auto digit = [](int n) { return std::to_string(n); };
-
-        for (int c = 0; c < 6; ++c) add("b" + digit(c + 1), "GenericBlock", colour(c), 1);
-        add("br", "GenericBlock", COLOR::RANDOM, 1);
-        add("rand", "GenericBlock", COLOR::RANDOM, 1);
-        add("bcr", "GenericBlock", COLOR::RANDOM, -1);
-        add("bd1", "BringDownBlock", COLOR::NONE, 1);
-        add("ot", "ToasterBlock", COLOR::NONE, 1);
-        for (int c = 0; c < 6; ++c) add("ojb" + digit(c + 1), "SaltJamBlock", colour(c), 1);
-        add("os", "SaltJamBlock", COLOR::NONE, 1);
-        for (int layers = 1; layers <= 4; ++layers) add("opc" + digit(layers), "PopcornBlock", COLOR::NONE, layers);
-        for (int layers = 1; layers <= 5; ++layers) add("oc" + digit(layers), "ChocolateBlock", COLOR::NONE, layers);
-        for (int c = 0; c < 6; ++c)
-            for (int layers = 1; layers <= 5; ++layers)
-                add("oc" + digit(layers) + "b" + digit(c + 1), "ChocolateBlock", colour(c), layers);
-        add("ojl", "JellyBlock", COLOR::NONE, 0);
-        add("srh", "RocketBlock", COLOR::NONE, 1);
-        add("srv", "RocketBlock", COLOR::NONE, 2);
-        add("srr", "RocketBlock", COLOR::NONE, 0);
-        add("st", "TNTBlock", COLOR::NONE, 1);
-        for (int c = 0; c < 6; ++c) add("su" + digit(c + 1), "UFOBlock", colour(c), 1);
-        add("sur", "UFOBlock", COLOR::RANDOM, 1);
-        add("obu", "Bubble", COLOR::NONE, 1);
-        add("oic", "IceCube", COLOR::NONE, 1);
-        add("odp", "DomePlateBlock", COLOR::NONE, 1);
-        add("opu", "PumpkinBlock", COLOR::NONE, 0);
-        // The 2×2 pieces: the anchor at level 0, then the quarters lt, rb, rt at 1, 2, 3.
-        for (const auto& [anchor, object] : {std::pair{"bd2", "BringDownBlock2x2"}, std::pair{"oca", "CanBlock"},
-                                             std::pair{"opu2", "Pumpkin2x2Block"}}) {
-            add(anchor, object, COLOR::NONE, 0);
-            int quarter = 0;
-            for (const Companion& companion : kCompanions)
-                add(anchor + std::string(companion.suffix), object, COLOR::NONE, ++quarter);
-        }
-        return codes;
-    }();
-    return table;
-}
+const std::map<std::string, IngameMapCode>& IngameMapManager::CodeTable() { return LevelDecoder::CodeTable(); }
 
 IngameMapManager::BlockCodes IngameMapManager::ReadBlockCodes(std::string_view data) {
-    BlockCodes result;
-    const std::vector<std::string_view> items = Split(data, '/');
-    if (items.size() < At(kCells)) {
-        result.error = engine::Format("block_data has {0} of the {1} cells", items.size(), kCells);
-        return result;
-    }
-
-    int minX = kLastCell, minY = kLastCell, maxX = 0, maxY = 0;
-    bool anyTile = false;
-    for (int x = 0; x < kBoardSize; ++x)
-        for (int y = 0; y < kBoardSize; ++y) {
-            const std::string_view code = items[At(x * kBoardSize + y)];
-            if (!IsCellCode(code) && (IsCoverCode(code) || !CodeTable().contains(std::string(code)))) {
-                result.error = engine::Format("cell ({0}, {1}) holds '{2}', not a block code", x, y, Shown(code));
-                return result;
-            }
-            result.codes[At(x)][At(y)] = std::string(code);
-            if (code == "0") continue;
-            anyTile = true;
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-    if (!anyTile) {
-        result.error = "block_data has no tile";
-        return result;
-    }
-    result.widthGap = static_cast<float>(kLastCell - (maxX - minX)) * 0.5f - static_cast<float>(minX);
-    result.heightGap = static_cast<float>(kLastCell - (maxY - minY)) * 0.5f - static_cast<float>(minY);
-
-    // In visiting order: a companion cell always comes after its anchor, so an anchor that a
-    // piece before it has overwritten is gone by the time the visit would reach it.
-    Grid<std::string>& codes = result.codes;
-    for (int x = 0; x < kBoardSize; ++x)
-        for (int y = 0; y < kBoardSize; ++y) {
-            const std::string& code = codes[At(x)][At(y)];
-            if (!FindAnchor(code)) continue;
-            if (x == kLastCell || y == kLastCell) {
-                result.error = engine::Format("2x2 piece '{0}' at ({1}, {2}) reaches off the board", code, x, y);
-                return result;
-            }
-            for (const Companion& companion : kCompanions)
-                codes[At(x + companion.dx)][At(y + companion.dy)] = code + std::string(companion.suffix);
-        }
-
-    // Every piece whole: each quarter belongs to the anchor beside it, each anchor keeps its
-    // three quarters (a later piece written over an earlier one breaks both).
-    for (int x = 0; x < kBoardSize; ++x)
-        for (int y = 0; y < kBoardSize; ++y) {
-            const std::string& code = codes[At(x)][At(y)];
-            bool whole = true;
-            if (const Anchor* anchor = FindAnchor(code)) {
-                for (const Companion& companion : kCompanions)
-                    whole = whole && codes[At(x + companion.dx)][At(y + companion.dy)] ==
-                                         std::string(anchor->code) + std::string(companion.suffix);
-            } else if (const auto quarter = FindCompanion(code)) {
-                const int ax = x - quarter->second->dx;
-                const int ay = y - quarter->second->dy;
-                whole = IsOnBoard(ax, ay) && codes[At(ax)][At(ay)] == quarter->first->code;
-            }
-            if (!whole) {
-                result.error = engine::Format("2x2 piece at ({0}, {1}) is not whole", x, y);
-                return result;
-            }
-        }
-    return result;
-}
-
-struct IngameMapManager::LevelPlan {
-    struct Goal {
-        int slot;
-        std::string code;
-        int count;
-    };
-    struct Cover {
-        int x;
-        int y;
-        std::string code;
-    };
-
-    std::vector<CollectObject> collectList;
-    int goalNum = 0;
-    std::vector<Goal> goals;
-    std::array<std::optional<std::vector<IngameDropRate>>, kBoardSize> dropRates;
-    BlockCodes blocks;
-    std::vector<Cover> covers;
-    std::array<std::vector<std::string>, kBoardSize> dropBlocks;
-};
-
-std::optional<IngameMapManager::LevelPlan> IngameMapManager::ReadLevel(const GameInfo_Json& record) {
-    LevelPlan plan;
-    std::string why = ReadGoals(record.goal_data, plan);
-    if (why.empty()) why = ReadDropRates(record.gid, record.drop_rate, plan);
-    if (why.empty()) why = ReadBlocks(record.block_data, plan);
-    if (why.empty()) why = ReadBlockCovers(record.gid, record.block_cover_data, plan);
-    if (why.empty()) why = ReadDropBlocks(record.gid, record.drop_block_data, plan);
-    if (why.empty()) return plan;
-    DecodeLog(record.gid).Refuse(why);
-    return std::nullopt;
-}
-
-// "<goal code>_<count>" items, each closed by "/", so there are items − 1 goals.
-std::string IngameMapManager::ReadGoals(std::string_view data, LevelPlan& plan) {
-    DataParsingManager* parsing = DataParsingManager::Instance();
-    std::optional<std::vector<CollectObject>> collect =
-        parsing ? parsing->ConvertCollectObjectString(data) : std::nullopt;
-    if (!collect) return "goal_data '" + Shown(data) + "' does not read";
-    plan.collectList = std::move(*collect);
-
-    const std::vector<std::string_view> items = Split(data, '/');
-    plan.goalNum = static_cast<int>(items.size()) - 1;
-    if (plan.goalNum > IngameStateManager::kGoalSlots)
-        return engine::Format("goal_data has {0} goals for {1} slots", plan.goalNum, IngameStateManager::kGoalSlots);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::vector<std::string_view> parts = Split(items[i], '_');
-        if (parts.size() < 2) continue;
-        const std::optional<int> count = ParseInt(parts[1]);
-        if (!count) return "goal count '" + Shown(parts[1]) + "' is not a number";
-        if (i >= At(IngameStateManager::kGoalSlots))
-            return engine::Format("goal {0} is past the {1} slots", i, IngameStateManager::kGoalSlots);
-        plan.goals.push_back({static_cast<int>(i), std::string(parts[0]), *count});
-    }
-    return {};
-}
-
-// "|" between columns, "/" between entries, "<code>_<weight>" an entry.
-std::string IngameMapManager::ReadDropRates(int level, std::string_view data, LevelPlan& plan) {
-    const DecodeLog log(level);
-    const std::vector<std::string_view> columns = Split(data, '|');
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i >= At(kBoardSize)) {
-            if (!columns[i].empty()) log.Skip(engine::Format("drop_rate column text {0} is past column 8", i));
-            continue;
-        }
-        const std::vector<std::string_view> entries = Split(columns[i], '/');
-        if (entries.size() < 2) continue;
-        std::vector<IngameDropRate>& list = plan.dropRates[i].emplace();
-        int sum = 0;
-        for (std::string_view entry : entries) {
-            const std::vector<std::string_view> parts = Split(entry, '_');
-            if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) continue;
-            const std::string code(parts[0]);
-            const std::optional<int> weight = ParseInt(parts[1]);
-            std::string fault = NotAOneCellBlock(code);
-            if (fault.empty() && (!weight || *weight < 0)) fault = "weight not a whole number of 0 or more";
-            if (fault.empty() && *weight > std::numeric_limits<int>::max() - sum)
-                fault = "weight past the largest total";
-            if (!fault.empty()) {
-                log.Skip(engine::Format("drop_rate entry '{0}' of column {1}: {2}", Shown(entry), i, fault));
-                continue;
-            }
-            if (std::string why = UnbuiltClass(code); !why.empty()) return why;
-            sum += *weight;
-            list.emplace_back(code, sum);
-        }
-    }
-    return {};
-}
-
-std::string IngameMapManager::ReadBlocks(std::string_view data, LevelPlan& plan) {
-    plan.blocks = ReadBlockCodes(data);
-    if (!plan.blocks.error.empty()) return plan.blocks.error;
-    for (const auto& column : plan.blocks.codes)
-        for (const std::string& code : column)
-            if (std::string why = UnbuiltClass(code); !why.empty()) return why;
-    return {};
-}
-
-// "<x>_<y>_<cover code>" items separated by "/", over cells that have a tile.
-std::string IngameMapManager::ReadBlockCovers(int level, std::string_view data, LevelPlan& plan) {
-    const DecodeLog log(level);
-    Grid<bool> covered{};
-    const std::vector<std::string_view> items = Split(data, '/');
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::vector<std::string_view> parts = Split(items[i], '_');
-        if (parts.size() < 2) continue;
-        const std::optional<int> x = ParseInt(parts[0]);
-        const std::optional<int> y = ParseInt(parts[1]);
-        std::string fault;
-        if (!x || !y || !IsOnBoard(*x, *y))
-            fault = "no cell of the board";
-        else if (parts.size() < 3 || !IsCoverCode(parts[2]))
-            fault = "no cover code";
-        else if (plan.blocks.codes[At(*x)][At(*y)] == "0")
-            fault = "a cell without a tile";
-        else if (covered[At(*x)][At(*y)])
-            fault = "a cell covered already";
-        if (!fault.empty()) {
-            log.Skip(engine::Format("cover item {0} ('{1}') names {2}", i, Shown(items[i]), fault));
-            continue;
-        }
-        const std::string code(parts[2]);
-        if (std::string why = UnbuiltClass(code); !why.empty()) return why;
-        covered[At(*x)][At(*y)] = true;
-        plan.covers.push_back({*x, *y, code});
-    }
-    return {};
-}
-
-// "_" between columns, "/" between the codes a column drops first to last.
-std::string IngameMapManager::ReadDropBlocks(int level, std::string_view data, LevelPlan& plan) {
-    const DecodeLog log(level);
-    const std::vector<std::string_view> columns = Split(data, '_');
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i >= At(kBoardSize)) {
-            if (!columns[i].empty()) log.Skip(engine::Format("drop_block_data column text {0} is past column 8", i));
-            continue;
-        }
-        const std::vector<std::string_view> codes = Split(columns[i], '/');
-        if (codes.size() < 2) continue;
-        for (std::string_view code : codes) {
-            if (std::string fault = NotAOneCellBlock(code); !fault.empty()) {
-                log.Skip(engine::Format("scripted drop '{0}' of column {1}: {2}", Shown(code), i, fault));
-                continue;
-            }
-            if (std::string why = UnbuiltClass(std::string(code)); !why.empty()) return why;
-            plan.dropBlocks[i].emplace_back(code);
-        }
-    }
-    return {};
+    return LevelDecoder::ReadBlockCodes(data);
 }
 
 bool IngameMapManager::StartLevel(int level) {
     ResetLevel();
     const GameLevelDataContainer* levels = GameDataManager::LevelData();
     if (!levels || level < 1 || At(level) > levels->gameRankList.size()) {
-        DecodeLog(level).Refuse("no such level in the level data");
+        LevelDecoder::LogRefusal(level, "no such level in the level data");
         return false;
     }
     return SetMap(levels->gameRankList[At(level - 1)]);
@@ -617,26 +253,25 @@ bool IngameMapManager::StartLevel(const GameInfo_Json& record) {
 }
 
 bool IngameMapManager::SetMap(const GameInfo_Json& record) {
-    const std::optional<LevelPlan> plan = ReadLevel(record);
-    if (!plan) return false;
+    const LevelDecoder::Result decoded =
+        LevelDecoder::Decode(record, [](const std::string& objectName) { return engine::Templates::Has(objectName); });
+    if (!decoded.plan) return false;
+    const LevelPlan& plan = *decoded.plan;
 
     // The order counts: the goals make the drop caps the blocks charge, and the drop rates
     // make the colours the blocks draw from.
-    SetGoals(*plan);
-    SetDropRates(*plan);
-    if (!SetBlocks(*plan) || !SetBlockCovers(*plan)) {
-        DecodeLog(record.gid).Refuse("the in-level pool could not make its objects");
+    SetGoals(plan);
+    SetDropRates(plan);
+    if (!SetBlocks(plan) || !SetBlockCovers(plan)) {
+        LevelDecoder::LogRefusal(record.gid, "the in-level pool could not make its objects");
         ResetLevel();
         return false;
     }
-    SetDropBlocks(*plan);
+    SetDropBlocks(plan);
     SetGenericPosList();
 
-    if (IngameStateManager* state = IngameStateManager::Instance()) {
-        state->SetGoalScore(record.star_point_1, record.star_point_2, record.star_point_3);
-        const bool crystal = GameGlobalData::isChallenge && record.moves_crystal != 0;
-        state->SetMoveCount(crystal ? record.moves_crystal : record.move, false);
-    }
+    // The session takes the goals, the thresholds and the moves from here.
+    onLevelBuilt.Invoke(plan);
     return true;
 }
 
@@ -687,12 +322,11 @@ void IngameMapManager::InitQueue() {
 
 void IngameMapManager::SetGoals(const LevelPlan& plan) {
     GameGlobalData::collectList = plan.collectList;
-    IngameStateManager* state = IngameStateManager::Instance();
-    if (state) state->SetGoalNum(plan.goalNum);
-    for (const LevelPlan::Goal& goal : plan.goals) {
-        if (state) state->SetGoal(goal.slot, goal.code, goal.count);
-        SetDropableGoalCount(goal.code, goal.count);
-    }
+    // One collect record a goal, in order: each takes its goal's icon.
+    if (DataParsingManager* parsing = DataParsingManager::Instance())
+        for (std::size_t i = 0; i < plan.goals.size() && i < GameGlobalData::collectList.size(); ++i)
+            GameGlobalData::collectList[i].sprite = parsing->GoalIcon(plan.goals[i].code);
+    for (const LevelPlan::Goal& goal : plan.goals) SetDropableGoalCount(goal.code, goal.count);
 }
 
 void IngameMapManager::SetDropRates(const LevelPlan& plan) {
@@ -738,10 +372,10 @@ bool IngameMapManager::SetBlocks(const LevelPlan& plan) {
             if (code == "ojl") isJellyLevel = true;
 
             const IngameMapCode& entry = codeDic.at(code);
-            const Anchor* anchor = FindAnchor(code);
+            const std::optional<float> anchorOffset = LevelDecoder::AnchorYOffset(code);
             const engine::Vector3 position =
-                anchor ? CellPosition(static_cast<float>(x) + 0.5f, static_cast<float>(y) + anchor->yOffset)
-                       : CellPosition(x, y);
+                anchorOffset ? CellPosition(static_cast<float>(x) + 0.5f, static_cast<float>(y) + *anchorOffset)
+                             : CellPosition(x, y);
             auto* block = TakeFromPool<BlockBase>(entry.name, blockContainer, position);
             if (!block) return false;
             block->SetData(entry.color, entry.level);

@@ -15,7 +15,9 @@
 
 #include "board/BlockTypes.h"
 #include "board/IngameMapCode.h"
+#include "board/LevelDecoder.h"
 #include "core/Singleton.h"
+#include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Pool.h"
@@ -103,23 +105,23 @@ public:
 
     // ---- level building ----
     // Builds level `level` (its gid, from 1) from the run's level list: the reset, then the
-    // five code strings in the order goals, drop rates, blocks, covers, scripted drops, then
-    // the trophy thresholds and the moves to the level session. A record that does not read
-    // whole is refused before the board takes any of it: false, a log line, an empty board.
+    // five code strings decoded (LevelDecoder) and placed in the order goals, drop rates,
+    // blocks, covers, scripted drops, then the plan handed up (onLevelBuilt). A record that
+    // does not read whole is refused before the board takes any of it: false, a log line,
+    // an empty board.
     bool StartLevel(int level);
     // The same from a record at hand (the developer tool's reply, tests).
     bool StartLevel(const GameInfo_Json& record);
     // StartLevelDirect, the developer tool's fetch of one record (LoadMap, SetMapData), lands
     // with the server proxy.
 
+    // The plan of a level just built, for the level session: its goals, trophy thresholds
+    // and moves, which the session applies in that order before StartLevel returns.
+    engine::Event<const LevelPlan&> onLevelBuilt;
+
     // The cells of a block string, column-major, with the 2×2 companions written over their
     // cells; `error` names the first fault when the string is not one whole board.
-    struct BlockCodes {
-        Grid<std::string> codes;   // [x][y]: "0" no tile, "bn" a tile without a block
-        float widthGap = 0.f;      // the centring gaps of the used cells
-        float heightGap = 0.f;
-        std::string error;         // empty when read whole
-    };
+    using BlockCodes = LevelDecoder::BlockCodes;
     static BlockCodes ReadBlockCodes(std::string_view data);
     // The 85 map codes every board starts from. A code's pool object is made by the template
     // of its block class (BoardTemplates, one per class); a level naming a code whose class
@@ -244,8 +246,6 @@ public:
     int GetDestinationYBringDown2x2(int x, int y) const;
 
 private:
-    struct LevelPlan;
-
     // ==== bring-down 2×2s ====
     // Column x above row topRow falls onto it and refills.
     void CompactAbove(int x, int topRow);
@@ -256,15 +256,6 @@ private:
     void InitBaseData();
     void InitQueue();
     bool SetMap(const GameInfo_Json& record);
-    // The whole record read and checked; none, with the refusal logged, when it is not a level.
-    static std::optional<LevelPlan> ReadLevel(const GameInfo_Json& record);
-    // The readers of the five strings, in decoding order: each gives why the level is
-    // refused (empty when it is not) and logs the items it skips.
-    static std::string ReadGoals(std::string_view data, LevelPlan& plan);
-    static std::string ReadDropRates(int level, std::string_view data, LevelPlan& plan);
-    static std::string ReadBlocks(std::string_view data, LevelPlan& plan);
-    static std::string ReadBlockCovers(int level, std::string_view data, LevelPlan& plan);
-    static std::string ReadDropBlocks(int level, std::string_view data, LevelPlan& plan);
     void SetGoals(const LevelPlan& plan);
     void SetDropRates(const LevelPlan& plan);
     bool SetBlocks(const LevelPlan& plan);

@@ -9,13 +9,10 @@
 #include "board/IngameMatchManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "core/Version_PL.h"
-#include "core/ZipUtil.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
-#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "session/GamePlayLayout.h"
@@ -47,7 +44,7 @@ engine::Text* Label(const char* name, engine::GameObject* parent) {
 void GamePlayScene::Register() { engine::SceneManager::RegisterScene(std::string(kSceneName), Build); }
 
 void GamePlayScene::Build(engine::Scene& /*scene*/) {
-    EnsureLevelData();
+    GameDataManager::EnsureLevelData();
     PlaceLevelRecord();
 
     // The view: the board across the width, in the band between the HUD's bars.
@@ -56,7 +53,7 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     // The board first: the session's goal table takes its icons from the image manager.
     BoardTemplates::Register();
     BoardTemplates::FillSprites(*Manager<IngameImageManager>("IngameImageManager"));
-    Manager<IngameMapManager>("IngameMapManager");
+    auto* map = Manager<IngameMapManager>("IngameMapManager");
     Manager<IngameMatchManager>("IngameMatchManager");
     Manager<IngameTutorialManager>("IngameTutorialManager");
 
@@ -71,6 +68,7 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     engine::GameObject* life = Hidden("LifeUI", ui);
 
     auto* state = engine::GameObject::Create("IngameStateManager")->AddComponent<IngameStateManager>();
+    map->onLevelBuilt.Add(state, &IngameStateManager::ApplyLevelPlan);
     state->CoinUI = coin;
     state->textCoin = Label("textCoin", coin);
     state->LifeUI = life;
@@ -105,24 +103,4 @@ void GamePlayScene::PlaceLevelRecord() {
     const auto at = static_cast<std::size_t>(levelRecord->gid - 1);
     if (list.size() <= at) list.resize(at + 1);
     list[at] = *levelRecord;
-}
-
-bool GamePlayScene::EnsureLevelData() {
-    if (GameDataManager::LevelData()) return true;
-    std::string asset(GameDataManager::kLevelAssetName);
-    if (const Version_PL* version = Version_PL::Instance(); version && version->isDevVersion)
-        asset += GameDataManager::kDeveloperAssetSuffix;
-    const auto fail = [&asset](const std::string& why) {
-        engine::Debug::LogError("[GamePlay] built-in levels " + asset + " not loaded: " + why);
-        return false;
-    };
-    engine::BytesResult bytes = engine::Resources::LoadBytes(asset);
-    if (!bytes) return fail(bytes.error());
-    engine::BytesResult text = ZipUtil::DecompressBytes(bytes.value());
-    if (!text) return fail(text.error());
-    const std::string_view json(reinterpret_cast<const char*>(text.value().data()), text.value().size());
-    engine::JsonResult<GameLevelDataContainer> levels = GameLevelDataContainer::FromArrayText(json);
-    if (!levels) return fail(levels.error());
-    GameDataManager::SetLevelData(std::move(levels).value());
-    return GameDataManager::LevelData() != nullptr;
 }

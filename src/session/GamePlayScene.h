@@ -1,7 +1,8 @@
 #pragma once
 // The play scene "GamePlay_Dorvane": the board managers, the level session and the scene
 // objects the session shows. The session builds NowPlayLevel when the scene starts, from
-// the run's level list; the built-in levels are decoded first when no list is loaded yet.
+// the run's level list; the built-in levels are loaded first when no list is loaded yet
+// (GameDataManager::EnsureLevelData).
 #include <optional>
 #include <string_view>
 
@@ -24,10 +25,6 @@ public:
     // tool); the list grows to hold it. Kept until ClearLevelRecord.
     static void UseLevelRecord(GameInfo_Json record);
     static void ClearLevelRecord() { levelRecord.reset(); }
-
-    // The run's level list, decoding the built-in levels at once when none is loaded.
-    // False, with a log line, when there is none to be had.
-    static bool EnsureLevelData();
 
 private:
     static inline std::optional<GameInfo_Json> levelRecord;

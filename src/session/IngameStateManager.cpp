@@ -156,6 +156,13 @@ bool IngameStateManager::CanMakeUFO() const { return LevelReached() >= GameGloba
 
 // ---- level set-up ----
 
+void IngameStateManager::ApplyLevelPlan(const LevelPlan& plan) {
+    SetGoalNum(plan.goalNum);
+    for (const LevelPlan::Goal& goal : plan.goals) SetGoal(goal.slot, goal.code, goal.count);
+    SetGoalScore(plan.goalScore[0], plan.goalScore[1], plan.goalScore[2]);
+    SetMoveCount(plan.StartMoves(GameGlobalData::isChallenge), false);
+}
+
 void IngameStateManager::SetGoalNum(int num) {
     if (num < 0 || num > kGoalSlots) {
         engine::Debug::LogError(engine::Format("[IngameStateManager] {0} goals for {1} slots; the level keeps {2}", num,

@@ -34,6 +34,7 @@ protected:
         BoardTemplates::FillSprites(*IngameImageManager::Instance());
         map = IngameMapManager::Instance();
         state = IngameStateManager::Instance();
+        map->onLevelBuilt.Add(state, &IngameStateManager::ApplyLevelPlan);
     }
     void TearDown() override {
         ResetSingletonsForTest();

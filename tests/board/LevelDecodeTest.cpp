@@ -275,6 +275,7 @@ TEST_F(LevelDecodeTest, GoalsAreTheItemsBeforeTheClosingSlashAndOnlyJamSaltAndPo
         engine::Destroy(state->gameObject());
         h.StepFrame();
         state = IngameStateManager::Instance();
+        map->onLevelBuilt.Add(state, &IngameStateManager::ApplyLevelPlan);
 
         ASSERT_TRUE(map->StartLevel(Record(BoardText("b1").str(), c.goals)));
         EXPECT_EQ(state->goalNum, c.goalNum);
