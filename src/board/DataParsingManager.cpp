@@ -261,13 +261,17 @@ std::string DataParsingManager::ConvertCollectListToText(const std::vector<Colle
     return text;
 }
 
-void DataParsingManager::SetGoalImageDic() {
-    goalImageDic_.clear();
-    IngameImageManager* images = IngameImageManager::Instance();
+std::map<std::string, IngameGoalCode, std::less<>> DataParsingManager::GoalCodeTable(IngameImageManager* images) {
+    std::map<std::string, IngameGoalCode, std::less<>> table;
     for (const GoalRow& row : kGoalRows) {
         std::string icon = images ? images->SpriteAt(images->*row.icons, row.iconsName, row.icon) : std::string();
-        goalImageDic_.emplace(row.code, IngameGoalCode(std::move(icon), row.obstacle, row.color, 0, ""));
+        table.emplace(row.code, IngameGoalCode(std::move(icon), row.obstacle, row.color, 0, ""));
     }
+    return table;
+}
+
+void DataParsingManager::SetGoalImageDic() {
+    goalImageDic_ = GoalCodeTable(IngameImageManager::Instance());
     goalImageDicBuilt_ = true;
 }
 

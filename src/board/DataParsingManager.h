@@ -19,6 +19,8 @@
 #include "core/Singleton.h"
 #include "core/records/CollectObject.h"
 
+class IngameImageManager;
+
 class DataParsingManager : public Singleton<DataParsingManager> {
 public:
     static constexpr char kListSeparator = '&';   // between lists (drop points, columns)
@@ -54,6 +56,9 @@ public:
     // Builds the goal-code table, icons from the scene's IngameImageManager. The first goal
     // conversion builds it; it is kept from then on.
     void SetGoalImageDic();
+    // The goal-code table with the icons of `images` (none: empty icons); the level session
+    // keeps its own copy, whose rows its goal slots count down.
+    static std::map<std::string, IngameGoalCode, std::less<>> GoalCodeTable(IngameImageManager* images);
     const std::map<std::string, IngameGoalCode, std::less<>>& goalImageDic() const { return goalImageDic_; }
 
     // Encodes a known block record, decodes it again and logs both, to check the codec.

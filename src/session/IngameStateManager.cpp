@@ -7,6 +7,7 @@
 #include "analytics/events/AppEventParameters.h"
 #include "analytics/events/InitialLaunchFunnelManager.h"
 #include "board/BlockBase.h"
+#include "board/DataParsingManager.h"
 #include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
 #include "board/IngameMatchManager.h"
@@ -92,43 +93,8 @@ void IngameStateManager::SetTouchLock(bool isLock) {
 }
 
 void IngameStateManager::InitBaseData() {
-    IngameImageManager* images = IngameImageManager::Instance();
-    using Table = IngameImageManager::SpriteTable IngameImageManager::*;
-    const auto row = [&](const char* code, OBS obstacle, COLOR color, Table table, const char* tableName, int index) {
-        std::string icon = images ? images->SpriteAt(images->*table, tableName, index) : std::string();
-        goalImageDic.insert_or_assign(code, IngameGoalCode(std::move(icon), ToInt(obstacle), ToInt(color), 0, ""));
-    };
-#define GOAL_ICON(table) &IngameImageManager::table, #table
-
-    row("b1", OBS::NONE, COLOR::RED, GOAL_ICON(GenericBlock), 0);
-    row("b2", OBS::NONE, COLOR::ORANGE, GOAL_ICON(GenericBlock), 4);
-    row("b3", OBS::NONE, COLOR::YELLOW, GOAL_ICON(GenericBlock), 8);
-    row("b4", OBS::NONE, COLOR::GREEN, GOAL_ICON(GenericBlock), 12);
-    row("b5", OBS::NONE, COLOR::BLUE, GOAL_ICON(GenericBlock), 16);
-    row("b6", OBS::NONE, COLOR::PURPLE, GOAL_ICON(GenericBlock), 20);
-    row("bd1", OBS::BRING_DOWN, COLOR::NONE, GOAL_ICON(BringDownBlock), 1);
-    row("bd2", OBS::BRING_DOWN, COLOR::NONE, GOAL_ICON(BringDownBlock), 1);
-    row("ot", OBS::TOASTER, COLOR::NONE, GOAL_ICON(ToasterBlock), 1);
-    row("ojb1", OBS::JAM_RED, COLOR::RED, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb2", OBS::JAM_ORANGE, COLOR::ORANGE, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb3", OBS::JAM_YELLOW, COLOR::YELLOW, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb4", OBS::JAM_GREEN, COLOR::GREEN, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb5", OBS::JAM_BLUE, COLOR::BLUE, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb6", OBS::JAM_PURPLE, COLOR::PURPLE, GOAL_ICON(SaltJamBlock), 7);
-    row("os", OBS::SALT, COLOR::NONE, GOAL_ICON(SaltJamBlock), 6);
-    row("opc1", OBS::POPCORN, COLOR::NONE, GOAL_ICON(PopcornBlock), 4);
-    row("oc1", OBS::CHOCOLATE, COLOR::NONE, GOAL_ICON(ChocolateBlock), 4);
-    row("oc1b1", OBS::COLORED_CHOCOLATE, COLOR::RED, GOAL_ICON(ChocolateBlock), 35);
-    row("obu", OBS::BUBBLE, COLOR::NONE, GOAL_ICON(BubbleBlock), 1);
-    row("oic", OBS::ICECUBE, COLOR::NONE, GOAL_ICON(IceCubeBlock), 1);
-    row("ojl", OBS::JELLY, COLOR::NONE, GOAL_ICON(JellyBlock), 0);
-    row("srr", OBS::ROCKET, COLOR::NONE, GOAL_ICON(RocketBlock), 0);
-    row("st", OBS::TNT, COLOR::NONE, GOAL_ICON(TNTBlock), 0);
-    row("sur", OBS::UFO, COLOR::NONE, GOAL_ICON(UFOBlock), 6);
-    row("oca", OBS::CAN, COLOR::NONE, GOAL_ICON(CanBlock), 0);
-    row("odp", OBS::DOME_PLATE, COLOR::NONE, GOAL_ICON(DomePlateBlock), 0);
-    row("opu", OBS::PUMPKIN, COLOR::NONE, GOAL_ICON(PumpkinBlock), 0);
-#undef GOAL_ICON
+    for (auto& [code, row] : DataParsingManager::GoalCodeTable(IngameImageManager::Instance()))
+        goalImageDic.insert_or_assign(code, std::move(row));
 
     goalPositions = {{
         {{{-3.f, 6.f}, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}}},
