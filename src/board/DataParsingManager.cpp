@@ -186,14 +186,11 @@ std::optional<std::vector<CollectObject>> DataParsingManager::ConvertCollectObje
     const std::optional<std::vector<ReadGoal>> read = ReadGoals(data);
     if (!read) return std::nullopt;
     std::vector<CollectObject> goals;
-    for (const ReadGoal& goal : *read) goals.push_back(ToCollectObject(goal, GoalIcon(goal.row->code)));
+    for (const ReadGoal& goal : *read) {
+        const auto row = goalImageDic_.find(goal.row->code);
+        goals.push_back(ToCollectObject(goal, row == goalImageDic_.end() ? std::string() : row->second.sprite));
+    }
     return goals;
-}
-
-std::string DataParsingManager::GoalIcon(std::string_view code) {
-    if (!goalImageDicBuilt_) SetGoalImageDic();
-    const auto row = goalImageDic_.find(code);
-    return row == goalImageDic_.end() ? std::string() : row->second.sprite;
 }
 
 std::optional<std::vector<BlockDataObject>> DataParsingManager::ConvertTextToBlockDataObjectList(

@@ -34,8 +34,6 @@ public:
     std::optional<std::vector<CollectObject>> ConvertCollectObjectString(std::optional<std::string_view> data);
     // The same without icons, and without a scene: what a level decode reads.
     static std::optional<std::vector<CollectObject>> ReadCollectObjects(std::optional<std::string_view> data);
-    // The icon of a goal code; empty for a code that is not a goal.
-    std::string GoalIcon(std::string_view code);
     // The goal codes of the table, sorted.
     static std::vector<std::string> GoalCodes();
 

@@ -13,6 +13,7 @@
 #include "board/DomePlateBlock.h"
 #include "board/FxOneTryBooster.h"
 #include "board/ITEM_TYPE.h"
+#include "board/IngameImageManager.h"
 #include "board/IngameMatchManager.h"
 #include "board/JellyBlock.h"
 #include "board/LevelDecoder.h"
@@ -323,9 +324,10 @@ void IngameMapManager::InitQueue() {
 void IngameMapManager::SetGoals(const LevelPlan& plan) {
     GameGlobalData::collectList = plan.collectList;
     // One collect record a goal, in order: each takes its goal's icon.
-    if (DataParsingManager* parsing = DataParsingManager::Instance())
-        for (std::size_t i = 0; i < plan.goals.size() && i < GameGlobalData::collectList.size(); ++i)
-            GameGlobalData::collectList[i].sprite = parsing->GoalIcon(plan.goals[i].code);
+    const auto icons = DataParsingManager::GoalCodeTable(IngameImageManager::Instance());
+    for (std::size_t i = 0; i < plan.goals.size() && i < GameGlobalData::collectList.size(); ++i)
+        if (const auto row = icons.find(plan.goals[i].code); row != icons.end())
+            GameGlobalData::collectList[i].sprite = row->second.sprite;
     for (const LevelPlan::Goal& goal : plan.goals) SetDropableGoalCount(goal.code, goal.count);
 }
 
