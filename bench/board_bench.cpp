@@ -23,6 +23,7 @@
 #include "core/Singleton.h"
 #include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
+#include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
 
@@ -61,7 +62,7 @@ public:
         data->gameDataContainer->userInfo.game_level = 1; // every cluster pops plainly
         map = IngameMapManager::Instance();
         state = IngameStateManager::Instance();
-        map->onLevelBuilt.Add(state, &IngameStateManager::ApplyLevelPlan);
+        GamePlayScene::ConnectBoard(*map, *state);
         match = IngameMatchManager::Instance();
         Load();
     }

@@ -7,6 +7,7 @@
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/BringDown2x2Block.h"
+#include "board/BringDown2x2Sinker.h"
 #include "board/BringDownBlock.h"
 #include "board/ChocolateBlock.h"
 #include "board/DataParsingManager.h"
@@ -20,6 +21,7 @@
 #include "board/ObstacleBlock.h"
 #include "board/RocketBlock.h"
 #include "board/SpecialBlock.h"
+#include "board/StartBoosterPlacer.h"
 #include "board/TNTBlock.h"
 #include "board/TileBase.h"
 #include "core/GAME_STATIC_VARS.h"
@@ -34,8 +36,6 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/Time.h"
-#include "session/IngameStateManager.h"
-#include "session/IngameTutorialManager.h"
 
 engine::Vector3 IngameMapManager::CellPosition(float x, float y) {
     const auto axis = [](float gap, float cell, int size) {
@@ -525,7 +525,6 @@ IngameMapManager::ColumnSlots IngameMapManager::SlotsOfColumn(int x) const {
 }
 
 void IngameMapManager::PangBlocks(bool isMoveCount) {
-    IngameStateManager* state = IngameStateManager::Instance();
     int bringDown2x2Count = 0; // left-bottom quarters met as barriers: the pieces to sink
     bool pendingObstacleHit = false; // a chocolate still holds a hit for the next pass
     for (int x = 0; x < kBoardSize; ++x) {
@@ -542,12 +541,12 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
             }
             bb->SetClusterCheckID(-1);
             const STATE blockState = bb->GetBlockState();
-            if (blockState == STATE::PANG && IsPlain(*bb) && state) state->AddScore(20, false);
+            if (blockState == STATE::PANG && IsPlain(*bb)) onScore.Invoke(20);
 
             if (blockState == STATE::PANG || blockState == STATE::PANG_WITHOUT_SCORE) {
                 // Cans and pumpkin 2×2s count themselves; a bring-down 2×2 counts on its
                 // left-bottom quarter only.
-                if (state && CountsWhenRemoved(*bb)) state->CollectBlock(bb, false);
+                if (CountsWhenRemoved(*bb)) onBlockCollected.Invoke(bb, false);
                 const bool bringDown = IsBringDownKind(*bb);
                 bb->Pang();
                 PopBlock(x, y);
@@ -568,8 +567,8 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
             if (blockState == STATE::OBSTACLE_PANG && TakeObstacleHit(*bb)) {
                 // Used up: counted, and off the board, except the toaster, which stays as a barrier.
                 const OBSTACLE_BLOCK_TYPE obstacle = bb->GetObstacle();
-                if (state && obstacle != OBSTACLE_BLOCK_TYPE::CAN && obstacle != OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2)
-                    state->CollectBlock(bb, false);
+                if (obstacle != OBSTACLE_BLOCK_TYPE::CAN && obstacle != OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2)
+                    onBlockCollected.Invoke(bb, false);
                 if (obstacle == OBSTACLE_BLOCK_TYPE::JELLY) removeJellyThisTurn = true;
                 if (obstacle != OBSTACLE_BLOCK_TYPE::TOASTER) {
                     bb->Pang();
@@ -658,14 +657,12 @@ void IngameMapManager::SpawnRefill(int x, int startRow, int targetRow, const std
 // ---- the end of turn ----
 
 void IngameMapManager::UpdateBlockImage(bool isMoveCount) {
-    IngameStateManager* state = IngameStateManager::Instance();
-    if (!state) return;
-    const auto gameState = state->GetGameState();
-    if (gameState != IngameStateManager::GAME_STATE::START && gameState != IngameStateManager::GAME_STATE::PLAY) return;
+    if (!rules.inPlay) return;
 
-    if (state->GetSelectedItem() != ITEM_TYPE::NONE) {
+    if (rules.selectedItem != ITEM_TYPE::NONE) {
         // The item's own tap: rockets, dome plates and jelly sit this turn out.
-        state->RemoveSelectedItem();
+        rules.selectedItem = ITEM_TYPE::NONE;
+        onItemUsed.Invoke();
         removeJellyThisTurn = false;
     } else if (isMoveCount) {
         // One scan, column by column and bottom to top: rockets turn, and dome plates not hit
@@ -694,9 +691,8 @@ void IngameMapManager::ResetClusterCheckIDs() {
 }
 
 void IngameMapManager::UpdateClusterImages() {
-    IngameStateManager* state = IngameStateManager::Instance();
     IngameMatchManager* match = IngameMatchManager::Instance();
-    if (!state || !match) return;
+    if (!match) return;
 
     canMove = true;
     bool found = remain_start_item_rocket + remain_start_item_tnt + remain_start_item_ufo > 0;
@@ -741,10 +737,10 @@ void IngameMapManager::UpdateClusterImages() {
         }
     }
 
-    state->CheckGameEnd();
+    onTurnSettled.Invoke();
     if (found) {
         fallWaitExpired_ = false;
-        state->TouchLock(false);
+        onTouchLock.Invoke(false);
         return;
     }
 
@@ -756,12 +752,12 @@ void IngameMapManager::UpdateClusterImages() {
         }
     if (!anyConnected) {
         canMove = false;
-        state->CheckGameEnd();
+        onTurnSettled.Invoke();
     } else if (isAnyDropState() && !fallWaitExpired_) {
         StartCoroutine(WaitNUpdateClusterImages());
     } else {
         fallWaitExpired_ = false;
-        state->DoShuffle();
+        onNoClusterToTap.Invoke();
     }
 }
 
@@ -833,10 +829,9 @@ void IngameMapManager::RemoveAllClusterImage() {
 void IngameMapManager::DoShuffle() { StartCoroutine(ShuffleBlocks(false)); }
 
 void IngameMapManager::DoShuffleItem() {
-    if (IngameStateManager* state = IngameStateManager::Instance()) {
-        state->TouchLock(true);
-        state->RemoveSelectedItem();
-    }
+    onTouchLock.Invoke(true);
+    rules.selectedItem = ITEM_TYPE::NONE;
+    onItemUsed.Invoke();
     StartCoroutine(ShuffleBlocks(true));
 }
 
@@ -918,7 +913,7 @@ void IngameMapManager::TryAddJelly() {
     const int cell = candidates[static_cast<std::size_t>(random.Next(static_cast<int>(candidates.size())))];
     // The goal grows only for a jelly that is really on the board.
     if (!AddJelly(KeyX(cell), KeyY(cell))) return;
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->AddJellyGoal();
+    onJellyGoal.Invoke();
 }
 
 bool IngameMapManager::AddJelly(int x, int y) {
@@ -954,13 +949,11 @@ int IngameMapManager::IsNextJelly(int x, int y) const {
 
 void IngameMapManager::MakeSpecialBlock(int x, int y, BLOCK_COLOR_TYPE color, int matchCount) {
     if (!GetBlock(x, y)) return;
-    IngameStateManager* state = IngameStateManager::Instance();
-    if (state) state->TouchLock(true); // until the end of turn finds a move
+    onTouchLock.Invoke(true); // until the end of turn finds a move
 
     int targetX = x;
     int targetY = y;
-    const IngameTutorialManager* tutorial = IngameTutorialManager::Instance();
-    if (tutorial && tutorial->IsTutorialState() && tutoSpecialX != -1 && tutoSpecialY != -1) {
+    if (rules.tutorialRuns && tutoSpecialX != -1 && tutoSpecialY != -1) {
         targetX = tutoSpecialX;
         targetY = tutoSpecialY;
         tutoSpecialX = tutoSpecialY = -1;
@@ -988,7 +981,7 @@ void IngameMapManager::MakeSpecialBlock(int x, int y, BLOCK_COLOR_TYPE color, in
                 bb->PangFX();
             }
         }
-    if (state) state->CollectBlock(target, true);
+    onBlockCollected.Invoke(target, true);
     target->PangFX();
 
     engine::Ref<IngameMapManager> self(this);
@@ -1008,7 +1001,7 @@ void IngameMapManager::PlaceMadeSpecial(engine::Ref<BlockBase> centre, int x, in
                                       : matchCount > 6 ? std::pair{"TNTBlock", 200}
                                                        : std::pair{"RocketBlock", 150};
     if (auto* special = TakeFromPool<BlockBase>(objectName, blockContainer, CellPosition(x, y))) {
-        if (IngameStateManager* state = IngameStateManager::Instance()) state->AddScore(points, false);
+        onScore.Invoke(points);
         // A rocket takes a random direction and skips the turn at the end of this move.
         special->SetData(color, -3);
         SetIdleBlock(x, y, special);
@@ -1039,7 +1032,7 @@ void IngameMapManager::ChangeToRocket(int x, int y, int level) { ChangeToSpecial
 void IngameMapManager::ChangeToSpecial(int x, int y, const char* objectName, int level) {
     BlockBase* old = GetBlock(x, y);
     if (!old) return;
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->CollectBlock(old, false);
+    onBlockCollected.Invoke(old, false);
     old->PangFX();
     // Back to the pool even while falling: the cell is about to be given to the special, and a
     // block without a cell would stay on the board for the rest of the level.
@@ -1078,472 +1071,45 @@ BLOCK_COLOR_TYPE IngameMapManager::GetUsedColorInMap() {
     return static_cast<BLOCK_COLOR_TYPE>(c);
 }
 
-// ==== special combinations ====
+// ==== special combinations, start boosters, bring-down 2×2s: their owners do the work ====
 
-void IngameMapManager::CombineSpecialBlock(int x, int y, int /*specialCombine*/) {
-    BlockBase* tapped = GetBlock(x, y);
-    if (!tapped) return;
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->TouchLock(true);
-    tapped->SetBlockState(STATE::ALL_COMBINE);
-    if (auto* special = dynamic_cast<SpecialBlock*>(tapped)) special->RemoveHintFX();
-
-    SpecialGroup group;
-    const auto count = [&group](BlockBase& bb, int cx, int cy) {
-        switch (bb.GetSpecial()) {
-        case SPECIAL_BLOCK_TYPE::UFO:
-            ++group.numUFO;
-            if (group.ufo_x < 0) {
-                group.ufo_x = cx;
-                group.ufo_y = cy;
-                group.color = bb.GetColor();
-                return false;
-            }
-            return true; // a further UFO leaves with the group
-        case SPECIAL_BLOCK_TYPE::TNT:
-            ++group.numTNT;
-            if (group.tnt_x < 0) {
-                group.tnt_x = cx;
-                group.tnt_y = cy;
-            }
-            return false;
-        case SPECIAL_BLOCK_TYPE::ROCKET_HOR:
-        case SPECIAL_BLOCK_TYPE::ROCKET_VER: ++group.numRocket; return false;
-        default: return false;
-        }
-    };
-    group.color = tapped->GetColor();
-    count(*tapped, x, y);
-
-    for (int cx = 0; cx < kBoardSize; ++cx)
-        for (int cy = 0; cy < kBoardSize; ++cy) {
-            BlockBase* bb = GetBlock(cx, cy);
-            if (!bb || bb->GetBlockState() != STATE::SPECIAL_COMBINE) continue;
-            if (auto* special = dynamic_cast<SpecialBlock*>(bb)) special->RemoveHintFX();
-            const bool ufoRemove = count(*bb, cx, cy);
-            bb->CombineBlocks(x, y, ufoRemove);
-        }
-
-    engine::Ref<IngameMapManager> self(this);
-    tapped->CombineCenter([self, x, y, group] {
-        if (self) self->FireSpecialGroup(x, y, group);
-    });
-}
-
-void IngameMapManager::FireSpecialGroup(int x, int y, const SpecialGroup& group) {
-    IngameMatchManager* match = IngameMatchManager::Instance();
-    if (!match) return;
-    int points = 0;
-    if (group.numUFO >= 2) {
-        match->MatchUFOxUFO(x, y, group.ufo_x, group.ufo_y);
-        points = 600;
-    } else if (group.numUFO == 1 && group.numTNT > 0) {
-        match->MatchUFOxTNT(x, y, group.ufo_x, group.ufo_y, group.color);
-        points = 500;
-    } else if (group.numUFO == 1 && group.numRocket > 0) {
-        match->MatchUFOxRocket(x, y, group.ufo_x, group.ufo_y, group.color);
-        points = 450;
-    } else if (group.numTNT >= 2) {
-        // A TNT stands in the tapped cell and carries both blasts.
-        SwapBlock(x, y, group.tnt_x, group.tnt_y);
-        if (auto* tnt = dynamic_cast<TNTBlock*>(GetBlock(x, y))) tnt->AsClickTNTxTNT();
-        match->MatchTNTxTNT(x, y, true);
-        points = 400;
-    } else if (group.numTNT == 1 && group.numRocket > 0) {
-        match->MatchTNTxRocket(x, y);
-        points = 350;
-    } else if (group.numRocket >= 2) {
-        match->MatchRocketxRocket(x, y);
-        points = 300;
-    }
-    if (points > 0)
-        if (IngameStateManager* state = IngameStateManager::Instance()) state->AddScore(points, false);
-}
-
-// ==== start boosters ====
-
-namespace {
-
-// The booster kinds a start item can be, with their pool object and icon (0 UFO, 1 TNT, 2 rocket).
-struct StartKind {
-    SPECIAL_BLOCK_TYPE kind;
-    const char* objectName;
-    int icon;
-};
-constexpr StartKind kStartKinds[] = {
-    {SPECIAL_BLOCK_TYPE::UFO, "UFOBlock", 0},
-    {SPECIAL_BLOCK_TYPE::TNT, "TNTBlock", 1},
-    {SPECIAL_BLOCK_TYPE::ROCKET_HOR, "RocketBlock", 2},
-};
-
-const StartKind* FindStartKind(SPECIAL_BLOCK_TYPE kind) {
-    for (const StartKind& entry : kStartKinds)
-        if (entry.kind == kind) return &entry;
-    return nullptr;
-}
-
-// The tutorial's booster ids: 6 UFO, 7 TNT, 8 rocket.
-SPECIAL_BLOCK_TYPE TutorialStartKind(int itemId) {
-    switch (itemId) {
-    case 6: return SPECIAL_BLOCK_TYPE::UFO;
-    case 7: return SPECIAL_BLOCK_TYPE::TNT;
-    case 8: return SPECIAL_BLOCK_TYPE::ROCKET_HOR;
-    default: return SPECIAL_BLOCK_TYPE::NONE;
-    }
-}
-
-std::string CellText(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
-
-} // namespace
-
-engine::Vector3 IngameMapManager::StartBoosterWaitPosition() {
-    constexpr float scale = GAME_STATIC_VARS::MAP_SCALE;
-    constexpr float anchor = GAME_STATIC_VARS::MAP_ANCHOR;
-    return {anchor / scale, (GAME_STATIC_VARS::BLOCK_DEFAULT_HEIGHT * 9.5f + anchor) / scale, 0.f};
-}
-
-bool IngameMapManager::IsPlainAtRest(int x, int y) const {
-    BlockBase* bb = GetBlock(x, y);
-    return bb && IsPlain(*bb) && !bb->HasHardCover() && bb->GetBlockState() == STATE::IDLE;
-}
-
-bool IngameMapManager::PutStartSpecial(int x, int y, SPECIAL_BLOCK_TYPE kind, int level) {
-    const StartKind* entry = FindStartKind(kind);
-    if (!entry || !IsTileExist(x, y)) return false;
-    // The special first: a pool that cannot make it leaves the cell as it was.
-    auto* special = TakeFromPool<BlockBase>(entry->objectName, blockContainer, CellPosition(x, y));
-    if (!special) {
-        engine::Debug::LogError(std::string("[IngameMapManager] no \"") + entry->objectName +
-                                "\" object for the start booster at " + CellText(x, y));
-        return false;
-    }
-    engine::Pool& pool = ObjectPool();
-    if (BlockBase* old = PopBlock(x, y); old && pool.IsSpawned(old->gameObject())) pool.Despawn(old->gameObject());
-    if (kind == SPECIAL_BLOCK_TYPE::UFO) {
-        // On the board first, so that its colour is drawn from the blocks around it.
-        SetIdleBlock(x, y, special);
-        special->SetData(BLOCK_COLOR_TYPE::RANDOM, level);
-    } else {
-        special->SetData(BLOCK_COLOR_TYPE::RANDOM, level);
-        SetIdleBlock(x, y, special);
-    }
-    return true;
-}
-
-void IngameMapManager::QueueStartItem(SPECIAL_BLOCK_TYPE kind, int count) {
-    switch (kind) {
-    case SPECIAL_BLOCK_TYPE::UFO: remain_start_item_ufo += count; break;
-    case SPECIAL_BLOCK_TYPE::TNT: remain_start_item_tnt += count; break;
-    default: remain_start_item_rocket += count; break;
-    }
+void IngameMapManager::CombineSpecialBlock(int x, int y, int specialCombine) {
+    if (IngameMatchManager* match = IngameMatchManager::Instance()) match->CombineSpecialBlock(x, y, specialCombine);
 }
 
 void IngameMapManager::SetStartItem(int rocket, int ufo, int tnt) {
-    const int cells = static_cast<int>(genericPosList.size());
-    if (cells < rocket + ufo + tnt) {
-        remain_start_item_rocket = rocket;
-        remain_start_item_tnt = tnt;
-        remain_start_item_ufo = ufo;
-        SetStartItemQueue(true);
-        return;
-    }
-
-    AudioManager::PlayEffect(SoundCommon::INGAME_CREATE_SPECIAL, false);
-    std::vector<bool> used(genericPosList.size(), false);
-    int usedCount = 0;
-
-    if (startItemPosX != -1 && startItemPosY != -1 && startItemId != -1) {
-        const SPECIAL_BLOCK_TYPE kind = TutorialStartKind(startItemId);
-        if (kind == SPECIAL_BLOCK_TYPE::NONE) {
-            engine::Debug::LogError("[IngameMapManager] tutorial start booster id " + std::to_string(startItemId) +
-                                    " is not a UFO (6), TNT (7) or rocket (8); none is placed");
-        } else if (PutStartSpecial(startItemPosX, startItemPosY, kind, -2)) {
-            // Counted off even below 0: the tutorial's booster comes whatever the player chose.
-            if (kind == SPECIAL_BLOCK_TYPE::UFO) --ufo;
-            else if (kind == SPECIAL_BLOCK_TYPE::TNT) --tnt;
-            else --rocket;
-            const auto at = std::find(genericPosList.begin(), genericPosList.end(), CellKey(startItemPosX, startItemPosY));
-            if (at != genericPosList.end()) {
-                used[static_cast<std::size_t>(at - genericPosList.begin())] = true;
-                ++usedCount;
-            }
-        } else {
-            engine::Debug::LogError("[IngameMapManager] tutorial start booster cell " +
-                                    CellText(startItemPosX, startItemPosY) + " has no tile; none is placed there");
-        }
-        startItemPosX = startItemPosY = startItemId = -1;
-    }
-
-    // A tutorial booster the player did not choose can take the cell one of the chosen ones
-    // counted on: those that find no free cell wait above the board instead of the draw
-    // looking for a free cell for ever.
-    std::array<int, 3> left{}; // UFO, TNT, rocket, as the icons are ordered
-    const std::pair<SPECIAL_BLOCK_TYPE, int> order[] = {
-        {SPECIAL_BLOCK_TYPE::ROCKET_HOR, rocket}, {SPECIAL_BLOCK_TYPE::TNT, tnt}, {SPECIAL_BLOCK_TYPE::UFO, ufo}};
-    for (const auto& [kind, count] : order) {
-        for (int i = 0; i < count; ++i) {
-            if (usedCount >= cells) {
-                left[static_cast<std::size_t>(FindStartKind(kind)->icon)] += count - i;
-                break;
-            }
-            int k = 0;
-            do {
-                k = random.Next(cells);
-            } while (used[static_cast<std::size_t>(k)]);
-            used[static_cast<std::size_t>(k)] = true;
-            ++usedCount;
-            const int key = genericPosList[static_cast<std::size_t>(k)];
-            PutStartSpecial(KeyX(key), KeyY(key), kind, 0);
-        }
-    }
-    if (left[0] + left[1] + left[2] > 0) {
-        engine::Debug::Log(engine::Format(
-            "[IngameMapManager] the tutorial booster took a plain cell: {0} UFO, {1} TNT, {2} rocket wait above the board",
-            left[0], left[1], left[2]));
-        remain_start_item_ufo += left[0];
-        remain_start_item_tnt += left[1];
-        remain_start_item_rocket += left[2];
-        SetSpecialBlockOnTop(left[2], left[1], left[0], 0);
-    }
-    UpdateBlockImage(false);
+    StartBoosterPlacer(*this).SetStartItem(rocket, ufo, tnt);
 }
 
-int IngameMapManager::SetStartItemQueue(bool isFirst) {
-    genericPosList.clear();
-    SetGenericPosList();
-    const int cells = static_cast<int>(genericPosList.size());
-    if (isFirst) SetSpecialBlockOnTop(remain_start_item_rocket, remain_start_item_tnt, remain_start_item_ufo, cells);
-
-    std::vector<bool> used(genericPosList.size(), false);
-    int usedCount = 0;
-    while (usedCount < cells) {
-        const SPECIAL_BLOCK_TYPE kind = GetNextQueuedStartItem();
-        if (kind == SPECIAL_BLOCK_TYPE::NONE) break;
-        int k = 0;
-        do {
-            k = random.Next(cells);
-        } while (used[static_cast<std::size_t>(k)]);
-        used[static_cast<std::size_t>(k)] = true;
-        ++usedCount;
-        const int key = genericPosList[static_cast<std::size_t>(k)];
-        const int x = KeyX(key);
-        const int y = KeyY(key);
-        if (isFirst) {
-            SetNewStartItem(x, y, kind);
-            continue;
-        }
-        // The icons were made in the order the kinds come off the queue; the picture is set
-        // again anyway, since a booster sent back by a landing has its icon at the top.
-        const auto popIcon = [this]() -> FxOneTryBooster* {
-            FxOneTryBooster* top = nullptr;
-            while (!top && !startBoosterStack.empty()) {
-                top = startBoosterStack.back().get();
-                startBoosterStack.pop_back();
-            }
-            return top;
-        };
-        FxOneTryBooster* icon = popIcon();
-        if (!icon) {
-            MakeWaitingIcon(FindStartKind(kind)->icon);
-            icon = popIcon();
-        }
-        if (!icon) {
-            // Without an icon the booster goes straight onto its cell.
-            SetNewStartItem(x, y, kind);
-            continue;
-        }
-        icon->SetIcon(FindStartKind(kind)->icon);
-        icon->SetNewBoosterValues(x, y, ToInt(kind));
-        icon->MoveToPosition(CellPosition(x, y), kStartBoosterSpeed);
-    }
-    return usedCount;
-}
-
-void IngameMapManager::MakeWaitingIcon(int icon) {
-    auto* booster = TakeFromPool<FxOneTryBooster>(std::string(FxOneTryBooster::kTemplateName), blockContainer,
-                                                  engine::Vector3{});
-    if (!booster) {
-        engine::Debug::LogError("[IngameMapManager] no \"FX_OneTryIngame\" icon for a waiting start booster");
-        return;
-    }
-    booster->transform().setPosition(StartBoosterWaitPosition());
-    booster->SetIcon(icon);
-    startBoosterStack.emplace_back(booster);
-}
+int IngameMapManager::SetStartItemQueue(bool isFirst) { return StartBoosterPlacer(*this).SetStartItemQueue(isFirst); }
 
 void IngameMapManager::SetSpecialBlockOnTop(int rocket, int tnt, int ufo, int genericCount) {
-    engine::Pool& pool = ObjectPool();
-    for (const engine::Ref<FxOneTryBooster>& icon : startBoosterStack)
-        if (icon && pool.IsSpawned(icon->gameObject())) pool.Despawn(icon->gameObject());
-    startBoosterStack.clear();
-
-    // The plain cells go to the UFOs first, then the TNTs, then the rockets.
-    const int ufoOver = std::max(0, ufo - genericCount);
-    const int g1 = std::max(0, genericCount - ufo);
-    const int tntOver = std::max(0, tnt - g1);
-    const int g2 = std::max(0, g1 - tnt);
-    const int rocketOver = std::max(0, rocket - g2);
-    // Pushed rockets first, so that popping yields the UFOs first, as the queue gives them.
-    for (int i = 0; i < rocketOver; ++i) MakeWaitingIcon(2);
-    for (int i = 0; i < tntOver; ++i) MakeWaitingIcon(1);
-    for (int i = 0; i < ufoOver; ++i) MakeWaitingIcon(0);
-}
-
-SPECIAL_BLOCK_TYPE IngameMapManager::GetNextQueuedStartItem() {
-    if (remain_start_item_ufo > 0) {
-        --remain_start_item_ufo;
-        return SPECIAL_BLOCK_TYPE::UFO;
-    }
-    if (remain_start_item_tnt > 0) {
-        --remain_start_item_tnt;
-        return SPECIAL_BLOCK_TYPE::TNT;
-    }
-    if (remain_start_item_rocket > 0) {
-        --remain_start_item_rocket;
-        return SPECIAL_BLOCK_TYPE::ROCKET_HOR;
-    }
-    return SPECIAL_BLOCK_TYPE::NONE;
+    StartBoosterPlacer(*this).SetSpecialBlockOnTop(rocket, tnt, ufo, genericCount);
 }
 
 void IngameMapManager::SetNewStartItem(int x, int y, SPECIAL_BLOCK_TYPE specialType) {
-    const StartKind* entry = FindStartKind(specialType);
-    if (!entry) {
-        engine::Debug::LogError("[IngameMapManager] start booster kind " + std::to_string(ToInt(specialType)) +
-                                " is not a rocket, TNT or UFO; nothing is placed");
-        return;
-    }
-    if (!IsPlainAtRest(x, y)) {
-        // Taps go on once the first icon lands, so a later icon's cell may have changed while it
-        // flew: it takes another plain cell, and with none it waits for a later pass.
-        std::vector<int> cells;
-        for (int cx = 0; cx < kBoardSize; ++cx)
-            for (int cy = 0; cy < kBoardSize; ++cy)
-                if (IsPlainAtRest(cx, cy)) cells.push_back(CellKey(cx, cy));
-        if (cells.empty()) {
-            engine::Debug::Log("[IngameMapManager] start booster for " + CellText(x, y) +
-                               " found no plain cell; it waits for a later pass");
-            QueueStartItem(specialType, 1);
-            MakeWaitingIcon(entry->icon);
-            IsSettingStartItem = false;
-            return;
-        }
-        const int key = cells[static_cast<std::size_t>(random.Next(static_cast<int>(cells.size())))];
-        engine::Debug::Log("[IngameMapManager] start booster for " + CellText(x, y) + " lands on " +
-                           CellText(KeyX(key), KeyY(key)) + ": its cell changed while it flew");
-        x = KeyX(key);
-        y = KeyY(key);
-    }
-    AudioManager::PlayEffect(SoundCommon::START_BOOSTER, false);
-    PutStartSpecial(x, y, specialType, 0);
-    IsSettingStartItem = false;
-    UpdateClusterImages();
-    UpdateSpecialHint();
+    StartBoosterPlacer(*this).SetNewStartItem(x, y, specialType);
 }
 
-engine::Routine IngameMapManager::SetItemAfterDrop() {
-    constexpr double kPollSeconds = 0.1;
-    IsSettingStartItem = true;
-    for (;;) {
-        const IngameMatchManager* match = IngameMatchManager::Instance();
-        if (!match || (match->lastSpecialCount <= 0 && match->remainingPang + match->tntRemainingPang <= 0)) break;
-        co_await engine::WaitForSeconds(kPollSeconds);
-    }
-    const int firstFrame = engine::Time::frameCount();
-    bool gaveUp = false;
-    for (int x = 0; x < kBoardSize && !gaveUp; ++x)
-        for (int y = 0; y < kBoardSize && !gaveUp; ++y)
-            while (GetBlock(x, y) && GetBlock(x, y)->GetBlockState() == STATE::DROP) {
-                if (engine::Time::frameCount() - firstFrame >= kMaxFallWaitFrames) {
-                    engine::Debug::LogWarning("[IngameMapManager] the block at " + CellText(x, y) +
-                                              " is still falling; the start boosters are placed anyway");
-                    gaveUp = true;
-                    break;
-                }
-                co_await engine::WaitForSeconds(kPollSeconds);
-            }
-    if (SetStartItemQueue(false) == 0) {
-        // No icon left, so no landing would clear the flag and taps would stay refused.
-        IsSettingStartItem = false;
-        engine::Debug::Log(engine::Format(
-            "[IngameMapManager] no plain cell for the waiting start boosters ({0} UFO, {1} TNT, {2} rocket); "
-            "they wait for a later pass",
-            remain_start_item_ufo, remain_start_item_tnt, remain_start_item_rocket));
-    }
+engine::Routine IngameMapManager::SetItemAfterDrop() { return StartBoosterPlacer::SetItemAfterDrop(*this); }
+
+SPECIAL_BLOCK_TYPE IngameMapManager::GetNextQueuedStartItem() {
+    return StartBoosterPlacer(*this).GetNextQueuedStartItem();
 }
 
-// ==== bring-down 2×2s ====
+engine::Vector3 IngameMapManager::StartBoosterWaitPosition() { return StartBoosterPlacer::StartBoosterWaitPosition(); }
 
 void IngameMapManager::SetBlocksByBringDown2x2(int bringDown2x2Count) {
-    for (int y = 0; y < kBoardSize && bringDown2x2Count > 0; ++y)
-        for (int x = 0; x < kBoardSize && bringDown2x2Count > 0; ++x) {
-            auto* piece = dynamic_cast<BringDown2x2Block*>(GetBlock(x, y));
-            if (!piece || !piece->isLeftBottom() || x + 1 >= kBoardSize || y + 1 >= kBoardSize) continue;
-            --bringDown2x2Count;
-            const int d = GetDestinationYBringDown2x2(x, y);
-            if (d == y) continue;
-            // Bottom quarters first, so that each lands in a cell already left.
-            for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
-                SetNewBlock(x + dx, d + dy, PopBlock(x + dx, y + dy), false);
-            for (const int c : {x, x + 1}) CompactAbove(c, d + 1);
-        }
-}
-
-void IngameMapManager::CompactAbove(int x, int topRow) {
-    const ColumnSlots slots = SlotsOfColumn(x);
-    const auto slotRow = [&slots](int slot) { return slots.rows[static_cast<std::size_t>(slot)]; };
-    int slot = 0;
-    while (slot < slots.count && slotRow(slot) <= topRow) ++slot;
-    int free = 0;
-    for (int r = topRow + 1; r < kBoardSize; ++r) {
-        BlockBase* bb = GetBlock(x, r);
-        if (!bb) {
-            if (IsTileExist(x, r)) ++free;
-            continue;
-        }
-        // Ice holds its block here too: a block sunk out from under its cover would leave the
-        // cover over the next block to arrive.
-        if (!bb->CanDropableType() || bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2 ||
-            bb->GetBlockState() == BLOCK_STATE_TYPE::READY_TO_PANG || bb->HasHardCover()) {
-            while (slot < slots.count && slotRow(slot) <= r) ++slot;
-            free = 0;
-            continue;
-        }
-        if (slotRow(slot) != r) SetNewBlock(x, slotRow(slot), PopBlock(x, r), false);
-        ++slot;
-    }
-    // The top slots left free refill as after a pass, without asking the drop caps.
-    for (int k = 0; k < free && slot < slots.count; ++k, ++slot)
-        SpawnRefill(x, kRefillFirstRow + k, slotRow(slot), NextRefillCode(x, false));
+    BringDown2x2Sinker(*this).SetBlocksByBringDown2x2(bringDown2x2Count);
 }
 
 int IngameMapManager::GetDestinationYBringDown2x2(int x, int y) const {
-    int floor = 0;
-    int result = 0;
-    // Each failed check raises the floor, so this ends within a board's height of rounds.
-    for (int round = 0; round <= kBoardSize; ++round) {
-        for (const int c : {x, x + 1}) {
-            int cand = y;
-            int run = 0;
-            for (int r = y - 1; r >= floor; --r) {
-                if (!IsTileExist(c, r)) {
-                    run = 0;
-                    continue;
-                }
-                if (GetBlock(c, r)) break;
-                // After a stretch without tiles it needs two empty tiles to stand on.
-                if (r == cand - 1 || run >= 1) cand = r;
-                ++run;
-            }
-            result = std::max(result, cand);
-        }
-        bool failed = false;
-        for (const int c : {x, x + 1})
-            for (int r = result; r <= result + 1 && r < kBoardSize; ++r)
-                if (!IsTileExist(c, r)) {
-                    result = r + 1;
-                    floor = r + 1;
-                    failed = true;
-                }
-        if (!failed) return std::min(result, y);
-    }
-    return y;
+    return BringDown2x2Sinker::GetDestinationYBringDown2x2(*this, x, y);
 }
+
+// The pieces the start boosters take from the pool.
+template BlockBase* IngameMapManager::TakeFromPool<BlockBase>(const std::string&,
+                                                              const engine::Ref<engine::GameObject>&, engine::Vector3);
+template FxOneTryBooster* IngameMapManager::TakeFromPool<FxOneTryBooster>(const std::string&,
+                                                                          const engine::Ref<engine::GameObject>&,
+                                                                          engine::Vector3);

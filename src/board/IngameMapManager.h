@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/BlockTypes.h"
+#include "board/BoardRules.h"
 #include "board/IngameMapCode.h"
 #include "board/LevelDecoder.h"
 #include "core/Singleton.h"
@@ -56,6 +57,21 @@ public:
     std::vector<int> genericPosList;            // cell keys of the plain cells at level start
     bool isInitBaseData = false;                // the code tables are filled
     bool isJellyLevel = false;                  // the block string holds "ojl"
+
+    // ---- signals up, rules down ----
+    // What the board reports as it plays; the play scene connects these to the level session.
+    engine::Event<BlockBase*, bool> onBlockCollected;     // a removed block that counts for the goals; show it at once
+    engine::Event<OBSTACLE_BLOCK_TYPE> onCoverBroken;     // one broken cover, once
+    engine::Event<int> onScore;                           // points earned
+    engine::Event<BlockBase*> onGoalEffect;               // a removed block flies to the goals it counts for
+    engine::Event<int> onGoalCount;                       // a fly-to-goal copy of slot idx has landed
+    engine::Event<bool> onTouchLock;                      // blasts lock touch, and unlock it
+    engine::Event<> onJellyGoal;                          // jelly spread to a new cell
+    engine::Event<> onTurnSettled;                        // the end check of a settled turn
+    engine::Event<> onNoClusterToTap;                     // no cluster to tap: a reshuffle
+    engine::Event<> onItemUsed;                           // the selected item was used up
+    // What the board asks about the session and the tutorial, handed down by them.
+    BoardRules rules;
 
     // ---- cells and positions ----
     static int CellKey(int x, int y) { return x * 10 + y; }
@@ -212,21 +228,16 @@ public:
     int startItemPosY = -1;
     int startItemId = -1;
 
+    // The placement itself is the StartBoosterPlacer's; these hand it the calls.
     void SetStartItem(int rocket, int ufo, int tnt);
-    // The queued boosters onto the board's plain cells: at once, or by the waiting icons; the
-    // number placed or sent.
     int SetStartItemQueue(bool isFirst);
-    // Icons for the queued boosters that `genericCount` plain cells cannot take.
     void SetSpecialBlockOnTop(int rocket, int tnt, int ufo, int genericCount);
-    // One booster on a cell; also a landing icon's. A landing on a cell that is no longer a
-    // plain block at rest takes another plain cell, or goes back to the queue.
     void SetNewStartItem(int x, int y, SPECIAL_BLOCK_TYPE specialType);
     engine::Routine SetItemAfterDrop();
     void HoldAndSetStartItem() { StartCoroutine(SetItemAfterDrop()); }
     bool HasQueuedStartItem() const {
         return remain_start_item_rocket + remain_start_item_tnt + remain_start_item_ufo > 0;
     }
-    // The next queued kind, UFO, TNT, rocket, taken off the queue; NONE when none is queued.
     SPECIAL_BLOCK_TYPE GetNextQueuedStartItem();
     void SettingStartItem(bool bValue) { IsSettingStartItem = bValue; }
     bool GetIsSettingStartItem() const { return IsSettingStartItem; }
@@ -235,20 +246,19 @@ public:
         startItemPosY = y;
         startItemId = item_id;
     }
-    // Where the waiting icons stand: above the board's top-left corner, without the centring gaps.
     static engine::Vector3 StartBoosterWaitPosition();
     // ==== bring-down 2×2s ====
-    // After a pass: the first `bringDown2x2Count` pieces, bottom row first, sink as far as they
-    // fit; the two columns above each then close up and refill.
+    // After a pass the pieces sink (BringDown2x2Sinker); these hand it the calls.
     void SetBlocksByBringDown2x2(int bringDown2x2Count);
-    // The lowest row at or below y where the piece with its left-bottom quarter at (x, y) fits:
-    // tiles at that row and the one above in both columns, and only empty tiles in between.
     int GetDestinationYBringDown2x2(int x, int y) const;
 
+    // ==== special combinations ====
+    // The match manager's; the board keeps the name for its callers.
+    void CombineSpecialBlock(int x, int y, int specialCombine);
+
 private:
-    // ==== bring-down 2×2s ====
-    // Column x above row topRow falls onto it and refills.
-    void CompactAbove(int x, int topRow);
+    friend class StartBoosterPlacer;
+    friend class BringDown2x2Sinker;
 
     bool noDroppableColourLogged = false; // once per level is enough
 
@@ -295,35 +305,4 @@ private:
     void ChangeToSpecial(int x, int y, const char* objectName, int level);
 
     bool fallWaitExpired_ = false; // the last wait for falls gave up: the next move test ignores falls
-
-    // ==== start boosters ====
-    // Whether (x, y) holds a block a booster may replace: plain, uncovered, at rest.
-    bool IsPlainAtRest(int x, int y) const;
-    // The cell's block back to the pool, and a fresh special of `kind` in its place at rest
-    // (a UFO takes its colour once it stands on the board). False when the pool cannot make it.
-    bool PutStartSpecial(int x, int y, SPECIAL_BLOCK_TYPE kind, int level);
-    void MakeWaitingIcon(int icon);
-    void QueueStartItem(SPECIAL_BLOCK_TYPE kind, int count);
-
-public:
-    // ==== special combinations ====
-    // The special tapped at (x, y) and the specials marked SPECIAL_COMBINE fly together into
-    // the tapped cell; when they have merged, the combination their kinds make fires from
-    // there and scores. `specialCombine`, the match manager's code, is not used: the kinds are
-    // counted again.
-    void CombineSpecialBlock(int x, int y, int specialCombine);
-
-private:
-    struct SpecialGroup {
-        int numUFO = 0;
-        int numTNT = 0;
-        int numRocket = 0;
-        int ufo_x = -1;
-        int ufo_y = -1;
-        int tnt_x = -1;
-        int tnt_y = -1;
-        BLOCK_COLOR_TYPE color = BLOCK_COLOR_TYPE::NONE;
-    };
-    // The first rule of the combination table that the group meets fires, and scores.
-    void FireSpecialGroup(int x, int y, const SpecialGroup& group);
 };

@@ -35,6 +35,11 @@ engine::GameObject* Hidden(const char* name, engine::GameObject* parent) {
     return object;
 }
 
+template <class... T>
+void MarkBuiltByScene(const engine::Object& sceneObject) {
+    (T::MarkBuiltByScene(sceneObject), ...);
+}
+
 engine::Text* Label(const char* name, engine::GameObject* parent) {
     return engine::GameObject::CreateUI(name, parent)->AddComponent<engine::Text>();
 }
@@ -68,7 +73,6 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     engine::GameObject* life = Hidden("LifeUI", ui);
 
     auto* state = engine::GameObject::Create("IngameStateManager")->AddComponent<IngameStateManager>();
-    map->onLevelBuilt.Add(state, &IngameStateManager::ApplyLevelPlan);
     state->CoinUI = coin;
     state->textCoin = Label("textCoin", coin);
     state->LifeUI = life;
@@ -83,6 +87,28 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     state->LoadingBlocker = Hidden("LoadingBlocker", ui);
     state->LoadingTextAni = Hidden("LoadingTextAni", ui);
     state->levelClearObject = Hidden("levelClearObject", ui);
+
+    ConnectBoard(*map, *state);
+    // The scene's own managers: one asked for while the scene stands and not there is a fault
+    // to see, not one to paper over with a new manager.
+    MarkBuiltByScene<IngameImageManager, IngameMapManager, IngameMatchManager, IngameTutorialManager,
+                     IngameTouchManager, IngameUIManager, SlideManager, IngameStateManager>(*ui);
+}
+
+void GamePlayScene::ConnectBoard(IngameMapManager& map, IngameStateManager& state) {
+    IngameStateManager* s = &state;
+    map.onBlockCollected.Add(s, [s](BlockBase* bb, bool updateUICount) { s->CollectBlock(bb, updateUICount); });
+    map.onCoverBroken.Add(s, [s](OBSTACLE_BLOCK_TYPE type) { s->CollectBlockCover(type); });
+    map.onScore.Add(s, [s](int points) { s->AddScore(points, false); });
+    map.onGoalEffect.Add(s, &IngameStateManager::TryCollectGoalEffect);
+    map.onGoalCount.Add(s, &IngameStateManager::TryCollectGoalCount);
+    map.onTouchLock.Add(s, &IngameStateManager::TouchLock);
+    map.onJellyGoal.Add(s, &IngameStateManager::AddJellyGoal);
+    map.onTurnSettled.Add(s, &IngameStateManager::CheckGameEnd);
+    map.onNoClusterToTap.Add(s, &IngameStateManager::DoShuffle);
+    map.onItemUsed.Add(s, &IngameStateManager::RemoveSelectedItem);
+    map.onLevelBuilt.Add(s, &IngameStateManager::ApplyLevelPlan);
+    state.HandDownRules();
 }
 
 void GamePlayScene::UseLevelRecord(GameInfo_Json record) { levelRecord = std::move(record); }

@@ -11,6 +11,8 @@
 namespace engine {
 class Scene;
 }
+class IngameMapManager;
+class IngameStateManager;
 
 class GamePlayScene {
 public:
@@ -20,6 +22,10 @@ public:
     static void Register();
     // Assembles the scene's objects; the session's own start then builds the level.
     static void Build(engine::Scene& scene);
+
+    // The board's signals to the level session, each handler ending with the session; then the
+    // session hands the board its rules. Build runs it once the managers stand.
+    static void ConnectBoard(IngameMapManager& map, IngameStateManager& state);
 
     // A record played in place of the level list's entry of its gid (tests, the developer
     // tool); the list grows to hold it. Kept until ClearLevelRecord.

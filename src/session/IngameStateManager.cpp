@@ -161,6 +161,7 @@ void IngameStateManager::SetGoal(int idx, const std::string& code, int count) {
     goals[idx] = &row->second;
     goals_ui_count[idx] = count;
     if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetGoal(idx, row->second);
+    HandDownRules(); // a toaster goal tells the toasters where to fly
 }
 
 void IngameStateManager::SetGoalScore(int bronze, int silver, int gold) {
@@ -177,6 +178,7 @@ void IngameStateManager::SetGoalScore(int bronze, int silver, int gold) {
 void IngameStateManager::SetGoalPosition(int goalCount, int idx, engine::Vector2 v) {
     if (goalCount < 1 || goalCount > kGoalSlots || !ValidSlot(idx)) return;
     goalPositions[goalCount - 1][idx] = v;
+    HandDownRules();
 }
 
 void IngameStateManager::SetMoveCount(int count, bool isAdd) {
@@ -282,6 +284,22 @@ void IngameStateManager::TryCollectGoalCount(int idx) {
 void IngameStateManager::TouchLock(bool isLock) {
     if (gameState != GAME_STATE::PLAY) return;
     SetTouchLock(isLock);
+}
+
+void IngameStateManager::HandDownRules() {
+    IngameMapManager* map = IngameMapManager::Instance();
+    if (!map) return;
+    BoardRules& rules = map->rules;
+    rules.inPlay = gameState == GAME_STATE::START || gameState == GAME_STATE::PLAY;
+    rules.inFinale = gameState == GAME_STATE::FINALE || gameState == GAME_STATE::AFTER_FINALE;
+    rules.skipFinale = isSkipFinale;
+    rules.selectedItem = selectedItem;
+    rules.canMakeRocket = CanMakeRocket();
+    rules.canMakeTNT = CanMakeTNT();
+    rules.canMakeUFO = CanMakeUFO();
+    rules.toasterGoalIndex = GetToasterGoalIndex();
+    rules.toasterGoalPosition = GetToasterGoalPosition();
+    if (IngameTutorialManager* tutorial = IngameTutorialManager::Instance()) tutorial->HandDownRules();
 }
 
 // ---- turn end ----
@@ -486,6 +504,7 @@ void IngameStateManager::SetFinalScore() {
 
 void IngameStateManager::SkipFinale() {
     isSkipFinale = true;
+    HandDownRules();
     SetFinalScore();
     ShowLevelClearPopup();
 }
@@ -496,6 +515,7 @@ void IngameStateManager::ShowLevelClearPopup() {
     // LevelClearPopup::ShowPopup lands with the clear popup
     if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowBtnSkip(false);
     gameState = GAME_STATE::AFTER_FINALE;
+    HandDownRules();
 }
 
 void IngameStateManager::ShowBotUI(bool isShow) {
@@ -544,6 +564,7 @@ int IngameStateManager::GetUseItemCnt(int iid) const {
 void IngameStateManager::GameClear() {
     SetTouchLock(true);
     gameState = GAME_STATE::CLEAR;
+    HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: clear");
     // the clear banner, the finale and the level result land with the level clear
 }
@@ -551,6 +572,7 @@ void IngameStateManager::GameClear() {
 void IngameStateManager::GameOver() {
     SetTouchLock(true);
     gameState = GAME_STATE::FAIL;
+    HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: game over");
     // the fail popup 0.7 s on and the level result land with the level failure
 }
@@ -558,6 +580,7 @@ void IngameStateManager::GameOver() {
 void IngameStateManager::GameContinue() {
     SetTouchLock(true);
     gameState = GAME_STATE::FAIL;
+    HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: continue offer");
     // the continue offer 0.7 s on lands with the level failure
 }
@@ -580,6 +603,7 @@ void IngameStateManager::LoadLevel() {
         SetLevel(level);
         if (IngameMatchManager* match = IngameMatchManager::Instance()) match->ResetLastSpecialCount();
         IngameMapManager* map = IngameMapManager::Instance();
+        HandDownRules();
         if (map && map->StartLevel(level)) {
             ShowBotUI(false);
             ShowStartSlide();
@@ -694,6 +718,7 @@ void IngameStateManager::StartGame() {
         if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowOptionBtn(false);
     }
     gameState = GAME_STATE::PLAY;
+    HandDownRules();
     engine::Debug::Log(engine::Format("[IngameStateManager] level {0} is in play", G::NowPlayLevel));
 }
 

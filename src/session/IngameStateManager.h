@@ -119,6 +119,10 @@ public:
 
     // The board locks touch during blasts; only while playing.
     void TouchLock(bool isLock);
+    // What the board asks about while it plays (the game state, the selected item, the special
+    // gates of the level reached, the toaster goal, the tutorial's cells) into its rules. Run
+    // at level start and after each change; a test that sets a field by hand runs it too.
+    void HandDownRules();
     void ShowBotUI(bool isShow);
     // The three-move bonus; nothing in the game calls it.
     void SetStartADMove();

@@ -27,6 +27,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Templates.h"
+#include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 
 namespace {
@@ -275,7 +276,7 @@ TEST_F(LevelDecodeTest, GoalsAreTheItemsBeforeTheClosingSlashAndOnlyJamSaltAndPo
         engine::Destroy(state->gameObject());
         h.StepFrame();
         state = IngameStateManager::Instance();
-        map->onLevelBuilt.Add(state, &IngameStateManager::ApplyLevelPlan);
+        GamePlayScene::ConnectBoard(*map, *state);
 
         ASSERT_TRUE(map->StartLevel(Record(BoardText("b1").str(), c.goals)));
         EXPECT_EQ(state->goalNum, c.goalNum);
