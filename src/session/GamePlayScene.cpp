@@ -9,6 +9,7 @@
 #include "board/IngameMatchManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
+#include "core/audio/SoundToolkit.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -51,6 +52,7 @@ void GamePlayScene::Register() { engine::SceneManager::RegisterScene(std::string
 void GamePlayScene::Build(engine::Scene& /*scene*/) {
     GameDataManager::EnsureLevelData();
     PlaceLevelRecord();
+    SoundToolkit::Preload(); // read now, not in the frame of the level's first sound
 
     // The view: the board across the width, in the band between the HUD's bars.
     GamePlayLayout::AddCamera();
