@@ -236,7 +236,7 @@ void TileBase::ShowCollectEffect(const std::string& code, float v_x, float v_y, 
     engine::tween::DOJump(copy->transform(), goal, kCollectJumpPower, 1, kCollectSeconds)
         .SetTarget(copy)
         .OnComplete([flying, goal_idx] {
-            if (IngameMapManager* map = IngameMapManager::Instance()) map->onGoalCount.Invoke(goal_idx);
+            if (IngameMapManager* board = IngameMapManager::Instance()) board->onGoalCount.Invoke(goal_idx);
             engine::Pool& objects = IngameMapManager::ObjectPool();
             if (flying && objects.IsSpawned(flying.get())) objects.Despawn(flying.get());
         });
