@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/AutoPlayDriver.h"
 #include "core/GameGlobalData.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -20,7 +21,6 @@
 #include "engine/StringFormat.h"
 #include "engine/sdl/SdlBackend.h"
 #include "session/GamePlayScene.h"
-#include "tools/autoplay/AutoPlayDriver.h"
 
 namespace {
 
