@@ -91,8 +91,10 @@ Recording Read(const fs::path& file) {
         if (key.empty() || key == "note") continue;
         if (key == "level") {
             auto level = engine::FromJson<GameInfo_Json>(value);
-            if (level.ok()) r.level = std::move(level.value());
-            else ADD_FAILURE() << file << ":" << lineNumber << ": " << level.error();
+            if (level.ok())
+                r.level = std::move(level.value());
+            else
+                ADD_FAILURE() << file << ":" << lineNumber << ": " << level.error();
         } else if (key == "seed") {
             r.seed = static_cast<int>(number());
         } else if (key == "match_seed") {
@@ -139,7 +141,8 @@ protected:
             Settle();
             h.RunSeconds(1.0); // a shuffle, when the turn left no move
             Settle();
-            std::string turn = "turn " + std::to_string(played.size() + 1) + " " + tap + (moved ? " move\n" : " none\n");
+            std::string turn =
+                "turn " + std::to_string(played.size() + 1) + " " + tap + (moved ? " move\n" : " none\n");
             for (const std::string& row : Rows()) turn += row + "\n";
             for (const std::string& shown : recording.shows) {
                 const std::optional<int> value = Shown(shown);
@@ -157,7 +160,8 @@ protected:
             std::cout << "re-recorded " << file.string() << "\n";
             return;
         }
-        ASSERT_EQ(played.size(), recording.turns.size()) << file << ": the taps and the recorded turns differ in number";
+        ASSERT_EQ(played.size(), recording.turns.size())
+            << file << ": the taps and the recorded turns differ in number";
         for (std::size_t i = 0; i < played.size(); ++i) EXPECT_EQ(played[i], recording.turns[i]) << file;
     }
 
@@ -197,7 +201,8 @@ protected:
     std::optional<int> Shown(const std::string& what) const {
         if (what == "score") return state->GetScore();
         if (what == "pang") return match->getRemainingPang();
-        if (what == "goal") return state->GetGoalCode(0) ? std::optional<int>(state->GetGoalCode(0)->count) : std::nullopt;
+        if (what == "goal")
+            return state->GetGoalCode(0) ? std::optional<int>(state->GetGoalCode(0)->count) : std::nullopt;
         return std::nullopt;
     }
 };
