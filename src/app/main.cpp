@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "app/AutoPlayDriver.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "engine/Application.h"
@@ -23,7 +24,6 @@
 #include "engine/StringFormat.h"
 #include "engine/sdl/SdlBackend.h"
 #include "session/GamePlayScene.h"
-#include "tools/autoplay/AutoPlayDriver.h"
 
 namespace {
 
