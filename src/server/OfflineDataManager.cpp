@@ -154,7 +154,8 @@ void OfflineDataManager::ClearOfflineData() {
 }
 
 std::string OfflineDataManager::GetOfflineDataToString() const {
-    if (!offlineDataObject) return NET_game_offline_sync::EnvelopeText(StoredHVUID(), NET_game_offline_sync_Params().GetData());
+    if (!offlineDataObject)
+        return NET_game_offline_sync::EnvelopeText(StoredHVUID(), NET_game_offline_sync_Params().GetData());
     return offlineDataObject->GetDataToString(StoredHVUID());
 }
 
