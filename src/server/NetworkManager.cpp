@@ -1179,11 +1179,6 @@ std::string LocaleName() {
     return LocaleManager::LocaleCodeName(LocaleManager::GetSystemLanguageCode());
 }
 
-std::string SocialToken() {
-    const FacebookManager* social = FacebookManager::Instance();
-    return social && social->isFBLogin ? social->fbAccessToken : std::string();
-}
-
 } // namespace
 
 void NetworkManager::StartWithPreviousGameInitData() {

@@ -267,7 +267,8 @@ void OfflineDataManager::SyncOfflineData(std::function<void(bool)> onSuccess, st
 
 void OfflineDataManager::OnNetworkStateChange(InternetReachabilityWatcher::eState state) {
     if (state != InternetReachabilityWatcher::eState::ONLINE) return;
-    if (!IsOfflineDataExist()) return;
+    // Nothing this account could replay (an empty queue, or only another account's results).
+    if (!HasOfflineDataFor(StoredHVUID())) return;
     engine::Debug::LogError("[Sync] NET ONLINE");
     SyncOfflineData({}, {});
 }

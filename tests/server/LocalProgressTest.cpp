@@ -64,8 +64,9 @@ TEST_F(LocalProgressTest, AClearIsRecordedAsTheTableSays) {
     };
     const Step steps[] = {
         {"first frontier clear, gold", 10, 900, 3, 1, 0, true, "900", 3},
-        {"replay of an old level, better", 4, 500, 3, 2, 0, false, "500", 3},
-        {"the same level, worse", 4, 300, 1, 2, 0, false, "500", 3},
+        {"an old level first recorded", 4, 300, 1, 1, 0, false, "300", 1},
+        {"the same level, better", 4, 500, 3, 2, 0, false, "500", 3},
+        {"the same level, worse", 4, 200, 1, 2, 0, false, "500", 3},
         {"the same level, crystal", 4, 200, 4, 2, 1, false, "500", 4},
         {"next frontier level, crystal", 11, 700, 4, 2, 2, true, "700", 4},
     };
@@ -118,7 +119,9 @@ TEST_F(LocalProgressTest, RetentionMilestonesOfAFrontierClear) {
         EXPECT_EQ(FacebookManager::RetentionMilestones(c.level, c.payer), c.names) << c.level << " " << c.payer;
 
     // Sent at a frontier clear only, and once per install.
-    User().game_level = 15;
+    UserGameDataContainer record;
+    record.userInfo.game_level = 15;
+    Use(std::move(record));
     network->RefreshRankData(14, 100, 1);
     EXPECT_EQ(engine::Prefs::GetInt("hv_stage_complete_1"), 0);
     network->RefreshRankData(15, 100, 1);
@@ -128,17 +131,17 @@ TEST_F(LocalProgressTest, RetentionMilestonesOfAFrontierClear) {
 TEST_F(LocalProgressTest, AfterARestartTheCacheHoldsTheClear) {
     network->GameResult(true, 900, 10, 0, 0, 0, 0, 0, 0, 0, 0);
     network->RefreshRankData(10, 900, 3);
-    network->GameResult(true, 800, 3, 0, 0, 0, 0, 0, 0, 0, 0);
-    network->RefreshRankData(3, 800, 4);
+    network->GameResult(true, 800, 11, 0, 0, 0, 0, 0, 0, 0, 0);
+    network->RefreshRankData(11, 800, 4);
 
     GameDataManager::Instance()->SetOfflineGameData();   // what the next start reads
     const UserGameDataContainer* data = GameDataManager::GameData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->userInfo.gold_star_point, 1);
     EXPECT_EQ(data->userInfo.crystal_star_point, 1);
-    ASSERT_GE(data->starPointList.size(), 10u);
+    ASSERT_GE(data->starPointList.size(), 11u);
     EXPECT_EQ(data->starPointList[9], 3);
-    EXPECT_EQ(data->starPointList[2], 4);
+    EXPECT_EQ(data->starPointList[10], 4);
     EXPECT_EQ(Entry(10), nullptr);   // rankings are not cached
     EXPECT_EQ(GameDataManager::Instance()->GetStarPoint(10), 3);
 }

@@ -65,7 +65,7 @@ TEST(OfflineCrashChild, PlaysResultsOffline) {
         network->GameResult(true, score, 1, 0, 0, 0, 0, 0, 0, 0, 1);
         network->RefreshRankData(1, score, 1);   // writes the state cache too
         h.StepFrame();
-        std::printf("%d\n", score);
+        std::printf("result %d\n", score);
         std::fflush(stdout);
     }
 }
@@ -113,14 +113,18 @@ Child SpawnChild(const std::filesystem::path& dir, int firstScore) {
 std::vector<int> RunAndKill(Child& child, std::mt19937& random) {
     std::vector<int> printed;
     const int before = std::uniform_int_distribution<int>(0, 12)(random);
-    char line[64];
-    while (static_cast<int>(printed.size()) < before && std::fgets(line, sizeof line, child.out))
-        printed.push_back(std::atoi(line));
+    // Only the child's own lines; the test runner prints its banner to the same output.
+    const auto take = [&printed](const char* line) {
+        int score = 0;
+        if (std::sscanf(line, "result %d", &score) == 1) printed.push_back(score);
+    };
+    char line[256];
+    while (static_cast<int>(printed.size()) < before && std::fgets(line, sizeof line, child.out)) take(line);
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
     kill(child.pid, SIGKILL);
     int status = 0;
     waitpid(child.pid, &status, 0);
-    while (std::fgets(line, sizeof line, child.out)) printed.push_back(std::atoi(line));   // flushed before the kill
+    while (std::fgets(line, sizeof line, child.out)) take(line);   // flushed before the kill
     std::fclose(child.out);
     return printed;
 }
@@ -183,7 +187,9 @@ TEST(OfflineCrashTest, ResultsQueuedOfflineSurviveAKillAtAnyFrame) {
     GameGlobalData::ResetForTest();
 
     std::map<int, int> arrived;
-    for (const engine::Json& result : server.AccountOf(account)->results) ++arrived[result.value("score", -1)];
+    const auto received = server.AccountOf(account);
+    ASSERT_TRUE(received.has_value());
+    for (const engine::Json& result : received->results) ++arrived[result.value("score", -1)];
     int duplicates = 0;
     for (const auto& [score, count] : arrived) duplicates += count - 1;
     for (int score : printedAll) EXPECT_TRUE(arrived.count(score)) << "result " << score << " was lost";

@@ -96,6 +96,12 @@ std::size_t GameServerDouble::PostCount() const {
     return posts_;
 }
 
+void GameServerDouble::ClearRecord() {
+    std::lock_guard lock(mutex_);
+    posts_ = 0;
+    envelopes_.clear();
+}
+
 std::vector<std::vector<GameServerDouble::Command>> GameServerDouble::Envelopes() const {
     std::lock_guard lock(mutex_);
     return envelopes_;
