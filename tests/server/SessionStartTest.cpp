@@ -65,7 +65,7 @@ TEST_F(SessionStartTest, TheQueueIsReplayedBeforeTheGameInitialisation) {
     EXPECT_TRUE(network->CheckAuthSuccessed);
     EXPECT_FALSE(OfflineDataManager::Instance()->IsOfflineDataExist());
     // The game-initialisation params carry the account and the build's version.
-    const auto& init = server.Envelopes().back().front();
+    const auto init = server.Envelopes().back().front();
     EXPECT_EQ(init.params["hv_uid"], id);
     EXPECT_NE(init.params["version"], 0);
     EXPECT_FALSE(init.params.contains("ab_flag"));
