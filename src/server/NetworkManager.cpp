@@ -1442,6 +1442,11 @@ engine::Observable<std::optional<engine::Json>> NetworkManager::ReqIosPushSettin
 
 void NetworkManager::GetServerLangVerserion(std::function<void(std::string)> onSuccessed,
                                             std::function<void()> onFailed) {
+    // No game-server address: the game plays offline and the known versions serve.
+    if (serverURL.empty()) {
+        if (onFailed) onFailed();
+        return;
+    }
     engine::Json params = engine::Json::object();
     const Version_PL* version = Version_PL::Instance();
     params["device"] = version ? version->Device_Text() : std::string("N/A");

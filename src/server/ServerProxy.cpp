@@ -330,7 +330,8 @@ double ServerProxy::RetryDelay(int failures) {
 }
 
 void ServerProxy::SendCheckVersion() {
-    if (NetworkManager::IsOffLine()) return;
+    // Without a game-server address the game plays offline: there is nobody to ask.
+    if (NetworkManager::IsOffLine() || NetworkManager::ServerURL().empty()) return;
     check_version request;
     const Version_PL* version = Version_PL::Instance();
     request.params.device = version ? version->Device_Text() : std::string("N/A");
@@ -363,7 +364,7 @@ void ServerProxy::SendCheckVersion() {
 }
 
 void ServerProxy::SendCheckAuth(std::function<void(bool)> callback) {
-    if (NetworkManager::IsOffLine()) {
+    if (NetworkManager::IsOffLine() || NetworkManager::ServerURL().empty()) {
         if (callback) callback(false);
         return;
     }
