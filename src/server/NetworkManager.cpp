@@ -92,14 +92,9 @@ void WarnUnreadable(std::string_view reader, std::string_view key) {
                               "\" is not readable; kept as it was");
 }
 
-// Posts to the game server follow no redirect and cap the reply, as the main sender's do.
-engine::HttpOptions ServerPostOptions(double connectTimeout, double timeout) {
-    engine::HttpOptions options;
-    options.connectTimeout = connectTimeout;
-    options.timeout = timeout;
-    options.followRedirects = false;
-    options.maxBodyBytes = NetworkManager::MaxReplyBytes();
-    return options;
+void LogCountryCodeError(const engine::StreamError& error) {
+    engine::Debug::LogError(engine::Format("[PL_NET] GetCountryCode Error: {0} {1} {2}", engine::ErrorMessage(error),
+                                           "NetworkManager", ""));
 }
 
 std::string ReplyLogName(const std::string& cmd) { return cmd.empty() ? std::string("?") : cmd; }
@@ -125,10 +120,7 @@ void NetworkManager::Start() {
             [this](NETWORK_ERROR_CODE code) {
                 if (code != NETWORK_ERROR_CODE::SUCCESS) GetCountryCodeBackGround();
             },
-            [](const engine::StreamError& error) {
-                engine::Debug::LogError(engine::Format("[PL_NET] GetCountryCode Error: {0} {1} {2}",
-                                                       engine::ErrorMessage(error), "NetworkManager", ""));
-            });
+            LogCountryCodeError);
     }
     // The platform's advertising id: the desktop has none to give.
     engine::Debug::Log("advertisingId " + AdvertisingID + " False ");
@@ -519,6 +511,15 @@ std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
 }
 
 // ---- the account and the common parameters ----
+
+engine::HttpOptions NetworkManager::ServerPostOptions(double connectTimeout, double timeout) {
+    engine::HttpOptions options;
+    options.connectTimeout = connectTimeout;
+    options.timeout = timeout;
+    options.followRedirects = false;
+    options.maxBodyBytes = MaxReplyBytes();
+    return options;
+}
 
 std::size_t NetworkManager::MaxReplyBytes() {
     const std::string text = Setting(kMaxReplyBytesSetting);
@@ -1306,12 +1307,8 @@ engine::Observable<NetworkManager::NETWORK_ERROR_CODE> NetworkManager::GetCountr
             down.OnCompleted();
             return {};
         }
-        engine::HttpOptions options;
-        options.connectTimeout = connectionTimeout;
-        options.timeout = timeout;
+        engine::HttpOptions options = ServerPostOptions(connectionTimeout, timeout);
         options.secretUrl = true;   // the key is in the query
-        options.followRedirects = false;
-        options.maxBodyBytes = MaxReplyBytes();
         auto request = engine::Engine::Current().http().Get(
             GameConstant::IP_API_URL(), std::move(options), [this, down](engine::HttpRequest& done) {
                 if (!done.HasResponse() || done.IsHttpError()) {
@@ -1353,10 +1350,7 @@ void NetworkManager::GetCountryCodeBackGround() {
                 [this](NETWORK_ERROR_CODE code) {
                     if (code != NETWORK_ERROR_CODE::SUCCESS) GetCountryCodeBackGround();
                 },
-                [](const engine::StreamError& error) {
-                    engine::Debug::LogError(engine::Format("[PL_NET] GetCountryCode Error: {0} {1} {2}",
-                                                           engine::ErrorMessage(error), "NetworkManager", ""));
-                });
+                LogCountryCodeError);
         },
         true, lifeToken(), true);
 }
