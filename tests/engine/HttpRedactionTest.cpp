@@ -56,7 +56,8 @@ TEST(HttpRedactionTest, MasksValuesByName) {
         {"json with nothing to mask keeps its text", CommandsField, "{ \"cmd\" : \"ping\" }",
          "{ \"cmd\" : \"ping\" }"},
         {"non-json field left alone", CommandsField, "token=abc", "token=abc"},
-        {"broken json left alone", Json, R"({"token":"T")", R"({"token":"T")"},
+        {"broken json masked as far as it goes", Json, R"({"token":"T")", R"({"token":"***")"},
+        {"broken json without secrets left alone", Json, R"({"cmd":"a")", R"({"cmd":"a")"},
         {"member order kept", Json, R"({"z":1,"secret":2,"a":3})", R"({"z":1,"secret":"***","a":3})"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.redact(c.input), c.expected) << c.what;
