@@ -440,3 +440,42 @@ void NetworkManager::set_receiveHWShareReward(int received) {
     if (UserGameDataContainer* record = RecordForWrite("receiveHWShareReward"))
         record->receiveHWShareReward = received;
 }
+
+CoinSaleInfo_Json* NetworkManager::coinSaleInfo() const {
+    UserGameDataContainer* record = Record();
+    return record ? &record->coinSaleInfo : nullptr;
+}
+
+void NetworkManager::set_coinSaleInfo(CoinSaleInfo_Json info) {
+    if (UserGameDataContainer* record = RecordForWrite("coinSaleInfo")) record->coinSaleInfo = std::move(info);
+}
+
+int NetworkManager::tBoxRemainTime() const {
+    const UserGameDataContainer* record = Record();
+    return record ? record->tboxRemainTime : 0;
+}
+
+void NetworkManager::set_tBoxRemainTime(int seconds) {
+    if (UserGameDataContainer* record = RecordForWrite("tBoxRemainTime")) record->tboxRemainTime = seconds;
+}
+
+std::vector<ADList_Json>* NetworkManager::adList() const {
+    UserGameDataContainer* record = Record();
+    return record ? &record->ADList : nullptr;
+}
+
+std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
+    UserGameDataContainer* record = Record();
+    return record ? &record->adRewardTable : nullptr;
+}
+
+// The costume information arrives with the costume commands.
+int NetworkManager::myChargeRemainTime() const { return 9999; }
+
+void NetworkManager::set_myChargeRemainTime(int /*seconds*/) {}
+
+// ---- quests ----
+
+void NetworkManager::AskNewQuestForServer() {
+    engine::Debug::Log("[NetworkManager] quest_process is sent with the quest records");
+}

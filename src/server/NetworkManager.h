@@ -18,6 +18,8 @@
 
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
+#include "core/records/AdRecords.h"
+#include "core/records/CoinSaleRecords.h"
 #include "core/records/ItemRecords.h"
 #include "core/records/ReplyRecords.h"
 #include "core/records/UserInfo.h"
@@ -171,6 +173,22 @@ public:
 
     int receiveHWShareReward() const;   // 0 until the share reward was received
     void set_receiveHWShareReward(int received);
+
+    CoinSaleInfo_Json* coinSaleInfo() const;   // the running coin sale
+    void set_coinSaleInfo(CoinSaleInfo_Json info);
+    int tBoxRemainTime() const;   // seconds left of the treasure-box event; 0 before any game data
+    void set_tBoxRemainTime(int seconds);
+    std::vector<ADList_Json>* adList() const;                 // ad rule rows
+    std::vector<AdRewardTable_Json>* adRewardTable() const;   // ad reward tables
+    // Seconds until the worn costume's item can be claimed; 9999 until the costume
+    // information has arrived, and the setter changes nothing until then.
+    int myChargeRemainTime() const;
+    void set_myChargeRemainTime(int seconds);
+
+    // ---- quests ----
+    // "quest_process" alone, when the time to new quests has run out: no wait display, no
+    // callback; the reply replaces the quest state.
+    void AskNewQuestForServer();
 
     // Records the session end, when the local-data manager is still there to write it.
     void MarkApplicationQuitting() override;

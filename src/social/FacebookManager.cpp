@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "analytics/events/AppEventParameters.h"
@@ -181,6 +182,9 @@ void FacebookManager::ResetStaticsForTest() {
     jandiURL.clear();
 }
 
+FacebookManager::FacebookManager()
+    : timeLastStep(engine::Engine::HasCurrent() ? AppEventParam::LocalNow() : LocalDateTime{}) {}
+
 void FacebookManager::Awake() {
     engine::DontDestroyOnLoad(gameObject());
     TempBox();
@@ -278,6 +282,32 @@ void FacebookManager::SendAppEventPlayerSessionState() {
     parameters.Set("DID_PLAYER_EVER_PAY", YesNo(user->pay_count >= 1));
     AddTimeStampBlock(parameters);
     SendAppEvent(kEvent, 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventInitialLaunchFunnel(std::string_view stepIndex,
+                                                      InitialLaunchFunnelParameter /*param*/, int /*level*/) {
+    if (!isFirstAppEvent) return;
+    const bool levelResult = stepIndex == "90. Level Cleared" || stepIndex == "101. Level Failed";
+    if (levelResult) return;
+    if (std::ranges::find(pastStep, stepIndex) != pastStep.end()) return;
+    pastStep.emplace_back(stepIndex);
+
+    const LocalDateTime now = AppEventParam::LocalNow();
+    const float lap = std::max(0.f, std::chrono::duration<float>(now - timeLastStep).count());
+    timeLastStep = now;
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.7G", static_cast<double>(lap));
+    // NetworkManager::SendOurServerCount, the server's count of the step, comes with the funnel commands.
+    engine::Debug::Log(engine::Format("[FacebookManager] funnel step {0} after {1} s", stepIndex, text.data()));
+}
+
+void FacebookManager::SendAppEventFreeLife(int location, std::string_view startLevel, std::string_view endLevel) {
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("USER_LOCATION", location);
+    parameters.Set("LOCATION_LEVEL", std::string(startLevel));
+    parameters.Set("END_LEVEL", std::string(endLevel));
+    SendAppEvent("EMPTY_LIFE_EARLY_LEVEL_M", 0.0f, parameters);
 }
 
 std::string FacebookManager::QuestAppEventKey(std::string_view qid, int orderId, int progressNum, int goalNum) {

@@ -35,6 +35,9 @@ enum class COIN_CONSUME_SUBCATEGORY : int {
 // The enumerator's name; the number as text for a value outside the enumeration.
 std::string CoinConsumeSubcategoryName(COIN_CONSUME_SUBCATEGORY subCategory);
 
+// What the parameter of a first-run funnel step stands for; the step sends the same whatever it is.
+enum class InitialLaunchFunnelParameter : int { Null = 0, Guest = 1, Facebook = 2, Level = 3, StepValue = 4 };
+
 class FacebookManager : public Singleton<FacebookManager> {
 public:
     // Where the developer mirror posts (engine::Settings); empty by default, never logged.
@@ -49,6 +52,10 @@ public:
     bool Permission_Publish_Actions = false;
     bool isFirstAppEvent = false;   // this is the app's first run on the device
     bool isLaunchFunnel = false;    // the SDK came up; the title sends its funnel step once
+
+    // ---- the first-run funnel of this run ----
+    std::vector<std::string> pastStep;   // steps already reported
+    LocalDateTime timeLastStep;          // the last reported step; the manager's creation at first
 
     // ---- statics of the catalogue ----
     // Event names the developer mirror posts; nothing fills it, so it posts nothing.
@@ -80,6 +87,16 @@ public:
     // reward is the reward amount, rewardNum its kind (1 is medals).
     void SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum, int goalNum,
                                int reward, int rewardNum, bool isClickReward, bool isCancel);
+
+    // First run only: the step's time since the previous step, as the server's count. The
+    // two level results are not steps of the way in and are never counted; any other step
+    // counts once per run.
+    void SendAppEventInitialLaunchFunnel(std::string_view stepIndex, InitialLaunchFunnelParameter param, int level);
+
+    // ---- lives ----
+    // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with
+    // where it happened and the levels as texts.
+    void SendAppEventFreeLife(int location, std::string_view startLevel, std::string_view endLevel);
 
     // ---- coins ----
     // "COIN_EARNED_M_1". isLeagueQuest: the record does not hold the coins yet. isRealMoney:
@@ -136,6 +153,8 @@ public:
     static int RoundToTenSeconds(double seconds);
 
     static void ResetStaticsForTest();
+
+    FacebookManager();
 
 protected:
     void Awake() override;
