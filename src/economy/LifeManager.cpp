@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
 #include "core/PackedDateTime.h"
@@ -192,7 +191,8 @@ void LifeManager::RemoveOneLife() {
     life -= 1;
     if (life == 0) {
         if (FacebookManager* social = FacebookManager::Instance())
-            social->SendAppEventInitialLaunchFunnel("102. No More Lives", InitialLaunchFunnelParameter::Null, 0);
+            social->SendAppEventInitialLaunchFunnel("102. No More Lives",
+                                                    FacebookManager::InitialLaunchFunnelParameter::None, 0);
     }
     SaveLifeData();
 }
@@ -378,8 +378,7 @@ void LifeManager::LossyCountdown(float& accumulator, Get get, Set set, OnEnd onE
 
 void LifeManager::QuestLeftTime() {
     NetworkManager* network = NetworkManager::Instance();
-    UserGameDataContainer* record = network ? GameDataManager::GameData() : nullptr;
-    QuestBasicInfo_Json* quest = record ? &record->questBasicInfo : nullptr;
+    QuestBasicInfo_Json* quest = network ? network->questBasicInfo() : nullptr;
     LossyCountdown(
         questTime, [&] { return quest ? std::optional<double>(quest->newQuestRemainTime) : std::nullopt; },
         [&](double left) { quest->newQuestRemainTime = left; },

@@ -35,9 +35,6 @@ enum class COIN_CONSUME_SUBCATEGORY : int {
 // The enumerator's name; the number as text for a value outside the enumeration.
 std::string CoinConsumeSubcategoryName(COIN_CONSUME_SUBCATEGORY subCategory);
 
-// What the parameter of a first-run funnel step stands for; the step sends the same whatever it is.
-enum class InitialLaunchFunnelParameter : int { Null = 0, Guest = 1, Facebook = 2, Level = 3, StepValue = 4 };
-
 class FacebookManager : public Singleton<FacebookManager> {
 public:
     // Where the developer mirror posts (engine::Settings); empty by default, never logged.
@@ -52,10 +49,6 @@ public:
     bool Permission_Publish_Actions = false;
     bool isFirstAppEvent = false;   // this is the app's first run on the device
     bool isLaunchFunnel = false;    // the SDK came up; the title sends its funnel step once
-
-    // ---- the first-run funnel of this run ----
-    std::vector<std::string> pastStep;   // steps already reported
-    LocalDateTime timeLastStep;          // the last reported step; the manager's creation at first
 
     // ---- statics of the catalogue ----
     // Event names the developer mirror posts; nothing fills it, so it posts nothing.
@@ -87,11 +80,6 @@ public:
     // reward is the reward amount, rewardNum its kind (1 is medals).
     void SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum, int goalNum,
                                int reward, int rewardNum, bool isClickReward, bool isCancel);
-
-    // First run only: the step's time since the previous step, as the server's count. The
-    // two level results are not steps of the way in and are never counted; any other step
-    // counts once per run.
-    void SendAppEventInitialLaunchFunnel(std::string_view stepIndex, InitialLaunchFunnelParameter param, int level);
 
     // ---- lives ----
     // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with
@@ -132,6 +120,26 @@ public:
     // tracker, the lives with this play's life counted back, the days since install.
     void SendAppEventLevelStart();
 
+    // "LEVEL_FAILED": as "LEVEL_CLEARED"; on the frontier level the fail tracker counts this fail.
+    void SendAppEventLevelFail(int leftMove);
+    // "LEVEL_CLEARED_USINGMOVE5_M": the move+5 packs bought for the level since its last clear.
+    void SendAppEventLevelClearedUsingMove();
+    // A first-run funnel step; the two level steps may repeat, every other step is sent once
+    // per run, and only those reach the server's step count.
+    enum class InitialLaunchFunnelParameter : int { None = 0, Level = 1 };
+    void SendAppEventInitialLaunchFunnel(std::string_view stepIndex, InitialLaunchFunnelParameter param, int level);
+    // "ITEM_INGAME_USED_M": an in-level item applied, valued at its catalogue coin price.
+    void SendAppEventItemUSED(std::string_view itemString, int item_id);
+    // "CRYSTAL_TROPHY_ITEM_SPEND_M": an item spent at a level, in a trophy challenge.
+    void SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID);
+    // "TREASUREHUNT_LEVEL_CLEARED_M" and "TREASUREHUNT_LEVEL_FAILED_M".
+    void SendAppEventTreasureLevelClear(int level, int moves);
+    void SendAppEventTreasureLevelFail(int level, int moves, int resultReason, bool isQuit);
+    // An attribution milestone, sent once per install (its flag is stored first).
+    void AppsFlyerRetentionEvent(std::string_view name);
+    // The milestone a frontier clear of `level` reaches, in order (none, one or two names).
+    static std::vector<std::string> RetentionMilestones(int level, bool isPayer);
+
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.
     static void AddLevelBlock(platform::EventParameters& parameters);
@@ -154,12 +162,13 @@ public:
 
     static void ResetStaticsForTest();
 
-    FacebookManager();
-
 protected:
     void Awake() override;
     void Start() override;
 
 private:
     static inline std::optional<AppEventParam::AppEventTempBox> m_TempBox;
+    // The first-run funnel's steps of this run and the time of the last one.
+    std::vector<std::string> pastStep;
+    float timeLastStep = 0.f;
 };

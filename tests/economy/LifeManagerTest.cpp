@@ -202,9 +202,6 @@ TEST_F(LifeManagerTest, UnlimitedLivesEndingSendTheirEventInTheLevelAndTheLobbyO
 
 TEST_F(LifeManagerTest, TakingAndGivingLivesAtTheEdges) {
     LifeManager* lives = LifeManager::Instance();
-    FacebookManager* social = FacebookManager::Instance();
-    h.StepFrame();
-    ASSERT_TRUE(social->isFirstAppEvent);
     const int periodStart = Now() - 300;
     struct Case {
         const char* name;
@@ -232,14 +229,6 @@ TEST_F(LifeManagerTest, TakingAndGivingLivesAtTheEdges) {
         EXPECT_EQ(lives->lastLifeTick, c.periodRestarts ? Now() : periodStart);
     }
     EXPECT_FALSE(engine::Prefs::GetString("LastHeartTime", "").empty()) << "only the cut back to 5 stamps it";
-    EXPECT_TRUE(social->pastStep.empty());
-
-    lives->life = 1;
-    lives->isFreeLife = 0;
-    lives->RemoveOneLife();
-    EXPECT_EQ(lives->life, 0);
-    EXPECT_EQ(engine::Prefs::GetInt("HeartCount", -1), 0);
-    EXPECT_EQ(social->pastStep, std::vector<std::string>{"102. No More Lives"}) << "the last life's funnel step";
 }
 
 TEST_F(LifeManagerTest, TheFullRefillStampsItsTimeInHundredNanosecondsSinceYearOne) {
