@@ -247,6 +247,22 @@ TEST_F(LifeManagerTest, TimeTexts) {
     for (const auto& [seconds, text] : cases) EXPECT_EQ(LifeManager::MakeTimeString(seconds), text) << seconds;
 }
 
+TEST_F(LifeManagerTest, TheCoinAdWaitStartsFromItsKeyOrNotAtAll) {
+    LifeManager* lives = LifeManager::Instance();
+    lives->StartLifeManager();
+    EXPECT_FALSE(lives->isCoinADWaiting) << "no stored wait: the coin ad is offered";
+    EXPECT_EQ(lives->AdCoinLifeTick, Now());
+    ResetSingletonsForTest();
+
+    LifeManager* again = LifeManager::Instance();
+    again->SetAdCoinTime(Now() - 100);
+    again->adCoinFeedTime = 14'400;
+    again->StartLifeManager();
+    EXPECT_TRUE(again->isCoinADWaiting);
+    EXPECT_EQ(again->AdCoinLifeTick, Now() - 100);
+    EXPECT_EQ(again->GetFreeCoinRemainTimeSec(), 14'300);
+}
+
 // ---- buffs ----
 
 struct BuffCase {
