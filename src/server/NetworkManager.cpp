@@ -119,7 +119,8 @@ void NetworkManager::Awake() {
 void NetworkManager::Start() {
     proxy->SendCheckVersion();
     LocalDataManager* local = LocalDataManager::Instance();
-    if (local && local->GetCountryCode().empty()) {
+    const bool lookupSet = !ServiceSettings::IpApiHost().empty() && !ServiceSettings::IpApiKey().empty();
+    if (local && local->GetCountryCode().empty() && lookupSet) {
         GetCountryCode().Subscribe(
             [this](NETWORK_ERROR_CODE code) {
                 if (code != NETWORK_ERROR_CODE::SUCCESS) GetCountryCodeBackGround();
@@ -443,122 +444,91 @@ void NetworkManager::CheckInGameItem(std::vector<MyItem_Json>& items) {
 // The rest of the views (shop, option, quest, league and level lists, the flag
 // map) land with the full game-init record; GetUserInfoByFBUid lands with its friends list.
 
-UserInfo_Jons* NetworkManager::userInfo() const {
+namespace {
+
+// A member of the record, or none (and a warning for a write) before any game data.
+template <class M, class C>
+M* View(M C::*member) {
     UserGameDataContainer* record = Record();
-    return record ? &record->userInfo : nullptr;
+    return record ? &(record->*member) : nullptr;
+}
+template <class M, class C>
+void SetView(std::string_view name, M C::*member, M value) {
+    if (UserGameDataContainer* record = RecordForWrite(name)) record->*member = std::move(value);
+}
+template <class M, class C>
+M ViewValue(M C::*member) {
+    const UserGameDataContainer* record = Record();
+    return record ? record->*member : M{};
 }
 
+} // namespace
+
+UserInfo_Jons* NetworkManager::userInfo() const { return View(&UserGameDataContainer::userInfo); }
 void NetworkManager::set_userInfo(UserInfo_Jons value) {
-    if (UserGameDataContainer* record = RecordForWrite("userInfo")) record->userInfo = std::move(value);
+    SetView("userInfo", &UserGameDataContainer::userInfo, std::move(value));
+}
+std::vector<ItemList_Json>* NetworkManager::itemList() const { return View(&UserGameDataContainer::itemList); }
+std::vector<UserInfo_Jons>* NetworkManager::friendsList() const { return View(&UserGameDataContainer::friendsList); }
+std::vector<QuestInfo_Json>* NetworkManager::questInfoList() const {
+    return View(&UserGameDataContainer::questProcessList);
+}
+void NetworkManager::set_questInfoList(std::vector<QuestInfo_Json> value) {
+    SetView("questInfoList", &UserGameDataContainer::questProcessList, std::move(value));
+}
+QuestBasicInfo_Json* NetworkManager::questBasicInfo() const { return View(&UserGameDataContainer::questBasicInfo); }
+void NetworkManager::set_questBasicInfo(QuestBasicInfo_Json value) {
+    SetView("questBasicInfo", &UserGameDataContainer::questBasicInfo, std::move(value));
+}
+QuestExtraInfo_Json* NetworkManager::questExtraInfo() const { return View(&UserGameDataContainer::questExtraInfo); }
+void NetworkManager::set_questExtraInfo(QuestExtraInfo_Json value) {
+    SetView("questExtraInfo", &UserGameDataContainer::questExtraInfo, std::move(value));
+}
+std::vector<tBoxGameInfo_Json>* NetworkManager::tBoxlevelInfoList() const {
+    return View(&UserGameDataContainer::tboxGameRankList);
+}
+void NetworkManager::set_tBoxlevelInfoList(std::vector<tBoxGameInfo_Json> value) {
+    SetView("tBoxlevelInfoList", &UserGameDataContainer::tboxGameRankList, std::move(value));
+}
+std::vector<tBoxSubGameInfo_Json>* NetworkManager::tBoxsubLevelInfo() const {
+    return View(&UserGameDataContainer::subTboxGameList);
+}
+void NetworkManager::set_tBoxsubLevelInfo(std::vector<tBoxSubGameInfo_Json> value) {
+    SetView("tBoxsubLevelInfo", &UserGameDataContainer::subTboxGameList, std::move(value));
+}
+std::vector<TreasureRewardsInfo>* NetworkManager::tBoxRewardList() const {
+    return View(&UserGameDataContainer::tboxRewardList);
+}
+void NetworkManager::set_tBoxRewardList(std::vector<TreasureRewardsInfo> value) {
+    SetView("tBoxRewardList", &UserGameDataContainer::tboxRewardList, std::move(value));
+}
+int NetworkManager::tboxID() const { return ViewValue(&UserGameDataContainer::tboxID); }
+void NetworkManager::set_tboxID(int value) { SetView("tboxID", &UserGameDataContainer::tboxID, value); }
+int NetworkManager::receiveHWShareReward() const { return ViewValue(&UserGameDataContainer::receiveHWShareReward); }
+void NetworkManager::set_receiveHWShareReward(int value) {
+    SetView("receiveHWShareReward", &UserGameDataContainer::receiveHWShareReward, value);
+}
+int NetworkManager::tBoxRemainTime() const { return ViewValue(&UserGameDataContainer::tboxRemainTime); }
+void NetworkManager::set_tBoxRemainTime(int value) {
+    SetView("tBoxRemainTime", &UserGameDataContainer::tboxRemainTime, value);
 }
 
-std::vector<ItemList_Json>* NetworkManager::itemList() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->itemList : nullptr;
+CoinSaleInfo_Json* NetworkManager::coinSaleInfo() const { return View(&UserGameDataContainer::coinSaleInfo); }
+void NetworkManager::set_coinSaleInfo(CoinSaleInfo_Json value) {
+    SetView("coinSaleInfo", &UserGameDataContainer::coinSaleInfo, std::move(value));
 }
-
-std::vector<UserInfo_Jons>* NetworkManager::friendsList() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->friendsList : nullptr;
+std::vector<ADList_Json>* NetworkManager::adList() const { return View(&UserGameDataContainer::ADList); }
+std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
+    return View(&UserGameDataContainer::adRewardTable);
 }
-
-int NetworkManager::tboxID() const {
-    const UserGameDataContainer* record = Record();
-    return record ? record->tboxID : 0;
-}
-
-void NetworkManager::set_tboxID(int id) {
-    if (UserGameDataContainer* record = RecordForWrite("tboxID")) record->tboxID = id;
-}
-
-int NetworkManager::receiveHWShareReward() const {
-    const UserGameDataContainer* record = Record();
-    return record ? record->receiveHWShareReward : 0;
-}
-
-void NetworkManager::set_receiveHWShareReward(int received) {
-    if (UserGameDataContainer* record = RecordForWrite("receiveHWShareReward"))
-        record->receiveHWShareReward = received;
-}
-
-CoinSaleInfo_Json* NetworkManager::coinSaleInfo() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->coinSaleInfo : nullptr;
-}
-
-void NetworkManager::set_coinSaleInfo(CoinSaleInfo_Json info) {
-    if (UserGameDataContainer* record = RecordForWrite("coinSaleInfo")) record->coinSaleInfo = std::move(info);
-}
+// The costume information arrives with the costume commands.
+int NetworkManager::myChargeRemainTime() const { return 9999; }
+void NetworkManager::set_myChargeRemainTime(int /*seconds*/) {}
 
 std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
     GameLevelDataContainer* levels = GameDataManager::LevelData();
     return levels ? &levels->gameRankList : nullptr;
 }
-
-std::vector<QuestInfo_Json>* NetworkManager::questInfoList() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->questProcessList : nullptr;
-}
-void NetworkManager::set_questInfoList(std::vector<QuestInfo_Json> list) {
-    if (UserGameDataContainer* record = RecordForWrite("questInfoList")) record->questProcessList = std::move(list);
-}
-QuestBasicInfo_Json* NetworkManager::questBasicInfo() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->questBasicInfo : nullptr;
-}
-void NetworkManager::set_questBasicInfo(QuestBasicInfo_Json info) {
-    if (UserGameDataContainer* record = RecordForWrite("questBasicInfo")) record->questBasicInfo = std::move(info);
-}
-QuestExtraInfo_Json* NetworkManager::questExtraInfo() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->questExtraInfo : nullptr;
-}
-void NetworkManager::set_questExtraInfo(QuestExtraInfo_Json info) {
-    if (UserGameDataContainer* record = RecordForWrite("questExtraInfo")) record->questExtraInfo = std::move(info);
-}
-std::vector<tBoxGameInfo_Json>* NetworkManager::tBoxlevelInfoList() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->tboxGameRankList : nullptr;
-}
-void NetworkManager::set_tBoxlevelInfoList(std::vector<tBoxGameInfo_Json> list) {
-    if (UserGameDataContainer* record = RecordForWrite("tBoxlevelInfoList")) record->tboxGameRankList = std::move(list);
-}
-std::vector<tBoxSubGameInfo_Json>* NetworkManager::tBoxsubLevelInfo() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->subTboxGameList : nullptr;
-}
-void NetworkManager::set_tBoxsubLevelInfo(std::vector<tBoxSubGameInfo_Json> list) {
-    if (UserGameDataContainer* record = RecordForWrite("tBoxsubLevelInfo")) record->subTboxGameList = std::move(list);
-}
-std::vector<TreasureRewardsInfo>* NetworkManager::tBoxRewardList() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->tboxRewardList : nullptr;
-}
-void NetworkManager::set_tBoxRewardList(std::vector<TreasureRewardsInfo> list) {
-    if (UserGameDataContainer* record = RecordForWrite("tBoxRewardList")) record->tboxRewardList = std::move(list);
-}
-int NetworkManager::tBoxRemainTime() const {
-    const UserGameDataContainer* record = Record();
-    return record ? record->tboxRemainTime : 0;
-}
-void NetworkManager::set_tBoxRemainTime(int seconds) {
-    if (UserGameDataContainer* record = RecordForWrite("tBoxRemainTime")) record->tboxRemainTime = seconds;
-}
-
-std::vector<ADList_Json>* NetworkManager::adList() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->ADList : nullptr;
-}
-
-std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->adRewardTable : nullptr;
-}
-
-// The costume information arrives with the costume commands.
-int NetworkManager::myChargeRemainTime() const { return 9999; }
-
-void NetworkManager::set_myChargeRemainTime(int /*seconds*/) {}
 
 // ---- the account and the common parameters ----
 
@@ -771,7 +741,8 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
             social->SendAppEventLevelClearedUsingMove();
         }
         if (local) local->ClearBuyingMove5History(GameGlobalData::NowPlayLevel, false);
-        if (social && social->isFirstAppEvent) InitialLaunchFunnelManager::SetParameter(std::to_string(GameGlobalData::NowPlayLevel));
+        if (social && social->isFirstAppEvent)
+            InitialLaunchFunnelManager::SetParameter(std::to_string(GameGlobalData::NowPlayLevel));
     } else {
         if (share && level == gameLevel) {
             share->normalSuccessCounter.Reset();
@@ -807,7 +778,8 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
         QueueOffline(EnumOfflineDataType::game_end, params);
         return;
     }
-    engine::Json batch = engine::Json::array({Command("game_end", 0, params), Command("quest_process", 1, CommonParams())});
+    engine::Json batch =
+        engine::Json::array({Command("game_end", 0, params), Command("quest_process", 1, CommonParams())});
     SendCommand(
         engine::DumpJson(batch),
         [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
@@ -820,7 +792,8 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
                     if (const auto update = item.find("check_update"); update != item.end())
                         GameGlobalData::updateExist = update->is_string() ? update->get<std::string>() == "1"
                                                                           : engine::DumpJson(*update) == "1";
-                    // The "oneClearResult" hand-over (OneClearBoosterInfo::UpdateOnGameEnd) lands with the one-clear event.
+                    // The "oneClearResult" hand-over (OneClearBoosterInfo::UpdateOnGameEnd) lands with the one-clear
+                    // event.
                 } else if (i == 1) {
                     ParseGameResultForQuest(engine::DumpJson(item));
                 }
@@ -995,7 +968,8 @@ void NetworkManager::ParseTreasureCheck(std::string_view text) {
 void NetworkManager::SetLocalReward(int level) {
     const std::vector<TreasureRewardsInfo>* table = tBoxRewardList();
     if (!table) return;
-    const auto row = std::find_if(table->begin(), table->end(), [level](const TreasureRewardsInfo& r) { return r.gid == level; });
+    const auto row =
+        std::find_if(table->begin(), table->end(), [level](const TreasureRewardsInfo& r) { return r.gid == level; });
     if (row == table->end()) return;
     if (!treasureResult) treasureResult.emplace();
     treasureResult->rewardInfo.clear();
@@ -1038,9 +1012,9 @@ void NetworkManager::ItemUse(int iid) {
                 break;
             }
     if (social)
-        social->SendAppEventItemSpend(GameGlobalData::NowPlayLevel,
-                                      GameGlobalData::isChallenge ? "CRYSTAL_TROPHY_CHALLENGE" : "GOLD_TROPHY_CHALLENGE",
-                                      known ? iid : 0);
+        social->SendAppEventItemSpend(
+            GameGlobalData::NowPlayLevel,
+            GameGlobalData::isChallenge ? "CRYSTAL_TROPHY_CHALLENGE" : "GOLD_TROPHY_CHALLENGE", known ? iid : 0);
     if (ShouldQueueOffline()) {
         QueueOffline(EnumOfflineDataType::item_use, params);
         return;
@@ -1067,7 +1041,8 @@ void NetworkManager::SendCheckTreasure() {
                 ParseTreasureCheck(engine::DumpJson(*item));
                 // Lobby::CheckTbox lands with the lobby.
             }
-            if (const engine::Json* item = ReplyItem(*list, 1); item && ItemAt(*item, 1)) SetUserInfo((*item)["result"]);
+            if (const engine::Json* item = ReplyItem(*list, 1); item && ItemAt(*item, 1))
+                SetUserInfo((*item)["result"]);
         },
         [](int) { engine::Debug::Log("error"); }, "check_treasure");
 }
@@ -1222,7 +1197,8 @@ void NetworkManager::RefreshRankDataTbox(int level, int, int) {
     const std::vector<tBoxGameInfo_Json>* levels = tBoxlevelInfoList();
     const UserInfo_Jons* user = userInfo();
     if (!levels || !user) return;
-    if (level < static_cast<int>(levels->size()) && level >= user->game_level_tbox) GameGlobalData::isClearLevelTbox = true;
+    if (level < static_cast<int>(levels->size()) && level >= user->game_level_tbox)
+        GameGlobalData::isClearLevelTbox = true;
 }
 
 // ---- session start ----
@@ -1237,11 +1213,6 @@ bool IsTitleScene() {
 
 std::string LocaleName() {
     return LocaleManager::LocaleCodeName(LocaleManager::GetSystemLanguageCode());
-}
-
-std::string SocialToken() {
-    const FacebookManager* social = FacebookManager::Instance();
-    return social && social->isFBLogin ? social->fbAccessToken : std::string();
 }
 
 } // namespace
@@ -1285,7 +1256,8 @@ void NetworkManager::OnFailedWithFBLogin() {
 }
 
 void NetworkManager::SendGameInit(std::string token, bool isLobbyLogin, int mapId, std::function<void(bool)> callback) {
-    if (FacebookManager* social = FacebookManager::Instance(); social && social->isFBLogin) token = social->fbAccessToken;
+    if (FacebookManager* social = FacebookManager::Instance(); social && social->isFBLogin)
+        token = social->fbAccessToken;
 
     OfflineDataManager* offline = OfflineDataManager::Instance();
     const InternetReachabilityWatcher* watcher = InternetReachabilityWatcher::Instance();
@@ -1361,9 +1333,9 @@ void NetworkManager::PostPopupProcess() {
 engine::Observable<NetworkManager::NETWORK_ERROR_CODE> NetworkManager::GetCountryCode() {
     return engine::Observable<>::Create<NETWORK_ERROR_CODE>([this](engine::Observer<NETWORK_ERROR_CODE> down)
                                                                 -> engine::Subscription {
+        // Without the service's address or key there is no lookup and no code.
         if (ServiceSettings::IpApiHost().empty() || ServiceSettings::IpApiKey().empty()) {
-            down.OnNext(NETWORK_ERROR_CODE::ERROR);
-            down.OnError(engine::MakeError("no country lookup is set up"));
+            down.OnCompleted();
             return {};
         }
         engine::HttpOptions options;
@@ -1391,7 +1363,8 @@ engine::Observable<NetworkManager::NETWORK_ERROR_CODE> NetworkManager::GetCountr
                     down.OnCompleted();
                     return;
                 }
-                if (LocalDataManager* local = LocalDataManager::Instance()) local->SetCountryCode(ipAPIData->countryCode);
+                if (LocalDataManager* local = LocalDataManager::Instance())
+                    local->SetCountryCode(ipAPIData->countryCode);
                 if (AppEventManager* facade = AppEventManager::Instance())
                     facade->SetUserCountryProperty(ipAPIData->countryCode);
                 down.OnNext(NETWORK_ERROR_CODE::SUCCESS);
@@ -1499,7 +1472,8 @@ engine::Observable<std::optional<engine::Json>> NetworkManager::ReqIosPushSettin
         });
 }
 
-void NetworkManager::GetServerLangVerserion(std::function<void(std::string)> onSuccessed, std::function<void()> onFailed) {
+void NetworkManager::GetServerLangVerserion(std::function<void(std::string)> onSuccessed,
+                                            std::function<void()> onFailed) {
     engine::Json params = engine::Json::object();
     const Version_PL* version = Version_PL::Instance();
     params["device"] = version ? version->Device_Text() : std::string("N/A");

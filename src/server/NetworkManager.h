@@ -224,7 +224,6 @@ public:
     int myChargeRemainTime() const;
     void set_myChargeRemainTime(int seconds);
 
-
     // ---- the account and the common parameters ----
     // The stored server id is a real account (not "none" or "off").
     static bool HasAccount();

@@ -154,7 +154,8 @@ void OfflineDataManager::ClearOfflineData() {
 }
 
 std::string OfflineDataManager::GetOfflineDataToString() const {
-    if (!offlineDataObject) return NET_game_offline_sync::EnvelopeText(StoredHVUID(), NET_game_offline_sync_Params().GetData());
+    if (!offlineDataObject)
+        return NET_game_offline_sync::EnvelopeText(StoredHVUID(), NET_game_offline_sync_Params().GetData());
     return offlineDataObject->GetDataToString(StoredHVUID());
 }
 
@@ -266,7 +267,8 @@ void OfflineDataManager::SyncOfflineData(std::function<void(bool)> onSuccess, st
 
 void OfflineDataManager::OnNetworkStateChange(InternetReachabilityWatcher::eState state) {
     if (state != InternetReachabilityWatcher::eState::ONLINE) return;
-    if (!IsOfflineDataExist()) return;
+    // Nothing this account could replay (an empty queue, or only another account's results).
+    if (!HasOfflineDataFor(StoredHVUID())) return;
     engine::Debug::LogError("[Sync] NET ONLINE");
     SyncOfflineData({}, {});
 }

@@ -150,7 +150,8 @@ void ServerProxy::OnAttemptEnded(const std::shared_ptr<const Exchange>& exchange
             state = engine::Format("[{0}]_20_Error_NullHTTPResponse_{1}", cmd, retryCount);
         } else if (IsSuccessStatus(request.Status())) {
             Report(engine::Format("[{0}]_1_Success_{1}", cmd, retryCount), elapsed);
-            if (DebugLogOn()) engine::Debug::LogDebug("[Net] <<< RECV: " + engine::HttpRedaction::JsonText(request.Text()));
+            if (DebugLogOn())
+                engine::Debug::LogDebug("[Net] <<< RECV: " + engine::HttpRedaction::JsonText(request.Text()));
             if (bShowLog) engine::Debug::Log("[Net] " + exchange->tag + " " + cmd + " succeeded");
             if (exchange->onSuccess) exchange->onSuccess(request, cmd, retryCount);
             return;
@@ -344,8 +345,8 @@ void ServerProxy::SendCheckVersion() {
                                                 reply.result.message, reply.result.link};
              if (LocaleManager* locale = LocaleManager::Instance()) {
                  engine::JsonResult<LocaleManager::LocaleVersions> versions =
-                     engine::FromJsonValue<LocaleManager::LocaleVersions>(reply.lang.is_object() ? reply.lang
-                                                                                                 : engine::Json::object());
+                     engine::FromJsonValue<LocaleManager::LocaleVersions>(
+                         reply.lang.is_object() ? reply.lang : engine::Json::object());
                  if (versions.ok()) locale->Initialize_v2(&versions.value());
              }
              network->InitialVersionCheckSuccessed = true;
@@ -380,28 +381,28 @@ void ServerProxy::SendCheckAuth(std::function<void(bool)> callback) {
              GameGlobalData::SetHVUID(reply.result.hv_uid);
              if (LocalDataManager* local = LocalDataManager::Instance()) local->SetHVUID(reply.result.hv_uid);
          }))
-        .Subscribe(
-            [](NETWORK_ERROR_CODE) {},
-            [self, callback](const engine::StreamError& error) {
-                engine::Debug::Log("send_check_auth error : " + engine::HttpRedaction::JsonText(engine::ErrorMessage(error)));
-                if (NetworkManager::IsOffLine()) {
-                    if (callback) callback(false);
-                    return;
-                }
-                ++self->nRetryCounter;
-                if (self->nRetryCounter >= kMaxAuthFailures) {
-                    // Given up for now: the caller hears it once; the next start tries again.
-                    self->nRetryCounter = 0;
-                    if (callback) callback(false);
-                    return;
-                }
-                After(RetryDelay(self->nRetryCounter), [self, callback] { self->SendCheckAuth(callback); });
-            },
-            [self, callback] {
-                self->nRetryCounter = 0;
-                if (callback) callback(true);
-                if (NetworkManager* network = NetworkManager::Instance()) network->CheckAuthSuccessed = true;
-            });
+        .Subscribe([](NETWORK_ERROR_CODE) {},
+                   [self, callback](const engine::StreamError& error) {
+                       engine::Debug::Log("send_check_auth error : " +
+                                          engine::HttpRedaction::JsonText(engine::ErrorMessage(error)));
+                       if (NetworkManager::IsOffLine()) {
+                           if (callback) callback(false);
+                           return;
+                       }
+                       ++self->nRetryCounter;
+                       if (self->nRetryCounter >= kMaxAuthFailures) {
+                           // Given up for now: the caller hears it once; the next start tries again.
+                           self->nRetryCounter = 0;
+                           if (callback) callback(false);
+                           return;
+                       }
+                       After(RetryDelay(self->nRetryCounter), [self, callback] { self->SendCheckAuth(callback); });
+                   },
+                   [self, callback] {
+                       self->nRetryCounter = 0;
+                       if (callback) callback(true);
+                       if (NetworkManager* network = NetworkManager::Instance()) network->CheckAuthSuccessed = true;
+                   });
 }
 
 void ServerProxy::SetGameInitDataAfterSendAuth(std::function<void(bool)> callback) {

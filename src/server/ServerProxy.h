@@ -275,7 +275,8 @@ struct ServerProxy::check_auth : ServerProxy::TypedRequest<ServerProxy::check_au
     check_auth() : TypedRequest("check_auth") {}
     DORVANE_RECORD(check_auth, cmd, id, params)
 };
-struct ServerProxy::game_level_rank : ServerProxy::TypedRequest<ServerProxy::game_level_rank, game_level_rank_Response> {
+struct ServerProxy::game_level_rank
+    : ServerProxy::TypedRequest<ServerProxy::game_level_rank, game_level_rank_Response> {
     struct Params {
         std::string hv_uid;
         int gid = 0;
@@ -287,4 +288,3 @@ struct ServerProxy::game_level_rank : ServerProxy::TypedRequest<ServerProxy::gam
     game_level_rank() : TypedRequest("game_level_rank") {}
     DORVANE_RECORD(game_level_rank, cmd, id, params)
 };
-
