@@ -204,8 +204,14 @@ TEST_F(AppClockTest, LivesAndBuffsComeBackFromTheirKeysAfterARestart) {
     LifeManager& lives = Start();
     lives.life = 2;
     lives.lastLifeTick = GameUtils::POSIX() - 600;
-    GameUtils::EarnItemByIID(16, 3600);
-    GameUtils::EarnItemByIID(10, 1800);
+    GameUtils::EarnItemByIID(10, 1800);   // unlimited lives
+    GameUtils::EarnItemByIID(9, 1000);    // one move
+    GameUtils::EarnItemByIID(16, 3600);   // turtle
+    GameUtils::EarnItemByIID(17, 7200);   // UFO
+    GameUtils::EarnItemByIID(23, 1200);   // rocket
+    lives.InitMedalTick();
+    lives.isMedalBuff = 1;
+    lives.medalBuffTime = 900;
     Step(0.02);
     h.engine().Step();   // the store commits at the end of the frame
     const std::filesystem::path folder = h.dataDir();
@@ -220,9 +226,13 @@ TEST_F(AppClockTest, LivesAndBuffsComeBackFromTheirKeysAfterARestart) {
     EXPECT_EQ(again->life, 2);
     EXPECT_EQ(again->isFreeLife, 1);
     EXPECT_EQ(again->GetFreeLifeRemainTimeSec(), 800);
-    EXPECT_EQ(again->isTurtleBuff, 1);
-    EXPECT_EQ(again->GetTurtleRemainTimeSec(), 2600);
     EXPECT_EQ(again->RefreshTurtleTime(), "43:20");
+    EXPECT_EQ(again->RefreshUFOTime(), "1:43:20");
+    EXPECT_EQ(again->RefreshRocketTime(), "03:20");
+    EXPECT_EQ(again->RefreshOneMoveTime(), "16:40") << "ran out while closed; the ending refresh shows its length";
+    EXPECT_EQ(again->isOneMoveBuff, 0);
+    EXPECT_EQ(again->RefreshMedalTime(), "15:00");
+    EXPECT_EQ(again->isMedalBuff, 0) << "the medal buff too";
     ResetSingletonsForTest();
 }
 

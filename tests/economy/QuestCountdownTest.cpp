@@ -51,8 +51,11 @@ TEST_F(QuestCountdownTest, RunningOutAsksForNewQuestsOnceAndWaitsADay) {
     ASSERT_TRUE(PumpUntil([&] { return network->questInfoList()->size() == 3u; }));
     PumpFrames(10);
     EXPECT_EQ(CountOf("quest_process"), 1);
-    for (const auto& envelope : server.Envelopes())
-        if (envelope.front().cmd == "quest_process") EXPECT_EQ(envelope.size(), 1u) << "the command alone";
+    for (const auto& envelope : server.Envelopes()) {
+        if (envelope.front().cmd == "quest_process") {
+            EXPECT_EQ(envelope.size(), 1u) << "the command alone";
+        }
+    }
     EXPECT_EQ(network->questInfoList()->at(2).qid, "q3");
     EXPECT_EQ(network->questExtraInfo()->extraGoalNum, 3);
     EXPECT_NEAR(network->questBasicInfo()->newQuestRemainTime, 43200, 60) << "the server's state, counting down";
