@@ -626,7 +626,8 @@ void NetworkManager::SendGameStart(int gid, const std::vector<int>& iID, std::fu
                 if (std::optional<engine::Json> items = ReplyList(*this, response, cmd, retryCount)) {
                     for (const engine::Json& item : *items) {
                         if (!item.is_object() || !item.contains("gameInfo")) continue;
-                        engine::JsonResult<GameStart_Json> read = engine::FromJsonValue<GameStart_Json>(item);
+                        engine::JsonResult<GameStart_Json> read =
+                            engine::FromJsonValue<GameStart_Json>(item.at("gameInfo"));
                         if (!read.ok()) continue;
                         gameInfo = std::move(read).value();
                         const int level = GameGlobalData::NowPlayLevel;
@@ -674,7 +675,7 @@ void NetworkManager::SendGameStarttBox(int gid, const std::vector<int>& iID, std
                 if (std::optional<engine::Json> items = ReplyList(*this, response, cmd, retryCount))
                     for (const engine::Json& item : *items)
                         if (item.is_object() && item.contains("gameInfo"))
-                            static_cast<void>(engine::FromJsonValue<GameStartTbox_Json>(item));
+                            static_cast<void>(engine::FromJsonValue<GameStartTbox_Json>(item.at("gameInfo")));
             }
             RunOnce(tBoxgameStartCallback);
         },
@@ -811,8 +812,11 @@ void NetworkManager::ParseGameResultForQuest(std::string_view text) {
     engine::JsonResult<engine::Json> parsed = engine::ParseJson(text);
     if (!parsed.ok()) return;
     engine::Json source = std::move(parsed).value();
-    // A reply item holds the board under "result"; the quest commands hand the board itself.
-    if (source.is_object() && source.contains("result") && source["result"].is_object()) source = source["result"];
+    // The board stands in the reply item itself; one that carries it under "result" is read there.
+    const bool boardHere = source.is_object() && (source.contains("questProcessInfo") ||
+                                                  source.contains("questBasicInfo") || source.contains("questExtraInfo"));
+    if (!boardHere && source.is_object() && source.contains("result") && source["result"].is_object())
+        source = source["result"];
     engine::JsonResult<QuestResult_Json> read = engine::FromJsonValue<QuestResult_Json>(source);
     if (!read.ok()) {
         engine::Debug::LogWarning("[NetworkManager] quest reply is not readable: " + read.error());

@@ -351,7 +351,9 @@ void ServerProxy::SendCheckVersion() {
              }
              network->InitialVersionCheckSuccessed = true;
          }))
-        .Subscribe([self](NETWORK_ERROR_CODE) { self->versionCheckFailures = 0; },
+        .Subscribe([self](NETWORK_ERROR_CODE code) {
+                       if (code == NETWORK_ERROR_CODE::SUCCESS) self->versionCheckFailures = 0;
+                   },
                    [self](const engine::StreamError&) {
                        if (NetworkManager::IsOffLine()) return;
                        // Sent again, a little later each time, for as long as the device is online.

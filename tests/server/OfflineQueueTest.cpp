@@ -180,7 +180,7 @@ TEST_F(OfflineQueueTest, AnotherAccountsEntriesAreHeldBack) {
     ASSERT_TRUE(PumpUntil([&] { return Ended(run); }));
     EXPECT_EQ(run.succeeded, 1);
 
-    const auto& sent = server.Envelopes().back().front();
+    const auto sent = server.Envelopes().back().front();
     EXPECT_EQ(sent.hv_uid, mine);
     EXPECT_EQ(sent.params["game_start"], engine::Json::array({StartOf(mine, 2), Start(3)}));
     EXPECT_TRUE(server.AccountOf(theirs)->synced.empty());

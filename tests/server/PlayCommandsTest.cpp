@@ -101,12 +101,12 @@ TEST_F(PlayCommandsTest, TheServersLayoutIsPlayedOnlyAfterASuccessfulStart) {
     GameGlobalData::NowPlayLevel = 2;
     const auto start = [&](bool waited) {
         int started = 0;
-        const std::size_t posts = server.PostCount();
+        network->gameInfo.reset();
         if (waited)
             network->SendGameStart(2, {0, 0, 0}, [&started] { ++started; });
         else
             network->SendGameStart(2, {0, 0, 0}, {});
-        EXPECT_TRUE(PumpUntil([&] { return waited ? started > 0 : server.PostCount() > posts; }));
+        EXPECT_TRUE(PumpUntil([&] { return waited ? started > 0 : network->gameInfo.has_value(); }));
         PumpFrames(5);
         EXPECT_EQ(started, waited ? 1 : 0);
         return network->levelInfoList()->at(1).block_data;

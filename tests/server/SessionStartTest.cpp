@@ -30,6 +30,13 @@ protected:
         for (const std::string& name : server.CommandNames()) n += name == cmd ? 1 : 0;
         return n;
     }
+    // Replies the client has taken in (its HTTP log line comes with the completion).
+    static std::size_t RepliesReceived() {
+        std::size_t n = 0;
+        for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
+            n += line.text.find("[HTTP] 200 POST") != std::string::npos ? 1 : 0;
+        return n;
+    }
     static std::string StoredId() { return LocalDataManager::Instance()->GetHVUID(); }
 
     // A game already running, told apart from any stored state by its coins.
@@ -65,7 +72,7 @@ TEST_F(SessionStartTest, TheQueueIsReplayedBeforeTheGameInitialisation) {
     EXPECT_TRUE(network->CheckAuthSuccessed);
     EXPECT_FALSE(OfflineDataManager::Instance()->IsOfflineDataExist());
     // The game-initialisation params carry the account and the build's version.
-    const auto& init = server.Envelopes().back().front();
+    const auto init = server.Envelopes().back().front();
     EXPECT_EQ(init.params["hv_uid"], id);
     EXPECT_NE(init.params["version"], 0);
     EXPECT_FALSE(init.params.contains("ab_flag"));
@@ -156,18 +163,19 @@ TEST_F(SessionStartTest, ConsentUploadRetriesEverySixtySeconds) {
 
     LocalDataManager::Instance()->SetHVUID(server.CreateAccount());
     server.AnswerUnsuccessful("set_gdpr");
+    engine::Debug::ClearCapturedLines();
     h.RunSeconds(59.9);
     EXPECT_EQ(CountOf("set_gdpr"), 0u);
     h.RunSeconds(0.2);
-    ASSERT_TRUE(PumpUntil([&] { return CountOf("set_gdpr") == 1; }));
-    PumpFrames(20);
-    h.RunSeconds(59.5);
+    ASSERT_TRUE(PumpUntil([&] { return RepliesReceived() == 1; }));
     EXPECT_EQ(CountOf("set_gdpr"), 1u);
-    h.RunSeconds(1.0);
-    ASSERT_TRUE(PumpUntil([&] { return CountOf("set_gdpr") == 2; }));   // "success": false: once more
+    h.RunSeconds(59.9);
+    EXPECT_EQ(CountOf("set_gdpr"), 1u);
+    h.RunSeconds(0.2);
+    ASSERT_TRUE(PumpUntil([&] { return RepliesReceived() == 2; }));   // "success": false: once more
+    EXPECT_EQ(CountOf("set_gdpr"), 2u);
 
     // Offline when a retry falls due: the chain ends.
-    PumpFrames(5);
     reachability->SetOnline(false);
     h.RunSeconds(61);
     reachability->SetOnline(true);
