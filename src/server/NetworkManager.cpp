@@ -843,12 +843,8 @@ void NetworkManager::AskNewQuestForServer() {
         engine::DumpJson(Command("quest_process", 0, CommonParams())),
         [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
             const std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
-            if (list && list->is_array() && !list->empty() && ItemAt((*list)[0], 0)) {
-                // The quest keys stand beside "result": the item without it is the board.
-                engine::Json board = (*list)[0];
-                board.erase("result");
-                ParseGameResultForQuest(engine::DumpJson(board));
-            }
+            if (list && list->is_array() && !list->empty() && ItemAt((*list)[0], 0))
+                ParseGameResultForQuest(engine::DumpJson((*list)[0]));
             if (IsLobbyScene() && POPUP_DEFINE::POPUP_STATE() == POPUP_DEFINE::POPUP_QUEST)
                 engine::Debug::Log("[NetworkManager] new quests arrived; the quest popup rebuilds (QuestPopup::InitPopup)");
             ShowLoadingAnimation(false, false);
