@@ -1,7 +1,8 @@
 // One whole turn on a full 9 × 9 board of four colours: the tap, its pang pass, the fall to
 // rest, the refill and the end of turn, stepping the manual clock one 60 Hz frame at a time.
-// Reported as CPU per turn and as the worst single frame of the turn (goal: under 0.1 ms),
-// against an idle frame of the same engine measured in the same run.
+// Reported as CPU per turn and per frame: worst, median and 99th percentile of every frame of
+// the turns, the same for the tap frames alone, and the first tap on the fresh board (goal for
+// the worst frame: under 0.1 ms), against an idle frame of the same engine measured in the same run.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -21,9 +22,11 @@
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
+#include "core/audio/SoundToolkit.h"
 #include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
 #include "session/IngameStateManager.h"
+#include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
 
 namespace {
@@ -54,6 +57,8 @@ public:
         ResetSingletonsForTest();
         GameGlobalData::ResetForTest();
         GAME_STATIC_VARS::ResetForTest();
+        // As the play scene is built: sounds first, then the board's templates and sprites.
+        SoundToolkit::Preload();
         BoardTemplates::Register();
         BoardTemplates::FillSprites(*IngameImageManager::Instance());
         GameDataManager* data = GameDataManager::Instance();
@@ -62,6 +67,7 @@ public:
         map = IngameMapManager::Instance();
         state = IngameStateManager::Instance();
         match = IngameMatchManager::Instance();
+        FacebookManager::Instance(); // up before the level's first frame, as the session's level start has it
         Load();
     }
     ~Board() { ResetSingletonsForTest(); }
@@ -113,6 +119,9 @@ void BM_WholeTurn(benchmark::State& bench) {
     std::int64_t tapFrames = 0;
     std::vector<std::int64_t> frameTimes;
     frameTimes.reserve(200'000);
+    std::vector<std::int64_t> tapTimes;
+    tapTimes.reserve(4'000);
+    std::int64_t firstTap = -1;
     int turn = 0;
     for (auto _ : bench) {
         int x = 0, y = 0;
@@ -131,6 +140,8 @@ void BM_WholeTurn(benchmark::State& bench) {
         std::int64_t turnCpu = frameCpu;
         worstFrame = std::max(worstFrame, frameCpu);
         tapFrames += frameCpu;
+        if (firstTap < 0) firstTap = frameCpu;
+        tapTimes.push_back(frameCpu);
         frameTimes.push_back(frameCpu);
         ++frames;
         for (int f = 0; board.map->isAnyDropState() && f < 600; ++f) {
@@ -149,11 +160,21 @@ void BM_WholeTurn(benchmark::State& bench) {
     bench.counters["worst_frame_us"] = static_cast<double>(worstFrame) / 1e3;
     bench.counters["frames_per_turn"] = static_cast<double>(frames) / turns;
     bench.counters["tap_frame_us"] = static_cast<double>(tapFrames) / 1e3 / turns;
+    bench.counters["first_tap_us"] = static_cast<double>(firstTap) / 1e3;
+    const auto at = [](std::vector<std::int64_t>& times, int perMille) {
+        return static_cast<double>(times[times.size() * static_cast<std::size_t>(perMille) / 1000]) / 1e3;
+    };
     if (!frameTimes.empty()) {
-        // The worst frame but for the slowest 0.1 %: what the board costs, not the machine's hiccups.
         std::sort(frameTimes.begin(), frameTimes.end());
-        bench.counters["p999_frame_us"] =
-            static_cast<double>(frameTimes[frameTimes.size() * 999 / 1000]) / 1e3;
+        bench.counters["median_frame_us"] = at(frameTimes, 500);
+        bench.counters["p99_frame_us"] = at(frameTimes, 990);
+        // The worst frame but for the slowest 0.1 %: what the board costs, not the machine's hiccups.
+        bench.counters["p999_frame_us"] = at(frameTimes, 999);
+    }
+    if (!tapTimes.empty()) {
+        std::sort(tapTimes.begin(), tapTimes.end());
+        bench.counters["tap_median_us"] = at(tapTimes, 500);
+        bench.counters["tap_p99_us"] = at(tapTimes, 990);
     }
 }
 BENCHMARK(BM_WholeTurn)->Iterations(2000);

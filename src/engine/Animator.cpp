@@ -33,10 +33,22 @@ void TickAll(Engine* owner) {
     AnimatorRegistry& r = Registry();
     if (r.engine != owner) return;
     std::erase_if(r.list, [](const Ref<Animator>& a) { return !a; });
-    const auto snapshot = r.list;
     const float dt = Time::deltaTime();
-    for (const auto& a : snapshot)
-        if (Animator* anim = a.get(); anim && anim->isActiveAndEnabled()) anim->Step(dt);
+    // Animators registered while these step wait for the next frame. The list only grows
+    // meanwhile, so indices hold.
+    const std::size_t count = r.list.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Animator* anim = r.list[i].get(); anim && anim->isActiveAndEnabled()) anim->Step(dt);
+}
+
+// FNV-1a: a cheap first test before names are compared.
+std::uint32_t NameHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (const char ch : name) {
+        h ^= static_cast<unsigned char>(ch);
+        h *= 16777619u;
+    }
+    return h;
 }
 
 const std::string& NoState() {
@@ -58,19 +70,20 @@ void Animator::AddState(std::string name, float clipLength, bool loop) {
     s.length = std::max(0.f, clipLength);
     s.loop = loop;
     states_.push_back(std::move(s));
+    resolved_ = false;
 }
 
 void Animator::ClearBoolOnEnd(std::string_view state, std::string param) {
     if (State* s = FindState(state)) {
         ParamFor(param, ParamType::Bool);
-        s->clearsBools.push_back(std::move(param));
+        s->clearsBools.push_back(ParamIndex(param));
     }
 }
 
 void Animator::ClearTriggerOnEnd(std::string_view state, std::string param) {
     if (State* s = FindState(state)) {
         ParamFor(param, ParamType::Trigger);
-        s->clearsTriggers.push_back(std::move(param));
+        s->clearsTriggers.push_back(ParamIndex(param));
     }
 }
 
@@ -82,7 +95,9 @@ void Animator::AddTransition(std::string from, std::string to, std::vector<Condi
     t.hasExitTime = t.conditions.empty() || std::any_of(t.conditions.begin(), t.conditions.end(), [](const Condition& c) {
                         return c.mode == Condition::Mode::ExitTime;
                     });
+    t.fromAny = t.from == kAnyState;
     transitions_.push_back(std::move(t));
+    resolved_ = false;
 }
 
 void Animator::AddEvent(std::string_view state, float time, std::string functionName, std::string stringArg) {
@@ -115,15 +130,24 @@ void Animator::AddParameter(std::string name, ParamType type) { ParamFor(name, t
 
 // ---- parameters ----
 
+int Animator::ParamIndex(std::string_view name) const {
+    const std::uint32_t hash = NameHash(name);
+    for (std::size_t i = 0; i < params_.size(); ++i)
+        if (params_[i].hash == hash && params_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
 Animator::Param& Animator::ParamFor(std::string_view name, ParamType type) {
-    auto it = params_.find(name);
-    if (it == params_.end()) it = params_.emplace(std::string(name), Param{type, 0.f}).first;
-    return it->second;
+    const int at = ParamIndex(name);
+    if (at >= 0) return params_[static_cast<std::size_t>(at)];
+    params_.push_back(Param{std::string(name), NameHash(name), type, 0.f});
+    resolved_ = false;
+    return params_.back();
 }
 
 const Animator::Param* Animator::FindParam(std::string_view name) const {
-    auto it = params_.find(name);
-    return it == params_.end() ? nullptr : &it->second;
+    const int at = ParamIndex(name);
+    return at < 0 ? nullptr : &params_[static_cast<std::size_t>(at)];
 }
 
 void Animator::SetBool(std::string_view name, bool value) { ParamFor(name, ParamType::Bool).value = value ? 1.f : 0.f; }
@@ -160,6 +184,21 @@ const Animator::State* Animator::FindState(std::string_view name) const {
     return nullptr;
 }
 
+int Animator::StateIndex(std::string_view name) const {
+    const State* s = FindState(name);
+    return s ? static_cast<int>(s - states_.data()) : -1;
+}
+
+void Animator::Resolve() {
+    for (Transition& t : transitions_) {
+        t.fromState = t.fromAny ? -1 : StateIndex(t.from);
+        t.toState = StateIndex(t.to);
+        t.conditionParams.resize(t.conditions.size());
+        for (std::size_t i = 0; i < t.conditions.size(); ++i) t.conditionParams[i] = ParamIndex(t.conditions[i].param);
+    }
+    resolved_ = true;
+}
+
 const std::string& Animator::currentStateName() const {
     if (current_ >= 0) return states_[static_cast<std::size_t>(current_)].name;
     return states_.empty() ? NoState() : states_.front().name;
@@ -192,9 +231,10 @@ void Animator::Play(std::string_view state, float normalizedTime) {
 }
 
 bool Animator::Holds(const Transition& t, bool atEnd) const {
-    for (const Condition& c : t.conditions) {
-        const Param* p = FindParam(c.param);
-        const float v = p ? p->value : 0.f;
+    for (std::size_t i = 0; i < t.conditions.size(); ++i) {
+        const Condition& c = t.conditions[i];
+        const int param = t.conditionParams[i];
+        const float v = param >= 0 ? params_[static_cast<std::size_t>(param)].value : 0.f;
         bool ok = false;
         switch (c.mode) {
         case Condition::Mode::If: ok = v != 0.f; break;
@@ -211,19 +251,17 @@ bool Animator::Holds(const Transition& t, bool atEnd) const {
 }
 
 bool Animator::TryTransitions(bool atEnd) {
-    const std::string& from = currentStateName();
+    if (!resolved_) Resolve();
     for (int pass = 0; pass < 2; ++pass) {
         for (const Transition& t : transitions_) {
-            const bool any = t.from == kAnyState;
-            if ((pass == 0) != any || (!any && t.from != from)) continue;
-            if (!Holds(t, atEnd)) continue;
-            State* to = FindState(t.to);
-            if (!to) continue;
-            for (const Condition& c : t.conditions) {
-                auto it = params_.find(c.param);
-                if (it != params_.end() && it->second.type == ParamType::Trigger) it->second.value = 0.f;
+            if ((pass == 0) != t.fromAny || (!t.fromAny && t.fromState != current_)) continue;
+            if (t.toState < 0 || !Holds(t, atEnd)) continue;
+            for (const int param : t.conditionParams) {
+                if (param < 0) continue;
+                Param& p = params_[static_cast<std::size_t>(param)];
+                if (p.type == ParamType::Trigger) p.value = 0.f;
             }
-            Enter(to, 0.f);
+            Enter(&states_[static_cast<std::size_t>(t.toState)], 0.f);
             return true;
         }
     }
@@ -231,6 +269,7 @@ bool Animator::TryTransitions(bool atEnd) {
 }
 
 void Animator::FireEvents(const State& s, float from, float to, bool includeFrom) {
+    if (s.events.empty()) return;
     std::vector<AnimationEvent> due;
     for (const AnimationEvent& e : s.events)
         if ((e.time > from || (includeFrom && e.time == from)) && e.time <= to) due.push_back(e);
@@ -248,8 +287,8 @@ void Animator::FireEvents(const State& s, float from, float to, bool includeFrom
 }
 
 void Animator::EndOfClip(const State& s) {
-    for (const auto& p : s.clearsBools) SetBool(p, false);
-    for (const auto& p : s.clearsTriggers) ResetTrigger(p);
+    for (const int p : s.clearsBools) params_[static_cast<std::size_t>(p)].value = 0.f;
+    for (const int p : s.clearsTriggers) params_[static_cast<std::size_t>(p)].value = 0.f;
 }
 
 void Animator::Step(float seconds) {
@@ -313,7 +352,7 @@ void Animator::OnEnable() {
     if (!wasDisabled_) return;
     wasDisabled_ = false;
     // Re-enabled: back to the default state with cleared parameters.
-    for (auto& [name, p] : params_) p.value = 0.f;
+    for (Param& p : params_) p.value = 0.f;
     current_ = -1;
     time_ = 0.f;
     passes_ = 0;

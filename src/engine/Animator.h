@@ -8,7 +8,7 @@
 // time moves on. Events whose time the clip passes fire once per pass; when a clip
 // reaches its end, the parameters its state clears are cleared and exit-time
 // transitions are tried. A state's clip time starts at 0 when it is entered.
-#include <map>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,8 +100,8 @@ private:
         std::string name;
         float length = 0.f;
         bool loop = false;
-        std::vector<std::string> clearsBools;
-        std::vector<std::string> clearsTriggers;
+        std::vector<int> clearsBools;    // parameter indices
+        std::vector<int> clearsTriggers; // parameter indices
         std::vector<AnimationEvent> events; // by time
     };
     struct Transition {
@@ -109,16 +109,26 @@ private:
         std::string to;
         std::vector<Condition> conditions;
         bool hasExitTime = false;
+        bool fromAny = false;
+        // Resolved from the names when states or parameters were added since the last step:
+        int fromState = -1;           // -1: no such state
+        int toState = -1;             // -1: no such state
+        std::vector<int> conditionParams; // per condition; -1: no such parameter (reads 0)
     };
     struct Param {
+        std::string name;
+        std::uint32_t hash = 0;
         ParamType type = ParamType::Bool;
         float value = 0.f;
     };
 
     State* FindState(std::string_view name);
     const State* FindState(std::string_view name) const;
+    int StateIndex(std::string_view name) const;
+    int ParamIndex(std::string_view name) const;
     Param& ParamFor(std::string_view name, ParamType type);
     const Param* FindParam(std::string_view name) const;
+    void Resolve();
     bool Holds(const Transition& t, bool atEnd) const;
     bool TryTransitions(bool atEnd);
     void Enter(State* s, float time);
@@ -128,7 +138,8 @@ private:
 
     std::vector<State> states_;
     std::vector<Transition> transitions_;
-    std::map<std::string, Param, std::less<>> params_;
+    std::vector<Param> params_; // by first use; indices stay put
+    bool resolved_ = true;      // every transition's indices match the names
     int current_ = -1;
     float time_ = 0.f;
     int passes_ = 0;

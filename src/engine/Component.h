@@ -1,5 +1,6 @@
 #pragma once
 // Behaviour attached to a scene object. The engine calls the hooks; the game overrides them.
+#include <cstdint>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -54,6 +55,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool onEnableCalled_ = false; // OnEnable ran and OnDisable has not yet
+    bool startQueued_ = false;    // waits in the engine's start list
+    std::uint64_t order_ = 0;     // creation order among the engine's components
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 

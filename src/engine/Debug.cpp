@@ -90,6 +90,10 @@ void Write(LogLevel level, std::string_view message) {
     if (insideRedactor) {
         return;
     }
+    // Nobody would see it (tools and benchmarks run silent): no masking, no formatting.
+    if (!state.memory->capturing.load(std::memory_order_relaxed) && !state.console->should_log(ToSpd(level))) {
+        return;
+    }
     std::shared_ptr<const Redactor> redactor;
     {
         std::lock_guard lock(state.redactorMutex);

@@ -110,12 +110,43 @@ void Engine::ForEachComponent(F&& f) {
 }
 
 void Engine::RunStartPass() {
-    ForEachComponent([](Component* c) {
-        if (c->awoken_ && !c->started_) {
-            c->started_ = true;
-            c->Start();
-        }
-    });
+    // Walks the queue as a pass over every component in creation order would: one that is
+    // queued meanwhile is met in this pass when it comes later in that order, else in the next.
+    std::uint64_t next = 0;
+    for (;;) {
+        auto it = std::lower_bound(startQueue_.begin(), startQueue_.end(), next,
+                                   [](const Component* c, std::uint64_t order) { return c->order_ < order; });
+        if (it == startQueue_.end()) break;
+        Component* c = *it;
+        next = c->order_ + 1;
+        if (c->destroyPending()) continue; // goes at the end of the frame; detaching unqueues it
+        startQueue_.erase(it);
+        c->startQueued_ = false;
+        // Off now: queued again when it is enabled.
+        if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Engine::QueueStart(Component* c) {
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
+    if (startQueue_.empty() || startQueue_.back()->order_ < c->order_) {
+        startQueue_.push_back(c);
+        return;
+    }
+    auto at = std::lower_bound(startQueue_.begin(), startQueue_.end(), c->order_,
+                               [](const Component* q, std::uint64_t order) { return q->order_ < order; });
+    startQueue_.insert(at, c);
+}
+
+void Engine::UnqueueStart(Component* c) {
+    if (!c->startQueued_) return;
+    c->startQueued_ = false;
+    auto at = std::lower_bound(startQueue_.begin(), startQueue_.end(), c->order_,
+                               [](const Component* q, std::uint64_t order) { return q->order_ < order; });
+    if (at != startQueue_.end() && *at == c) startQueue_.erase(at);
 }
 
 void Engine::RunFixedSteps() {
@@ -253,6 +284,7 @@ void Engine::ProcessSceneLoad() {
 // ---- objects ----
 
 void Engine::OnComponentAttached(Component* c, std::type_index type) {
+    c->order_ = nextOrder_++;
     components_.push_back(c);
     ++liveComponents_;
     registry_[type].push_back(c);
@@ -277,6 +309,7 @@ void Engine::Wake(Component* c) {
 void Engine::EnableHook(Component* c) {
     if (c->onEnableCalled_) return;
     c->onEnableCalled_ = true;
+    QueueStart(c);
     c->OnEnable();
 }
 
@@ -397,6 +430,7 @@ void Engine::TearDown(GameObject* object) {
 
 void Engine::DetachComponent(Component* c) {
     routines_.StopAll(c); // OnDestroy may have started one
+    UnqueueStart(c);
     auto t = typeOf_.find(c);
     if (t != typeOf_.end()) {
         auto& list = registry_[t->second];

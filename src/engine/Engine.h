@@ -175,6 +175,8 @@ private:
     bool IsLive(const Component* c, bool includeInactive) const;
 
     void RunStartPass();
+    void QueueStart(Component* c);
+    void UnqueueStart(Component* c);
     void RunFixedSteps();
     void RunHooks(FramePhase phase);
     template <class F> void ForEachComponent(F&& f);
@@ -199,6 +201,10 @@ private:
     bool sceneLoadPending_ = false;
 
     std::vector<Component*> components_; // creation order; null where destroyed
+    std::uint64_t nextOrder_ = 0;
+    // Components whose Start may be due: enabled since their creation or since a pass found
+    // them off, not yet started. Kept in creation order.
+    std::vector<Component*> startQueue_;
     std::size_t liveComponents_ = 0;
     std::size_t deadSlots_ = 0;
     std::unordered_map<std::type_index, std::vector<Component*>> registry_;

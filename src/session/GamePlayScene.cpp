@@ -11,6 +11,7 @@
 #include "core/GameGlobalData.h"
 #include "core/Version_PL.h"
 #include "core/ZipUtil.h"
+#include "core/audio/SoundToolkit.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -49,6 +50,7 @@ void GamePlayScene::Register() { engine::SceneManager::RegisterScene(std::string
 void GamePlayScene::Build(engine::Scene& /*scene*/) {
     EnsureLevelData();
     PlaceLevelRecord();
+    SoundToolkit::Preload(); // read now, not in the frame of the level's first sound
 
     // The view: the board across the width, in the band between the HUD's bars.
     GamePlayLayout::AddCamera();

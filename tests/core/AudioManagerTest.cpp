@@ -251,6 +251,29 @@ TEST_F(AudioManagerTest, PackagedClipsPlayTheirFileAndMissingOnesPlaySilently) {
     EXPECT_FALSE(SoundToolkit::IsPlaying(SoundCommon::POPUP_OPEN));
 }
 
+TEST_F(AudioManagerTest, PreloadReadsBeforeTheFirstPlayAndReloadLooksForFilesAgain) {
+    const std::string config = R"({"sounds": [
+        {"id": "sfx_vuk_ui_button_click", "clips": [{"file": "Sound/Clips/click.ogg", "length": 0.2}]}]})";
+    ASSERT_TRUE(UseConfig(config));
+    {
+        // A later engine reads the same configuration: ready before its first frame, same log.
+        EngineHarness next;
+        engine::Audio::SetBackend(rec);
+        Debug::ClearCapturedLines();
+        SoundToolkit::Preload();
+        EXPECT_TRUE(Debug::HasLine("[Sound] 1 clip files are not packaged; their sounds play silent"));
+        ASSERT_TRUE(engine::Audio::HasClip("Sound/Clips/click.ogg"));
+        EXPECT_EQ(engine::Audio::Clip("Sound/Clips/click.ogg")->path, "");
+        Debug::ClearCapturedLines();
+        AudioManager::PlayEffect(SoundCommon::BUTTON_CLICK, false);
+        EXPECT_TRUE(SoundToolkit::IsPlaying(SoundCommon::BUTTON_CLICK));
+        EXPECT_TRUE(Debug::CapturedLinesSnapshot().empty()) << "nothing left to read at the first play";
+    }
+    std::ofstream(assets / "Sound/Clips/click.ogg") << "clip"; // packaged since
+    ASSERT_TRUE(SoundToolkit::Reload());
+    EXPECT_EQ(engine::Audio::Clip("Sound/Clips/click.ogg")->path, (assets / "Sound/Clips/click.ogg").string());
+}
+
 TEST_F(AudioManagerTest, EachPlayDrawsOneOfTheEntrysClips) {
     ASSERT_TRUE(UseConfig(R"({"sounds": [
         {"id": "sfx_vuk_in_block_match_pop", "clips": [{"file": "Sound/Clips/pop1.ogg", "length": 0.1},

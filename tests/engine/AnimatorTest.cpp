@@ -66,6 +66,17 @@ TEST_F(AnimatorTest, TriggerIsConsumedByItsTransitionAndExitTimeReturns) {
     EXPECT_LT(anim->stateTime(), 0.05f);
 }
 
+TEST_F(AnimatorTest, StatesAndParametersAddedAfterStepsAreSeen) {
+    anim->AddTransition("Idle", "Late", {Cond::BoolIs("lateFlag", true)});
+    h.StepFrame();
+    anim->SetBool("lateFlag", true);
+    h.StepFrame();
+    EXPECT_EQ(anim->currentStateName(), "Idle") << "no state 'Late' yet";
+    anim->AddState("Late", 1.f);
+    h.StepFrame();
+    EXPECT_EQ(anim->currentStateName(), "Late");
+}
+
 TEST_F(AnimatorTest, TriggerWithoutMatchingTransitionStaysSet) {
     anim->Play("Pop");
     anim->SetTrigger("Unused");

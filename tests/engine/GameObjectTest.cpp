@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,101 @@ TEST_F(GameObjectTest, LifecycleHooksRunInOrder) {
     EXPECT_TRUE(calls.empty()) << "destroy waits for the end of the frame";
     h.StepFrame();
     EXPECT_EQ(calls, (std::vector<std::string>{"p.OnDisable", "p.OnDestroy"}));
+}
+
+// Start runs once, before the first Update, in creation order, whatever order the
+// components were enabled in; what a Start sets going is met in the same pass when it
+// was created later, else in the frame's second pass before Update.
+class Starter : public Component {
+public:
+    std::string tag;
+    std::function<void()> onStart;
+    int updates = 0;
+
+protected:
+    void Start() override {
+        calls.push_back(tag + ".Start");
+        if (onStart) onStart();
+    }
+    void Update() override { ++updates; }
+};
+
+Starter* AddStarter(const std::string& tag, bool active = true) {
+    GameObject* o = GameObject::Create(tag);
+    o->SetActive(active);
+    auto* s = o->AddComponent<Starter>();
+    s->tag = tag;
+    return s;
+}
+
+std::vector<std::string> Starts() {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        if (c.ends_with(".Start")) out.push_back(c);
+    return out;
+}
+
+TEST_F(GameObjectTest, StartFollowsCreationOrderNotEnableOrder) {
+    Starter* a = AddStarter("a", false);
+    Starter* b = AddStarter("b");
+    Starter* c = AddStarter("c");
+    c->setEnabled(false);
+    c->setEnabled(true);
+    a->gameObject()->SetActive(true); // enabled last, created first
+    h.StepFrame();
+    EXPECT_EQ(Starts(), (std::vector<std::string>{"a.Start", "b.Start", "c.Start"}));
+    EXPECT_EQ(a->updates + b->updates + c->updates, 3);
+    a->gameObject()->SetActive(false);
+    a->gameObject()->SetActive(true);
+    h.StepFrame();
+    EXPECT_EQ(Starts().size(), 3u) << "Start runs once in a component's life";
+}
+
+TEST_F(GameObjectTest, WhatAStartSetsGoingStartsInTheSameFrame) {
+    Starter* early = AddStarter("early");
+    early->setEnabled(false);
+    Starter* later = nullptr;
+    Starter* first = AddStarter("first");
+    first->onStart = [&] {
+        later = AddStarter("later");   // created now: met further on in this pass
+        early->setEnabled(true);       // behind the pass: met by the frame's second pass
+    };
+    h.StepFrame();
+    EXPECT_EQ(Starts(), (std::vector<std::string>{"first.Start", "later.Start", "early.Start"}));
+    EXPECT_EQ(early->updates, 1);
+    EXPECT_EQ(later->updates, 1);
+}
+
+TEST_F(GameObjectTest, NoStartWhileOffOrOnceDestroyed) {
+    Starter* off = AddStarter("off");
+    off->setEnabled(false);
+    Starter* hidden = AddStarter("hidden");
+    hidden->gameObject()->SetActive(false);
+    Starter* going = AddStarter("going");
+    Destroy(going->gameObject()); // its object goes at the frame's end: it still starts, as it updates
+    Starter* dropped = AddStarter("dropped");
+    Destroy(dropped);
+    Starter* toggled = AddStarter("toggled");
+    toggled->setEnabled(false);
+    toggled->setEnabled(true);
+    toggled->gameObject()->SetActive(false);
+    toggled->gameObject()->SetActive(true);
+    h.StepFrames(2);
+    EXPECT_EQ(Starts(), (std::vector<std::string>{"going.Start", "toggled.Start"}));
+    calls.clear();
+
+    // A destroy requested by another component's Start, before this one's turn.
+    Starter* victim = AddStarter("victim");
+    Starter* killer = AddStarter("killer");
+    Starter* third = AddStarter("third");
+    killer->onStart = [&] { Destroy(third); };
+    victim->gameObject()->SetActive(false);
+    h.StepFrame();
+    hidden->gameObject()->SetActive(true);
+    off->setEnabled(true);
+    victim->gameObject()->SetActive(true);
+    h.StepFrame();
+    EXPECT_EQ(Starts(), (std::vector<std::string>{"killer.Start", "off.Start", "hidden.Start", "victim.Start"}));
 }
 
 TEST_F(GameObjectTest, InactiveObjectWakesOnFirstActivationOnly) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/Audio.h"
@@ -40,6 +41,36 @@ struct ToolkitState {
 
 std::string Printable(std::string_view id) { return engine::FileSystem::PrintableName(id); }
 
+// What the process already read, shared by every engine it runs (tools and tests make many):
+// the configuration parsed from the text last seen, and where each clip's file was found,
+// by asset roots. Reload forgets both.
+struct ReadCache {
+    std::string text;
+    std::optional<SoundConfig> config;
+    std::map<std::string, std::string, std::less<>> clipFiles; // key: roots and file; "" when absent
+};
+
+ReadCache& Cache() {
+    static ReadCache cache;
+    return cache;
+}
+
+const std::string& ClipFile(const std::string& file) {
+    std::string key = engine::Resources::GeneratedRoot().string();
+    key += '\n';
+    key += engine::Resources::Root().string();
+    key += '\n';
+    key += file;
+    auto& files = Cache().clipFiles;
+    auto it = files.find(key);
+    if (it == files.end()) {
+        // An absent (or unsafe) file leaves the path empty: the backend has nothing to load.
+        const auto found = engine::Resources::Find(file);
+        it = files.emplace(std::move(key), found ? found->string() : std::string()).first;
+    }
+    return it->second;
+}
+
 bool Load(ToolkitState& st) {
     st.loaded = true;
     st.configured = false;
@@ -51,16 +82,22 @@ bool Load(ToolkitState& st) {
         Debug::LogError("[Sound] no sound configuration; every sound is silent");
         return false;
     }
-    engine::JsonResult<SoundConfig> parsed = engine::FromJson<SoundConfig>(text.value());
-    if (!parsed) {
-        Debug::LogError("[Sound] sound configuration unreadable (" + parsed.error() + "); every sound is silent");
-        return false;
+    ReadCache& cache = Cache();
+    if (!cache.config || cache.text != text.value()) {
+        cache.config.reset();
+        engine::JsonResult<SoundConfig> parsed = engine::FromJson<SoundConfig>(text.value());
+        if (!parsed) {
+            Debug::LogError("[Sound] sound configuration unreadable (" + parsed.error() + "); every sound is silent");
+            return false;
+        }
+        cache.text = std::move(text).value();
+        cache.config = std::move(parsed).value();
     }
 
     st.configured = true;
     int missingFiles = 0;
     int index = 0;
-    for (SoundEntryConfig& entry : parsed.value().sounds) {
+    for (SoundEntryConfig entry : cache.config->sounds) {
         const int at = index++;
         if (entry.id.empty()) {
             Debug::LogWarning(engine::Format("[Sound] sound entry {0} has no id; skipped", at));
@@ -80,10 +117,9 @@ bool Load(ToolkitState& st) {
                 Debug::LogWarning("[Sound] sound '" + Printable(entry.id) + "' lists a clip without a file");
                 continue;
             }
-            // An absent (or unsafe) file leaves the path empty: the backend has nothing to load.
-            const auto file = engine::Resources::Find(clip.file);
-            if (!file) ++missingFiles;
-            engine::Audio::RegisterClip(clip.file, file ? file->string() : std::string(), clip.length);
+            const std::string& file = ClipFile(clip.file);
+            if (file.empty()) ++missingFiles;
+            engine::Audio::RegisterClip(clip.file, file, clip.length);
             loaded.clips.push_back(engine::Audio::Clip(clip.file));
         }
         std::string id = entry.id;
@@ -189,11 +225,14 @@ void SoundToolkit::StopAll() {
         if (v.source) v.source->Stop();
 }
 
+void SoundToolkit::Preload() { State(); }
+
 bool SoundToolkit::Reload() {
     if (!engine::Engine::HasCurrent()) return false;
     auto& st = engine::Engine::Current().Service<ToolkitState>();
     for (Voice& v : st.voices)
         if (v.source) v.source->Stop();
+    Cache() = ReadCache{};
     return Load(st);
 }
 

@@ -3,7 +3,8 @@
 // looping, category and instance limit, played on voices (audio sources) of one object
 // that survives scene changes, so music keeps playing from one scene into the next.
 //
-// The configuration is the resource "Sound/SoundConfig", read on first use by each engine.
+// The configuration is the resource "Sound/SoundConfig", read by each engine when a scene
+// that plays sounds is built (Preload), or else on first use.
 // A clip whose file is not packaged plays silently but is still counted as playing for its
 // length, so what the game sees as playing does not depend on which sound files ship.
 #include <string>
@@ -50,6 +51,9 @@ public:
     // Every sound the toolkit plays.
     static void StopAll();
 
+    // Reads the configuration for the running engine unless it was read, so that the first
+    // sound of a level costs no more than the next. Scenes call it while they are built.
+    static void Preload();
     // Reads the configuration again, stopping what plays. False, with an error line, when
     // it is missing or unreadable; every sound is silent then.
     static bool Reload();
