@@ -499,6 +499,18 @@ void NetworkManager::set_tBoxRemainTime(int value) {
     SetView("tBoxRemainTime", &UserGameDataContainer::tboxRemainTime, value);
 }
 
+CoinSaleInfo_Json* NetworkManager::coinSaleInfo() const { return View(&UserGameDataContainer::coinSaleInfo); }
+void NetworkManager::set_coinSaleInfo(CoinSaleInfo_Json value) {
+    SetView("coinSaleInfo", &UserGameDataContainer::coinSaleInfo, std::move(value));
+}
+std::vector<ADList_Json>* NetworkManager::adList() const { return View(&UserGameDataContainer::ADList); }
+std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
+    return View(&UserGameDataContainer::adRewardTable);
+}
+// The costume information arrives with the costume commands.
+int NetworkManager::myChargeRemainTime() const { return 9999; }
+void NetworkManager::set_myChargeRemainTime(int /*seconds*/) {}
+
 std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
     GameLevelDataContainer* levels = GameDataManager::LevelData();
     return levels ? &levels->gameRankList : nullptr;
@@ -817,6 +829,26 @@ void NetworkManager::ParseGameResultForQuest(std::string_view text) {
             social->SendAppEventQuestInfo(q.qid, q.q_order, q.q_goal, q.process_value, q.q_goal_num, q.q_reward_1_num,
                                           q.q_reward_1, false, false);
     GameGlobalData::questProcessBy = 2;
+}
+
+// ---- quests ----
+
+void NetworkManager::AskNewQuestForServer() {
+    SendCommand(
+        engine::DumpJson(Command("quest_process", 0, CommonParams())),
+        [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            const std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
+            if (list && list->is_array() && !list->empty() && ItemAt((*list)[0], 0))
+                ParseGameResultForQuest(engine::DumpJson((*list)[0]));
+            if (IsLobbyScene() && POPUP_DEFINE::POPUP_STATE() == POPUP_DEFINE::POPUP_QUEST)
+                engine::Debug::Log("[NetworkManager] new quests arrived; the quest popup rebuilds (QuestPopup::InitPopup)");
+            ShowLoadingAnimation(false, false);
+        },
+        [this](int) {
+            engine::Debug::Log("error");
+            ShowLoadingAnimation(false, false);
+        },
+        "");
 }
 
 void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int moves, int addMove, int item1,

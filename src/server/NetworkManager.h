@@ -18,6 +18,8 @@
 
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
+#include "core/records/AdRecords.h"
+#include "core/records/CoinSaleRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
 #include "core/records/LevelRecords.h"
@@ -216,6 +218,14 @@ public:
     void set_tBoxRewardList(std::vector<TreasureRewardsInfo> list);
     int tBoxRemainTime() const;
     void set_tBoxRemainTime(int seconds);
+    CoinSaleInfo_Json* coinSaleInfo() const;   // the running coin sale
+    void set_coinSaleInfo(CoinSaleInfo_Json info);
+    std::vector<ADList_Json>* adList() const;                 // ad rule rows
+    std::vector<AdRewardTable_Json>* adRewardTable() const;   // ad reward tables
+    // Seconds until the worn costume's item can be claimed; 9999 until the costume
+    // information has arrived, and the setter changes nothing until then.
+    int myChargeRemainTime() const;
+    void set_myChargeRemainTime(int seconds);
 
     // ---- the account and the common parameters ----
     // The stored server id is a real account (not "none" or "off").
@@ -239,6 +249,9 @@ public:
     void GetLevelCollectData(int gid);
     void GetNewOneClearData();
     void SetLocalReward(int level);
+    // "quest_process" alone, when the time to new quests has run out: no wait display, no
+    // callback; the reply replaces the quest state.
+    void AskNewQuestForServer();
     void ParseGameResultForQuest(std::string_view text);
     void ParseTreasureResult(std::string_view text);
     void ParseTreasureCheck(std::string_view text);

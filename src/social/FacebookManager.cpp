@@ -280,6 +280,15 @@ void FacebookManager::SendAppEventPlayerSessionState() {
     SendAppEvent(kEvent, 0.0f, parameters);
 }
 
+void FacebookManager::SendAppEventFreeLife(int location, std::string_view startLevel, std::string_view endLevel) {
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("USER_LOCATION", location);
+    parameters.Set("LOCATION_LEVEL", std::string(startLevel));
+    parameters.Set("END_LEVEL", std::string(endLevel));
+    SendAppEvent("EMPTY_LIFE_EARLY_LEVEL_M", 0.0f, parameters);
+}
+
 std::string FacebookManager::QuestAppEventKey(std::string_view qid, int orderId, int progressNum, int goalNum) {
     return engine::Format("{0}{1}{2}{3}", qid, orderId, progressNum, goalNum);
 }

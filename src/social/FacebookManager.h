@@ -81,6 +81,11 @@ public:
     void SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum, int goalNum,
                                int reward, int rewardNum, bool isClickReward, bool isCancel);
 
+    // ---- lives ----
+    // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with
+    // where it happened and the levels as texts.
+    void SendAppEventFreeLife(int location, std::string_view startLevel, std::string_view endLevel);
+
     // ---- coins ----
     // "COIN_EARNED_M_1". isLeagueQuest: the record does not hold the coins yet. isRealMoney:
     // a store purchase the record already counts in its payment totals.
