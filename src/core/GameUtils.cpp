@@ -81,10 +81,15 @@ const BuffTimer* BuffOf(int iid) {
     }
 }
 
-// A buff that is off starts now from 0 seconds; then the grant extends it.
+// A buff that is off starts now from 0 seconds; then the grant extends it. A grant of no
+// time grants nothing: it would start a buff with nothing to run.
 void ExtendBuff(const BuffTimer& buff, int seconds) {
     LifeManager* lives = LifeManager::Instance();
     if (!lives) return;
+    if (seconds == 0) {
+        engine::Debug::LogWarning("[ITEM] A timed grant of 0 s grants nothing");
+        return;
+    }
     if (lives->*buff.flag != 1) {
         (lives->*buff.restart)();
         lives->*buff.flag = 1;
@@ -275,8 +280,7 @@ int GameUtils::GetAppEventCurrentLife() {
     const LifeManager* lives = LifeManager::Instance();
     if (!lives) return 0;
     if (lives->isFreeLife == 1) return -1;
-    // GetCurrentHeartCount (refill first) lands with the economy; the held count until then.
-    return lives->life;
+    return lives->GetCurrentHeartCount();
 }
 
 std::string GameUtils::GetAppEventNowDayOfWeek() {

@@ -74,8 +74,10 @@ public:
     static bool IsUserMainCountry();
 
     // ---- items by id ----
-    // A buff id adds `count` seconds to its timer; any other id adds to the inventory row,
-    // which is made first for an item of the catalogue the player does not hold yet.
+    // A buff id adds `count` seconds to its timer (the lives manager's next refresh saves
+    // and ends it; a grant of 0 s grants nothing and is logged); any other id adds to the
+    // inventory row, which is made first for an item of the catalogue the player does not
+    // hold yet.
     static void EarnItemByIID(int iid, int count);
     static int GetItemCountByIID(int iid);
     static int GetPunchGunCount() { return GetItemCountByIID(2); }

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "core/Singleton.h"
+#include "engine/Application.h"
 
 class Version_PL : public Singleton<Version_PL> {
 public:
-    int versionIOS = 0;
-    int versionAndroid = 0;
-    std::string versionString;
+    // The build's own version: the application's store build number and version text.
+    int versionIOS = engine::Application::versionCode();
+    int versionAndroid = engine::Application::versionCode();
+    std::string versionString = engine::Application::version();
     bool isAmazon = false;
     std::string deviceText = "N/A";
     bool isDevVersion = false;

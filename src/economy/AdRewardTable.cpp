@@ -1,10 +1,13 @@
 #include "economy/AdRewardTable.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
 
 #include "core/NumberText.h"
 #include "engine/Debug.h"
+#include "engine/Random.h"
 #include "engine/StringFormat.h"
 
 void AdRewardTable::Initialize(const AdRewardTable_Json& json) {
@@ -25,4 +28,21 @@ void AdRewardTable::Initialize(const AdRewardTable_Json& json) {
         }
         listInfos.push_back({*rid, *count, *rate});
     }
+}
+
+int AdRewardTable::GetRandomBooster() const {
+    if (listInfos.empty()) return -1;
+    long long total = 0;
+    for (const RewardInfo& info : listInfos) total += info.rate;
+    const int bound = static_cast<int>(std::clamp<long long>(total, 0, std::numeric_limits<int>::max()));
+    return BoosterAt(bound > 0 ? engine::Random::Range(0, bound) : 0);
+}
+
+int AdRewardTable::BoosterAt(int r) const {
+    if (listInfos.empty()) return -1;
+    for (const RewardInfo& info : listInfos) {
+        if (r < info.rate) return info.rid;
+        r -= info.rate;
+    }
+    return listInfos.front().rid;
 }

@@ -22,5 +22,9 @@ public:
     // 0: no booster can be offered.
     int RewardTableCount() const { return static_cast<int>(listInfos.size()); }
 
-    // GetRandomBooster lands with the ad rules.
+    // A reward id drawn by weight; -1 for an empty table. With every weight 0, the first id.
+    int GetRandomBooster() const;
+    // The id that `r` lands on, walking the weights in table order (0 <= r < their sum);
+    // the first id when r falls past them all; -1 for an empty table.
+    int BoosterAt(int r) const;
 };

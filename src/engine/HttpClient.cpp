@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t kLoggedBodyLimit = 2048;
 constexpr long kMaxRedirects = 10;
+constexpr std::string_view kReplyTooLarge = "reply too large";
 
 // curl_global_init once per process, before the first client; cleaned up at exit.
 struct CurlGlobal {
@@ -223,6 +224,7 @@ struct HttpClient::Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool attached = false;   // added to the multi handle
     bool connected = false;  // a connection was made or reused
+    bool bodyTooLarge = false;
 
     // Filled in when the transfer ends; applied to the request just before its callback
     // so that a Cancel() from an earlier callback in the same Poll() still wins.
@@ -252,6 +254,11 @@ struct HttpClient::Transfer {
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         auto* transfer = static_cast<Transfer*>(self);
+        const std::size_t cap = transfer->desc.options.maxBodyBytes;
+        if (cap != 0 && transfer->request->body_.size() + size * count > cap) {
+            transfer->bodyTooLarge = true;
+            return 0;   // curl ends the transfer with a write error
+        }
         transfer->request->body_.append(data, size * count);
         return size * count;
     }
@@ -298,7 +305,7 @@ struct HttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_URL, desc.url.c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, desc.options.followRedirects ? 1L : 0L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
         // Peer and host checks stay on, always.
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -389,7 +396,9 @@ struct HttpClient::Impl {
             t.outcome = HttpState::Finished;
             return;
         }
-        t.outcomeError = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+        t.outcomeError = t.bodyTooLarge ? std::string(kReplyTooLarge)
+                         : t.errorBuffer[0]   ? std::string(t.errorBuffer)
+                                              : std::string(curl_easy_strerror(result));
         if (result != CURLE_OPERATION_TIMEDOUT) {
             t.outcome = HttpState::Error;
             return;

@@ -65,6 +65,10 @@ struct HttpOptions {
     // The address itself is a credential (a webhook with its token in the path): the
     // log shows only its scheme and host, and never the body.
     bool secretUrl = false;
+    // Off: a redirect is not followed; its 3xx status is the reply.
+    bool followRedirects = true;
+    // A reply body larger than this ends the request as an error ("reply too large"); 0 = no cap.
+    std::size_t maxBodyBytes = 0;
 };
 
 // Everything Send() needs. Use the HttpClient helpers for the usual shapes.

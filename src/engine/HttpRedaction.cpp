@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
+
 namespace engine {
 namespace {
 
@@ -63,6 +65,75 @@ bool MaskJson(Json& value) {
         for (auto& item : value) changed = MaskJson(item) || changed;
     }
     return changed;
+}
+
+// Deeper than the JSON reader goes; such text is never parsed here and never shown.
+constexpr int kMaxShownDepth = 512;
+
+bool NestedTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '{' || c == '[') {
+            if (++depth > kMaxShownDepth) return true;
+        } else if (c == '}' || c == ']') {
+            depth = std::max(0, depth - 1);
+        }
+    }
+    return false;
+}
+
+// Text that does not read as JSON (a cut-off reply, a parser's "last read" excerpt): every
+// "name": value whose name is secret gets its value masked, as far as the text goes.
+std::string MaskMembersInText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '"') {
+            out += text[i++];
+            continue;
+        }
+        // A quoted run; a member name when a colon follows it.
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+        if (end >= text.size()) {
+            out.append(text.substr(i));
+            break;
+        }
+        const std::string_view name = text.substr(i + 1, end - i - 1);
+        out.append(text.substr(i, end - i + 1));
+        i = end + 1;
+        std::size_t j = i;
+        while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+        if (j >= text.size() || text[j] != ':' || !HttpRedaction::IsSecretName(name)) continue;
+        ++j;
+        while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+        out.append(text.substr(i, j - i));
+        if (j < text.size() && text[j] == '"') {
+            std::size_t close = j + 1;
+            while (close < text.size() && text[close] != '"') close += text[close] == '\\' ? 2 : 1;
+            out += '"';
+            out.append(HttpRedaction::kMask);
+            if (close < text.size()) out += '"';
+            i = std::min(text.size(), close + 1);
+        } else {
+            std::size_t stop = j;
+            while (stop < text.size() && text[stop] != ',' && text[stop] != '}' && text[stop] != ']' &&
+                   !std::isspace(static_cast<unsigned char>(text[stop])))
+                ++stop;
+            out.append(HttpRedaction::kMask);
+            i = stop;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -147,13 +218,16 @@ std::string HttpRedaction::FieldValue(std::string_view name, std::string_view va
 
 std::string HttpRedaction::JsonText(std::string_view text) {
     // Only objects and arrays can hold named members; skip the parse for everything else.
+    if (NestedTooDeep(text)) return std::string(kTooDeep);
     const auto first = std::find_if(text.begin(), text.end(),
                                     [](unsigned char c) { return !std::isspace(c); });
-    if (first == text.end() || (*first != '{' && *first != '[')) return std::string(text);
+    if (first == text.end() || (*first != '{' && *first != '[')) return MaskMembersInText(text);
 
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (parsed.is_discarded() || !MaskJson(parsed)) return std::string(text);
-    return parsed.dump(-1, ' ', false, Json::error_handler_t::replace);
+    JsonResult<Json> parsed = ParseJson(text);
+    if (!parsed.ok()) return MaskMembersInText(text);
+    Json value = std::move(parsed).value();
+    if (!MaskJson(value)) return std::string(text);
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string UrlDecode(std::string_view text) { return DecodeComponent(text); }

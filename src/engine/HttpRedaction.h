@@ -9,6 +9,8 @@ namespace engine {
 class HttpRedaction {
 public:
     static constexpr std::string_view kMask = "***";
+    // Stands for text nested deeper than the JSON reader goes, which is never shown.
+    static constexpr std::string_view kTooDeep = "(nested too deep to show)";
 
     // True for names that look like tokens, keys, secrets or ids (case-insensitive).
     static bool IsSecretName(std::string_view name);
@@ -23,8 +25,9 @@ public:
     // secret members masked at any depth; anything else is returned unchanged.
     static std::string FieldValue(std::string_view name, std::string_view value);
 
-    // JSON text with secret members masked at any depth. Text that is not JSON
-    // comes back unchanged, as does JSON with nothing to mask.
+    // JSON text with secret members masked at any depth, JSON with nothing to mask as it
+    // is. Text that does not read as JSON has each secret "name": value masked as far as
+    // the text goes; text nested deeper than the reader goes comes back as kTooDeep.
     static std::string JsonText(std::string_view text);
 };
 

@@ -8,7 +8,24 @@
 #include <system_error>
 #include <utility>
 
+#include "analytics/events/AppEventParameters.h"
+#include "analytics/events/InitialLaunchFunnelManager.h"
+#include "analytics/pipeline/AppEventManager.h"
 #include "core/GameDataManager.h"
+#include "core/ServiceSettings.h"
+#include "core/locale/LocaleManager.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
+#include "economy/LifeManager.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "events/MetaContentsManager.h"
+#include "server/InternetReachabilityWatcher.h"
+#include "server/OfflineDataManager.h"
+#include "session/IngameStateManager.h"
+#include "social/FacebookManager.h"
+#include "social/HWShareConditionManager.h"
+#include "social/LevelRankingInfo.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
 #include "core/Version_PL.h"
@@ -75,6 +92,16 @@ void WarnUnreadable(std::string_view reader, std::string_view key) {
                               "\" is not readable; kept as it was");
 }
 
+// Posts to the game server follow no redirect and cap the reply, as the main sender's do.
+engine::HttpOptions ServerPostOptions(double connectTimeout, double timeout) {
+    engine::HttpOptions options;
+    options.connectTimeout = connectTimeout;
+    options.timeout = timeout;
+    options.followRedirects = false;
+    options.maxBodyBytes = NetworkManager::MaxReplyBytes();
+    return options;
+}
+
 std::string ReplyLogName(const std::string& cmd) { return cmd.empty() ? std::string("?") : cmd; }
 
 } // namespace
@@ -90,9 +117,24 @@ void NetworkManager::Awake() {
 }
 
 void NetworkManager::Start() {
-    // The version check, the country lookup, the advertising id and the install time of the
-    // session start land with the session start.
-    if (LocalDataManager* local = LocalDataManager::Instance()) {
+    proxy->SendCheckVersion();
+    LocalDataManager* local = LocalDataManager::Instance();
+    const bool lookupSet = !ServiceSettings::IpApiHost().empty() && !ServiceSettings::IpApiKey().empty();
+    if (local && local->GetCountryCode().empty() && lookupSet) {
+        GetCountryCode().Subscribe(
+            [this](NETWORK_ERROR_CODE code) {
+                if (code != NETWORK_ERROR_CODE::SUCCESS) GetCountryCodeBackGround();
+            },
+            [](const engine::StreamError& error) {
+                engine::Debug::LogError(engine::Format("[PL_NET] GetCountryCode Error: {0} {1} {2}",
+                                                       engine::ErrorMessage(error), "NetworkManager", ""));
+            });
+    }
+    // The platform's advertising id: the desktop has none to give.
+    engine::Debug::Log("advertisingId " + AdvertisingID + " False ");
+    if (local && local->GetFirstPlayData() == 0)
+        local->SetFirstInstallTime(FacebookManager::InstallTimeText(AppEventParam::LocalNow()));
+    if (local) {
         connectionTimeout = local->GetConnectionTimeout();
         timeout = local->GetTimeout();
     }
@@ -136,10 +178,8 @@ void NetworkManager::RequestSend(const FormFields& fields, engine::HttpClient::C
     }
     if (!CredentialPolicy::AllowsSending(serverURL, sent)) return;
     // The manager's timeouts, so that a post nobody waits for cannot hang on for ever.
-    engine::HttpOptions options;
-    options.connectTimeout = connectionTimeout;
-    options.timeout = timeout;
-    engine::Engine::Current().http().PostForm(serverURL, std::move(form), std::move(options), std::move(onFinished));
+    engine::Engine::Current().http().PostForm(serverURL, std::move(form), ServerPostOptions(connectionTimeout, timeout),
+                                              std::move(onFinished));
 }
 
 engine::Observable<engine::HttpRequestPtr> NetworkManager::PostWWW(const engine::Json& json, std::string url) {
@@ -154,7 +194,7 @@ engine::Observable<engine::HttpRequestPtr> NetworkManager::PostWWW(const engine:
             }
             auto sent = std::make_shared<engine::HttpRequestPtr>();
             *sent = engine::Engine::Current().http().PostForm(
-                url, {engine::HttpFormField::Text(std::string(kCommandsField), text)}, {},
+                url, {engine::HttpFormField::Text(std::string(kCommandsField), text)}, ServerPostOptions(0, 0),
                 [down, sent](engine::HttpRequest& request) {
                     if (!request.HasResponse() || request.IsHttpError()) {
                         down.OnError(std::make_exception_ptr(HttpRequestError::Of(request)));
@@ -190,7 +230,8 @@ engine::Observable<engine::Json> NetworkManager::WithErrorHandling(
             const char* kind = engine::ErrorIs<engine::TimeoutError>(error) ? "timeout"
                                : engine::ErrorIs<HttpRequestError>(error) ? "HTTP error"
                                                                           : "error";
-            engine::Debug::LogError(std::string("[Net] Post ") + kind + ": " + engine::ErrorMessage(error));
+            engine::Debug::LogError(std::string("[Net] Post ") + kind + ": " +
+                                    engine::HttpRedaction::JsonText(engine::ErrorMessage(error)));
             return GenerateErrorJson(error);
         })
         .Share();
@@ -403,40 +444,1100 @@ void NetworkManager::CheckInGameItem(std::vector<MyItem_Json>& items) {
 // The rest of the views (shop, option, quest, league and level lists, the flag
 // map) land with the full game-init record; GetUserInfoByFBUid lands with its friends list.
 
-UserInfo_Jons* NetworkManager::userInfo() const {
+namespace {
+
+// A member of the record, or none (and a warning for a write) before any game data.
+template <class M, class C>
+M* View(M C::*member) {
     UserGameDataContainer* record = Record();
-    return record ? &record->userInfo : nullptr;
+    return record ? &(record->*member) : nullptr;
+}
+template <class M, class C>
+void SetView(std::string_view name, M C::*member, M value) {
+    if (UserGameDataContainer* record = RecordForWrite(name)) record->*member = std::move(value);
+}
+template <class M, class C>
+M ViewValue(M C::*member) {
+    const UserGameDataContainer* record = Record();
+    return record ? record->*member : M{};
 }
 
+} // namespace
+
+UserInfo_Jons* NetworkManager::userInfo() const { return View(&UserGameDataContainer::userInfo); }
 void NetworkManager::set_userInfo(UserInfo_Jons value) {
-    if (UserGameDataContainer* record = RecordForWrite("userInfo")) record->userInfo = std::move(value);
+    SetView("userInfo", &UserGameDataContainer::userInfo, std::move(value));
+}
+std::vector<ItemList_Json>* NetworkManager::itemList() const { return View(&UserGameDataContainer::itemList); }
+std::vector<UserInfo_Jons>* NetworkManager::friendsList() const { return View(&UserGameDataContainer::friendsList); }
+std::vector<QuestInfo_Json>* NetworkManager::questInfoList() const {
+    return View(&UserGameDataContainer::questProcessList);
+}
+void NetworkManager::set_questInfoList(std::vector<QuestInfo_Json> value) {
+    SetView("questInfoList", &UserGameDataContainer::questProcessList, std::move(value));
+}
+QuestBasicInfo_Json* NetworkManager::questBasicInfo() const { return View(&UserGameDataContainer::questBasicInfo); }
+void NetworkManager::set_questBasicInfo(QuestBasicInfo_Json value) {
+    SetView("questBasicInfo", &UserGameDataContainer::questBasicInfo, std::move(value));
+}
+QuestExtraInfo_Json* NetworkManager::questExtraInfo() const { return View(&UserGameDataContainer::questExtraInfo); }
+void NetworkManager::set_questExtraInfo(QuestExtraInfo_Json value) {
+    SetView("questExtraInfo", &UserGameDataContainer::questExtraInfo, std::move(value));
+}
+std::vector<tBoxGameInfo_Json>* NetworkManager::tBoxlevelInfoList() const {
+    return View(&UserGameDataContainer::tboxGameRankList);
+}
+void NetworkManager::set_tBoxlevelInfoList(std::vector<tBoxGameInfo_Json> value) {
+    SetView("tBoxlevelInfoList", &UserGameDataContainer::tboxGameRankList, std::move(value));
+}
+std::vector<tBoxSubGameInfo_Json>* NetworkManager::tBoxsubLevelInfo() const {
+    return View(&UserGameDataContainer::subTboxGameList);
+}
+void NetworkManager::set_tBoxsubLevelInfo(std::vector<tBoxSubGameInfo_Json> value) {
+    SetView("tBoxsubLevelInfo", &UserGameDataContainer::subTboxGameList, std::move(value));
+}
+std::vector<TreasureRewardsInfo>* NetworkManager::tBoxRewardList() const {
+    return View(&UserGameDataContainer::tboxRewardList);
+}
+void NetworkManager::set_tBoxRewardList(std::vector<TreasureRewardsInfo> value) {
+    SetView("tBoxRewardList", &UserGameDataContainer::tboxRewardList, std::move(value));
+}
+int NetworkManager::tboxID() const { return ViewValue(&UserGameDataContainer::tboxID); }
+void NetworkManager::set_tboxID(int value) { SetView("tboxID", &UserGameDataContainer::tboxID, value); }
+int NetworkManager::receiveHWShareReward() const { return ViewValue(&UserGameDataContainer::receiveHWShareReward); }
+void NetworkManager::set_receiveHWShareReward(int value) {
+    SetView("receiveHWShareReward", &UserGameDataContainer::receiveHWShareReward, value);
+}
+int NetworkManager::tBoxRemainTime() const { return ViewValue(&UserGameDataContainer::tboxRemainTime); }
+void NetworkManager::set_tBoxRemainTime(int value) {
+    SetView("tBoxRemainTime", &UserGameDataContainer::tboxRemainTime, value);
 }
 
-std::vector<ItemList_Json>* NetworkManager::itemList() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->itemList : nullptr;
+CoinSaleInfo_Json* NetworkManager::coinSaleInfo() const { return View(&UserGameDataContainer::coinSaleInfo); }
+void NetworkManager::set_coinSaleInfo(CoinSaleInfo_Json value) {
+    SetView("coinSaleInfo", &UserGameDataContainer::coinSaleInfo, std::move(value));
+}
+std::vector<ADList_Json>* NetworkManager::adList() const { return View(&UserGameDataContainer::ADList); }
+std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
+    return View(&UserGameDataContainer::adRewardTable);
+}
+// The costume information arrives with the costume commands.
+int NetworkManager::myChargeRemainTime() const { return 9999; }
+void NetworkManager::set_myChargeRemainTime(int /*seconds*/) {}
+
+std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
+    GameLevelDataContainer* levels = GameDataManager::LevelData();
+    return levels ? &levels->gameRankList : nullptr;
 }
 
-std::vector<UserInfo_Jons>* NetworkManager::friendsList() const {
-    UserGameDataContainer* record = Record();
-    return record ? &record->friendsList : nullptr;
+// ---- the account and the common parameters ----
+
+std::size_t NetworkManager::MaxReplyBytes() {
+    const std::string text = Setting(kMaxReplyBytesSetting);
+    std::size_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || stop != text.data() + text.size() || value == 0)
+        return kDefaultMaxReplyBytes;
+    return value;
 }
 
-int NetworkManager::tboxID() const {
-    const UserGameDataContainer* record = Record();
-    return record ? record->tboxID : 0;
+bool NetworkManager::HasAccount() {
+    const LocalDataManager* local = LocalDataManager::Instance();
+    const std::string id = local ? local->GetHVUID() : std::string(GameConstant::EMPTY_HV_UID);
+    return !id.empty() && id != GameConstant::EMPTY_HV_UID && id != GameConstant::OFF_HV_UID;
 }
 
-void NetworkManager::set_tboxID(int id) {
-    if (UserGameDataContainer* record = RecordForWrite("tboxID")) record->tboxID = id;
+bool NetworkManager::ShouldQueueOffline() { return IsOffLine() || !HasAccount(); }
+
+engine::Json NetworkManager::Command(std::string_view cmd, int id, engine::Json params) {
+    engine::Json command = engine::Json::object();
+    command["cmd"] = std::string(cmd);
+    command["id"] = id;
+    command["params"] = params.is_object() && params.empty() ? engine::Json() : std::move(params);
+    return command;
 }
 
-int NetworkManager::receiveHWShareReward() const {
-    const UserGameDataContainer* record = Record();
-    return record ? record->receiveHWShareReward : 0;
+engine::Json NetworkManager::CommonParams() {
+    engine::Json params = engine::Json::object();
+    if (HasAccount()) AddDeviceAndVersionAndHVUID(params);
+    return params;
 }
 
-void NetworkManager::set_receiveHWShareReward(int received) {
-    if (UserGameDataContainer* record = RecordForWrite("receiveHWShareReward"))
-        record->receiveHWShareReward = received;
+namespace {
+
+void QueueOffline(EnumOfflineDataType type, const engine::Json& params) {
+    if (OfflineDataManager* offline = OfflineDataManager::Instance()) offline->AddOfflineData(type, params);
+}
+
+void AddSpecialBalls(engine::Json& params, const std::vector<int>& iID) {
+    for (std::size_t i = 0; i < iID.size(); ++i) params["special_ball_" + std::to_string(i + 1)] = iID[i];
+}
+
+IngameStateManager* PlayState() {
+    const auto found = engine::FindObjectsOfType<IngameStateManager>();
+    return found.empty() ? nullptr : found.front();
+}
+
+HWShareConditionManager* ShareConditions() {
+    MetaContentsManager* meta = MetaContentsManager::Instance();
+    return meta ? &meta->hwShareManager : nullptr;
+}
+
+void RunOnce(std::function<void()>& callback) {
+    std::function<void()> pending = std::move(callback);
+    callback = nullptr;
+    if (pending) pending();
+}
+
+// The items of a reply, in order, when the body reads as a list; reported otherwise.
+std::optional<engine::Json> ReplyList(NetworkManager& network, const engine::HttpRequest& response,
+                                      const std::string& cmd, int retryCount) {
+    return network.ReadReplyItems(response.Text(), cmd, retryCount);
+}
+
+bool ItemAt(const engine::Json& item, int position) {
+    if (!item.is_object() || !item.contains("result")) return false;
+    const auto id = item.find("id");
+    return id != item.end() && id->is_number_integer() && id->get<int>() == position;
+}
+
+} // namespace
+
+// ---- play commands ----
+
+void NetworkManager::SendGameStart(int gid, const std::vector<int>& iID, std::function<void()> callback) {
+    gameStartCallback = std::move(callback);
+    const bool hadCallback = static_cast<bool>(gameStartCallback);
+    engine::Json params = CommonParams();
+    params["gid"] = gid;
+    AddSpecialBalls(params, iID);
+    params["crystal"] = GameGlobalData::isChallenge ? 1 : 0;
+    if (ShouldQueueOffline()) {
+        QueueOffline(EnumOfflineDataType::game_start, params);
+        RunOnce(gameStartCallback);
+        return;
+    }
+    const std::string message = engine::DumpJson(Command("game_start", 0, params));
+    ServerProxy::Create()->SendMessage(
+        serverURL, message, 0, GameConstant::NETWORK_GAME_START_CONNECTION_TIMEOUT,
+        GameConstant::NETWORK_GAME_START_TIMEOUT,
+        [this, hadCallback](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            if (!response.Text().empty()) {
+                if (std::optional<engine::Json> items = ReplyList(*this, response, cmd, retryCount)) {
+                    for (const engine::Json& item : *items) {
+                        if (!item.is_object() || !item.contains("gameInfo")) continue;
+                        engine::JsonResult<GameStart_Json> read =
+                            engine::FromJsonValue<GameStart_Json>(item.at("gameInfo"));
+                        if (!read.ok()) continue;
+                        gameInfo = std::move(read).value();
+                        const int level = GameGlobalData::NowPlayLevel;
+                        std::vector<GameInfo_Json>* levels = levelInfoList();
+                        // Only the start that someone waits for plays the server's layout.
+                        if (gameInfo->success && level > 0 && hadCallback && gameStartCallback && levels &&
+                            static_cast<std::size_t>(level) <= levels->size()) {
+                            GameInfo_Json& record = (*levels)[static_cast<std::size_t>(level - 1)];
+                            const int keptGid = record.gid;
+                            record = gameInfo->gameInfo;
+                            record.gid = keptGid;
+                        }
+                    }
+                }
+            }
+            RunOnce(gameStartCallback);
+        },
+        [this, params](int code) {
+            engine::Debug::Log("error");
+            engine::Debug::Log("error code:" + std::to_string(code));
+            ShowLoadingAnimation(false, false);
+            // Not lost: the start goes out with the next replay.
+            QueueOffline(EnumOfflineDataType::game_start, params);
+            RunOnce(gameStartCallback);
+        },
+        "8888_GAME_START");
+}
+
+void NetworkManager::SendGameStarttBox(int gid, const std::vector<int>& iID, std::function<void()> callback) {
+    tBoxgameStartCallback = std::move(callback);
+    engine::Json params = CommonParams();
+    params["gid"] = gid;
+    params["tboxID"] = tboxID();
+    AddSpecialBalls(params, iID);
+    if (ShouldQueueOffline()) {
+        QueueOffline(EnumOfflineDataType::game_start_tbox, params);
+        RunOnce(tBoxgameStartCallback);
+        return;
+    }
+    ServerProxy::Create()->SendMessage(
+        serverURL, engine::DumpJson(Command("game_start_tbox", 0, params)), 0,
+        GameConstant::NETWORK_GAME_START_CONNECTION_TIMEOUT, GameConstant::NETWORK_GAME_START_TIMEOUT,
+        [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            if (!response.Text().empty()) {
+                if (std::optional<engine::Json> items = ReplyList(*this, response, cmd, retryCount))
+                    for (const engine::Json& item : *items)
+                        if (item.is_object() && item.contains("gameInfo"))
+                            static_cast<void>(engine::FromJsonValue<GameStartTbox_Json>(item.at("gameInfo")));
+            }
+            RunOnce(tBoxgameStartCallback);
+        },
+        [this, params](int) {
+            engine::Debug::Log("error");
+            ShowLoadingAnimation(false, false);
+            QueueOffline(EnumOfflineDataType::game_start_tbox, params);
+            RunOnce(tBoxgameStartCallback);
+        },
+        "8888_GAME_START");
+}
+
+engine::Json NetworkManager::BuildGameEndParams(bool isSuccess, int score, int level, int moves, int addMove,
+                                                const int (&items)[5], int resultReason) {
+    engine::Json params = CommonParams();
+    params["score"] = score;
+    params["gid"] = level;
+    params["result"] = isSuccess ? "success" : "fail";
+    params["moves"] = moves;
+    params["addmove"] = addMove;
+    for (int i = 0; i < 5; ++i) params["ingameitem" + std::to_string(i + 1)] = items[i];
+    params["resultreason"] = resultReason;
+
+    engine::Json quest;   // null without quests
+    std::vector<QuestInfo_Json>* quests = questInfoList();
+    if (quests && !quests->empty()) {
+        IngameStateManager* state = PlayState();
+        if (isSuccess && state) state->CheckQuest();
+        quest = engine::Json::array();
+        for (std::size_t i = 0; i < quests->size(); ++i) {
+            QuestInfo_Json& row = (*quests)[i];
+            engine::Json entry = engine::Json::object();
+            entry["qid"] = row.qid;
+            if (i < 3) {
+                const int count = state ? state->GetCurrentQuestCount(static_cast<int>(i)) : 0;
+                entry["value"] = count;
+                if (isSuccess) row.process_value += count;
+            }
+            quest.push_back(std::move(entry));
+        }
+    }
+    params["quest"] = std::move(quest);
+    params["crystal"] = GameGlobalData::isChallenge ? 1 : 0;
+    return params;
+}
+
+void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves, int addMove, int item1, int item2,
+                                int item3, int item4, int item5, int resultReason) {
+    const UserInfo_Jons* user = userInfo();
+    const int gameLevel = user ? user->game_level : 0;
+    HWShareConditionManager* share = ShareConditions();
+    FacebookManager* social = FacebookManager::Instance();
+    LocalDataManager* local = LocalDataManager::Instance();
+    ++clearSerial_;
+    if (isSuccess) {
+        if (share && level == gameLevel) {
+            share->normalSuccessCounter.IncreaseCount();
+            if (!share->normalFailCounter.IsGreater()) share->normalFailCounter.Reset();
+        }
+        if (share) share->isNoMoreMoveClear = moves == 0;
+        if (social) {
+            social->SendAppEventInitialLaunchFunnel(InitialLaunchFunnelManager::kLevelClearedStep,
+                                                    FacebookManager::InitialLaunchFunnelParameter::Level, level);
+            social->SendAppEventLevelClearedUsingMove();
+        }
+        if (local) local->ClearBuyingMove5History(GameGlobalData::NowPlayLevel, false);
+        if (social && social->isFirstAppEvent)
+            InitialLaunchFunnelManager::SetParameter(std::to_string(GameGlobalData::NowPlayLevel));
+    } else {
+        if (share && level == gameLevel) {
+            share->normalSuccessCounter.Reset();
+            share->normalFailCounter.IncreaseCount();
+        }
+        if (social) {
+            social->SendAppEventInitialLaunchFunnel(InitialLaunchFunnelManager::kLevelFailedStep,
+                                                    FacebookManager::InitialLaunchFunnelParameter::Level, level);
+            social->SendAppEventLevelFail(moves);
+            if (social->isFirstAppEvent) {
+                const LifeManager* life = LifeManager::Instance();
+                if (life && life->life < 1) {
+                    InitialLaunchFunnelManager::SetParameter(std::to_string(GameGlobalData::NowPlayLevel));
+                    InitialLaunchFunnelManager::SendAppEvent("102. No More Lives");
+                }
+                InitialLaunchFunnelManager::SetParameter(std::to_string(GameGlobalData::NowPlayLevel));
+                InitialLaunchFunnelManager::SendAppEvent(InitialLaunchFunnelManager::kLevelFailedStep);
+            }
+        }
+    }
+    // OneClearBoosterInfo::IsAvailable and UpdateOnGameResult land with the one-clear event.
+    if (isSuccess) {
+        ++GameGlobalData::sessionCleartCount;
+        GameGlobalData::continuous_fail_count = 0;
+    } else {
+        ++GameGlobalData::sessionFailCount;
+        ++GameGlobalData::continuous_fail_count;
+    }
+
+    const int items[5] = {item1, item2, item3, item4, item5};
+    engine::Json params = BuildGameEndParams(isSuccess, score, level, moves, addMove, items, resultReason);
+    if (ShouldQueueOffline()) {
+        QueueOffline(EnumOfflineDataType::game_end, params);
+        return;
+    }
+    engine::Json batch =
+        engine::Json::array({Command("game_end", 0, params), Command("quest_process", 1, CommonParams())});
+    SendCommand(
+        engine::DumpJson(batch),
+        [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
+            if (!list || !list->is_array()) return;
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const engine::Json& item = (*list)[i];
+                if (!ItemAt(item, static_cast<int>(i))) continue;
+                if (i == 0) {
+                    if (const auto update = item.find("check_update"); update != item.end())
+                        GameGlobalData::updateExist = update->is_string() ? update->get<std::string>() == "1"
+                                                                          : engine::DumpJson(*update) == "1";
+                    // The "oneClearResult" hand-over (OneClearBoosterInfo::UpdateOnGameEnd) lands with the one-clear
+                    // event.
+                } else if (i == 1) {
+                    ParseGameResultForQuest(engine::DumpJson(item));
+                }
+            }
+        },
+        [this, params](int) {
+            engine::Debug::Log("error");
+            ShowLoadingAnimation(false, false);
+            QueueOffline(EnumOfflineDataType::game_end, params);
+        },
+        "");
+}
+
+void NetworkManager::ParseGameResultForQuest(std::string_view text) {
+    engine::JsonResult<engine::Json> parsed = engine::ParseJson(text);
+    if (!parsed.ok()) return;
+    engine::Json source = std::move(parsed).value();
+    // The board stands in the reply item itself; one that carries it under "result" is read there.
+    const bool boardHere = source.is_object() && (source.contains("questProcessInfo") ||
+                                                  source.contains("questBasicInfo") || source.contains("questExtraInfo"));
+    if (!boardHere && source.is_object() && source.contains("result") && source["result"].is_object())
+        source = source["result"];
+    engine::JsonResult<QuestResult_Json> read = engine::FromJsonValue<QuestResult_Json>(source);
+    if (!read.ok()) {
+        engine::Debug::LogWarning("[NetworkManager] quest reply is not readable: " + read.error());
+        return;
+    }
+    gameResultQuest = std::move(read).value();
+    set_questInfoList(gameResultQuest->questProcessInfo);
+    set_questBasicInfo(gameResultQuest->questBasicInfo);
+    set_questExtraInfo(gameResultQuest->questExtraInfo);
+    // Lobby::Set3QuestsComplete lands with the lobby.
+    const std::vector<QuestInfo_Json>* quests = questInfoList();
+    if (!quests || quests->empty()) return;
+    if (FacebookManager* social = FacebookManager::Instance())
+        for (const QuestInfo_Json& q : *quests)
+            social->SendAppEventQuestInfo(q.qid, q.q_order, q.q_goal, q.process_value, q.q_goal_num, q.q_reward_1_num,
+                                          q.q_reward_1, false, false);
+    GameGlobalData::questProcessBy = 2;
+}
+
+// ---- quests ----
+
+void NetworkManager::AskNewQuestForServer() {
+    SendCommand(
+        engine::DumpJson(Command("quest_process", 0, CommonParams())),
+        [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            const std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
+            if (list && list->is_array() && !list->empty() && ItemAt((*list)[0], 0)) {
+                // The quest keys stand beside "result": the item without it is the board.
+                engine::Json board = (*list)[0];
+                board.erase("result");
+                ParseGameResultForQuest(engine::DumpJson(board));
+            }
+            if (IsLobbyScene() && POPUP_DEFINE::POPUP_STATE() == POPUP_DEFINE::POPUP_QUEST)
+                engine::Debug::Log("[NetworkManager] new quests arrived; the quest popup rebuilds (QuestPopup::InitPopup)");
+            ShowLoadingAnimation(false, false);
+        },
+        [this](int) {
+            engine::Debug::Log("error");
+            ShowLoadingAnimation(false, false);
+        },
+        "");
+}
+
+void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int moves, int addMove, int item1,
+                                    int item2, int item3, int item4, int item5, int resultReason, bool isQuit) {
+    HWShareConditionManager* share = ShareConditions();
+    FacebookManager* social = FacebookManager::Instance();
+    LocalDataManager* local = LocalDataManager::Instance();
+    const int treasureLevel = GameGlobalData::NowPlayTreasureLevel;
+    if (isSuccess) {
+        if (share) {
+            share->treasureSuccessCounter.IncreaseCount();
+            if (!share->treasureFailCounter.IsGreater()) share->treasureFailCounter.Reset();
+            share->isNoMoreMoveClear = moves == 0;
+        }
+        if (social) {
+            social->SendAppEventTreasureLevelClear(treasureLevel, moves);
+            social->SendAppEventLevelClearedUsingMove();
+        }
+        if (local) local->ClearBuyingMove5History(treasureLevel, true);
+        if (treasureLevel == 5 || treasureLevel == 10) ShowLoadingAnimation(true, true);
+        isSuceesTreasureResult = true;
+        ++GameGlobalData::sessionCleartCount;
+        GameGlobalData::continuous_fail_count = 0;
+    } else {
+        if (share) {
+            share->treasureSuccessCounter.Reset();
+            share->treasureFailCounter.IncreaseCount();
+        }
+        if (local) local->SetTreasureLevelFailCount(treasureLevel);
+        if (social) {
+            social->SendAppEventTreasureLevelFail(treasureLevel, moves, resultReason, isQuit);
+            social->SendAppEventLevelFail(moves);
+        }
+        isSuceesTreasureResult = false;
+        ++GameGlobalData::sessionFailCount;
+        ++GameGlobalData::continuous_fail_count;
+        if (UserInfo_Jons* user = userInfo()) user->game_level_tbox = 1;
+    }
+
+    engine::Json params = CommonParams();
+    params["score"] = score;
+    params["gid"] = level;
+    params["tboxID"] = tboxID();
+    params["result"] = isSuccess ? "success" : "fail";
+    params["moves"] = moves;
+    params["addmove"] = addMove;
+    const int items[5] = {item1, item2, item3, item4, item5};
+    for (int i = 0; i < 5; ++i) params["ingameitem" + std::to_string(i + 1)] = items[i];
+    params["resultreason"] = resultReason;
+
+    // The box level 5's result is not kept: its reward comes from the local table.
+    const bool keep = treasureLevel != 5;
+    if (ShouldQueueOffline()) {
+        if (keep) QueueOffline(EnumOfflineDataType::game_end_tbox, params);
+        ShowLoadingAnimation(false, false);
+        isSuceesTreasureResult = false;
+        return;
+    }
+    SendCommand(
+        engine::DumpJson(Command("game_end_tbox", 0, params)),
+        [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            // The reply carries the box rewards only; ids are masked all the same.
+            engine::Debug::Log("Game End tbox : " + engine::HttpRedaction::JsonText(response.Text()));
+            ShowLoadingAnimation(false, false);
+            std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
+            if (!list) {
+                isSuceesTreasureResult = false;
+                return;
+            }
+            if (const engine::Json* item = ReplyItem(*list, 0); item && ItemAt(*item, 0)) {
+                if (const auto update = item->find("check_update"); update != item->end())
+                    GameGlobalData::updateExist = update->is_string() && update->get<std::string>() == "1";
+                const int box = GameGlobalData::NowPlayTreasureLevel;
+                if (box == 5 || box == 10) ParseTreasureResult(engine::DumpJson((*item)["result"]));
+            }
+            isSuceesTreasureResult = false;
+        },
+        [this, params, keep](int) {
+            engine::Debug::Log("error");
+            isSuceesTreasureResult = false;
+            ShowLoadingAnimation(false, false);
+            if (keep) QueueOffline(EnumOfflineDataType::game_end_tbox, params);
+        },
+        "");
+}
+
+void NetworkManager::ParseTreasureResult(std::string_view text) {
+    engine::JsonResult<TreasureResult_Json> read = engine::FromJson<TreasureResult_Json>(text);
+    if (!read.ok()) {
+        engine::Debug::Log("okok");
+        return;
+    }
+    treasureResult = std::move(read).value();
+    if (treasureResult->rewardInfo.empty()) {
+        engine::Debug::Log("okok11");
+        return;
+    }
+    engine::Debug::Log("okok22" + std::to_string(treasureResult->rewardInfo.size()));
+}
+
+void NetworkManager::ParseTreasureCheck(std::string_view text) {
+    engine::JsonResult<TreasureCheckInfo> read = engine::FromJson<TreasureCheckInfo>(text);
+    if (!read.ok()) return;
+    treasureCheckInfo = std::move(read).value();
+    set_tBoxlevelInfoList(treasureCheckInfo->tboxGameRankList);
+    set_tBoxsubLevelInfo(treasureCheckInfo->subTboxGameList);
+    set_tBoxRemainTime(treasureCheckInfo->tboxRemainTime);
+    set_tBoxRewardList(treasureCheckInfo->tboxRewardList);
+    set_tboxID(treasureCheckInfo->tboxID);
+}
+
+void NetworkManager::SetLocalReward(int level) {
+    const std::vector<TreasureRewardsInfo>* table = tBoxRewardList();
+    if (!table) return;
+    const auto row =
+        std::find_if(table->begin(), table->end(), [level](const TreasureRewardsInfo& r) { return r.gid == level; });
+    if (row == table->end()) return;
+    if (!treasureResult) treasureResult.emplace();
+    treasureResult->rewardInfo.clear();
+    const std::pair<int, int> slots[] = {{row->reward_1, row->reward_1_num}, {row->reward_2, row->reward_2_num},
+                                         {row->reward_3, row->reward_3_num}, {row->reward_4, row->reward_4_num},
+                                         {row->reward_5, row->reward_5_num}};
+    for (const auto& [type, amount] : slots)
+        if (type != 0) treasureResult->rewardInfo.push_back(TreasureRewardInfo{type, std::to_string(amount)});
+}
+
+void NetworkManager::ItemUse(int iid) {
+    struct Row {
+        int iid;
+        const char* name;
+        ITEM_USE_HISTORY_TYPE type;
+    };
+    static constexpr Row kRows[] = {{2, "Ingame Item - Punch Gun", ITEM_USE_HISTORY_TYPE::PUNCH_GUN},
+                                    {3, "Ingame Item - Sand Shovel", ITEM_USE_HISTORY_TYPE::SHOVEL},
+                                    {4, "Ingame Item - Dart", ITEM_USE_HISTORY_TYPE::DART},
+                                    {5, "Ingame Item - Net Gun", ITEM_USE_HISTORY_TYPE::NET_GUN},
+                                    {15, "Ingame Item - Scissors", ITEM_USE_HISTORY_TYPE::SISSORS}};
+    FacebookManager* social = FacebookManager::Instance();
+    bool known = false;
+    for (const Row& row : kRows) {
+        if (row.iid != iid) continue;
+        known = true;
+        if (IngameStateManager* state = PlayState()) state->UseItem(iid);
+        if (social) social->SendAppEventItemUSED(row.name, iid);
+        GameGlobalData::AddItemUseHistory(row.type);
+    }
+    engine::Json params = CommonParams();
+    params["iid"] = iid;
+    params["gid"] = GameGlobalData::NowPlayLevel;
+    params["champ"] = GameGlobalData::isChampLeagueLevel ? "1" : "0";
+    params["crystal"] = GameGlobalData::isChallenge ? "1" : "0";
+    if (UserInfo_Jons* user = userInfo())
+        for (MyItem_Json& owned : user->myItemList)
+            if (owned.iid == iid) {
+                --owned.item_cnt;
+                break;
+            }
+    if (social)
+        social->SendAppEventItemSpend(
+            GameGlobalData::NowPlayLevel,
+            GameGlobalData::isChallenge ? "CRYSTAL_TROPHY_CHALLENGE" : "GOLD_TROPHY_CHALLENGE", known ? iid : 0);
+    if (ShouldQueueOffline()) {
+        QueueOffline(EnumOfflineDataType::item_use, params);
+        return;
+    }
+    SendCommand(
+        engine::DumpJson(Command("item_use", 0, params)), [](const engine::HttpRequest&, const std::string&, int) {},
+        [this, params](int) {
+            ShowLoadingAnimation(false, false);
+            engine::Debug::Log("error");
+            QueueOffline(EnumOfflineDataType::item_use, params);
+        },
+        "8888_ITEM_USE");
+}
+
+void NetworkManager::SendCheckTreasure() {
+    engine::Json batch =
+        engine::Json::array({Command("get_tbox_info", 0, CommonParams()), Command("user_info", 1, CommonParams())});
+    SendCommand(
+        engine::DumpJson(batch),
+        [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
+            if (!list) return;
+            if (const engine::Json* item = ReplyItem(*list, 0); item && !ItemAt(*item, 0)) {
+                ParseTreasureCheck(engine::DumpJson(*item));
+                // Lobby::CheckTbox lands with the lobby.
+            }
+            if (const engine::Json* item = ReplyItem(*list, 1); item && ItemAt(*item, 1))
+                SetUserInfo((*item)["result"]);
+        },
+        [](int) { engine::Debug::Log("error"); }, "check_treasure");
+}
+
+void NetworkManager::GetLevelCollectData(int gid) {
+    if (!HasAccount()) {
+        ShowLoadingAnimation(false, false);
+        return;
+    }
+    engine::Json params = CommonParams();
+    params["gid"] = gid;
+    SendCommand(
+        engine::DumpJson(Command("get_game_collect_data", 0, params)),
+        [](const engine::HttpRequest&, const std::string&, int) {
+            // LevelInfoPopup::InitGoal (the server's goals on the open pre-level popup) lands with the lobby.
+        },
+        [](int) {}, "");
+}
+
+void NetworkManager::GetNewOneClearData() {
+    engine::Engine::Current().routines().After(
+        engine::SecondsToTicks(30.0),
+        [this] {
+            SendCommand(engine::DumpJson(Command("get_party_info", 0, CommonParams())),
+                        [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+                            std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
+                            const engine::Json* item = list ? ReplyItem(*list, 0) : nullptr;
+                            if (!item || !item->contains("oneClearInfo")) return;
+                            engine::JsonResult<OneClearInfo_Json> info =
+                                engine::FromJsonValue<OneClearInfo_Json>((*item)["oneClearInfo"]);
+                            if (info.ok()) GameGlobalData::oneClearInfo.UpdateValues(info.value());
+                            // Lobby::InitOneClear lands with the lobby.
+                        },
+                        [](int) {}, "");
+        },
+        false, lifeToken(), true);
+}
+
+// ---- the offline replay ----
+
+void NetworkManager::SyncLocalData(std::function<void(bool)> onComplete, std::function<void()> onFail) {
+    OfflineDataManager* offline = OfflineDataManager::Instance();
+    const LocalDataManager* local = LocalDataManager::Instance();
+    if (!offline || !local) {
+        if (onFail) onFail();
+        return;
+    }
+    auto batch = std::make_shared<const OfflineDataManager::Batch>(offline->BuildBatch(local->GetHVUID()));
+    // The envelope carries the player's id: logged masked.
+    engine::Debug::Log("[Net] >>> REQ:SyncLocalData  " + engine::HttpRedaction::JsonText(batch->text));
+    ServerProxy::Create()->SendMessage(
+        serverURL, batch->text, retry, connectionTimeout, timeout,
+        [batch, onComplete, onFail](const engine::HttpRequest& response, const std::string&, int) {
+            OfflineDataManager* queue = OfflineDataManager::Instance();
+            engine::JsonResult<engine::Json> parsed = engine::ParseJson(response.Text());
+            const engine::Json* first = parsed.ok() ? ReplyItem(parsed.value(), 0) : nullptr;
+            const bool accepted = first && first->value("success", false) == true;
+            if (!accepted) {
+                // Kept for the next replay: a refusal is no delivery.
+                engine::Debug::LogError("[Sync] the server did not accept the offline results");
+                if (queue) queue->OnBatchRefused(*batch);
+                if (onFail) onFail();
+                return;
+            }
+            engine::Debug::Log("[Net] <<< RECV:SyncLocalData");
+            if (queue) queue->OnBatchDelivered(*batch);
+            if (onComplete) onComplete(true);
+        },
+        [this, onFail](int code) {
+            engine::Debug::LogError(std::to_string(code));
+            ShowLoadingAnimation(false, false);
+            if (onFail) onFail();
+        },
+        "");
+}
+
+// ---- local progress after a clear ----
+
+namespace {
+
+UserInfo_Jons* OwnFriendRow(std::vector<UserInfo_Jons>& friends, const UserInfo_Jons& me) {
+    if (me.fb_uid.empty()) return nullptr;
+    for (UserInfo_Jons& row : friends)
+        if (row.fb_uid == me.fb_uid) return &row;
+    return nullptr;
+}
+
+std::optional<long long> ScoreOf(const std::string& text) {
+    long long value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || stop != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void NetworkManager::RefreshRankData(int level, int score, int starPoint) {
+    LevelRankingInfo* ranking = GameDataManager::LevelRnakingManager();
+    UserInfo_Jons* user = userInfo();
+    if (!ranking || !user) return;
+    GameRank_Json* entry = ranking->CheckAndAddRankData(level - 1, score, starPoint);
+    if (!entry) return;
+
+    const FacebookManager* social = FacebookManager::Instance();
+    const bool loggedIn = social && social->isFBLogin;
+    std::vector<UserInfo_Jons>* friends = friendsList();
+
+    const std::vector<GameInfo_Json>* levels = levelInfoList();
+    const int levelCount = levels ? static_cast<int>(levels->size()) : 0;
+    // The level session and the clear popup both report the same clear: the frontier step
+    // acts once for it.
+    const bool sameClear = lastRefreshedClear_ == std::make_pair(clearSerial_, level);
+    lastRefreshedClear_ = {clearSerial_, level};
+    if (!sameClear && level <= levelCount && level >= user->game_level) {
+        if (level == levelCount) engine::Debug::LogWarning("Last Stage level clear");
+        GameGlobalData::isClearLevel = true;
+        if (FacebookManager* events = FacebookManager::Instance())
+            for (const std::string& name : FacebookManager::RetentionMilestones(level, user->pay_count > 0))
+                events->AppsFlyerRetentionEvent(name);
+        if (starPoint == 3) ++user->gold_star_point;
+        if (starPoint == 4) ++user->crystal_star_point;
+        if (loggedIn && friends) {
+            if (level == 1) friends->push_back(*user);
+            if (UserInfo_Jons* row = OwnFriendRow(*friends, *user)) {
+                row->game_level = level;
+                row->star_point += starPoint;
+                if (starPoint == 3) ++row->gold_star_point;
+                if (starPoint == 4) ++row->crystal_star_point;
+            }
+        }
+    }
+    if (ScoreOf(entry->best_score).value_or(0) < score) {
+        entry->best_score = std::to_string(score);
+        entry->nBestScore = score;
+    }
+    if (entry->star_point < starPoint) {
+        entry->star_point = starPoint;
+        if (GameDataManager* manager = GameDataManager::Instance()) manager->ADdStarPointToList(level - 1, starPoint);
+        if (starPoint == 3) ++user->gold_star_point;
+        if (starPoint == 4) ++user->crystal_star_point;
+        if (starPoint >= 3 && loggedIn && friends)
+            if (UserInfo_Jons* row = OwnFriendRow(*friends, *user)) {
+                if (starPoint == 3) ++row->gold_star_point;
+                if (starPoint == 4) ++row->crystal_star_point;
+            }
+    }
+    // The clear is part of the saved state from now on, also if the game ends before its result is sent.
+    if (GameDataManager* manager = GameDataManager::Instance()) static_cast<void>(manager->SaveTextFileFromJsonData());
+}
+
+void NetworkManager::RefreshRankDataTbox(int level, int, int) {
+    const std::vector<tBoxGameInfo_Json>* levels = tBoxlevelInfoList();
+    const UserInfo_Jons* user = userInfo();
+    if (!levels || !user) return;
+    if (level < static_cast<int>(levels->size()) && level >= user->game_level_tbox)
+        GameGlobalData::isClearLevelTbox = true;
+}
+
+// ---- session start ----
+
+namespace {
+
+bool IsTitleScene() {
+    const int scene = GameGlobalData::CURRENT_SCENE;
+    return scene != GameGlobalData::LOBBY_SCENE && scene != GameGlobalData::INGAME_SCENE &&
+           scene != GameGlobalData::MAIN_SCENE;
+}
+
+std::string LocaleName() {
+    return LocaleManager::LocaleCodeName(LocaleManager::GetSystemLanguageCode());
+}
+
+} // namespace
+
+void NetworkManager::StartWithPreviousGameInitData() {
+    // Login::StartWithPreviousGameInitData (the title's own start from the stored state)
+    // lands with the title scene; until then the stored state is applied here.
+    if (GameDataManager* data = GameDataManager::Instance()) data->SetOfflineGameData();
+}
+
+void NetworkManager::SendCheckVersionOnly() { engine::Debug::LogError("[NetworkManager] SendCheckVersionOnly"); }
+
+void NetworkManager::SendCheckAuthWithFB(std::string, bool, bool showLoginPopups) {
+    ShowLoadingAnimation(true, false);
+    proxy->SendCheckAuth([this, showLoginPopups](bool result) {
+        const int showing = POPUP_DEFINE::POPUP_STATE();
+        POPUP_DEFINE::POPUP_STATE(0);
+        POPUP_DEFINE::Clear();
+        if (PopupManager* popups = PopupManager::Instance()) popups->ClosePopup(showing);
+        if (!result || IsOffLine()) {
+            OnFailedWithFBLogin();
+            return;
+        }
+        SendGameInit("", true, 0, [this, showLoginPopups](bool initialised) {
+            if (!initialised) {
+                OnFailedWithFBLogin();
+                return;
+            }
+            if (GameDataManager* data = GameDataManager::Instance(); data && data->gameDataContainer)
+                static_cast<void>(data->CompareAndUpdateCachedLevelDataFile(data->gameDataContainer->newLevelsInfo));
+            isShowConPopup = showLoginPopups;
+            engine::SceneManager::LoadScene("Lobby");
+        });
+    });
+}
+
+void NetworkManager::OnFailedWithFBLogin() {
+    ShowLoadingAnimation(false, false);
+    isShowConPopup = false;
+    // FacebookManager::FBLogOut lands with the social login.
+}
+
+void NetworkManager::SendGameInit(std::string token, bool isLobbyLogin, int mapId, std::function<void(bool)> callback) {
+    if (FacebookManager* social = FacebookManager::Instance(); social && social->isFBLogin)
+        token = social->fbAccessToken;
+
+    OfflineDataManager* offline = OfflineDataManager::Instance();
+    const InternetReachabilityWatcher* watcher = InternetReachabilityWatcher::Instance();
+    const LocalDataManager* local = LocalDataManager::Instance();
+    if (offline && watcher && local && watcher->State() == InternetReachabilityWatcher::eState::ONLINE &&
+        offline->HasOfflineDataFor(local->GetHVUID())) {
+        engine::Debug::Log("[Sync] GameInit");
+        offline->SyncOfflineData(
+            [this, token, isLobbyLogin, mapId, callback](bool) { SendGameInit(token, isLobbyLogin, mapId, callback); },
+            [this] {
+                if (IsTitleScene()) StartWithPreviousGameInitData();
+            });
+        return;
+    }
+    if (GameGlobalData::UploadGDPR) {
+        GameGlobalData::UploadGDPR = false;
+        UploadGDPRStatus(GameGlobalData::uploadGDPR_Status);
+    }
+    isShowSuccessLogin = isShowConPopup ? isLobbyLogin : false;
+
+    engine::Json params = engine::Json::object();
+    if (mapId == 1) params["ab_flag"] = "a";
+    else if (mapId == 2) params["ab_flag"] = "b";
+    int maxLevel = 0;
+    if (const GameDataManager* data = GameDataManager::Instance())
+        if (engine::FileResult<int> count = data->GetCachedLevelDataCount(); count.ok()) maxLevel = count.value();
+    params["MAX_LEVEL"] = maxLevel;
+    params["locale"] = LocaleName();
+    if (HasAccount()) {
+        AddDeviceAndVersionAndHVUID(params);
+        if (!token.empty()) params["access_token"] = token;
+    }
+    SendCommand(
+        engine::DumpJson(Command("game_init_v2", 0, params)),
+        [this, callback](const engine::HttpRequest& response, const std::string&, int) {
+            if (LocalDataManager* device = LocalDataManager::Instance(); device && device->GetFirstTitleShow() == 0)
+                device->SetFirstTitleShow(1);
+            bool result = false;
+            if (IsResponseNull(response.Text())) {
+                if (IsTitleScene()) StartWithPreviousGameInitData();
+                else PostPopupProcess();
+            } else if (GameDataManager* data = GameDataManager::Instance()) {
+                result = data->SetAllGameData(response.Text()).ok();
+                if (result) {
+                    downloadGameInitCompleted = true;
+                    GameGlobalData::NowPlayLevel = 0;
+                    POPUP_DEFINE::POPUP_STATE(0);
+                    POPUP_DEFINE::Clear();
+                }
+            }
+            if (callback) callback(result);
+            ShowLoadingAnimation(false, false);
+        },
+        [this](int code) { OnFailedInitGameData(code); }, "8888_GAME_INIT");
+}
+
+void NetworkManager::OnFailedInitGameData(int code) {
+    engine::Debug::Log(engine::Format("error gameInit : {0}", code));
+    ShowLoadingAnimation(false, false);
+    if (IsTitleScene()) StartWithPreviousGameInitData();
+    else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE) engine::SceneManager::LoadScene("Lobby");
+    else PostPopupProcess();
+}
+
+void NetworkManager::PostPopupProcess() {
+    const int scene = GameGlobalData::CURRENT_SCENE;
+    if (scene != GameGlobalData::LOBBY_SCENE && scene != GameGlobalData::INGAME_SCENE) return;
+    // Closing the lobby's option, pre-level, life-shop, inbox and ranking popups (and the play
+    // scene's pre-level, life-shop and inbox popups) lands with those popups.
+    POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_CONNECTION);
+}
+
+engine::Observable<NetworkManager::NETWORK_ERROR_CODE> NetworkManager::GetCountryCode() {
+    return engine::Observable<>::Create<NETWORK_ERROR_CODE>([this](engine::Observer<NETWORK_ERROR_CODE> down)
+                                                                -> engine::Subscription {
+        // Without the service's address or key there is no lookup and no code.
+        if (ServiceSettings::IpApiHost().empty() || ServiceSettings::IpApiKey().empty()) {
+            down.OnCompleted();
+            return {};
+        }
+        engine::HttpOptions options;
+        options.connectTimeout = connectionTimeout;
+        options.timeout = timeout;
+        options.secretUrl = true;   // the key is in the query
+        options.followRedirects = false;
+        options.maxBodyBytes = MaxReplyBytes();
+        auto request = engine::Engine::Current().http().Get(
+            GameConstant::IP_API_URL(), std::move(options), [this, down](engine::HttpRequest& done) {
+                if (!done.HasResponse() || done.IsHttpError()) {
+                    down.OnNext(NETWORK_ERROR_CODE::ERROR);
+                    down.OnError(engine::MakeError("the country lookup failed"));
+                    return;
+                }
+                engine::JsonResult<IpApiData> read = engine::FromJson<IpApiData>(done.Text());
+                if (!read.ok()) {
+                    down.OnNext(NETWORK_ERROR_CODE::JSON_PARSING_FAILED);
+                    down.OnCompleted();
+                    return;
+                }
+                ipAPIData = std::move(read).value();
+                if (ipAPIData->status != "success") {
+                    down.OnNext(NETWORK_ERROR_CODE::RESULT_FAILED);
+                    down.OnCompleted();
+                    return;
+                }
+                if (LocalDataManager* local = LocalDataManager::Instance())
+                    local->SetCountryCode(ipAPIData->countryCode);
+                if (AppEventManager* facade = AppEventManager::Instance())
+                    facade->SetUserCountryProperty(ipAPIData->countryCode);
+                down.OnNext(NETWORK_ERROR_CODE::SUCCESS);
+                down.OnCompleted();
+            });
+        return engine::Subscription::Create([request] {
+            if (request) request->Cancel();
+        });
+    });
+}
+
+void NetworkManager::GetCountryCodeBackGround() {
+    if (ServiceSettings::IpApiHost().empty() || ServiceSettings::IpApiKey().empty()) return;
+    engine::Engine::Current().routines().After(
+        engine::SecondsToTicks(GameGlobalData::ad_interstitial_country_sec),
+        [this] {
+            GetCountryCode().Subscribe(
+                [this](NETWORK_ERROR_CODE code) {
+                    if (code != NETWORK_ERROR_CODE::SUCCESS) GetCountryCodeBackGround();
+                },
+                [](const engine::StreamError& error) {
+                    engine::Debug::LogError(engine::Format("[PL_NET] GetCountryCode Error: {0} {1} {2}",
+                                                           engine::ErrorMessage(error), "NetworkManager", ""));
+                });
+        },
+        true, lifeToken(), true);
+}
+
+// ---- consent, push, language, funnel and housekeeping ----
+
+void NetworkManager::SendSetCoppa(int year, int month, std::function<void(bool)> onFinished) {
+    engine::Json params = engine::Json::object();
+    const LocalDataManager* local = LocalDataManager::Instance();
+    params["hv_uid"] = local ? local->GetHVUID() : std::string(GameConstant::EMPTY_HV_UID);
+    params["year"] = year;
+    params["month"] = month;
+    SendCommand(
+        engine::DumpJson(Command("set_coppa", 0, params)),
+        [onFinished](const engine::HttpRequest&, const std::string&, int) {
+            if (onFinished) onFinished(true);
+        },
+        [onFinished](int) {
+            if (onFinished) onFinished(false);
+        },
+        "");
+}
+
+void NetworkManager::UploadGDPRStatus(int status) {
+    if (!HasAccount()) {
+        BackgroundSave(status);
+        return;
+    }
+    SetGDPR(status).Subscribe(
+        [this, status](bool ok) {
+            if (!ok) BackgroundSave(status);
+        },
+        [this, status](const engine::StreamError&) { BackgroundSave(status); });
+}
+
+engine::Observable<bool> NetworkManager::SetGDPR(int status) {
+    return engine::Observable<>::Create<bool>([status](engine::Observer<bool> down) -> engine::Subscription {
+        engine::Json params = engine::Json::object();
+        if (HasAccount()) AddDeviceAndVersionAndHVUID(params);
+        params["status"] = status;
+        params["locale"] = GameGlobalData::gdprLocale;
+        return Request(Command("set_gdpr", 0, params), -1.f)
+            .Subscribe(
+                [down](const engine::Json& reply) {
+                    const engine::Json* first = ReplyItem(reply, 0);
+                    down.OnNext(first && first->value("success", false) == true);
+                    down.OnCompleted();
+                },
+                [down](const engine::StreamError& error) {
+                    engine::Debug::LogError(engine::ErrorMessage(error));
+                    down.OnNext(false);
+                    down.OnCompleted();
+                });
+    });
+}
+
+void NetworkManager::BackgroundSave(int status) { StartCoroutine(gdprSaver(status)); }
+
+engine::Routine NetworkManager::gdprSaver(int status) {
+    co_await engine::WaitForSeconds(60.0);
+    if (IsOffLine()) co_return;
+    UploadGDPRStatus(status);
+}
+
+engine::Observable<std::optional<engine::Json>> NetworkManager::ReqIosPushSetting() {
+    return engine::Observable<>::Create<std::optional<engine::Json>>(
+        [](engine::Observer<std::optional<engine::Json>> down) -> engine::Subscription {
+            return Request(Command("get_push_setting", 0, engine::Json()), -1.f)
+                .Subscribe(
+                    [down](const engine::Json& reply) {
+                        const engine::Json* first = ReplyItem(reply, 0);
+                        if (first && first->value("success", false) == true) down.OnNext(*first);
+                        else down.OnNext(std::nullopt);
+                        down.OnCompleted();
+                    },
+                    [down](const engine::StreamError& error) {
+                        engine::Debug::LogError(engine::ErrorMessage(error));
+                        down.OnNext(std::nullopt);
+                        down.OnCompleted();
+                    });
+        });
+}
+
+void NetworkManager::GetServerLangVerserion(std::function<void(std::string)> onSuccessed,
+                                            std::function<void()> onFailed) {
+    engine::Json params = engine::Json::object();
+    const Version_PL* version = Version_PL::Instance();
+    params["device"] = version ? version->Device_Text() : std::string("N/A");
+    SendCommand(
+        engine::DumpJson(Command("check_language", 0, params)),
+        [this, onSuccessed, onFailed](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
+            if (list)
+                for (std::size_t i = 0; i < list->size(); ++i) {
+                    const engine::Json* item = ReplyItem(*list, i);
+                    if (!item) continue;
+                    if (const auto lang = item->find("lang"); lang != item->end()) {
+                        if (onSuccessed) onSuccessed(engine::DumpJson(*lang));
+                        return;
+                    }
+                }
+            if (onFailed) onFailed();
+        },
+        [this, onFailed](int) {
+            ShowLoadingAnimation(false, false);
+            if (onFailed) onFailed();
+        },
+        "");
+}
+
+void NetworkManager::SendMakePureUser(std::function<void()> action) {
+    ShowLoadingAnimation(true, false);
+    ServerProxy::Create()->SendMessage(
+        serverURL, engine::DumpJson(Command("user_reset", 0, CommonParams())), 0, connectionTimeout, timeout,
+        [action](const engine::HttpRequest&, const std::string&, int) {
+            if (action) action();
+        },
+        [this](int) {
+            engine::Debug::Log("error");
+            ShowLoadingAnimation(false, false);
+        },
+        "");
+}
+
+void NetworkManager::SendOurServerCount(std::string_view STEP, std::string_view valueToSum) {
+    engine::Json params = engine::Json::object();
+    params["STEP"] = std::string(STEP);
+    params["valueToSum"] = std::string(valueToSum);
+    AddDeviceAndVersionAndHVUID(params);
+    ServerProxy::Create()->SendMessage(serverURL, engine::DumpJson(Command("appevent", 0, params)), 0,
+                                       connectionTimeout, timeout, {}, {}, "");
+}
+
+void NetworkManager::SendGameSuccess(int level) {
+    engine::Json params = engine::Json::object();
+    const FacebookManager* social = FacebookManager::Instance();
+    params["access_token"] = social ? social->fbAccessToken : std::string();
+    params["level"] = level;
+    params["num"] = 1;
+    ServerProxy::Create()->SendMessage(serverURL, engine::DumpJson(Command("social_og", 0, params)), 0,
+                                       connectionTimeout, timeout, {}, {}, "");
+}
+
+void NetworkManager::SendReviewEvent(int rate) {
+    engine::Json params = CommonParams();
+    params["rate"] = rate;
+    RequestSend({{"commands", engine::DumpJson(Command("action_rate", 0, params))}});
 }

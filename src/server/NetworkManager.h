@@ -18,12 +18,19 @@
 
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
+#include "core/records/AdRecords.h"
+#include "core/records/CoinSaleRecords.h"
+#include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
+#include "core/records/LevelRecords.h"
+#include "core/records/QuestRecords.h"
 #include "core/records/ReplyRecords.h"
+#include "core/records/TreasureRecords.h"
 #include "core/records/UserInfo.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Observable.h"
+#include "engine/Routine.h"
 #include "server/ServerProxy.h"
 
 class NetworkManager : public Singleton<NetworkManager> {
@@ -88,6 +95,27 @@ public:
     int myMaxLeagueType = 0;
     int popupLocation = 0;
     int prevCoin = 0;
+
+    // ---- play commands and the session start ----
+    std::function<void()> gameStartCallback;        // the last "game_start"'s; run once, then dropped
+    std::function<void()> tBoxgameStartCallback;    // the same for "game_start_tbox"
+    std::optional<GameStart_Json> gameInfo;          // the last level-start reply
+    std::optional<TreasureResult_Json> treasureResult;
+    std::optional<TreasureCheckInfo> treasureCheckInfo;
+    std::optional<QuestResult_Json> gameResultQuest;
+    std::optional<ForceUpdate> forceUpdate;          // from the last version check
+    struct IpApiData {
+        std::string status;
+        std::string country;
+        std::string countryCode;
+        DORVANE_RECORD(IpApiData, status, country, countryCode)
+    };
+    std::optional<IpApiData> ipAPIData;
+
+    // Replies above this size fail their attempt (a setting, in bytes).
+    static constexpr std::string_view kMaxReplyBytesSetting = "server.max-reply-bytes";
+    static constexpr std::size_t kDefaultMaxReplyBytes = 8u * 1024u * 1024u;
+    static std::size_t MaxReplyBytes();
 
     NetworkManager();
 
@@ -172,10 +200,104 @@ public:
     int receiveHWShareReward() const;   // 0 until the share reward was received
     void set_receiveHWShareReward(int received);
 
+    std::vector<GameInfo_Json>* levelInfoList() const;   // the level records, index level - 1
+    std::vector<QuestInfo_Json>* questInfoList() const;   // null before any game data
+    void set_questInfoList(std::vector<QuestInfo_Json> list);
+    QuestBasicInfo_Json* questBasicInfo() const;
+    void set_questBasicInfo(QuestBasicInfo_Json info);
+    QuestExtraInfo_Json* questExtraInfo() const;
+    void set_questExtraInfo(QuestExtraInfo_Json info);
+    std::vector<tBoxGameInfo_Json>* tBoxlevelInfoList() const;
+    void set_tBoxlevelInfoList(std::vector<tBoxGameInfo_Json> list);
+    std::vector<tBoxSubGameInfo_Json>* tBoxsubLevelInfo() const;
+    void set_tBoxsubLevelInfo(std::vector<tBoxSubGameInfo_Json> list);
+    std::vector<TreasureRewardsInfo>* tBoxRewardList() const;
+    void set_tBoxRewardList(std::vector<TreasureRewardsInfo> list);
+    int tBoxRemainTime() const;
+    void set_tBoxRemainTime(int seconds);
+    CoinSaleInfo_Json* coinSaleInfo() const;   // the running coin sale
+    void set_coinSaleInfo(CoinSaleInfo_Json info);
+    std::vector<ADList_Json>* adList() const;                 // ad rule rows
+    std::vector<AdRewardTable_Json>* adRewardTable() const;   // ad reward tables
+    // Seconds until the worn costume's item can be claimed; 9999 until the costume
+    // information has arrived, and the setter changes nothing until then.
+    int myChargeRemainTime() const;
+    void set_myChargeRemainTime(int seconds);
+
+    // ---- the account and the common parameters ----
+    // The stored server id is a real account (not "none" or "off").
+    static bool HasAccount();
+    // A play command goes to the offline queue instead: no network or no account.
+    static bool ShouldQueueOffline();
+    // {"cmd", "id", "params"}; params without a key are written as null.
+    static engine::Json Command(std::string_view cmd, int id, engine::Json params);
+    // A params object holding the common parameters when there is an account, else empty.
+    static engine::Json CommonParams();
+
+    // ---- play commands ----
+    void SendGameStart(int gid, const std::vector<int>& iID, std::function<void()> callback);
+    void SendGameStarttBox(int gid, const std::vector<int>& iID, std::function<void()> callback);
+    void GameResult(bool isSuccess, int score, int level, int moves, int addMove, int item1, int item2, int item3,
+                    int item4, int item5, int resultReason);
+    void GameResulttBox(bool isSuccess, int score, int level, int moves, int addMove, int item1, int item2,
+                        int item3, int item4, int item5, int resultReason, bool isQuit);
+    void ItemUse(int iid);
+    void SendCheckTreasure();
+    void GetLevelCollectData(int gid);
+    void GetNewOneClearData();
+    void SetLocalReward(int level);
+    // "quest_process" alone, when the time to new quests has run out: no wait display, no
+    // callback; the reply replaces the quest state.
+    void AskNewQuestForServer();
+    void ParseGameResultForQuest(std::string_view text);
+    void ParseTreasureResult(std::string_view text);
+    void ParseTreasureCheck(std::string_view text);
+    // The "game_end" params of a result (for the queue and the post alike).
+    engine::Json BuildGameEndParams(bool isSuccess, int score, int level, int moves, int addMove,
+                                    const int (&items)[5], int resultReason);
+
+    // ---- the offline replay ----
+    void SyncLocalData(std::function<void(bool)> onComplete, std::function<void()> onFail);
+
+    // ---- local progress after a clear ----
+    // Applies a clear to the local state; a second call for the same clear changes nothing.
+    void RefreshRankData(int level, int score, int starPoint);
+    void RefreshRankDataTbox(int level, int score, int starPoint);
+
+    // ---- session start ----
+    void SendCheckAuthWithFB(std::string accessToken, bool guestFallback, bool showLoginPopups);
+    void SendGameInit(std::string token, bool isLobbyLogin, int mapId, std::function<void(bool)> callback = {});
+    void PostPopupProcess();
+    void SendCheckVersionOnly();
+    // The IP-country lookup; nothing is sent while the service's host or key is unset.
+    engine::Observable<NETWORK_ERROR_CODE> GetCountryCode();
+    void GetCountryCodeBackGround();
+
+    // ---- consent, push, language, funnel and housekeeping ----
+    void SendSetCoppa(int year, int month, std::function<void(bool)> onFinished);
+    void UploadGDPRStatus(int status);
+    engine::Observable<bool> SetGDPR(int status);
+    void BackgroundSave(int status);
+    engine::Observable<std::optional<engine::Json>> ReqIosPushSetting();
+    void GetServerLangVerserion(std::function<void(std::string)> onSuccessed, std::function<void()> onFailed);
+    void SendMakePureUser(std::function<void()> action);
+    void SendOurServerCount(std::string_view STEP, std::string_view valueToSum);
+    void SendGameSuccess(int level);
+    void SendReviewEvent(int rate);
+
     // Records the session end, when the local-data manager is still there to write it.
     void MarkApplicationQuitting() override;
 
 protected:
     void Awake() override;
     void Start() override;
+
+private:
+    void StartWithPreviousGameInitData();
+    void OnFailedWithFBLogin();
+    void OnFailedInitGameData(int code);
+    engine::Routine gdprSaver(int status);
+
+    int clearSerial_ = 0;                              // raised by every level result
+    std::pair<int, int> lastRefreshedClear_{-1, 0};    // (result, level) the frontier step last acted for
 };

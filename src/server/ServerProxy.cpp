@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <random>
 #include <system_error>
 
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
+#include "core/Version_PL.h"
+#include "core/locale/LocaleManager.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/HttpRedaction.h"
@@ -11,6 +19,7 @@
 #include "engine/Time.h"
 #include "server/CredentialPolicy.h"
 #include "server/NetworkManager.h"
+#include "social/FacebookManager.h"
 
 namespace {
 
@@ -23,6 +32,25 @@ std::string SecondsText(float seconds) {
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds);
     if (error != std::errc()) return "0";
     return std::string(buffer, end);
+}
+
+bool DebugLogOn() { return engine::Debug::Level() <= engine::LogLevel::Debug; }
+
+// The game server's posts: no redirect is followed (a redirect could carry the envelope,
+// the player's id with it, to another host or over plain HTTP), and replies are capped.
+engine::HttpOptions PostOptions(double connectTimeout, double timeout) {
+    engine::HttpOptions options;
+    options.connectTimeout = connectTimeout;
+    options.timeout = timeout;
+    options.followRedirects = false;
+    options.maxBodyBytes = NetworkManager::MaxReplyBytes();
+    return options;
+}
+
+void LogIfTooLarge(const engine::HttpRequest& request, std::string_view cmd) {
+    if (request.State() == engine::HttpState::Error && request.Error() == "reply too large")
+        engine::Debug::LogError("[Net] " + std::string(cmd) + " reply is larger than " +
+                                std::to_string(NetworkManager::MaxReplyBytes()) + " bytes; attempt failed");
 }
 
 // Callbacks the caller wanted later must never run inside its own call.
@@ -100,15 +128,12 @@ void ServerProxy::Attempt(const std::shared_ptr<const Exchange>& exchange, int r
     }
 
     Report(engine::Format("[{0}]_0_ServerCall_{1}", cmd, retryCount), 0.f);
-    engine::Debug::LogDebug("[Net] >>> REQ: " + engine::HttpRedaction::JsonText(exchange->message));
+    if (DebugLogOn()) engine::Debug::LogDebug("[Net] >>> REQ: " + engine::HttpRedaction::JsonText(exchange->message));
 
     const float startedAt = engine::Time::realtimeSinceStartup();
-    engine::HttpOptions options;
-    options.connectTimeout = exchange->connectionTimeout;
-    options.timeout = exchange->timeout;
     engine::Engine::Current().http().PostForm(
         exchange->url, {engine::HttpFormField::Text(std::string(kCommandsField), exchange->message)},
-        std::move(options),
+        PostOptions(exchange->connectionTimeout, exchange->timeout),
         [self = shared_from_this(), exchange, remaining, startedAt](engine::HttpRequest& request) {
             self->OnAttemptEnded(exchange, remaining, startedAt, request);
         });
@@ -125,7 +150,8 @@ void ServerProxy::OnAttemptEnded(const std::shared_ptr<const Exchange>& exchange
             state = engine::Format("[{0}]_20_Error_NullHTTPResponse_{1}", cmd, retryCount);
         } else if (IsSuccessStatus(request.Status())) {
             Report(engine::Format("[{0}]_1_Success_{1}", cmd, retryCount), elapsed);
-            engine::Debug::LogDebug("[Net] <<< RECV: " + engine::HttpRedaction::JsonText(request.Text()));
+            if (DebugLogOn())
+                engine::Debug::LogDebug("[Net] <<< RECV: " + engine::HttpRedaction::JsonText(request.Text()));
             if (bShowLog) engine::Debug::Log("[Net] " + exchange->tag + " " + cmd + " succeeded");
             if (exchange->onSuccess) exchange->onSuccess(request, cmd, retryCount);
             return;
@@ -134,6 +160,7 @@ void ServerProxy::OnAttemptEnded(const std::shared_ptr<const Exchange>& exchange
         }
         break;
     case engine::HttpState::Error:
+        LogIfTooLarge(request, cmd);
         state = engine::Format("[{0}]_21_Error_HTTPRequestStates.Error_{1}", cmd, retryCount);
         break;
     case engine::HttpState::Aborted:
@@ -180,17 +207,15 @@ struct ServerProxy::TypedExchange : std::enable_shared_from_this<TypedExchange> 
             return;
         }
         --attemptsLeft;
-        engine::HttpOptions options;
-        options.connectTimeout = timeout;
-        options.timeout = timeout;
         request = engine::Engine::Current().http().PostForm(
-            url, {engine::HttpFormField::Text(std::string(kCommandsField), body)}, std::move(options),
+            url, {engine::HttpFormField::Text(std::string(kCommandsField), body)}, PostOptions(timeout, timeout),
             [self = shared_from_this()](engine::HttpRequest& done) { self->OnEnded(done); });
     }
 
     void OnEnded(const engine::HttpRequest& done) {
         if (ended) return;
         if (!done.HasResponse() || done.IsHttpError()) {
+            LogIfTooLarge(done, cmd);
             if (attemptsLeft > 0) {
                 Attempt();
                 return;
@@ -214,7 +239,8 @@ struct ServerProxy::TypedExchange : std::enable_shared_from_this<TypedExchange> 
             return;
         default:
             engine::Debug::LogError(
-                engine::Format("[PL_NET] Request exception : {0} {1} {2}", error, "ServerProxy::Send", cmd));
+                engine::Format("[PL_NET] Request exception : {0} {1} {2}", engine::HttpRedaction::JsonText(error),
+                               "ServerProxy::Send", cmd));
             Fail(NETWORK_ERROR_CODE::JSON_PARSING_FAILED, engine::MakeError(error));
             return;
         }
@@ -254,4 +280,168 @@ engine::Observable<NETWORK_ERROR_CODE> ServerProxy::SendTyped(double timeout, in
             exchange->Attempt();
             return engine::Subscription::Create([exchange] { exchange->Cancel(); });
         });
+}
+
+// ---- session start ----
+
+namespace {
+
+constexpr double kSessionRequestTimeout = 20.0;
+constexpr int kSessionRequestAttempts = 2;
+
+std::string LocaleName() { return LocaleManager::LocaleCodeName(LocaleManager::GetSystemLanguageCode()); }
+
+bool IsNoAccount(std::string_view id) { return id.empty() || id == "none" || id == "off"; }
+
+std::string StoredHVUID() {
+    const LocalDataManager* local = LocalDataManager::Instance();
+    return local ? local->GetHVUID() : std::string("none");
+}
+
+std::string SocialToken() {
+    const FacebookManager* social = FacebookManager::Instance();
+    return social && social->isFBLogin ? social->fbAccessToken : std::string();
+}
+
+// The device's own identifier: made once from the system's random source and kept.
+std::string DeviceUniqueIdentifier() {
+    constexpr std::string_view kKey = "device_unique_id";
+    std::string id = engine::Prefs::GetString(kKey);
+    if (!id.empty()) return id;
+    std::random_device device;
+    char text[33];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", device(), device(), device(), device());
+    id = text;
+    engine::Prefs::SetString(kKey, id);
+    return id;
+}
+
+void After(double seconds, std::function<void()> fn) {
+    engine::Engine::Current().routines().After(engine::SecondsToTicks(seconds), std::move(fn), true);
+}
+
+} // namespace
+
+double ServerProxy::RetryDelay(int failures) {
+    if (failures <= 1) return 1.0;
+    double delay = 1.0;
+    for (int i = 1; i < failures && delay < 60.0; ++i) delay *= 2.0;
+    return std::min(delay, 60.0);
+}
+
+void ServerProxy::SendCheckVersion() {
+    if (NetworkManager::IsOffLine()) return;
+    check_version request;
+    const Version_PL* version = Version_PL::Instance();
+    request.params.device = version ? version->Device_Text() : std::string("N/A");
+    request.params.version = std::to_string(version ? version->GetVersion() : 0);
+    request.params.locale = LocaleName();
+    auto self = shared_from_this();
+    Send(kSessionRequestTimeout, kSessionRequestAttempts, std::move(request),
+         std::function<void(const check_version_Response&)>([](const check_version_Response& reply) {
+             NetworkManager* network = NetworkManager::Instance();
+             if (!network) return;
+             network->forceUpdate = ForceUpdate{reply.result.version, reply.result.force_update, reply.result.title,
+                                                reply.result.message, reply.result.link};
+             if (LocaleManager* locale = LocaleManager::Instance()) {
+                 engine::JsonResult<LocaleManager::LocaleVersions> versions =
+                     engine::FromJsonValue<LocaleManager::LocaleVersions>(
+                         reply.lang.is_object() ? reply.lang : engine::Json::object());
+                 if (versions.ok()) locale->Initialize_v2(&versions.value());
+             }
+             network->InitialVersionCheckSuccessed = true;
+         }))
+        .Subscribe([self](NETWORK_ERROR_CODE code) {
+                       if (code == NETWORK_ERROR_CODE::SUCCESS) self->versionCheckFailures = 0;
+                   },
+                   [self](const engine::StreamError&) {
+                       if (NetworkManager::IsOffLine()) return;
+                       // Sent again, a little later each time, for as long as the device is online.
+                       ++self->versionCheckFailures;
+                       After(RetryDelay(self->versionCheckFailures), [self] { self->SendCheckVersion(); });
+                   });
+}
+
+void ServerProxy::SendCheckAuth(std::function<void(bool)> callback) {
+    if (NetworkManager::IsOffLine()) {
+        if (callback) callback(false);
+        return;
+    }
+    check_auth request;
+    const std::string stored = StoredHVUID();
+    const Version_PL* version = Version_PL::Instance();
+    request.params.hv_uid = IsNoAccount(stored) ? std::string() : stored;
+    request.params.access_token = SocialToken();
+    request.params.device_id = IsNoAccount(stored) ? DeviceUniqueIdentifier() : std::string();
+    request.params.locale = LocaleName();
+    if (const NetworkManager* network = NetworkManager::Instance()) request.params.ad_id = network->AdvertisingID;
+    request.params.device = version ? version->Device_Text() : std::string("N/A");
+    request.params.version = version ? version->GetVersion() : 0;
+    auto self = shared_from_this();
+    Send(kSessionRequestTimeout, kSessionRequestAttempts, std::move(request),
+         std::function<void(const check_auth_Response&)>([](const check_auth_Response& reply) {
+             GameGlobalData::SetHVUID(reply.result.hv_uid);
+             if (LocalDataManager* local = LocalDataManager::Instance()) local->SetHVUID(reply.result.hv_uid);
+         }))
+        .Subscribe([](NETWORK_ERROR_CODE) {},
+                   [self, callback](const engine::StreamError& error) {
+                       engine::Debug::Log("send_check_auth error : " +
+                                          engine::HttpRedaction::JsonText(engine::ErrorMessage(error)));
+                       if (NetworkManager::IsOffLine()) {
+                           if (callback) callback(false);
+                           return;
+                       }
+                       ++self->nRetryCounter;
+                       if (self->nRetryCounter >= kMaxAuthFailures) {
+                           // Given up for now: the caller hears it once; the next start tries again.
+                           self->nRetryCounter = 0;
+                           if (callback) callback(false);
+                           return;
+                       }
+                       After(RetryDelay(self->nRetryCounter), [self, callback] { self->SendCheckAuth(callback); });
+                   },
+                   [self, callback] {
+                       self->nRetryCounter = 0;
+                       if (callback) callback(true);
+                       if (NetworkManager* network = NetworkManager::Instance()) network->CheckAuthSuccessed = true;
+                   });
+}
+
+void ServerProxy::SetGameInitDataAfterSendAuth(std::function<void(bool)> callback) {
+    SendCheckAuth([callback](bool result) {
+        NetworkManager* network = NetworkManager::Instance();
+        if (!result || NetworkManager::IsOffLine() || !network) {
+            // The stored state only where no game state runs yet.
+            if (!GameDataManager::GameData())
+                if (GameDataManager* data = GameDataManager::Instance()) data->SetOfflineGameData();
+            if (callback) callback(false);
+            return;
+        }
+        network->SendGameInit("", false, 0, callback);
+    });
+}
+
+void ServerProxy::RequestLevelRankingData(int level,
+                                          std::function<void(bool, const std::vector<GameRank_Json>*)> callback) {
+    if (NetworkManager::IsOffLine()) {
+        if (callback) callback(false, nullptr);
+        return;
+    }
+    game_level_rank::lastResponseData.clear();
+    game_level_rank request;
+    request.params.hv_uid = StoredHVUID();
+    request.params.gid = level;
+    request.params.access_token = SocialToken();
+    Send(kSessionRequestTimeout, kSessionRequestAttempts, std::move(request),
+         std::function<void(const game_level_rank_Response&)>([](const game_level_rank_Response& reply) {
+             game_level_rank::lastResponseData = reply.result.ranking;
+             if (reply.success) GameGlobalData::onRankingUpdated.OnNext(reply.gid);
+         }))
+        .Subscribe([](NETWORK_ERROR_CODE) {},
+                   [](const engine::StreamError& error) {
+                       engine::Debug::Log("send_game_level_rank error : " + engine::ErrorMessage(error));
+                   },
+                   [callback] {
+                       if (callback) callback(true, &game_level_rank::lastResponseData);
+                   });
 }

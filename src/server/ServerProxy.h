@@ -21,6 +21,7 @@
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Observable.h"
+#include "core/records/LevelRankingRecords.h"
 #include "server/JsonHelper.h"
 
 // The outcome of a typed request.
@@ -171,6 +172,28 @@ public:
         return SendTyped(timeout, attempts, held->cmd, held->ToJson(), std::move(read));
     }
 
+    // ---- session start ----
+
+    // The typed requests of the session start (defined below, after their replies).
+    struct check_version;
+    struct check_auth;
+    struct game_level_rank;
+
+    // Sends the version check unless offline; a failure is sent again after a growing wait.
+    void SendCheckVersion();
+    // Authenticates; calls back once: true after success, false offline or after the tenth
+    // failure in a row (each failure waits a little longer before the next attempt).
+    void SendCheckAuth(std::function<void(bool)> callback);
+    // Authentication, then the game initialisation; without it the stored state, unless a
+    // game state is already running.
+    void SetGameInitDataAfterSendAuth(std::function<void(bool)> callback = {});
+    void RequestLevelRankingData(int level, std::function<void(bool, const std::vector<GameRank_Json>*)> callback);
+
+    static constexpr int kMaxAuthFailures = 10;
+    // Seconds before re-sending after the n-th failure in a row (from 1): 1, 2, 4 … at most 60.
+    static double RetryDelay(int failures);
+    int versionCheckFailures = 0;
+
 private:
     struct Exchange;
     struct TypedExchange;
@@ -183,4 +206,85 @@ private:
 
     static engine::Observable<NETWORK_ERROR_CODE> SendTyped(double timeout, int attempts, std::string cmd,
                                                             std::string body, ReplyReader read);
+};
+
+// ---- the session start's replies ----
+
+struct VersionResult {
+    std::string seq;
+    std::string device;
+    int version = 0;        // the newest build
+    int force_update = 0;   // 1: updating is mandatory
+    std::string title;
+    std::string message;
+    std::string link;
+    DORVANE_RECORD(VersionResult, seq, device, version, force_update, title, message, link)
+};
+
+struct check_version_Response : ServerProxy::ResponseBase {
+    VersionResult result;
+    engine::Json lang;   // the language-table versions, handed to the locale manager
+    DORVANE_RECORD(check_version_Response, success, id, result, lang)
+};
+
+struct check_auth_Response : ServerProxy::ResponseBase {
+    struct Result {
+        std::string exist;
+        std::string hv_uid;
+        DORVANE_RECORD(Result, exist, hv_uid)
+    };
+    bool valid = false;
+    std::string user_group;
+    Result result;
+    DORVANE_RECORD(check_auth_Response, success, id, valid, user_group, result)
+};
+
+struct game_level_rank_Response : ServerProxy::ResponseBase {
+    struct Result {
+        std::vector<GameRank_Json> ranking;
+        DORVANE_RECORD(Result, ranking)
+    };
+    int gid = 0;
+    Result result;
+    DORVANE_RECORD(game_level_rank_Response, success, id, gid, result)
+};
+
+struct ServerProxy::check_version : ServerProxy::TypedRequest<ServerProxy::check_version, check_version_Response> {
+    struct Params {
+        std::string device;
+        std::string version;   // decimal text
+        std::string locale;
+        DORVANE_RECORD(Params, device, version, locale)
+    };
+    Params params;
+    check_version() : TypedRequest("check_version") {}
+    DORVANE_RECORD(check_version, cmd, id, params)
+};
+struct ServerProxy::check_auth : ServerProxy::TypedRequest<ServerProxy::check_auth, check_auth_Response> {
+    struct Params {
+        std::string hv_uid;
+        std::string access_token;
+        std::string device_id;
+        std::string locale;
+        std::string ad_id;
+        std::string device;
+        int version = 0;
+        DORVANE_RECORD(Params, hv_uid, access_token, device_id, locale, ad_id, device, version)
+    };
+    Params params;
+    check_auth() : TypedRequest("check_auth") {}
+    DORVANE_RECORD(check_auth, cmd, id, params)
+};
+struct ServerProxy::game_level_rank
+    : ServerProxy::TypedRequest<ServerProxy::game_level_rank, game_level_rank_Response> {
+    struct Params {
+        std::string hv_uid;
+        int gid = 0;
+        std::string access_token;
+        DORVANE_RECORD(Params, hv_uid, gid, access_token)
+    };
+    Params params;
+    static inline std::vector<GameRank_Json> lastResponseData;
+    game_level_rank() : TypedRequest("game_level_rank") {}
+    DORVANE_RECORD(game_level_rank, cmd, id, params)
 };

@@ -25,6 +25,10 @@
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "events/MetaContentsManager.h"
+#include "analytics/events/InitialLaunchFunnelManager.h"
+#include "engine/KeyValueStore.h"
+#include "session/HardLevelManager.h"
+#include "session/IngameStateManager.h"
 #include "platform/DeviceBridge.h"
 #include "platform/SocialNetwork.h"
 #include "server/NetworkManager.h"
@@ -278,6 +282,15 @@ void FacebookManager::SendAppEventPlayerSessionState() {
     parameters.Set("DID_PLAYER_EVER_PAY", YesNo(user->pay_count >= 1));
     AddTimeStampBlock(parameters);
     SendAppEvent(kEvent, 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventFreeLife(int location, std::string_view startLevel, std::string_view endLevel) {
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("USER_LOCATION", location);
+    parameters.Set("LOCATION_LEVEL", std::string(startLevel));
+    parameters.Set("END_LEVEL", std::string(endLevel));
+    SendAppEvent("EMPTY_LIFE_EARLY_LEVEL_M", 0.0f, parameters);
 }
 
 std::string FacebookManager::QuestAppEventKey(std::string_view qid, int orderId, int progressNum, int goalNum) {
@@ -546,4 +559,155 @@ void FacebookManager::AddPlayerUID(EventParameters& parameters) {
 int FacebookManager::RoundToTenSeconds(double seconds) {
     const auto whole = static_cast<std::int64_t>(seconds);
     return static_cast<int>(whole / 10 * 10 + (whole % 10 >= 5 ? 10 : 0));
+}
+
+// ---- level results ----
+
+namespace {
+
+int TopLevel() {
+    const NetworkManager* network = NetworkManager::Instance();
+    const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
+    return user ? user->game_level : 0;
+}
+
+int PlaySeconds() {
+    if (!GameGlobalData::GameStartTime) return 0;
+    const auto elapsed = AppEventParam::LocalNow() - *GameGlobalData::GameStartTime;
+    return FacebookManager::RoundToTenSeconds(std::chrono::duration<double>(elapsed).count());
+}
+
+} // namespace
+
+void FacebookManager::SendAppEventLevelFail(int leftMove) {
+    EventParameters parameters;
+    AddLevelBlock(parameters);
+    AddDevicePlatformBlock(parameters);
+    const int level = GameGlobalData::NowPlayLevel;
+    int failCount = -1;
+    if (LocalDataManager* local = LocalDataManager::Instance(); local && TopLevel() == level) {
+        failCount = local->GetLocalNowLevelFailCount();
+        local->SetLocalNowLevelFailCount();
+    }
+    parameters.Set("PREVIOUSLY_FAIL_COUNT", failCount);
+    parameters.Set("PLAYTIME_IN_SECONDS", PlaySeconds());
+    parameters.Set("NUMBER_OF_MOVES_LEFT", leftMove);
+    const auto found = engine::FindObjectsOfType<IngameStateManager>();
+    const IngameStateManager* state = found.empty() ? nullptr : found.front();
+    parameters.Set("NUMBER_OF_ITEMS_USED", state ? state->GetUseItemTotalCnt() : 0);
+    parameters.Set("NUMBER_OF_BOOSTERS_USED", state ? state->GetStartItemCount() : 0);
+    parameters.Set("NUMBER_OF_MOVE_PURCHASED", state ? state->GetAddMoveCnt() : 0);
+    AddLifeBlock(parameters);
+    AddPlayerUID(parameters);
+    SendAppEvent("LEVEL_FAILED", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventLevelClearedUsingMove() {
+    const bool isTreasure = GameGlobalData::isTreauseLevel;
+    const int level = isTreasure ? GameGlobalData::NowPlayTreasureLevel : GameGlobalData::NowPlayLevel;
+    EventParameters parameters;
+    parameters.Set("STAGE_NUMBER", isTreasure ? 1 : (level - 1) / 15 + 1);
+    parameters.Set("LEVEL_NUMBER", level);
+    bool hard = false;
+    if (!isTreasure) {
+        const auto found = engine::FindObjectsOfType<HardLevelManager>();
+        hard = !found.empty() && found.front()->IsHardLevel(level);
+    }
+    parameters.Set("IS_HARD_LEVEL", hard ? 1 : 0);
+    const LocalDataManager* local = LocalDataManager::Instance();
+    parameters.Set("BUY_NUMBER", local ? local->GetBuyingMove5History(level, isTreasure) : 0);
+    parameters.Set("IS_TREASURE", isTreasure ? 1 : 0);
+    AddPlayerUID(parameters);
+    AddTimeStampBlock(parameters);
+    parameters.Set("IS_PARTY_TIME", GameGlobalData::oneClearInfo.step.Value());
+    SendAppEvent("LEVEL_CLEARED_USINGMOVE5_M", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventInitialLaunchFunnel(std::string_view stepIndex, InitialLaunchFunnelParameter,
+                                                      int) {
+    if (!isFirstAppEvent) return;
+    if (stepIndex == InitialLaunchFunnelManager::kLevelClearedStep ||
+        stepIndex == InitialLaunchFunnelManager::kLevelFailedStep)
+        return;
+    if (std::find(pastStep.begin(), pastStep.end(), stepIndex) != pastStep.end()) return;
+    pastStep.emplace_back(stepIndex);
+    const float now = engine::Time::realtimeSinceStartup();
+    const float seconds = std::max(0.f, now - timeLastStep);
+    timeLastStep = now;
+    if (NetworkManager* network = NetworkManager::Instance())
+        network->SendOurServerCount(stepIndex, engine::Format("{0}", seconds));
+}
+
+void FacebookManager::SendAppEventItemUSED(std::string_view itemString, int item_id) {
+    EventParameters parameters;
+    parameters.Set("ITEM_TYPE", std::string(itemString));
+    AddPlayerUID(parameters);
+    int price = 0;
+    if (const NetworkManager* network = NetworkManager::Instance())
+        if (const std::vector<ItemList_Json>* items = network->itemList())
+            for (const ItemList_Json& row : *items)
+                if (row.iid == item_id) {
+                    price = row.bundle_1_price;
+                    break;
+                }
+    parameters.Set("ITEM_PRICE_IN_COIN", price);
+    AddLongPlatformBlock(parameters);
+    AddVipBlock(parameters);
+    AddLoginBlock(parameters);
+    SendAppEvent("ITEM_INGAME_USED_M", static_cast<float>(price), parameters);
+}
+
+void FacebookManager::SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID) {
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    const LocalDataManager* local = LocalDataManager::Instance();
+    parameters.Set("PLAYER_HVUID", local ? local->GetHVUID() : std::string(GameConstant::EMPTY_HV_UID));
+    parameters.Set("LEVEL_INFO", currentLevel);
+    parameters.Set("WHEN", std::string(when));
+    parameters.Set("ITEM_ID", itemID);
+    SendAppEvent("CRYSTAL_TROPHY_ITEM_SPEND_M", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventTreasureLevelClear(int level, int moves) {
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("TREASUREHUNT_LEVEL_NUMBER", level);
+    const LocalDataManager* local = LocalDataManager::Instance();
+    parameters.Set("PREVIOUSLY_PLAYED_COUNT", local ? local->GetTreasureLevelPlayCount(level) : 0);
+    parameters.Set("NUMBER_OF_MOVES_LEFT", moves);
+    parameters.Set("DID_PLAYER_CONTINUE", std::string(GameGlobalData::move5ItemCount > 0 ? "YES" : "NO"));
+    parameters.Set("PLAYER_LEVEL", TopLevel());
+    AddTimeStampBlock(parameters);
+    SendAppEvent("TREASUREHUNT_LEVEL_CLEARED_M", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventTreasureLevelFail(int level, int moves, int resultReason, bool isQuit) {
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("TREASUREHUNT_LEVEL_NUMBER", level);
+    parameters.Set("LEVEL_OBJECTIVE_LEFT", 0);
+    parameters.Set("NUMBER_OF_MOVES_LEFT", moves);
+    parameters.Set("DID_PLAYER_CONTINUE", std::string(GameGlobalData::move5ItemCount > 0 ? "YES" : "NO"));
+    if (resultReason == 1 || resultReason == 2) parameters.Set("DID_PLAYER_QUIT", std::string("NO"));
+    else if (resultReason == 3) parameters.Set("DID_PLAYER_QUIT", std::string(isQuit ? "YES" : "YES-Retry"));
+    parameters.Set("PLAYTIME_IN_SECONDS", PlaySeconds());
+    parameters.Set("PLAYER_LEVEL", TopLevel());
+    AddTimeStampBlock(parameters);
+    SendAppEvent("TREASUREHUNT_LEVEL_FAILED_M", 0.f, parameters);
+}
+
+std::vector<std::string> FacebookManager::RetentionMilestones(int level, bool isPayer) {
+    if (level == 1) return {"hv_level_achieved_1"};
+    if (level == 5) return {"hv_level_achieved_5"};
+    if (level <= 0 || level % 15 != 0) return {};
+    std::vector<std::string> names{"hv_stage_complete_" + std::to_string(level / 15)};
+    if (level == 45 && isPayer) names.emplace_back("hv_stage_complete_3_payer");
+    return names;
+}
+
+void FacebookManager::AppsFlyerRetentionEvent(std::string_view name) {
+    if (engine::Prefs::GetInt(name) == 1) return;
+    engine::Prefs::SetInt(name, 1);
+    if (AppEventManager* facade = AppEventManager::Instance())
+        facade->LogAdTrackerEvent(name, std::nullopt, true, true);
 }

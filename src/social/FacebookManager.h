@@ -81,6 +81,11 @@ public:
     void SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum, int goalNum,
                                int reward, int rewardNum, bool isClickReward, bool isCancel);
 
+    // ---- lives ----
+    // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with
+    // where it happened and the levels as texts.
+    void SendAppEventFreeLife(int location, std::string_view startLevel, std::string_view endLevel);
+
     // ---- coins ----
     // "COIN_EARNED_M_1". isLeagueQuest: the record does not hold the coins yet. isRealMoney:
     // a store purchase the record already counts in its payment totals.
@@ -115,6 +120,26 @@ public:
     // tracker, the lives with this play's life counted back, the days since install.
     void SendAppEventLevelStart();
 
+    // "LEVEL_FAILED": as "LEVEL_CLEARED"; on the frontier level the fail tracker counts this fail.
+    void SendAppEventLevelFail(int leftMove);
+    // "LEVEL_CLEARED_USINGMOVE5_M": the move+5 packs bought for the level since its last clear.
+    void SendAppEventLevelClearedUsingMove();
+    // A first-run funnel step; the two level steps may repeat, every other step is sent once
+    // per run, and only those reach the server's step count.
+    enum class InitialLaunchFunnelParameter : int { None = 0, Level = 1 };
+    void SendAppEventInitialLaunchFunnel(std::string_view stepIndex, InitialLaunchFunnelParameter param, int level);
+    // "ITEM_INGAME_USED_M": an in-level item applied, valued at its catalogue coin price.
+    void SendAppEventItemUSED(std::string_view itemString, int item_id);
+    // "CRYSTAL_TROPHY_ITEM_SPEND_M": an item spent at a level, in a trophy challenge.
+    void SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID);
+    // "TREASUREHUNT_LEVEL_CLEARED_M" and "TREASUREHUNT_LEVEL_FAILED_M".
+    void SendAppEventTreasureLevelClear(int level, int moves);
+    void SendAppEventTreasureLevelFail(int level, int moves, int resultReason, bool isQuit);
+    // An attribution milestone, sent once per install (its flag is stored first).
+    void AppsFlyerRetentionEvent(std::string_view name);
+    // The milestone a frontier clear of `level` reaches, in order (none, one or two names).
+    static std::vector<std::string> RetentionMilestones(int level, bool isPayer);
+
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.
     static void AddLevelBlock(platform::EventParameters& parameters);
@@ -143,4 +168,7 @@ protected:
 
 private:
     static inline std::optional<AppEventParam::AppEventTempBox> m_TempBox;
+    // The first-run funnel's steps of this run and the time of the last one.
+    std::vector<std::string> pastStep;
+    float timeLastStep = 0.f;
 };

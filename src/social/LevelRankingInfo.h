@@ -19,6 +19,12 @@ public:
     // player's server id. Null when out of range or not there.
     GameRank_Json* GetLevelRankingData(int nIdx) const;
 
+    // Records a clear: the player's entry of level index nIdx, made with this score and
+    // trophy when missing (the level appended when it directly follows the last held), the
+    // trophy recorded in the saved star list. Null when nIdx is out of reach.
+    GameRank_Json* CheckAndAddRankData(int nIdx, int nScore, int nStarPoint);
+    void AddLevelRanking(int nIdx);
+
     std::vector<GameRankList>& rankingList() const { return *rankingList_; }
 
 private:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/Observable.h"
 #include "core/LocalDataManager.h"
 #include "server/JSONObjectExtend.h"
@@ -161,7 +162,11 @@ TEST_F(ReactivePostTest, TheCommonParametersGoInOnlyForARealAccount) {
     LocalDataManager::Instance()->SetHVUID("4f1c");
     JSONObjectExtend::SetHVUID(&params);
     JSONObjectExtend::SetCMD(&params, "set_gdpr", 3);
-    EXPECT_EQ(engine::DumpJson(params), R"({"hv_uid":"4f1c","device":"android","version":0,"cmd":"set_gdpr","id":3})");
+    // "version" is the build's own number.
+    EXPECT_EQ(engine::DumpJson(params), R"({"hv_uid":"4f1c","device":"android","version":)" +
+                                            std::to_string(engine::Application::versionCode()) +
+                                            R"(,"cmd":"set_gdpr","id":3})");
+    EXPECT_NE(engine::Application::versionCode(), 0);
 
     LocalDataManager::Instance()->SetHVUID("off");
     engine::Json offParams = engine::Json::object();

@@ -50,6 +50,9 @@ protected:
         h.StepFrame();   // its Start reads the stored timeouts; the tests set their own after
         network->connectionTimeout = 2.0;
         network->timeout = 2.0;
+        // The start's own version check is answered before a test begins, and not counted.
+        ASSERT_TRUE(PumpUntil([this] { return network->InitialVersionCheckSuccessed; }));
+        server.ClearRecord();
     }
 
     void TearDown() override {

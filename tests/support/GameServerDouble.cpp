@@ -96,6 +96,12 @@ std::size_t GameServerDouble::PostCount() const {
     return posts_;
 }
 
+void GameServerDouble::ClearRecord() {
+    std::lock_guard lock(mutex_);
+    posts_ = 0;
+    envelopes_.clear();
+}
+
 std::vector<std::vector<GameServerDouble::Command>> GameServerDouble::Envelopes() const {
     std::lock_guard lock(mutex_);
     return envelopes_;
@@ -135,6 +141,8 @@ Reply GameServerDouble::Serve(const Received& request) {
             command.id = id != element.end() && id->is_number_integer() ? id->get<int>() : 0;
             const auto params = element.find("params");
             command.params = params != element.end() ? *params : engine::Json();
+            const auto owner = element.find("hv_uid");
+            if (owner != element.end() && owner->is_string()) command.hv_uid = owner->get<std::string>();
             commands.push_back(std::move(command));
         };
         if (value.is_object())
@@ -161,7 +169,9 @@ engine::Json GameServerDouble::Answer(const Command& command) {
     } else if (const auto handler = handlers_.find(command.cmd); handler == handlers_.end()) {
         item = Fail("unknown command");
     } else {
-        const auto account = accounts_.find(TextOf(command.params, "hv_uid"));
+        std::string owner = TextOf(command.params, "hv_uid");
+        if (owner.empty()) owner = command.hv_uid;
+        const auto account = accounts_.find(owner);
         engine::Json answer = handler->second(command, account == accounts_.end() ? nullptr : &account->second);
         if (answer.is_object() && answer.contains("success")) {
             item = std::move(answer);
@@ -217,8 +227,134 @@ void GameServerDouble::InstallProtocol() {
         return rows;
     };
     const Handler counted = [](const Command&, Account*) { return engine::Json(); };
-    handlers_["appevent"] = counted;
-    handlers_["appevent_server"] = counted;
+    for (const char* name : {"appevent", "appevent_server", "item_use", "set_coppa", "set_gdpr", "user_reset",
+                             "social_og", "action_rate", "get_game_collect_data"})
+        handlers_[name] = counted;
+
+    handlers_["check_version"] = [](const Command& command, Account*) {
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["result"] = {{"seq", "1"},   {"device", TextOf(command.params, "device")},
+                          {"version", 1}, {"force_update", 0},
+                          {"title", ""},  {"message", ""},
+                          {"link", ""}};
+        item["lang"] = {{"lang_en_ver", 1}};
+        return item;
+    };
+    handlers_["check_language"] = [](const Command&, Account*) {
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["lang"] = {{"lang_en_ver", 1}};
+        return item;
+    };
+    handlers_["get_push_setting"] = [](const Command&, Account*) {
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["push"] = 1;
+        return item;
+    };
+    // The whole state of the account, in the game-init record's shape.
+    handlers_["game_init_v2"] = [](const Command&, Account* account) -> engine::Json {
+        engine::Json user = engine::Json::object();
+        user["hv_uid"] = account ? account->hv_uid : std::string("none");
+        user["fb_uid"] = account ? account->fb_uid : std::string();
+        user["game_level"] = account ? account->game_level : 1;
+        user["star_point"] = account ? account->star_point : 0;
+        user["coin"] = account ? account->coin : 0;
+        engine::Json items = engine::Json::array();
+        if (account)
+            for (const auto& [iid, count] : account->items) items.push_back({{"iid", iid}, {"item_cnt", count}});
+        user["myItemList"] = items;
+        engine::Json result = engine::Json::object();
+        result["myItemList"] = items;
+        result["userInfo"] = std::move(user);
+        return result;
+    };
+    handlers_["game_start"] = [](const Command& command, Account*) {
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        engine::Json info = engine::Json::object();
+        info["success"] = true;
+        info["gameInfo"] = {{"gid", command.params.value("gid", 0)}, {"move", 17}, {"block_data", "server-layout"}};
+        item["gameInfo"] = std::move(info);
+        return item;
+    };
+    handlers_["game_start_tbox"] = [](const Command&, Account*) {
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["gameInfo"] = {{"success", true}, {"gameInfo", engine::Json::object()}};
+        return item;
+    };
+    const auto recordResult = [](const engine::Json& params, Account& account) {
+        account.results.push_back(params);
+        if (params.is_object() && params.value("result", std::string()) == "success") {
+            const int gid = params.value("gid", 0);
+            if (gid >= account.game_level) account.game_level = gid + 1;
+        }
+    };
+    handlers_["game_end"] = [recordResult](const Command& command, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        recordResult(command.params, *account);
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["result"] = engine::Json::object();
+        item["check_update"] = "0";
+        return item;
+    };
+    handlers_["game_end_tbox"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        return engine::Json::object();
+    };
+    handlers_["quest_process"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["result"] = engine::Json::object();
+        item["questProcessInfo"] = engine::Json::array();
+        item["questBasicInfo"] = {{"quest_status_code", 1}};
+        item["questExtraInfo"] = {{"extraGoalNum", 3}, {"extraGoalProcess", 1}};
+        return item;
+    };
+    handlers_["get_tbox_info"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["id"] = 0;
+        item["tboxRemainTime"] = 3600;
+        item["tboxID"] = 7;
+        item["tboxRewardList"] = engine::Json::array({{{"gid", 5}, {"reward_1", 1}, {"reward_1_num", 50}}});
+        return item;
+    };
+    handlers_["get_party_info"] = [](const Command&, Account*) {
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["oneClearInfo"] = {{"oneClearReainTime", 600}, {"oneClearStep", 2}};
+        return item;
+    };
+    handlers_["game_level_rank"] = [](const Command& command, Account*) {
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["gid"] = command.params.value("gid", 0);
+        item["result"] = {
+            {"ranking",
+             engine::Json::array(
+                 {{{"rank", 1}, {"hv_uid", "friend"}, {"fb_uid", "f1"}, {"best_score", "1200"}, {"star_point", 2}}})}};
+        return item;
+    };
+    // The replay: every list's entries are recorded on the replaying account;
+    // the play results among them count as results.
+    handlers_["game_offline_sync"] = [recordResult](const Command& command, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        if (!command.params.is_object()) return Fail("no lists");
+        for (const auto& [name, list] : command.params.items()) {
+            if (!list.is_array()) continue;
+            for (const engine::Json& entry : list) {
+                account->synced[name].push_back(entry);
+                if (name == "game_end") recordResult(entry, *account);
+            }
+        }
+        return engine::Json();
+    };
 }
 
 } // namespace testing_support

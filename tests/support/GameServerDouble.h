@@ -38,12 +38,16 @@ public:
         int coin = 0;
         int star_point = 0;
         std::map<int, int> items;   // item id to count
+        std::vector<engine::Json> results;   // "game_end" params as they arrived, online or replayed
+        // Every entry of every accepted "game_offline_sync", by list name, in arrival order.
+        std::map<std::string, std::vector<engine::Json>> synced;
     };
 
     struct Command {
         std::string cmd;
         int id = 0;
         engine::Json params;
+        std::string hv_uid;   // the envelope's own "hv_uid" ("game_offline_sync" carries it there)
     };
 
     // A handler answers one command: the item's "result" (or a whole item with "success"
@@ -79,6 +83,7 @@ public:
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
     std::vector<std::string> CommandNames() const;        // every command, in arrival order
+    void ClearRecord();                                   // forgets the posts so far
 
 private:
     struct Step {

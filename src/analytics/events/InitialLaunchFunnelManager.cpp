@@ -5,6 +5,7 @@
 
 #include "analytics/events/AppEventParameters.h"
 #include "engine/Time.h"
+#include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
 using AppEventParam::AppEventParameters;
@@ -39,7 +40,7 @@ void InitialLaunchFunnelManager::SendAppEvent(std::string_view step) {
     }
     dicParams.Set("TIME_ELAPSED_SINCE_LAST_STEP_IN_SECONDS", static_cast<int>(std::floor(lap)));
     social->SendAppEvent("INITIAL_LAUNCH_FUNNEL_M_3", lap, dicParams);
-    // NetworkManager::SendOurServerCount(step, "0"), the server's count of the step, lands with the funnel commands
+    if (NetworkManager* network = NetworkManager::Instance()) network->SendOurServerCount(step, "0");
 }
 
 void InitialLaunchFunnelManager::ResetForTest() {

@@ -18,6 +18,7 @@
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
+#include "server/NetworkManager.h"
 
 using engine::Debug;
 using engine::Format;
@@ -309,13 +310,17 @@ void LocaleManager::SaveDeviceLocaleVersion(LOCALE_CODE code, int version) const
     engine::Prefs::SetInt(VersionKey(code), version);
 }
 
-void LocaleManager::GetAllLangVersionFromServer([[maybe_unused]] std::function<void()> onSuccess,
-                                                std::function<void()> onFail) {
+void LocaleManager::GetAllLangVersionFromServer(std::function<void()> onSuccess, std::function<void()> onFail) {
     if (inProgress) return;
     inProgress = true;
-    // NetworkManager::GetServerLangVerserion, answering OnServerLanguageVersions, lands with the
-    // server protocol; until then the request fails at once.
-    OnServerLanguageVersionsFailed(onFail);
+    NetworkManager* network = NetworkManager::Instance();
+    if (!network) {
+        OnServerLanguageVersionsFailed(onFail);
+        return;
+    }
+    network->GetServerLangVerserion(
+        [this, onSuccess](std::string text) { OnServerLanguageVersions(text, onSuccess); },
+        [this, onFail] { OnServerLanguageVersionsFailed(onFail); });
 }
 
 void LocaleManager::OnServerLanguageVersions(std::string_view text, const std::function<void()>& onSuccess) {

@@ -17,3 +17,16 @@ struct OneClearStepReward_Json {
     std::string reward_values;   // counts in the same order
     DORVANE_RECORD(OneClearStepReward_Json, step, reward_ids, reward_values)
 };
+
+// The streak's state in a level-result reply.
+struct JsonOneClearResult {
+    struct Result {
+        int available = 0;
+        int step = 0;
+        int oneClearReainTime = 0;
+        DORVANE_RECORD(Result, available, step, oneClearReainTime)
+    };
+    int code = 0;
+    Result ev_oneclear_result;
+    DORVANE_RECORD(JsonOneClearResult, code, ev_oneclear_result)
+};

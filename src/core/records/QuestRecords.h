@@ -2,6 +2,7 @@
 // The quest board as the server keeps it: the player's current quests, the board's state
 // and the extra box. All are part of the saved game data.
 #include <string>
+#include <vector>
 
 #include "engine/Json.h"
 
@@ -39,4 +40,13 @@ struct QuestExtraInfo_Json {
     int extraGoalNum = 0;
     int extraGoalProcess = 0;
     DORVANE_RECORD(QuestExtraInfo_Json, extraGoalNum, extraGoalProcess)
+};
+
+// The quest board after a level result ("quest_process") or a quest command: the whole
+// board, which replaces the saved one.
+struct QuestResult_Json {
+    std::vector<QuestInfo_Json> questProcessInfo;
+    QuestBasicInfo_Json questBasicInfo;
+    QuestExtraInfo_Json questExtraInfo;
+    DORVANE_RECORD(QuestResult_Json, questProcessInfo, questBasicInfo, questExtraInfo)
 };

@@ -65,6 +65,16 @@ struct HintInfo_Json {
     DORVANE_RECORD(HintInfo_Json, min_level, max_level, hint_order, hid)
 };
 
+// The update prompt the version check asks for: the newest build, and whether updating
+// is mandatory (force 1).
+struct ForceUpdate {
+    int version = 0;
+    int force = 0;
+    std::string title;
+    std::string message;
+    std::string link;
+};
+
 namespace Network::contents {
 
 // The welcome-back reward offer; sid 0 or less means none.

@@ -1,0 +1,200 @@
+// Play results queued offline must survive the game being killed at any moment.
+// The parent starts this test binary again as a child that plays results
+// offline and prints each one once its frame has ended (the store commits at
+// the end of the frame); the parent kills it with SIGKILL at a random point,
+// restarts the game over the same data folder, replays the queue to the
+// game-server double and checks that every printed result arrived and that no
+// store or cache file was left unreadable.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
+#include "core/Singleton.h"
+#include "engine/Debug.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Settings.h"
+#include "server/NetworkManager.h"
+#include "server/OfflineDataManager.h"
+#include "support/EngineHarness.h"
+#include "support/GameServerDouble.h"
+#include "support/ScriptedNetworkReachability.h"
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kChildDirVariable = "DORVANE_CRASH_CHILD_DIR";
+constexpr const char* kChildFirstVariable = "DORVANE_CRASH_CHILD_FIRST";
+constexpr int kRuns = 50;
+
+// The child: plays results offline for as long as it lives.
+TEST(OfflineCrashChild, PlaysResultsOffline) {
+    const char* dir = std::getenv(kChildDirVariable);
+    const char* first = std::getenv(kChildFirstVariable);
+    if (!dir || !first) GTEST_SKIP() << "run by OfflineCrashTest only";
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
+    testing_support::ScopedNetworkReachability reachability;
+    reachability->SetOnline(false);
+    testing_support::EngineHarness h{std::filesystem::path(dir)};
+    engine::Debug::SetConsoleOutput(false);
+    GameDataManager::Instance()->SetOfflineGameData();
+    NetworkManager* network = NetworkManager::Instance();
+    for (int score = std::atoi(first);; ++score) {
+        network->GameResult(true, score, 1, 0, 0, 0, 0, 0, 0, 0, 1);
+        network->RefreshRankData(1, score, 1);   // writes the state cache too
+        h.StepFrame();
+        std::printf("result %d\n", score);
+        std::fflush(stdout);
+    }
+}
+
+struct Child {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+};
+
+Child SpawnChild(const std::filesystem::path& dir, int firstScore) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kChildDirVariable) + "=" + dir.string());
+    env.push_back(std::string(kChildFirstVariable) + "=" + std::to_string(firstScore));
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=OfflineCrashChild.PlaysResultsOffline";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+
+    Child child;
+    const int spawned = posix_spawn(&child.pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        child.pid = -1;
+        return child;
+    }
+    child.out = fdopen(pipeFds[0], "r");
+    return child;
+}
+
+// Lines the child printed before it was killed; the kill comes after a random
+// number of them and a random pause, so it lands anywhere in a frame.
+std::vector<int> RunAndKill(Child& child, std::mt19937& random) {
+    std::vector<int> printed;
+    const int before = std::uniform_int_distribution<int>(0, 12)(random);
+    // Only the child's own lines; the test runner prints its banner to the same output.
+    const auto take = [&printed](const char* line) {
+        int score = 0;
+        if (std::sscanf(line, "result %d", &score) == 1) printed.push_back(score);
+    };
+    char line[256];
+    while (static_cast<int>(printed.size()) < before && std::fgets(line, sizeof line, child.out)) take(line);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+    kill(child.pid, SIGKILL);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    while (std::fgets(line, sizeof line, child.out)) take(line);   // flushed before the kill
+    std::fclose(child.out);
+    return printed;
+}
+
+TEST(OfflineCrashTest, ResultsQueuedOfflineSurviveAKillAtAnyFrame) {
+    if (std::getenv(kChildDirVariable)) GTEST_SKIP();
+    testing_support::TempFolder data;
+    testing_support::GameServerDouble server;
+    ASSERT_TRUE(server.Start());
+    const std::string account = server.CreateAccount();
+    std::mt19937 random(testing_support::EngineHarness::kSeed);
+
+    std::set<int> printedAll;
+    int nextScore = 1;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        {   // the account exists before the child plays
+            ResetSingletonsForTest();
+            testing_support::EngineHarness h{data.path()};
+            LocalDataManager::Instance()->SetHVUID(account);
+            h.StepFrame();
+        }
+        Child child = SpawnChild(data.path(), nextScore);
+        ASSERT_GT(child.pid, 0);
+        const std::vector<int> printed = RunAndKill(child, random);
+        for (int score : printed) printedAll.insert(score);
+        nextScore += 100000;   // the next child's results never collide with this one's
+
+        // The restart: the store and the cache read, then the replay.
+        ResetSingletonsForTest();
+        GameGlobalData::ResetForTest();
+        engine::Settings::ResetForTest();
+        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+        testing_support::ScopedNetworkReachability reachability;
+        testing_support::EngineHarness h{data.path()};
+        EXPECT_FALSE(engine::Debug::HasLine("is unreadable")) << "the device store was left unreadable";
+        OfflineDataManager* queue = OfflineDataManager::Instance();
+        EXPECT_FALSE(engine::Prefs::HasKey(OfflineDataManager::kUnreadableKey));
+        GameDataManager* cache = GameDataManager::Instance();
+        if (std::filesystem::exists(cache->PATH_PREVIOUS_GAME_INIT)) {
+            const engine::TextResult saved = cache->LoadSavedGameInitFileData();
+            ASSERT_TRUE(saved.ok()) << "the state cache was left unreadable";
+            EXPECT_TRUE(GameDataManager::ReadGameInitText(saved.value()).ok());
+        }
+        if (queue->IsOfflineDataExist()) {
+            bool ended = false;
+            queue->SyncOfflineData([&ended](bool) { ended = true; }, [&ended] { ended = true; });
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!ended && std::chrono::steady_clock::now() < deadline) {
+                h.StepFrame();
+                std::this_thread::sleep_for(1ms);
+            }
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(engine::Prefs::GetString(OfflineDataManager::kStoreKey), "none");
+        }
+        engine::Settings::ResetForTest();
+    }
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
+
+    std::map<int, int> arrived;
+    const auto received = server.AccountOf(account);
+    ASSERT_TRUE(received.has_value());
+    for (const engine::Json& result : received->results) ++arrived[result.value("score", -1)];
+    int duplicates = 0;
+    for (const auto& [score, count] : arrived) duplicates += count - 1;
+    for (int score : printedAll) EXPECT_TRUE(arrived.count(score)) << "result " << score << " was lost";
+    std::printf("[crash test] %d runs, %zu results printed, %zu arrived, %d duplicates\n", kRuns, printedAll.size(),
+                arrived.size(), duplicates);
+}
+
+}   // namespace

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/GameDataManager.h"
+#include "core/LocalDataManager.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "server/InternetReachabilityWatcher.h"
+#include "server/OfflineDataManager.h"
+#include "ServerTestFixture.h"
+
+namespace server_tests {
+namespace {
+
+using testing_support::Reply;
+
+class SessionStartTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        network->retry = 0;
+        ASSERT_NE(InternetReachabilityWatcher::Instance(), nullptr);
+        h.StepFrame();
+    }
+
+    std::size_t CountOf(const std::string& cmd) const {
+        std::size_t n = 0;
+        for (const std::string& name : server.CommandNames()) n += name == cmd ? 1 : 0;
+        return n;
+    }
+    // Replies the client has taken in (its HTTP log line comes with the completion).
+    static std::size_t RepliesReceived() {
+        std::size_t n = 0;
+        for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
+            n += line.text.find("[HTTP] 200 POST") != std::string::npos ? 1 : 0;
+        return n;
+    }
+    static std::string StoredId() { return LocalDataManager::Instance()->GetHVUID(); }
+
+    // A game already running, told apart from any stored state by its coins.
+    static void RunningGame() {
+        UserGameDataContainer record;
+        record.userInfo.coin = 777;
+        GameDataManager::Instance()->gameDataContainer = std::move(record);
+    }
+};
+
+// A guest's first start: authenticated, the id stored, the results played as a
+// guest replayed to the new account, and only then the game initialisation.
+TEST_F(SessionStartTest, TheQueueIsReplayedBeforeTheGameInitialisation) {
+    LocalDataManager::Instance()->SetHVUID("none");
+    OfflineDataManager::Instance()->AddOfflineData(EnumOfflineDataType::game_end,
+                                                   engine::Json{{"gid", 1}, {"result", "success"}});
+    std::optional<bool> result;
+    network->proxy->SetGameInitDataAfterSendAuth([&result](bool ok) { result = ok; });
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+
+    const std::string id = StoredId();
+    EXPECT_NE(id, "none");
+    std::vector<std::string> names;
+    for (const std::string& name : server.CommandNames())
+        if (name != "check_version") names.push_back(name);   // the start's own check
+    EXPECT_EQ(names, (std::vector<std::string>{"check_auth", "game_offline_sync", "game_init_v2"}));
+    EXPECT_EQ(server.AccountOf(id)->results.size(), 1u);
+    EXPECT_EQ(server.AccountOf(id)->game_level, 2);
+    ASSERT_NE(network->userInfo(), nullptr);
+    EXPECT_EQ(network->userInfo()->hv_uid, id);
+    EXPECT_EQ(network->userInfo()->game_level, 2);
+    EXPECT_TRUE(network->CheckAuthSuccessed);
+    EXPECT_FALSE(OfflineDataManager::Instance()->IsOfflineDataExist());
+    // The game-initialisation params carry the account and the build's version.
+    const auto init = server.Envelopes().back().front();
+    EXPECT_EQ(init.params["hv_uid"], id);
+    EXPECT_NE(init.params["version"], 0);
+    EXPECT_FALSE(init.params.contains("ab_flag"));
+}
+
+// Failed authentications are sent again after a growing wait; after the tenth
+// the caller hears false once, and a running game is not replaced by the stored
+// state.
+TEST_F(SessionStartTest, AuthenticationBacksOffAndGivesUpAfterTenFailures) {
+    RunningGame();
+    server.AnswerUnsuccessful("check_auth");
+    int answers = 0;
+    bool last = true;
+    network->proxy->SetGameInitDataAfterSendAuth([&](bool ok) {
+        ++answers;
+        last = ok;
+    });
+    for (int failures = 1; failures <= ServerProxy::kMaxAuthFailures; ++failures) {
+        if (failures == ServerProxy::kMaxAuthFailures) break;
+        ASSERT_TRUE(PumpUntil([&] { return network->proxy->nRetryCounter == failures; })) << failures;
+        const double wait = ServerProxy::RetryDelay(failures);
+        h.RunSeconds(wait - 0.1);
+        EXPECT_EQ(CountOf("check_auth"), static_cast<std::size_t>(failures)) << "re-sent early after " << failures;
+        h.RunSeconds(0.2);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return answers > 0; }));
+    h.RunSeconds(120);
+    PumpFrames(5);
+    EXPECT_EQ(CountOf("check_auth"), 10u);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(last);
+    EXPECT_EQ(network->userInfo()->coin, 777);
+    EXPECT_EQ(CountOf("game_init_v2"), 0u);
+}
+
+TEST_F(SessionStartTest, TheVersionCheckIsSentAgainAfterAGrowingWait) {
+    server.AnswerUnsuccessful("check_version");
+    const std::size_t before = CountOf("check_version");
+    network->proxy->SendCheckVersion();
+    ASSERT_TRUE(PumpUntil([&] { return network->proxy->versionCheckFailures == 1; }));
+    h.RunSeconds(0.9);
+    EXPECT_EQ(CountOf("check_version"), before + 1);
+    h.RunSeconds(0.2);
+    ASSERT_TRUE(PumpUntil([&] { return network->proxy->versionCheckFailures == 2; }));
+    h.RunSeconds(1.9);
+    EXPECT_EQ(CountOf("check_version"), before + 2);
+}
+
+TEST_F(SessionStartTest, OfflineTheStoredStateIsUsed) {
+    reachability->SetOnline(false);
+    std::optional<bool> result;
+    network->proxy->SetGameInitDataAfterSendAuth([&result](bool ok) { result = ok; });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_NE(GameDataManager::GameData(), nullptr);   // the first-run state
+    EXPECT_EQ(server.PostCount(), 0u);
+}
+
+TEST_F(SessionStartTest, AnEmptyInitialisationReplyFallsBack) {
+    const std::string id = server.CreateAccount();
+    LocalDataManager::Instance()->SetHVUID(id);
+    server.Handle("game_init_v2", [](const auto&, auto*) { return engine::Json(); });
+
+    // On the title: the stored state.
+    server.QueueRaw(Reply::Json("[null]"));
+    std::optional<bool> result;
+    network->SendGameInit("", false, 2, [&result](bool ok) { result = ok; });
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_NE(GameDataManager::GameData(), nullptr);
+    EXPECT_EQ(server.Envelopes().back().front().params["ab_flag"], "b");
+
+    // In the lobby: the connection popup is queued.
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    POPUP_DEFINE::Clear();
+    server.QueueRaw(Reply::Json("[null]"));
+    result.reset();
+    network->SendGameInit("", false, 0, [&result](bool ok) { result = ok; });
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(POPUP_DEFINE::IsEmpty());
+}
+
+TEST_F(SessionStartTest, ConsentUploadRetriesEverySixtySeconds) {
+    LocalDataManager::Instance()->SetHVUID("none");
+    network->UploadGDPRStatus(1);
+    PumpFrames(3);
+    EXPECT_EQ(CountOf("set_gdpr"), 0u);
+
+    LocalDataManager::Instance()->SetHVUID(server.CreateAccount());
+    server.AnswerUnsuccessful("set_gdpr");
+    engine::Debug::ClearCapturedLines();
+    h.RunSeconds(59.9);
+    EXPECT_EQ(CountOf("set_gdpr"), 0u);
+    h.RunSeconds(0.2);
+    ASSERT_TRUE(PumpUntil([&] { return RepliesReceived() == 1; }));
+    EXPECT_EQ(CountOf("set_gdpr"), 1u);
+    h.RunSeconds(59.9);
+    EXPECT_EQ(CountOf("set_gdpr"), 1u);
+    h.RunSeconds(0.2);
+    ASSERT_TRUE(PumpUntil([&] { return RepliesReceived() == 2; }));   // "success": false: once more
+    EXPECT_EQ(CountOf("set_gdpr"), 2u);
+
+    // Offline when a retry falls due: the chain ends.
+    reachability->SetOnline(false);
+    h.RunSeconds(61);
+    reachability->SetOnline(true);
+    h.RunSeconds(121);
+    PumpFrames(5);
+    EXPECT_EQ(CountOf("set_gdpr"), 2u);
+}
+
+TEST_F(SessionStartTest, LanguageVersionsAreFoundInALaterItem) {
+    const auto ask = [&](Reply reply) {
+        server.QueueRaw(std::move(reply));
+        std::optional<std::string> found;
+        bool failed = false;
+        network->GetServerLangVerserion([&found](std::string text) { found = std::move(text); },
+                                        [&failed] { failed = true; });
+        EXPECT_TRUE(PumpUntil([&] { return found.has_value() || failed; }));
+        return found;
+    };
+    EXPECT_EQ(ask(Reply::Json(R"([{"success":true,"id":0},{"id":1,"lang":{"lang_en_ver":4}}])")),
+              std::optional<std::string>(R"({"lang_en_ver":4})"));
+    EXPECT_EQ(ask(Reply::Json(R"([{"success":true,"id":0}])")), std::nullopt);
+    EXPECT_EQ(ask(Reply::Json(R"({"not":"a list")")), std::nullopt);
+}
+
+TEST_F(SessionStartTest, HousekeepingCommandsCarryTheirParams) {
+    LocalDataManager::Instance()->SetHVUID("off");
+    std::optional<bool> coppa;
+    network->SendSetCoppa(1990, 4, [&coppa](bool ok) { coppa = ok; });
+    network->SendOurServerCount("1. Title", "0");
+    ASSERT_TRUE(PumpUntil([&] { return coppa.has_value() && CountOf("appevent") == 1; }));
+    EXPECT_TRUE(*coppa);
+
+    std::optional<std::optional<engine::Json>> push;
+    network->ReqIosPushSetting().Subscribe([&push](const std::optional<engine::Json>& value) { push = value; });
+    ASSERT_TRUE(PumpUntil([&] { return push.has_value(); }));
+    EXPECT_TRUE(push->has_value());
+
+    const auto params = [&](const std::string& cmd) {
+        for (const auto& envelope : server.Envelopes())
+            for (const auto& command : envelope)
+                if (command.cmd == cmd) return command.params;
+        return engine::Json("absent");
+    };
+    EXPECT_EQ(params("set_coppa"), (engine::Json{{"hv_uid", "off"}, {"year", 1990}, {"month", 4}}));
+    EXPECT_EQ(params("appevent")["hv_uid"], "off");
+    EXPECT_EQ(params("appevent")["STEP"], "1. Title");
+    EXPECT_TRUE(params("get_push_setting").is_null());
+}
+
+}   // namespace
+}   // namespace server_tests
