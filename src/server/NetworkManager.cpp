@@ -1,4 +1,5 @@
 #include "server/NetworkManager.h"
+#include "title/Login.h"
 
 #include <algorithm>
 #include <charconv>
@@ -1222,8 +1223,11 @@ std::string LocaleName() {
 } // namespace
 
 void NetworkManager::StartWithPreviousGameInitData() {
-    // Login::StartWithPreviousGameInitData (the title's own start from the stored state)
-    // lands with the title scene; until then the stored state is applied here.
+    // The title's own start from the stored state, which then leaves the title once.
+    if (const auto titles = engine::FindObjectsOfType<Login>(); !titles.empty()) {
+        titles.front()->StartWithPreviousGameInitData();
+        return;
+    }
     if (GameDataManager* data = GameDataManager::Instance()) data->SetOfflineGameData();
 }
 
