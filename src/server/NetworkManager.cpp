@@ -1212,8 +1212,7 @@ namespace {
 
 bool IsTitleScene() {
     const int scene = GameGlobalData::CURRENT_SCENE;
-    return scene != GameGlobalData::LOBBY_SCENE && scene != GameGlobalData::INGAME_SCENE &&
-           scene != GameGlobalData::MAIN_SCENE;
+    return scene != GameGlobalData::LOBBY_SCENE && scene != GameGlobalData::INGAME_SCENE;
 }
 
 std::string LocaleName() {

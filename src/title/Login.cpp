@@ -69,25 +69,25 @@ void Login::Build(engine::Scene& /*scene*/) {
     auto* login = canvas->AddComponent<Login>();
 
     // The title picture, taller than the screen, scrolls up into place.
-    login->LoginBg = Place(*canvas, "LoginBg", {0.f, kTitleStartY}, {1080.f, 3000.f});
+    login->LoginBg = Place(*canvas, "LoginBg", {0.f, kTitleStartY}, {720.f, 2620.f});
     login->LoginBg->AddComponent<engine::Image>()->sprite = "title_bg";
-    engine::GameObject* logo = Place(*login->LoginBg, "Logo", {0.f, 900.f}, {760.f, 300.f});
+    engine::GameObject* logo = Place(*login->LoginBg, "Logo", {0.f, 900.f}, {640.f, 260.f});
     logo->AddComponent<engine::Image>()->sprite = "title_logo";
-    PopupLayout::AddText(*logo, "LogoText", "Dorvane", {0.f, 0.f}, {700.f, 200.f}, 110);
+    PopupLayout::AddText(*logo, "LogoText", "Dorvane", {0.f, 0.f}, {600.f, 200.f}, 96);
 
-    login->LoginButton = PopupLayout::AddButton(*canvas, "LoginButton", "btn_login", {0.f, -520.f},
-                                                {560.f, 120.f}, *login, &Login::LoginWithFB)
+    login->LoginButton = PopupLayout::AddButton(*canvas, "LoginButton", "btn_login", {0.f, -330.f},
+                                                {520.f, 110.f}, *login, &Login::LoginWithFB)
                              ->gameObject();
     login->txtPlay = PopupLayout::AddLocaleText(*login->LoginButton, "txtPlay", "Title_Button_Login", {0.f, 0.f},
-                                                {540.f, 110.f}, 38);
-    login->GuestButton = PopupLayout::AddButton(*canvas, "GuestButton", "btn_guest", {0.f, -680.f},
-                                                {560.f, 120.f}, *login, &Login::LoginWithGuest)
+                                                {500.f, 100.f}, 38);
+    login->GuestButton = PopupLayout::AddButton(*canvas, "GuestButton", "btn_guest", {0.f, -470.f},
+                                                {520.f, 110.f}, *login, &Login::LoginWithGuest)
                              ->gameObject();
     login->txtGuest = PopupLayout::AddLocaleText(*login->GuestButton, "txtGuest", "Title_Button_Guest", {0.f, 0.f},
-                                                 {540.f, 110.f}, 38);
-    login->LoadingAnimation = Place(*canvas, "LoadingAnimation", {0.f, -600.f}, {140.f, 140.f});
+                                                 {500.f, 100.f}, 38);
+    login->LoadingAnimation = Place(*canvas, "LoadingAnimation", {0.f, -400.f}, {140.f, 140.f});
     login->LoadingAnimation->AddComponent<engine::Image>()->sprite = "loading_spinner";
-    login->devObject = Place(*canvas, "devObject", {-400.f, 880.f}, {240.f, 60.f});
+    login->devObject = Place(*canvas, "devObject", {-250.f, 590.f}, {240.f, 60.f});
     PopupLayout::AddText(*login->devObject, "Label", "DEV", {0.f, 0.f}, {240.f, 60.f}, 30);
 
     // Popups over the title, their blocker beneath them.

@@ -146,6 +146,7 @@ void GoogleFamilyPolicyPopup::BuildTemplate(engine::GameObject& root) {
     field->transform().rectData().sizeDelta = {260.f, 90.f};
     field->AddComponent<engine::Image>()->sprite = "age_field";
     popup->ageInput = PopupLayout::AddText(*field, "AgeText", "", {0.f, 0.f}, {240.f, 80.f}, 44);
+    popup->ageInput->color = engine::Color(0.12f, 0.15f, 0.25f);
     popup->goAcceptButton = PopupLayout::AddButton(*body, "AcceptButton", "btn_ok", {0.f, -110.f}, {260.f, 90.f},
                                                    *popup, &GoogleFamilyPolicyPopup::OnClickAccept)
                                 ->gameObject();
