@@ -1,7 +1,9 @@
 // Dorvane: command line, settings, backend choice and the first scene (boot, or a level).
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -32,7 +35,7 @@ struct Options {
     std::string dataDir;
     std::string settingsFile;
     std::optional<std::uint64_t> seed;
-    double quitAfter = 0.0;
+    std::optional<double> quitAfter; // none: the boot scene's second headless, no limit in the window
     bool dev = false;
     bool offscreen = false;
     double screenshotAfter = -1.0;
@@ -90,16 +93,17 @@ int RunWindowed(engine::Engine& e, const Options& options) {
     autoplayShots.backend = &backend;
     autoplayShots.folder = engine::FileSystem::persistentDataPath();
     engine::SdlBackend::RunOptions run;
-    run.quitAfter = options.quitAfter;
+    run.quitAfter = options.quitAfter.value_or(0.0);
     // The bot ends the run itself; this only stops a level that never ends.
-    if (options.autoplay && run.quitAfter <= 0.0) run.quitAfter = kAutoplayLimit;
+    if (options.autoplay && !options.quitAfter) run.quitAfter = kAutoplayLimit;
     run.screenshotAfter = options.screenshotAfter;
     run.screenshot = options.screenshot;
     if (run.screenshotAfter < 0.0 && !run.screenshot.empty()) run.screenshotAfter = kDefaultScreenshotAfter;
-    if (backend.offscreen() && !options.autoplay && run.quitAfter <= 0.0 && run.screenshotAfter < 0.0)
+    if (backend.offscreen() && !options.autoplay && !options.quitAfter && run.screenshotAfter < 0.0)
         run.screenshotAfter = kDefaultScreenshotAfter;
     engine::Debug::Log(std::string("[Dorvane] started ") + (backend.offscreen() ? "offscreen" : "in a window"));
-    const bool ok = backend.Run(run);
+    const bool quitAtOnce = options.quitAfter == 0.0;
+    const bool ok = quitAtOnce || backend.Run(run);
     autoplayShots.backend = nullptr;
     if (!ok) return 1;
     if (options.autoplay && autoplayShots.written == 0) {
@@ -116,20 +120,41 @@ int RunWindowed(engine::Engine& e, const Options& options) {
     return 0;
 }
 
-// Runs frames at 60 a second on the system clock until quit is asked or time is up.
+// Runs frames at 60 a second on the system clock until quit is asked or time is up
+// (none at all for 0).
 void RunLoop(engine::Engine& e, double quitAfter) {
+    if (quitAfter <= 0.0) return;
     using clock = std::chrono::steady_clock;
     const auto frame = std::chrono::microseconds(16'667);
     const auto start = clock::now();
     auto next = start;
     while (!e.quitRequested()) {
         e.Step();
-        if (quitAfter > 0.0 && std::chrono::duration<double>(clock::now() - start).count() >= quitAfter) break;
+        if (std::chrono::duration<double>(clock::now() - start).count() >= quitAfter) break;
         next += frame;
         const auto now = clock::now();
         if (next < now) next = now; // fell behind: don't try to catch up
         std::this_thread::sleep_until(next);
     }
+}
+
+// A time in seconds: a finite number, 0 or more ("nan" and "inf" read as numbers).
+const CLI::Validator kSeconds(
+    [](std::string& text) -> std::string {
+        double value = 0.0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (error != std::errc{} || stop != end || !std::isfinite(value) || value < 0.0)
+            return "a number of seconds, 0 or more, is needed: " + text;
+        return {};
+    },
+    "SECONDS");
+
+// The built-in levels, read now so that a --level past them stops the run before it starts.
+std::size_t BuiltInLevelCount() {
+    if (!GamePlayScene::EnsureLevelData()) return 0;
+    const GameLevelDataContainer* levels = GameDataManager::LevelData();
+    return levels ? levels->gameRankList.size() : 0;
 }
 
 } // namespace
@@ -141,11 +166,11 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", options.dataDir, "Folder for saved data (default $XDG_DATA_HOME/dorvane)");
     app.add_option("--settings", options.settingsFile, "Settings file (default settings.json in the data folder)");
     app.add_option("--seed", options.seed, "Seed every random generator, for repeatable runs");
-    app.add_option("--quit-after", options.quitAfter, "Quit after this many seconds")->check(CLI::NonNegativeNumber);
+    app.add_option("--quit-after", options.quitAfter, "Quit after this many seconds (0: at once)")->check(kSeconds);
     app.add_flag("--dev", options.dev, "Developer build: debug console and developer data");
     app.add_flag("--offscreen", options.offscreen, "Draw into memory even when a display exists");
     app.add_option("--screenshot-after", options.screenshotAfter, "Write a screenshot after this many seconds, then quit")
-        ->check(CLI::NonNegativeNumber);
+        ->check(kSeconds);
     app.add_option("--screenshot", options.screenshot, "Where --screenshot-after writes (default: the data folder)");
     app.add_flag("--autoplay", options.autoplay, "Developer: the bot plays the --level, with screenshots in the data folder");
     app.add_option("--level", options.level, "Developer: start straight on built-in level N")->check(CLI::Range(1, std::numeric_limits<int>::max()));
@@ -160,11 +185,21 @@ int main(int argc, char** argv) {
     if (options.seed) engine::Random::SetGlobalSeed(*options.seed);
 
     if (!options.dataDir.empty()) engine::FileSystem::SetPersistentDataPath(options.dataDir);
+    // What writes cut short by a crash or a kill left behind.
+    engine::FileSystem::RemoveStaleTempFiles(engine::FileSystem::persistentDataPath());
     engine::Settings::LoadFile(options.settingsFile.empty()
                                    ? engine::FileSystem::persistentDataPath() / engine::Settings::kFileName
-                                   : std::filesystem::path(options.settingsFile));
+                                   : std::filesystem::path(options.settingsFile),
+                               !options.settingsFile.empty());
 
     engine::Engine e;
+    if (options.level > 0) {
+        const std::size_t levels = BuiltInLevelCount();
+        if (static_cast<std::size_t>(options.level) > levels) {
+            std::cerr << "--level " << options.level << " is past the built-in levels (" << levels << ")" << std::endl;
+            return 2;
+        }
+    }
     e.OpenDeviceStore();
     GameStart::RegisterScenes();
     GamePlayScene::Register();
@@ -198,7 +233,7 @@ int main(int argc, char** argv) {
         return code != 0 ? code : (InputScript::failed ? 1 : 0);
     }
 
-    const double quitAfter = options.quitAfter > 0.0 ? options.quitAfter : 1.0;
+    const double quitAfter = options.quitAfter.value_or(1.0);
     engine::Debug::Log(engine::Format("[Dorvane] headless engine started; running the {0} scene for {1} s",
                                       options.level > 0 ? "play" : "boot", quitAfter));
     RunLoop(e, quitAfter);

@@ -62,6 +62,22 @@ void AppendAll(std::vector<T>& to, const std::vector<T>& from) {
     to.insert(to.end(), from.begin(), from.end());
 }
 
+// A count file left a batch behind by a cut write is brought in line with the data.
+void RepairCountFile(const std::string& file, std::size_t levels) {
+    const bool there = engine::FileSystem::Exists(file);
+    if (!there && levels == 0) return;
+    if (there) {
+        const engine::TextResult text = engine::FileSystem::ReadAllText(file);
+        const engine::FileResult<int> count = text ? ParseCount(text.value(), "GameLevelData_Count.txt")
+                                                   : engine::FileResult<int>::Fail(text.error());
+        if (count && static_cast<std::size_t>(count.value()) == levels) return;
+    }
+    engine::Debug::LogWarning(engine::Format(
+        "[GameDataManager] GameLevelData_Count.txt does not say the {0} levels of GameLevelData.txt; rewritten",
+        levels));
+    engine::FileSystem::WriteAllText(file, std::to_string(levels));
+}
+
 } // namespace
 
 engine::JsonResult<NewItems> GameDataManager::ReadGameInitText(std::string_view text) {
@@ -173,29 +189,17 @@ engine::FileResult<int> GameDataManager::LoadFirstInitDataCount() const {
     return ParseCount(text.value(), asset);
 }
 
+// The data file alone says which levels are kept: each write of it is whole, so a kill
+// leaves the old batch or the new one. The count file is written after it for what reads
+// counts, and a kill between the two writes leaves that one a batch behind; it is never
+// what decides.
 engine::FileResult<NewGameLevelDataContainer> GameDataManager::LoadCachedLevelData() const {
     using Result = engine::FileResult<NewGameLevelDataContainer>;
-    if (!engine::FileSystem::Exists(PATH_UPDATED_LEVEL_DATA_COUNT)) return Result::Ok({});
-    engine::TextResult countText = engine::FileSystem::ReadAllText(PATH_UPDATED_LEVEL_DATA_COUNT);
-    if (!countText) return Result::Fail(countText.error());
-    engine::FileResult<int> count = ParseCount(countText.value(), "GameLevelData_Count.txt");
-    if (!count) return Result::Fail(count.error());
-    if (count.value() == 0) return Result::Ok({});
-
+    if (!engine::FileSystem::Exists(PATH_UPDATED_LEVEL_DATA)) return Result::Ok({});
     engine::TextResult dataText = engine::FileSystem::ReadAllText(PATH_UPDATED_LEVEL_DATA);
     if (!dataText) return Result::Fail(dataText.error());
     engine::JsonResult<NewGameLevelDataContainer> batch = engine::FromJson<NewGameLevelDataContainer>(dataText.value());
     if (!batch) return Fail<NewGameLevelDataContainer>("GameLevelData.txt: " + batch.error());
-
-    // A write cut between the two files leaves them disagreeing: forget both, and the
-    // server sends those levels again.
-    if (batch.value().game.size() != static_cast<std::size_t>(count.value())) {
-        engine::Debug::LogWarning(engine::Format(
-            "[GameDataManager] GameLevelData_Count.txt says {0} levels but GameLevelData.txt holds {1}; "
-            "the level-update files are ignored",
-            count.value(), batch.value().game.size()));
-        return Result::Ok({});
-    }
     return Result::Ok(std::move(batch).value());
 }
 
@@ -214,12 +218,13 @@ engine::FileResult<int> GameDataManager::GetCachedLevelDataCount() const {
 }
 
 engine::FileStatus GameDataManager::SaveUpdatedLevelDataToFile(const NewGameLevelDataContainer& dataToSave) const {
-    // Data before count: a failure between the two leaves a count that no longer matches,
-    // which the next read notices.
+    // Data before count: the data file is the record, the count follows it. Once the data
+    // is written the levels are kept; a count that could not follow is only logged.
     if (engine::FileStatus data = engine::FileSystem::WriteAllText(PATH_UPDATED_LEVEL_DATA, engine::ToJson(dataToSave));
         !data)
         return data;
-    return engine::FileSystem::WriteAllText(PATH_UPDATED_LEVEL_DATA_COUNT, std::to_string(dataToSave.game.size()));
+    engine::FileSystem::WriteAllText(PATH_UPDATED_LEVEL_DATA_COUNT, std::to_string(dataToSave.game.size()));
+    return engine::FileStatus::Ok();
 }
 
 engine::FileStatus GameDataManager::CompareAndUpdateCachedLevelDataFile(
@@ -230,6 +235,7 @@ engine::FileStatus GameDataManager::CompareAndUpdateCachedLevelDataFile(
     if (!cached) return engine::FileStatus::Fail(cached.error());
 
     NewGameLevelDataContainer batch = std::move(cached).value();
+    if (newUpdatedLevelData.game.empty()) RepairCountFile(PATH_UPDATED_LEVEL_DATA_COUNT, batch.game.size());
     AppendAll(batch.game_sub, newUpdatedLevelData.game_sub);
     if (!newUpdatedLevelData.game.empty()) {
         AppendAll(batch.game, newUpdatedLevelData.game);

@@ -55,13 +55,14 @@ public:
     void SetGameLevelDataFromFile();
 
     engine::FileResult<int> LoadFirstInitDataCount() const;
-    // Levels in the update file; 0 without one, and 0 (logged) when the count file and the
-    // data file disagree, so the server sends those levels again.
+    // Levels in the update data file; 0 without one. The count file is not consulted: a
+    // kill between the two writes leaves it behind, never the data.
     engine::FileResult<int> LoadCachedLevelDataCount() const;
     // Built-in plus cached: the "MAX_LEVEL" the game-init command reports.
     engine::FileResult<int> GetCachedLevelDataCount() const;
 
-    // Data file first, then the count file, each written atomically.
+    // Data file first, then the count file, each written atomically; the data file alone
+    // decides what is read back, so only a failure to write it fails the save.
     engine::FileStatus SaveUpdatedLevelDataToFile(const NewGameLevelDataContainer& dataToSave) const;
 
     // Merges the game-init record's newLevelsInfo into the update file and the level

@@ -110,6 +110,8 @@ public:
     void RegisterScene(std::string name, SceneBuilder builder);
     bool HasScene(std::string_view name) const { return builders_.count(std::string(name)) != 0; }
     void LoadScene(std::string_view name);
+    // A load asked for and not yet done (it happens at the end of the frame).
+    bool sceneLoadPending() const { return sceneLoadPending_; }
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return persistent_; }
 

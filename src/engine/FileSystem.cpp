@@ -1,6 +1,7 @@
 #include "engine/FileSystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,24 @@ bool WriteFully(int fd, const std::uint8_t* data, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// The hidden name an atomic write gives its temp file, in the target's folder.
+std::string TempName(std::string_view name, long pid, unsigned n) {
+    return "." + std::string(name.substr(0, 200)) + ".tmp-" + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+// The writing process of a name TempName made; none for any other name.
+std::optional<long> TempNameOwner(std::string_view name) {
+    auto digitsAt = [&name](std::size_t from, std::size_t to) {
+        return from < to && name.find_first_not_of("0123456789", from) >= to;
+    };
+    const std::size_t dash = name.rfind('-');
+    const std::size_t tmp = name.rfind(".tmp-", dash);
+    if (name.size() < 2 || name[0] != '.' || dash == std::string_view::npos || tmp == std::string_view::npos ||
+        tmp < 2 || !digitsAt(dash + 1, name.size()) || !digitsAt(tmp + 5, dash) || dash - tmp - 5 > 9)
+        return std::nullopt;
+    return std::stol(std::string(name.substr(tmp + 5, dash - tmp - 5)));
 }
 
 FileStatus WriteFailed(const fs::path& file, std::string_view what) {
@@ -215,9 +234,7 @@ FileStatus FileSystem::WriteAllBytes(const path& file, std::span<const std::uint
     if (name.empty() || name == "." || name == "..") return WriteFailed(file, "not a file name");
 
     // Hidden temp name in the same folder so the rename stays on one file system.
-    const std::string stem = name.substr(0, 200);
-    const fs::path temp = folder / ("." + stem + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                    std::to_string(g_tempCounter.fetch_add(1)));
+    const fs::path temp = folder / TempName(name, ::getpid(), g_tempCounter.fetch_add(1));
 
     Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (out.fd < 0) return WriteFailed(file, ErrnoText(errno));
@@ -309,6 +326,27 @@ FileStatus FileSystem::CreateDirectory(const path& folder) {
         return FileStatus::Fail(std::move(error));
     }
     return FileStatus::Ok();
+}
+
+int FileSystem::RemoveStaleTempFiles(const path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<long> owner = TempNameOwner(it->path().filename().string());
+        if (!owner || *owner <= 0 || *owner == ::getpid()) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        // No signal is sent: this only asks whether the process exists.
+        if (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno == EPERM) continue;
+        if (::unlink(it->path().c_str()) == 0) {
+            ++removed;
+        } else if (errno != ENOENT) {
+            Debug::LogWarning("cannot remove " + it->path().string() + " of an interrupted write: " + ErrnoText(errno));
+        }
+    }
+    if (removed > 0)
+        Debug::Log("removed " + std::to_string(removed) + " temp files of interrupted writes from " + folder.string());
+    return removed;
 }
 
 void FileSystem::SetWriteFailureForTest(WriteFailure stage) { g_writeFailure.store(stage); }

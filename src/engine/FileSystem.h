@@ -97,6 +97,11 @@ public:
     static FileStatus Delete(const path& file);
     static FileStatus CreateDirectory(const path& folder);   // with parents
 
+    // Removes the temp files that interrupted writes left in `folder` (not below it):
+    // ".<name>.tmp-<pid>-<n>", regular files of this user whose process is gone. A live
+    // process's file is kept, its write may still finish. Returns how many were removed.
+    static int RemoveStaleTempFiles(const path& folder);
+
     static void SetWriteFailureForTest(WriteFailure stage);
 };
 

@@ -155,15 +155,69 @@ bool HttpRedaction::IsSecretName(std::string_view name) {
            EndsWith(lower, "-uid");
 }
 
+namespace {
+
+// "name=value" pairs split by `separator`: the value of a secret name becomes the mask.
+std::string MaskPairs(std::string_view text, char separator) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view pair = text.substr(start, end - start);
+        const std::size_t eq = pair.find('=');
+        if (eq != std::string_view::npos && HttpRedaction::IsSecretName(DecodeComponent(pair.substr(0, eq)))) {
+            out.append(pair.substr(0, eq + 1));
+            out.append(HttpRedaction::kMask);
+        } else {
+            out.append(pair);
+        }
+        if (end == text.size()) return out;
+        out += separator;
+        start = end + 1;
+    }
+}
+
+// Secrets in the path: "name=value" parameters of a segment ("/auth;token=T", "/key=K"),
+// and the segment that follows one named like a secret ("/token/T").
+std::string MaskPath(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    bool maskNext = false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view segment =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (segment.empty()) {
+            // "//" changes nothing.
+        } else if (maskNext) {
+            out.append(HttpRedaction::kMask);
+            maskNext = false;
+        } else {
+            out.append(MaskPairs(segment, ';'));
+            const std::string_view name = segment.substr(0, segment.find(';'));
+            maskNext = name.find('=') == std::string_view::npos && HttpRedaction::IsSecretName(DecodeComponent(name));
+        }
+        if (slash == std::string_view::npos) return out;
+        out += '/';
+        start = slash + 1;
+    }
+}
+
+} // namespace
+
 std::string HttpRedaction::Url(std::string_view url) {
     std::string out;
     out.reserve(url.size());
 
     const std::size_t queryAt = url.find('?');
     const std::size_t fragmentAt = url.find('#');
-    std::string_view head = url.substr(0, std::min(queryAt, fragmentAt));
+    const std::string_view head = url.substr(0, std::min(queryAt, fragmentAt));
 
     // A password in "scheme://user:pass@host/...".
+    std::size_t pathAt = 0;
     const std::size_t schemeEnd = head.find("://");
     if (schemeEnd != std::string_view::npos) {
         const std::size_t authorityAt = schemeEnd + 3;
@@ -174,11 +228,13 @@ std::string HttpRedaction::Url(std::string_view url) {
         if (at != std::string_view::npos && colon != std::string_view::npos && colon < at) {
             out.append(head.substr(0, authorityAt + colon + 1));
             out.append(kMask);
-            out.append(head.substr(authorityAt + at));
-            head = {};
+            out.append(authority.substr(at));
+        } else {
+            out.append(head.substr(0, authorityEnd));
         }
+        pathAt = authorityEnd;
     }
-    out.append(head);
+    out.append(MaskPath(head.substr(pathAt)));
 
     if (queryAt == std::string_view::npos || (fragmentAt != std::string_view::npos && fragmentAt < queryAt)) {
         if (fragmentAt != std::string_view::npos) out.append(url.substr(fragmentAt));
@@ -186,24 +242,8 @@ std::string HttpRedaction::Url(std::string_view url) {
     }
 
     const std::size_t queryEnd = std::min(fragmentAt, url.size());
-    const std::string_view query = url.substr(queryAt + 1, queryEnd - queryAt - 1);
     out += '?';
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string_view::npos) end = query.size();
-        const std::string_view pair = query.substr(start, end - start);
-        const std::size_t eq = pair.find('=');
-        if (eq != std::string_view::npos && IsSecretName(DecodeComponent(pair.substr(0, eq)))) {
-            out.append(pair.substr(0, eq + 1));
-            out.append(kMask);
-        } else {
-            out.append(pair);
-        }
-        if (end == query.size()) break;
-        out += '&';
-        start = end + 1;
-    }
+    out.append(MaskPairs(url.substr(queryAt + 1, queryEnd - queryAt - 1), '&'));
     out.append(url.substr(queryEnd));
     return out;
 }

@@ -15,7 +15,9 @@ public:
     // True for names that look like tokens, keys, secrets or ids (case-insensitive).
     static bool IsSecretName(std::string_view name);
 
-    // Query parameter values (and a password in the user part) replaced by the mask.
+    // Query parameter values, path parameters ("/a;token=T"), the path segment after
+    // one with a secret name ("/token/T") and a password in the user part replaced by
+    // the mask.
     static std::string Url(std::string_view url);
 
     // The header value, or the mask when the header name is secret.

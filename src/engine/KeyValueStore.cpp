@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -33,8 +34,34 @@ constexpr const char* kDeleteAll = "DELETE FROM prefs";
 
 bool IsDamage(int code) {
     code &= 0xff;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN ||
-           code == SQLITE_IOERR || code == SQLITE_FORMAT || code == SQLITE_ERROR;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// SQLite's words for a failure, with the system's where a file operation failed
+// ("unable to open database file: Permission denied").
+std::string Cause(sqlite3* db, int code, std::string text = {}) {
+    if (text.empty()) text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    const int primary = code & 0xff;
+    const int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (system != 0 && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR))
+        text += ": " + std::error_code(system, std::generic_category()).message();
+    return text;
+}
+
+// The file as a "file:" URI path: everything but plain characters and '/' percent-encoded.
+std::string UriPath(const fs::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+    }
+    return out;
 }
 
 std::string_view ColumnText(sqlite3_stmt* statement, int column) {
@@ -83,12 +110,20 @@ KeyValueStore::KeyValueStore(const fs::path& folder) : file_(folder / kFileName)
         MoveAside();
         result = OpenDatabase(error);
     }
-    if (result != OpenError::None) {
-        CloseDatabase();
-        values_.clear();
-        Debug::LogError("prefs database " + file_.string() + " cannot be opened (" + error +
-                        "); keeping preferences in memory only");
+    if (result == OpenError::None) return;
+    CloseDatabase();
+    if (result == OpenError::ReadOnly) {
+        Debug::LogWarning("prefs database " + file_.string() + " is read-only (" + error +
+                          "); its preferences are read, changes are kept in memory only until the next start");
+        return;
     }
+    values_.clear();
+    // Not ours to replace: the player's file stays as it is and is tried again next time.
+    std::string readError;
+    const bool read = result == OpenError::Unavailable && LoadReadOnly(readError);
+    Debug::LogWarning("prefs database " + file_.string() + " cannot be opened (" + error +
+                      "); keeping preferences in memory only and leaving the file as it is until the next start" +
+                      (read ? "; its preferences were read" : ""));
 }
 
 KeyValueStore::~KeyValueStore() {
@@ -96,51 +131,54 @@ KeyValueStore::~KeyValueStore() {
     CloseDatabase();
 }
 
+KeyValueStore::OpenError KeyValueStore::Classify(int code) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return OpenError::Locked;
+    return IsDamage(code) ? OpenError::Damaged : OpenError::Unavailable;
+}
+
 KeyValueStore::OpenError KeyValueStore::OpenDatabase(std::string& error) {
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        error = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        std::error_code ec;
-        // Nothing to move aside when the file is not there (e.g. the folder is missing).
-        return fs::exists(file_, ec) ? OpenError::Damaged : OpenError::Unavailable;
+        error = Cause(db_, rc);
+        return Classify(rc);
     }
     sqlite3_extended_result_codes(db_, 1);
     // Another copy of the game may hold a lock for a moment; never treat that as damage.
     sqlite3_busy_timeout(db_, 100);
+    // SQLite falls back to reading a file it may not write.
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
 
     auto exec = [&](const char* sql) {
         char* message = nullptr;
         int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
         if (code != SQLITE_OK) {
-            error = message != nullptr ? message : sqlite3_errstr(code);
+            error = Cause(db_, code, message != nullptr ? message : sqlite3_errstr(code));
             sqlite3_free(message);
         }
         return code;
-    };
-    auto classify = [](int code) {
-        return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED || !IsDamage(code)
-                   ? OpenError::Unavailable
-                   : OpenError::Damaged;
     };
 
     // WAL with synchronous=NORMAL: a commit is in the log file before Commit() returns,
     // so it survives the process being killed; only a power cut can lose the last
     // frames. That is the promise we make, and it keeps a frame's commit cheap.
-    if ((rc = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return classify(rc);
-    if ((rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return classify(rc);
+    if (!readOnly) {
+        if ((rc = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return Classify(rc);
+        if ((rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Classify(rc);
+    }
 
     // Garbage past the header only shows when the pages are read.
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) {
-        error = sqlite3_errmsg(db_);
-        return classify(rc);
+        error = Cause(db_, rc);
+        return Classify(rc);
     }
     rc = sqlite3_step(check);
     std::string verdict = rc == SQLITE_ROW ? std::string(ColumnText(check, 0)) : std::string();
-    if (rc != SQLITE_ROW) error = sqlite3_errmsg(db_);
+    if (rc != SQLITE_ROW) error = Cause(db_, rc);
     sqlite3_finalize(check);
-    if (rc != SQLITE_ROW) return classify(rc);
+    if (rc != SQLITE_ROW) return Classify(rc);
     if (verdict != "ok") {
         // The check lists every bad page; the first few words tell enough.
         for (char& c : verdict) {
@@ -151,16 +189,43 @@ KeyValueStore::OpenError KeyValueStore::OpenDatabase(std::string& error) {
         return OpenError::Damaged;
     }
 
-    if ((rc = exec(kCreateTable)) != SQLITE_OK) return classify(rc);
+    // A table of the same name with other columns is not ours to read.
+    std::string columns;
+    sqlite3_stmt* info = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(prefs)", -1, &info, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(info)) == SQLITE_ROW)
+            columns += (columns.empty() ? "" : ", ") + std::string(ColumnText(info, 1));
+    }
+    if (rc != SQLITE_DONE) error = Cause(db_, rc);
+    sqlite3_finalize(info);
+    if (rc != SQLITE_DONE) return Classify(rc);
+    if (!columns.empty() && columns != "key, type, value") {
+        error = "a prefs table of other columns (" + columns + ")";
+        return OpenError::Damaged;
+    }
+
+    if (readOnly) {
+        values_.clear();
+        if (columns.empty()) {
+            error = "attempt to write a readonly database";
+            return OpenError::ReadOnly;
+        }
+        const OpenError loaded = LoadAll(error);
+        if (loaded != OpenError::None) return loaded;
+        error = "attempt to write a readonly database";
+        return OpenError::ReadOnly;
+    }
+
+    if ((rc = exec(kCreateTable)) != SQLITE_OK) return Classify(rc);
 
     for (auto [sql, statement] : {std::pair{"BEGIN", &begin_}, std::pair{"COMMIT", &commit_},
                                   std::pair{"ROLLBACK", &rollback_}, std::pair{kUpsert, &upsert_},
                                   std::pair{kDelete, &delete_}, std::pair{kDeleteAll, &deleteAll_}}) {
         rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
         if (rc != SQLITE_OK) {
-            // A table of the same name with other columns is not ours to read.
-            error = sqlite3_errmsg(db_);
-            return OpenError::Damaged;
+            error = Cause(db_, rc);
+            return Classify(rc);
         }
     }
     return LoadAll(error);
@@ -171,8 +236,8 @@ KeyValueStore::OpenError KeyValueStore::LoadAll(std::string& error) {
     sqlite3_stmt* select = nullptr;
     int rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr);
     if (rc != SQLITE_OK) {
-        error = sqlite3_errmsg(db_);
-        return OpenError::Damaged;
+        error = Cause(db_, rc);
+        return Classify(rc);
     }
     int skipped = 0;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
@@ -199,16 +264,38 @@ KeyValueStore::OpenError KeyValueStore::LoadAll(std::string& error) {
         }
         ++skipped;
     }
-    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
+    if (rc != SQLITE_DONE) error = Cause(db_, rc);
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
         values_.clear();
-        return (rc & 0xff) == SQLITE_BUSY ? OpenError::Unavailable : OpenError::Damaged;
+        return Classify(rc);
     }
     if (skipped > 0) {
         Debug::LogWarning("prefs database: skipped " + std::to_string(skipped) + " unreadable entries");
     }
     return OpenError::None;
+}
+
+// A folder we may not write keeps SQLite from making its shared-memory file, so the
+// file is read as one that cannot change, which is sound only while no write-ahead log
+// waits beside it; with one, an ordinary read-only open is the most we try.
+bool KeyValueStore::LoadReadOnly(std::string& error) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file_, ec)) return false;
+    const fs::path log = file_.string() + "-wal";
+    const bool logWaiting = fs::exists(log, ec) && fs::file_size(log, ec) > 0;
+    const std::string uri = "file:" + UriPath(file_) + (logWaiting ? "?mode=ro" : "?immutable=1");
+    int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    OpenError result = OpenError::Unavailable;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db_, 1);
+        result = LoadAll(error);
+    } else {
+        error = Cause(db_, rc);
+    }
+    CloseDatabase();
+    if (result != OpenError::None) values_.clear();
+    return result == OpenError::None;
 }
 
 void KeyValueStore::CloseDatabase() {
@@ -332,6 +419,8 @@ bool KeyValueStore::WritePending() {
         ok = Run(upsert_) == SQLITE_DONE;
     }
     if (ok && Run(commit_) == SQLITE_DONE) return true;
+    // The reason, before the rollback clears it.
+    commitError_ = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) Run(rollback_);
     return false;
 }
@@ -346,7 +435,7 @@ bool KeyValueStore::Commit() {
     if (!WritePending()) {
         // The engine retries every frame; one line is enough until it works again.
         if (!commitFailureLogged_) {
-            Debug::LogError(std::string("prefs commit failed: ") + sqlite3_errmsg(db_));
+            Debug::LogError("prefs commit failed: " + commitError_);
             commitFailureLogged_ = true;
         }
         return false;

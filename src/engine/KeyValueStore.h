@@ -23,9 +23,12 @@ class KeyValueStore {
 public:
     static constexpr std::string_view kFileName = "prefs.sqlite3";
 
-    // Opens (or starts) the database in `folder`. A corrupt or unreadable file is moved
-    // aside as "prefs.sqlite3.corrupt-<timestamp>" and a fresh one started. If no
-    // database can be had at all the store keeps working in memory only (logged).
+    // Opens (or starts) the database in `folder`. A file that SQLite finds is not a
+    // database, or corrupt, is moved aside as "prefs.sqlite3.corrupt-<timestamp>" and a
+    // fresh one started. Any other failure (no permission, a lock held by another
+    // program, a read-only folder, an I/O error) leaves the file as it is: the store
+    // keeps working in memory only, with what it could read of the file, says why once,
+    // and tries the file again at the next start.
     explicit KeyValueStore(const std::filesystem::path& folder);
     ~KeyValueStore();   // commits what is pending
     KeyValueStore(const KeyValueStore&) = delete;
@@ -54,9 +57,13 @@ public:
 private:
     using Value = std::variant<std::int32_t, float, std::string>;
 
-    enum class OpenError { None, Damaged, Unavailable };
+    // Damaged: SQLite says the file is not a database or is corrupt, or it is not ours.
+    // ReadOnly: opened and read, but it cannot be written.
+    enum class OpenError { None, Damaged, Unavailable, Locked, ReadOnly };
+    static OpenError Classify(int code);
     OpenError OpenDatabase(std::string& error);
     OpenError LoadAll(std::string& error);
+    bool LoadReadOnly(std::string& error);
     void CloseDatabase();
     void MoveAside();
     void Set(std::string_view key, Value value);
@@ -77,6 +84,7 @@ private:
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
     bool clearAll_ = false;
     bool commitFailureLogged_ = false;
+    std::string commitError_;
 };
 
 // Static face over the engine's current store. With no store set, reads give the

@@ -50,8 +50,17 @@ void Settings::Set(std::string_view key, std::string value) {
     TheStore().overrides.insert_or_assign(std::string(key), std::move(value));
 }
 
-bool Settings::LoadFile(const std::filesystem::path& file) {
-    if (!FileSystem::Exists(file)) return true;
+bool Settings::LoadFile(const std::filesystem::path& file, bool named) {
+    std::error_code ec;
+    const auto type = std::filesystem::status(file, ec).type();
+    if (type == std::filesystem::file_type::not_found) {
+        if (named) Debug::LogWarning("[Settings] " + file.string() + " does not exist; no settings read from it");
+        return !named;
+    }
+    if (type != std::filesystem::file_type::regular) {
+        Debug::LogWarning("[Settings] ignoring " + file.string() + ": not a file");
+        return false;
+    }
     auto text = FileSystem::ReadAllText(file);
     if (!text) {
         Debug::LogWarning("[Settings] cannot read " + file.string());

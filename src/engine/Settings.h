@@ -24,9 +24,10 @@ public:
     static bool Has(std::string_view key);
 
     static void Set(std::string_view key, std::string value);
-    // Reads the settings file; a missing file is an empty one. A malformed file is
-    // reported by path (never by content) and ignored.
-    static bool LoadFile(const std::filesystem::path& file);
+    // Reads the settings file; a missing file is an empty one, but one the player named
+    // (`named`, from --settings) is warned about. A malformed file, or a folder or other
+    // non-file in its place, is reported by path (never by content) and ignored.
+    static bool LoadFile(const std::filesystem::path& file, bool named = false);
     static void ResetForTest();
 
     static std::string EnvironmentName(std::string_view key); // "DORVANE_" + upper-case, '.' and '-' as '_'

@@ -93,14 +93,9 @@ void WarnUnreadable(std::string_view reader, std::string_view key) {
                               "\" is not readable; kept as it was");
 }
 
-// Posts to the game server follow no redirect and cap the reply, as the main sender's do.
-engine::HttpOptions ServerPostOptions(double connectTimeout, double timeout) {
-    engine::HttpOptions options;
-    options.connectTimeout = connectTimeout;
-    options.timeout = timeout;
-    options.followRedirects = false;
-    options.maxBodyBytes = NetworkManager::MaxReplyBytes();
-    return options;
+void LogCountryCodeError(const engine::StreamError& error) {
+    engine::Debug::LogError(engine::Format("[PL_NET] GetCountryCode Error: {0} {1} {2}", engine::ErrorMessage(error),
+                                           "NetworkManager", ""));
 }
 
 std::string ReplyLogName(const std::string& cmd) { return cmd.empty() ? std::string("?") : cmd; }
@@ -126,10 +121,7 @@ void NetworkManager::Start() {
             [this](NETWORK_ERROR_CODE code) {
                 if (code != NETWORK_ERROR_CODE::SUCCESS) GetCountryCodeBackGround();
             },
-            [](const engine::StreamError& error) {
-                engine::Debug::LogError(engine::Format("[PL_NET] GetCountryCode Error: {0} {1} {2}",
-                                                       engine::ErrorMessage(error), "NetworkManager", ""));
-            });
+            LogCountryCodeError);
     }
     // The platform's advertising id: the desktop has none to give.
     engine::Debug::Log("advertisingId " + AdvertisingID + " False ");
@@ -533,6 +525,15 @@ std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
 
 // ---- the account and the common parameters ----
 
+engine::HttpOptions NetworkManager::ServerPostOptions(double connectTimeout, double timeout) {
+    engine::HttpOptions options;
+    options.connectTimeout = connectTimeout;
+    options.timeout = timeout;
+    options.followRedirects = false;
+    options.maxBodyBytes = MaxReplyBytes();
+    return options;
+}
+
 std::size_t NetworkManager::MaxReplyBytes() {
     const std::string text = Setting(kMaxReplyBytesSetting);
     std::size_t value = 0;
@@ -844,12 +845,8 @@ void NetworkManager::AskNewQuestForServer() {
         engine::DumpJson(Command("quest_process", 0, CommonParams())),
         [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
             const std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
-            if (list && list->is_array() && !list->empty() && ItemAt((*list)[0], 0)) {
-                // The quest keys stand beside "result": the item without it is the board.
-                engine::Json board = (*list)[0];
-                board.erase("result");
-                ParseGameResultForQuest(engine::DumpJson(board));
-            }
+            if (list && list->is_array() && !list->empty() && ItemAt((*list)[0], 0))
+                ParseGameResultForQuest(engine::DumpJson((*list)[0]));
             if (IsLobbyScene() && POPUP_DEFINE::POPUP_STATE() == POPUP_DEFINE::POPUP_QUEST)
                 engine::Debug::Log("[NetworkManager] new quests arrived; the quest popup rebuilds (QuestPopup::InitPopup)");
             ShowLoadingAnimation(false, false);
@@ -1345,12 +1342,8 @@ engine::Observable<NetworkManager::NETWORK_ERROR_CODE> NetworkManager::GetCountr
             down.OnCompleted();
             return {};
         }
-        engine::HttpOptions options;
-        options.connectTimeout = connectionTimeout;
-        options.timeout = timeout;
+        engine::HttpOptions options = ServerPostOptions(connectionTimeout, timeout);
         options.secretUrl = true;   // the key is in the query
-        options.followRedirects = false;
-        options.maxBodyBytes = MaxReplyBytes();
         auto request = engine::Engine::Current().http().Get(
             GameConstant::IP_API_URL(), std::move(options), [this, down](engine::HttpRequest& done) {
                 if (!done.HasResponse() || done.IsHttpError()) {
@@ -1392,10 +1385,7 @@ void NetworkManager::GetCountryCodeBackGround() {
                 [this](NETWORK_ERROR_CODE code) {
                     if (code != NETWORK_ERROR_CODE::SUCCESS) GetCountryCodeBackGround();
                 },
-                [](const engine::StreamError& error) {
-                    engine::Debug::LogError(engine::Format("[PL_NET] GetCountryCode Error: {0} {1} {2}",
-                                                           engine::ErrorMessage(error), "NetworkManager", ""));
-                });
+                LogCountryCodeError);
         },
         true, lifeToken(), true);
 }
@@ -1481,6 +1471,11 @@ engine::Observable<std::optional<engine::Json>> NetworkManager::ReqIosPushSettin
 
 void NetworkManager::GetServerLangVerserion(std::function<void(std::string)> onSuccessed,
                                             std::function<void()> onFailed) {
+    // No game-server address: the game plays offline and the known versions serve.
+    if (serverURL.empty()) {
+        if (onFailed) onFailed();
+        return;
+    }
     engine::Json params = engine::Json::object();
     const Version_PL* version = Version_PL::Instance();
     params["device"] = version ? version->Device_Text() : std::string("N/A");

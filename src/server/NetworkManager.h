@@ -116,6 +116,9 @@ public:
     static constexpr std::string_view kMaxReplyBytesSetting = "server.max-reply-bytes";
     static constexpr std::size_t kDefaultMaxReplyBytes = 8u * 1024u * 1024u;
     static std::size_t MaxReplyBytes();
+    // Requests to the game server (and the country lookup) follow no redirect, which could
+    // carry the player's id to another host or over plain HTTP, and cap the reply.
+    static engine::HttpOptions ServerPostOptions(double connectTimeout, double timeout);
 
     NetworkManager();
 

@@ -36,17 +36,6 @@ std::string SecondsText(float seconds) {
 
 bool DebugLogOn() { return engine::Debug::Level() <= engine::LogLevel::Debug; }
 
-// The game server's posts: no redirect is followed (a redirect could carry the envelope,
-// the player's id with it, to another host or over plain HTTP), and replies are capped.
-engine::HttpOptions PostOptions(double connectTimeout, double timeout) {
-    engine::HttpOptions options;
-    options.connectTimeout = connectTimeout;
-    options.timeout = timeout;
-    options.followRedirects = false;
-    options.maxBodyBytes = NetworkManager::MaxReplyBytes();
-    return options;
-}
-
 void LogIfTooLarge(const engine::HttpRequest& request, std::string_view cmd) {
     if (request.State() == engine::HttpState::Error && request.Error() == "reply too large")
         engine::Debug::LogError("[Net] " + std::string(cmd) + " reply is larger than " +
@@ -133,7 +122,7 @@ void ServerProxy::Attempt(const std::shared_ptr<const Exchange>& exchange, int r
     const float startedAt = engine::Time::realtimeSinceStartup();
     engine::Engine::Current().http().PostForm(
         exchange->url, {engine::HttpFormField::Text(std::string(kCommandsField), exchange->message)},
-        PostOptions(exchange->connectionTimeout, exchange->timeout),
+        NetworkManager::ServerPostOptions(exchange->connectionTimeout, exchange->timeout),
         [self = shared_from_this(), exchange, remaining, startedAt](engine::HttpRequest& request) {
             self->OnAttemptEnded(exchange, remaining, startedAt, request);
         });
@@ -208,7 +197,8 @@ struct ServerProxy::TypedExchange : std::enable_shared_from_this<TypedExchange> 
         }
         --attemptsLeft;
         request = engine::Engine::Current().http().PostForm(
-            url, {engine::HttpFormField::Text(std::string(kCommandsField), body)}, PostOptions(timeout, timeout),
+            url, {engine::HttpFormField::Text(std::string(kCommandsField), body)},
+            NetworkManager::ServerPostOptions(timeout, timeout),
             [self = shared_from_this()](engine::HttpRequest& done) { self->OnEnded(done); });
     }
 
@@ -330,7 +320,8 @@ double ServerProxy::RetryDelay(int failures) {
 }
 
 void ServerProxy::SendCheckVersion() {
-    if (NetworkManager::IsOffLine()) return;
+    // Without a game-server address the game plays offline: there is nobody to ask.
+    if (NetworkManager::IsOffLine() || NetworkManager::ServerURL().empty()) return;
     check_version request;
     const Version_PL* version = Version_PL::Instance();
     request.params.device = version ? version->Device_Text() : std::string("N/A");
@@ -363,7 +354,7 @@ void ServerProxy::SendCheckVersion() {
 }
 
 void ServerProxy::SendCheckAuth(std::function<void(bool)> callback) {
-    if (NetworkManager::IsOffLine()) {
+    if (NetworkManager::IsOffLine() || NetworkManager::ServerURL().empty()) {
         if (callback) callback(false);
         return;
     }

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,15 +189,12 @@ TEST_F(LevelDataStoreTest, CountsMustBeDecimalIntegers) {
                          Case{"0x10", -1}, Case{"99999999999", -1}}) {
         SCOPED_TRACE(c.text);
         WriteAsset("InitData/GameLevelData_Count.txt", c.text);
-        ASSERT_TRUE(FileSystem::WriteAllText(manager().PATH_UPDATED_LEVEL_DATA_COUNT, c.text).ok());
         const engine::FileResult<int> builtIn = manager().LoadFirstInitDataCount();
-        const engine::FileResult<int> cached = manager().LoadCachedLevelDataCount();
         EXPECT_EQ(builtIn.ok(), c.count >= 0);
         if (c.count >= 0) {
             EXPECT_EQ(builtIn.value(), c.count);
         } else {
-            ASSERT_FALSE(cached.ok());
-            EXPECT_NE(cached.error().find("malformed level count"), std::string::npos);
+            EXPECT_NE(builtIn.error().find("malformed level count"), std::string::npos);
         }
     }
     ASSERT_TRUE(FileSystem::Delete(assets / "InitData/GameLevelData_Count.txt").ok());
@@ -302,20 +306,43 @@ TEST_F(LevelDataStoreTest, OffLineMaximumSetsLevelStageAndOption) {
     }
 }
 
-// A write cut between the two files leaves a count that no longer matches its data: both
-// are then ignored, the server is told only the built-in count, and it sends them again.
-TEST_F(LevelDataStoreTest, CountThatDisagreesWithTheDataFileIsIgnoredAndTheLevelsComeAgain) {
-    LoadBuiltIn();
-    WriteUpdateFiles(Batch(41, 43), "5");
-    EXPECT_EQ(manager().LoadCachedLevelDataCount().value(), 0);
-    EXPECT_TRUE(Debug::HasLine("GameLevelData_Count.txt says 5 levels but GameLevelData.txt holds 3"));
-    EXPECT_EQ(manager().GetCachedLevelDataCount().value(), kBuiltIn);
+// A write cut between the two files leaves the count file a batch behind (or missing, or
+// unreadable): the levels are those of the data file all the same, and the count file is
+// brought in line at the next merge.
+TEST_F(LevelDataStoreTest, TheDataFileDecidesWhateverTheCountFileSays) {
+    struct Case {
+        const char* name;
+        const char* count;   // nullptr: no count file
+    };
+    for (const Case c : {Case{"count behind", "5"}, Case{"count missing", nullptr}, Case{"count unreadable", "x"},
+                         Case{"count agrees", "3"}}) {
+        SCOPED_TRACE(c.name);
+        LoadBuiltIn();
+        ASSERT_TRUE(FileSystem::Delete(manager().PATH_UPDATED_LEVEL_DATA_COUNT).ok());
+        ASSERT_TRUE(FileSystem::WriteAllText(manager().PATH_UPDATED_LEVEL_DATA, engine::ToJson(Batch(41, 43))).ok());
+        if (c.count) {
+            ASSERT_TRUE(FileSystem::WriteAllText(manager().PATH_UPDATED_LEVEL_DATA_COUNT, c.count).ok());
+        }
+        EXPECT_EQ(manager().LoadCachedLevelDataCount().value(), 3);
+        EXPECT_EQ(manager().GetCachedLevelDataCount().value(), kBuiltIn + 3);
 
-    NewGameLevelDataContainer received = Batch(41, 45);
+        const std::string data = DataFile();
+        NewGameLevelDataContainer received;
+        ASSERT_TRUE(manager().CompareAndUpdateCachedLevelDataFile(received).ok());
+        EXPECT_EQ(LevelCount(), 43u);
+        EXPECT_EQ(DataFile(), data);
+        EXPECT_EQ(CountFile(), "3");
+    }
+
+    // A count with no data file beside it holds no levels; the server sends them.
+    LoadBuiltIn();
+    ASSERT_TRUE(FileSystem::Delete(manager().PATH_UPDATED_LEVEL_DATA).ok());
+    ASSERT_TRUE(FileSystem::WriteAllText(manager().PATH_UPDATED_LEVEL_DATA_COUNT, "3").ok());
+    EXPECT_EQ(manager().LoadCachedLevelDataCount().value(), 0);
+    NewGameLevelDataContainer received = Batch(41, 42);
     ASSERT_TRUE(manager().CompareAndUpdateCachedLevelDataFile(received).ok());
-    EXPECT_EQ(LevelCount(), 45u);
-    EXPECT_EQ(CountFile(), "5");
-    EXPECT_EQ(engine::FromJson<NewGameLevelDataContainer>(DataFile()).value().game.size(), 5u);
+    EXPECT_EQ(LevelCount(), 42u);
+    EXPECT_EQ(CountFile(), "2");
 }
 
 TEST_F(LevelDataStoreTest, MergeThatCannotStartChangesNothing) {
@@ -328,10 +355,8 @@ TEST_F(LevelDataStoreTest, MergeThatCannotStartChangesNothing) {
     };
     const Case cases[] = {
         {"level list not loaded", false, nullptr, nullptr, "level list is not loaded"},
-        {"count without a data file", true, nullptr, "3", "cannot read"},
         {"data file not JSON", true, "{\"game\":[{\"gid\":41}", "1", "GameLevelData.txt: "},
         {"data file of the wrong form", true, "{\"game\":7}", "1", "GameLevelData.txt: game"},
-        {"malformed count", true, "{}", "three", "malformed level count"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,6 +398,93 @@ TEST_F(LevelDataStoreTest, FailedSaveKeepsThePreviousFilesAndTheLevelList) {
     EXPECT_EQ(CountFile(), "2");
     EXPECT_EQ(LevelCount(), static_cast<std::size_t>(kBuiltIn));
     EXPECT_EQ(received.game.size(), 2u);
+
+    // Once the data file is written the levels are kept, even when the count cannot follow.
+    FileSystem::SetWriteFailureForTest(engine::WriteFailure::None);
+    ASSERT_TRUE(FileSystem::Delete(manager().PATH_UPDATED_LEVEL_DATA_COUNT).ok());
+    std::filesystem::create_directory(manager().PATH_UPDATED_LEVEL_DATA_COUNT);
+    ASSERT_TRUE(manager().CompareAndUpdateCachedLevelDataFile(received).ok());
+    EXPECT_EQ(LevelCount(), 44u);
+    EXPECT_EQ(manager().LoadCachedLevelDataCount().value(), 4);
+}
+
+// A kill at any point of the level-update write leaves the old levels or the new ones:
+// a child writes the two sets in turn and is killed after a random time, again and again.
+// The files go to memory-backed storage where there is some: a kill does not care about
+// the disk, and without its syncs a write is short enough for the random times to fall on
+// every step of it.
+TEST_F(LevelDataStoreTest, AKillDuringTheUpdateWriteLeavesTheOldLevelsOrTheNew) {
+    std::filesystem::path folder = h.dataDir();
+    char shm[] = "/dev/shm/dorvane-kill-XXXXXX";
+    if (::mkdtemp(shm) != nullptr) folder = shm;
+    struct Remove {
+        std::filesystem::path folder;
+        bool own;
+        ~Remove() {
+            std::error_code ignored;
+            if (own) std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{folder, folder != h.dataDir()};
+    manager().PATH_UPDATED_LEVEL_DATA = (folder / "GameLevelData.txt").string();
+    manager().PATH_UPDATED_LEVEL_DATA_COUNT = (folder / "GameLevelData_Count.txt").string();
+
+    const NewGameLevelDataContainer oldSet = Batch(41, 43);
+    const NewGameLevelDataContainer newSet = Batch(41, 46);
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(manager().SaveUpdatedLevelDataToFile(newSet).ok());
+    const long long pairMicros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count() / 10;
+
+    std::mt19937 random(19);
+    // Over several pairs of writes (the first after the fork is slower), at most 3 ms.
+    std::uniform_int_distribution<long long> delay(0, std::min<long long>(3000, pairMicros * 10 + 200));
+    std::map<int, int> seen;   // levels read back -> runs
+    int countBehind = 0;
+    constexpr int kKills = 60;
+    for (int run = 0; run < kKills; ++run) {
+        ASSERT_TRUE(manager().SaveUpdatedLevelDataToFile(oldSet).ok());
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            [[maybe_unused]] auto said = ::write(ready[1], "go", 2);
+            for (bool next = true;; next = !next) manager().SaveUpdatedLevelDataToFile(next ? newSet : oldSet);
+        }
+        ::close(ready[1]);
+        char go[2];
+        ASSERT_EQ(::read(ready[0], go, 2), 2);
+        ::close(ready[0]);
+        const auto until = Clock::now() + std::chrono::microseconds(delay(random));
+        while (Clock::now() < until) {
+        }
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const engine::FileResult<int> count = manager().LoadCachedLevelDataCount();
+        ASSERT_TRUE(count.ok()) << count.error();
+        ++seen[count.value()];
+        countBehind += CountFile() != std::to_string(count.value());
+    }
+    for (const auto& [levels, runs] : seen) {
+        EXPECT_TRUE(levels == 3 || levels == 6) << runs << " runs read " << levels << " levels";
+    }
+    // How the kills fell; a count file left behind is the cut between the two writes.
+    std::cout << "[          ] " << seen[3] << " runs read the old levels, " << seen[6] << " the new; " << countBehind
+              << " left the count file behind (one pair of writes: " << pairMicros << " us)" << std::endl;
+
+    // The next start merges what is there and leaves no temp file of the killed writes.
+    LoadBuiltIn();
+    NewGameLevelDataContainer none;
+    ASSERT_TRUE(manager().CompareAndUpdateCachedLevelDataFile(none).ok());
+    EXPECT_TRUE(LevelCount() == 43u || LevelCount() == 46u);
+    EXPECT_EQ(CountFile(), std::to_string(LevelCount() - kBuiltIn));
+    FileSystem::RemoveStaleTempFiles(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 } // namespace

@@ -501,7 +501,7 @@ TEST_F(LocaleManagerTest, LanguageVersionRequestFromTheOptions) {
     EXPECT_EQ(m->GetServerLanguageVersion(Code::ja), 2);
     EXPECT_FALSE(m->InProgress());
 
-    // Until the server protocol answers the request, it fails at once and the known versions serve.
+    // Without a game-server address the request fails at once and the known versions serve.
     m->ChangeLocale(Code::ko, true);
     EXPECT_TRUE(m->Loaded());
     EXPECT_FALSE(m->InProgress());

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/Debug.h"
@@ -241,4 +244,47 @@ TEST_F(FileSystemTest, FailedWriteLeavesOldContentWhole) {
     ASSERT_TRUE(FileSystem::WriteAllText(file, "new"));
     EXPECT_EQ(FileSystem::ReadAllText(file).value(), "new");
     EXPECT_EQ(Entries(), std::vector<std::string>{"save.json"});
+}
+
+TEST_F(FileSystemTest, StartUpRemovesOnlyTheTempFilesOfWritesWhoseProcessIsGone) {
+    // A process that has ended, for its pid.
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string live = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+
+    const std::vector<std::string> removed = {".save.json.tmp-" + dead + "-0", ".gameinit.z.tmp-" + dead + "-17",
+                                              "..hidden.tmp-" + dead + "-3"};
+    const std::vector<std::string> kept = {
+        "save.json",
+        ".save.json.tmp-" + live + "-0",    // a live process may still finish its write
+        ".save.json.tmp-" + self + "-1",    // nor ours
+        "save.json.tmp-" + dead + "-0",     // not hidden: not a name we make
+        ".save.json.tmp-" + dead,           // no counter
+        ".save.json.tmp-x" + dead + "-0",   // not a pid
+        ".tmp-" + dead + "-0",              // no name
+        ".save.json.tmp-" + dead + "-0.bak",
+    };
+    for (const auto& name : removed) ASSERT_TRUE(FileSystem::WriteAllText(temp / name, "partial"));
+    for (const auto& name : kept) ASSERT_TRUE(FileSystem::WriteAllText(temp / name, "keep"));
+    // Only files, only in the folder itself.
+    const std::string folderLike = ".folder.tmp-" + dead + "-0";
+    const std::string linkLike = ".link.tmp-" + dead + "-0";
+    fs::create_directory(temp / folderLike);
+    fs::create_directory(temp / "sub");
+    ASSERT_TRUE(FileSystem::WriteAllText(temp / "sub" / removed[0], "below"));
+    fs::create_symlink(temp / "save.json", temp / linkLike);
+
+    EXPECT_EQ(FileSystem::RemoveStaleTempFiles(temp.path()), 3);
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {folderLike, linkLike, "sub"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_TRUE(FileSystem::Exists(temp / "sub" / removed[0]));
+    EXPECT_TRUE(engine::Debug::HasLine("removed 3 temp files of interrupted writes"));
+
+    EXPECT_EQ(FileSystem::RemoveStaleTempFiles(temp / "no-such-folder"), 0);
 }

@@ -37,6 +37,13 @@ TEST(HttpRedactionTest, MasksValuesByName) {
         {"query without value or query", Url, "http://h/a?flag&b=&token=", "http://h/a?flag&b=&token=***"},
         {"url password", Url, "http://user:pw@h/a", "http://user:***@h/a"},
         {"url without query", Url, "http://h/a/b", "http://h/a/b"},
+        {"token segment in the path", Url, "https://h/api/token/abc123/info?x=1", "https://h/api/token/***/info?x=1"},
+        {"encoded name in the path", Url, "https://h/access%5Ftoken/T", "https://h/access%5Ftoken/***"},
+        {"path parameters", Url, "https://h/a;session=S1;v=2/b", "https://h/a;session=***;v=2/b"},
+        {"name=value segment", Url, "https://h/key=K9/x", "https://h/key=***/x"},
+        {"secret name as the last segment", Url, "https://h/oauth/access_token", "https://h/oauth/access_token"},
+        {"password and path token", Url, "http://u:pw@h/token/T#f", "http://u:***@h/token/***#f"},
+        {"relative path", Url, "/v1/token//T", "/v1/token//***"},
         {"secret header", ApiKeyHeader, "AK-1", "***"},
         {"plain header", AcceptHeader, "application/json", "application/json"},
         {"secret form field", TokenField, "{\"a\":1}", "***"},
@@ -49,7 +56,8 @@ TEST(HttpRedactionTest, MasksValuesByName) {
         {"json with nothing to mask keeps its text", CommandsField, "{ \"cmd\" : \"ping\" }",
          "{ \"cmd\" : \"ping\" }"},
         {"non-json field left alone", CommandsField, "token=abc", "token=abc"},
-        {"broken json left alone", Json, R"({"token":"T")", R"({"token":"T")"},
+        {"broken json masked as far as it goes", Json, R"({"token":"T")", R"({"token":"***")"},
+        {"broken json without secrets left alone", Json, R"({"cmd":"a")", R"({"cmd":"a")"},
         {"member order kept", Json, R"({"z":1,"secret":2,"a":3})", R"({"z":1,"secret":"***","a":3})"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.redact(c.input), c.expected) << c.what;

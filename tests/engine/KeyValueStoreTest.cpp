@@ -1,6 +1,10 @@
 #include "engine/KeyValueStore.h"
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +12,9 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +60,35 @@ protected:
 };
 
 const std::string kNastyKey = "'; DROP TABLE prefs; --";
+
+// Root reads and writes any file whatever its mode; without these powers it obeys the
+// mode like everyone else. Dropping them is allowed to any process.
+void DropFilePowers() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return;
+    data[0].effective = 0;
+    data[1].effective = 0;
+    ::syscall(SYS_capset, &header, data);
+}
+
+// The file system's own answer, with this process's powers.
+bool CanOpen(const std::string& file, int flags) {
+    const int fd = ::open(file.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    if ((flags & O_CREAT) != 0) ::unlink(file.c_str());
+    return true;
+}
+
+// What a store opened by another run of the game saw, as that run reports it.
+struct Observed {
+    bool made = false;   // the condition held inside that run
+    bool persistent = false;
+    int keysRead = 0;
+    int storeLines = 0;   // log lines about the store
+    bool causeNamed = false;
+};
 
 } // namespace
 
@@ -204,7 +239,6 @@ TEST_F(KeyValueStoreTest, DamagedDatabaseIsMovedAsideAndReplaced) {
     const Case cases[] = {
         {"garbage text",
          [&] { ASSERT_TRUE(FileSystem::WriteAllText(DatabaseFile(), std::string(5000, 'G'))); }},
-        {"a folder in its place", [&] { fs::create_directory(DatabaseFile()); }},
         {"someone else's table",
          [&] {
              sqlite3* raw = RawOpen();
@@ -281,7 +315,7 @@ TEST_F(KeyValueStoreTest, FailedCommitStaysPendingAndRetries) {
     EXPECT_FALSE(store.Commit());
     EXPECT_TRUE(store.HasPendingChanges());
     EXPECT_EQ(engine::Debug::CapturedLines().size(), 1u);   // logged once, not every frame
-    EXPECT_TRUE(engine::Debug::HasLine("prefs commit failed"));
+    EXPECT_TRUE(engine::Debug::HasLine("prefs commit failed: database is locked"));
     EXPECT_EQ(store.GetInt("a"), 2);
 
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -324,4 +358,177 @@ TEST_F(KeyValueStoreTest, PrefsForwardsToTheStoreTheEngineSet) {
     }
     KeyValueStore reopened(temp.path());
     EXPECT_EQ(reopened.GetString("s"), "");   // delete-all committed by the destructor
+}
+
+namespace {
+
+class StoreOpenFailureTest : public KeyValueStoreTest {
+protected:
+    static constexpr int kKeys = 30;
+
+    void WritePlayerData() {
+        KeyValueStore store(temp.path());
+        for (int i = 0; i < kKeys; ++i) store.SetInt("level" + std::to_string(i), i * 7);
+        store.SetString("nickname", "tester");
+        ASSERT_TRUE(store.Commit());
+    }
+    int KeysMatching(const KeyValueStore& store) const {
+        int found = 0;
+        for (int i = 0; i < kKeys; ++i) found += store.GetInt("level" + std::to_string(i), -1) == i * 7;
+        return found + (store.GetString("nickname") == "tester");
+    }
+    std::vector<std::uint8_t> Bytes() const {
+        auto bytes = FileSystem::ReadAllBytes(DatabaseFile());
+        return bytes ? bytes.value() : std::vector<std::uint8_t>{};
+    }
+
+    // Opens the store in a child process without root's file powers, plays a frame that
+    // writes, commits and quits, and reports what it saw. `holds` tells whether the
+    // condition is real in there (root keeps some powers in some sandboxes).
+    Observed OpenElsewhere(const std::function<bool()>& holds, const std::string& cause) {
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(out[0]);
+            DropFilePowers();
+            engine::Debug::ClearCapturedLines();
+            Observed seen;
+            seen.made = holds();
+            {
+                KeyValueStore store(temp.path());
+                seen.persistent = store.IsPersistent();
+                seen.keysRead = KeysMatching(store);
+                store.SetInt("level0", 999);
+                store.SetString("written-meanwhile", "x");
+                store.Commit();
+                store.Commit();
+            }
+            for (const auto& line : engine::Debug::CapturedLines()) {
+                if (line.text.find("prefs") == std::string::npos) continue;
+                ++seen.storeLines;
+                seen.causeNamed = seen.causeNamed || line.text.find(cause) != std::string::npos;
+            }
+            std::ostringstream report;
+            report << seen.made << ' ' << seen.persistent << ' ' << seen.keysRead << ' ' << seen.storeLines << ' '
+                   << seen.causeNamed;
+            const std::string text = report.str();
+            [[maybe_unused]] auto written = ::write(out[1], text.data(), text.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, buffer + got);
+        ::close(out[0]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        Observed seen;
+        std::istringstream(text) >> seen.made >> seen.persistent >> seen.keysRead >> seen.storeLines >> seen.causeNamed;
+        return seen;
+    }
+};
+
+} // namespace
+
+// Only a file SQLite calls not a database, or corrupt, is moved aside. Every other failure
+// leaves the player's file exactly as it is, runs on memory with one warning that names
+// the cause, and a later start with the cause gone reads every key.
+TEST_F(StoreOpenFailureTest, OnlyDamageMovesTheFileAsideEveryOtherFailureKeepsIt) {
+    sqlite3* holder = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> holds;   // inside the other run
+        std::function<void()> lift;
+        bool movedAside;
+        const char* cause;
+        int keysRead;   // while the condition holds
+    };
+    const std::string file = DatabaseFile().string();
+    auto always = [] { return true; };
+    const Case cases[] = {
+        {"not a database", [&] { ASSERT_TRUE(FileSystem::WriteAllText(DatabaseFile(), std::string(5000, 'G'))); },
+         always, [] {}, true, "file is not a database", 0},
+        {"corrupt page",
+         [&] {
+             {
+                 KeyValueStore store(temp.path());
+                 for (int i = 0; i < 400; ++i) store.SetString("pad" + std::to_string(i), std::string(100, 'v'));
+                 ASSERT_TRUE(store.Commit());
+             }
+             auto bytes = Bytes();
+             ASSERT_GT(bytes.size(), 4u * 4096u);
+             std::memset(bytes.data() + 4096, 0xab, 3 * 4096);
+             ASSERT_TRUE(FileSystem::WriteAllBytes(DatabaseFile(), bytes));
+         },
+         always, [] {}, true, "moving it aside", 0},
+        {"permission denied", [&] { ::chmod(file.c_str(), 0); },
+         [&] { return !CanOpen(file, O_RDONLY); }, [&] { ::chmod(file.c_str(), 0644); }, false,
+         "Permission denied", 0},
+        {"locked by another program",
+         [&] {
+             holder = RawOpen();
+             ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         always,
+         [&] {
+             sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+             sqlite3_close(holder);
+         },
+         false, "database is locked", 0},
+        {"read-only folder", [&] { ::chmod(temp.path().c_str(), 0555); },
+         [&] { return !CanOpen((temp / "probe").string(), O_WRONLY | O_CREAT); },
+         [&] { ::chmod(temp.path().c_str(), 0755); }, false,
+         "readonly", kKeys + 1},
+        {"read-only file", [&] { ::chmod(file.c_str(), 0444); }, [&] { return !CanOpen(file, O_WRONLY); },
+         [&] { ::chmod(file.c_str(), 0644); }, false, "read-only", kKeys + 1},
+        {"a folder in its place",
+         [&] {
+             fs::rename(DatabaseFile(), temp / "kept");
+             fs::create_directory(DatabaseFile());
+         },
+         always,
+         [&] {
+             fs::remove(DatabaseFile());
+             fs::rename(temp / "kept", DatabaseFile());
+         },
+         false, "Is a directory", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(temp.path())) fs::remove_all(entry.path());
+        WritePlayerData();
+        c.make();
+        const auto before = Bytes();
+
+        const Observed seen = OpenElsewhere(c.holds, c.cause);
+        if (!seen.made) {
+            c.lift();
+            std::cout << "[  SKIPPED ] " << c.what << ": this process keeps powers over file modes that a player "
+                      << "lacks, so the condition cannot be made here" << std::endl;
+            continue;
+        }
+        EXPECT_TRUE(seen.causeNamed);
+        EXPECT_EQ(MovedAside().size(), c.movedAside ? 1u : 0u);
+        if (c.movedAside) {
+            EXPECT_TRUE(seen.persistent);   // a fresh database in its place
+            EXPECT_EQ(seen.keysRead, 0);
+            c.lift();
+            continue;
+        }
+        EXPECT_FALSE(seen.persistent);
+        EXPECT_EQ(seen.keysRead, c.keysRead);
+        EXPECT_EQ(seen.storeLines, 1);   // said once, not at every commit
+        EXPECT_EQ(Bytes(), before);      // nothing of that run reached the file
+
+        c.lift();
+        KeyValueStore later(temp.path());
+        EXPECT_TRUE(later.IsPersistent());
+        EXPECT_EQ(KeysMatching(later), kKeys + 1);
+        EXPECT_FALSE(later.HasKey("written-meanwhile"));
+        EXPECT_TRUE(MovedAside().empty());
+    }
 }

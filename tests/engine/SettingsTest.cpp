@@ -44,4 +44,34 @@ TEST_F(SettingsTest, MalformedFileIsIgnoredWithoutShowingItsContent) {
     EXPECT_TRUE(Settings::LoadFile(h.dataDir() / "absent.json")) << "no file is an empty one";
 }
 
+TEST_F(SettingsTest, ANamedFileThatIsMissingOrAFolderInPlaceOfTheFileIsWarnedAbout) {
+    const auto file = h.dataDir() / "settings.json";
+    ASSERT_TRUE(engine::FileSystem::WriteAllText(file, R"({"kept": "yes"})"));
+    ASSERT_TRUE(Settings::LoadFile(file));
+
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        bool named;
+        const char* warning;   // nullptr: none
+    };
+    std::filesystem::create_directory(h.dataDir() / "folder.json");
+    const Case cases[] = {
+        {"default file absent", h.dataDir() / "absent.json", false, nullptr},
+        {"named file absent", h.dataDir() / "typo.json", true, "typo.json does not exist"},
+        {"a folder", h.dataDir() / "folder.json", false, "folder.json: not a file"},
+        {"a named folder", h.dataDir() / "folder.json", true, "folder.json: not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Debug::ClearCapturedLines();
+        EXPECT_EQ(Settings::LoadFile(c.file, c.named), c.warning == nullptr);
+        EXPECT_EQ(engine::Debug::CapturedLines().size(), c.warning ? 1u : 0u);
+        if (c.warning) {
+            EXPECT_TRUE(engine::Debug::HasLine(c.warning));
+        }
+        EXPECT_EQ(Settings::Get("kept"), "yes");   // what was read before stays
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <filesystem>
 #include <string>
@@ -215,6 +216,32 @@ TEST(SdlRender, F12WritesAScreenshotIntoTheDataFolderAndAFailedWriteIsReported) 
     EXPECT_FALSE(s.backend().lastScreenshotStatus().ok());
     EXPECT_TRUE(Debug::HasLine("not written"));
     EXPECT_EQ(*s.backend().lastScreenshot(), file);
+}
+
+// A picture asked for before the first frame of a scene (the command line's
+// "--screenshot-after 0 --level N") shows that scene, not the empty one before it.
+TEST(SdlRender, AScreenshotAskedWhileASceneLoadsShowsThatScene) {
+    SdlTestScene s;
+    engine::Engine& e = s.harness().engine();
+    e.RegisterScene("Shown", [&s](engine::Scene&) {
+        s.AddCamera();
+        s.AddSprite("GenericBlock_0", {0.f, 0.f});
+    });
+    e.LoadScene("Shown");
+    const auto file = s.harness().dataDir() / "first.png";
+    s.backend().RequestScreenshot(file);
+    s.backend().Frame();   // drawn before the scene is built
+    EXPECT_FALSE(s.backend().lastScreenshot().has_value());
+    s.backend().Frame();
+    ASSERT_EQ(s.backend().lastScreenshot(), file);
+
+    SurfacePtr loaded(IMG_Load(file.c_str()));
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    const SurfacePtr shot(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    const Vector2 centre = WorldToWindow({0.f, 0.f});
+    EXPECT_LE(Distance(PixelAt(shot.get(), static_cast<int>(centre.x), static_cast<int>(centre.y)),
+                       ToRgba(Fill(s, "GenericBlock_0"))),
+              6);
 }
 
 } // namespace

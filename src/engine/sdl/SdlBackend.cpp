@@ -271,7 +271,9 @@ void SdlBackend::Present() {
     if (!renderer_) return;
     UpdateLetterbox(); // the window may have changed size, the game its design resolution
     presentation_->Draw(letterbox_);
-    if (pendingScreenshot_) {
+    // A scene asked for is built only at the end of this frame: the picture waits for the
+    // first frame that shows it.
+    if (pendingScreenshot_ && !engine_.sceneLoadPending()) {
         const std::filesystem::path file = std::move(*pendingScreenshot_);
         pendingScreenshot_.reset();
         lastStatus_ = WriteScreenshot(file);
@@ -300,10 +302,9 @@ bool SdlBackend::Run(const RunOptions& run) {
         if (!shotAsked && run.screenshotAfter >= 0.0 && elapsed >= run.screenshotAfter) {
             RequestScreenshot(run.screenshot.empty() ? DefaultScreenshotPath() : run.screenshot);
             shotAsked = true;
-            Frame();
-            break;
         }
         Frame();
+        if (shotAsked && !pendingScreenshot_) break;   // written, or its failure reported
         if (run.quitAfter > 0.0 && elapsed >= run.quitAfter) break;
         std::this_thread::sleep_until(pacer.NextStart(SteadyClock::now()));
     }

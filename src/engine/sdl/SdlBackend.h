@@ -75,7 +75,8 @@ public:
     // False when the screenshot asked for could not be written.
     bool Run(const RunOptions& options);
 
-    // Written when the next frame has been drawn.
+    // Written when the next frame has been drawn, or, while a scene load is pending, the
+    // first frame drawn after it.
     void RequestScreenshot(std::filesystem::path file);
     // screenshot-<UTC date and time>.png in the data folder (F12 writes there).
     static std::filesystem::path DefaultScreenshotPath();
