@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
-#include "tools/autoplay/AutoPlayer.h"
 #include "tools/levelcheck/LevelChecker.h"
 
 namespace {

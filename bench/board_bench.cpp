@@ -25,6 +25,7 @@
 #include "core/audio/SoundToolkit.h"
 #include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
+#include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
@@ -66,6 +67,7 @@ public:
         data->gameDataContainer->userInfo.game_level = 1; // every cluster pops plainly
         map = IngameMapManager::Instance();
         state = IngameStateManager::Instance();
+        GamePlayScene::ConnectBoard(*map, *state);
         match = IngameMatchManager::Instance();
         FacebookManager::Instance(); // up before the level's first frame, as the session's level start has it
         Load();

@@ -1,5 +1,7 @@
 // Reading the server's level list (a ~1 MB top-level array) into records, against python's
-// json.load on the same file measured in the same run.
+// json.load on the same file and against the library parser the reader replaced, measured in
+// the same run. Then hostile documents of outside data, read or refused: a settings file of
+// 200,000 keys and a level asset whose container is an object of 300,000 keys.
 #include "engine/Json.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +16,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/ZipUtil.h"
+#include "core/records/LevelRecords.h"
+#include "engine/Debug.h"
+#include "engine/Settings.h"
 
 namespace {
 
@@ -149,6 +156,18 @@ void BM_ReadLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLevels)->Unit(benchmark::kMillisecond);
 
+// The same read as it was: the library's own parse into a value, then the value reader.
+void BM_ReadLevelsThroughTheLibrary(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string text = ReadFile(g_path);
+        engine::Json parsed = engine::Json::parse(text, nullptr, false);
+        auto levels = engine::FromJsonValue<std::vector<LevelRecord>>(parsed);
+        benchmark::DoNotOptimize(levels);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes));
+}
+BENCHMARK(BM_ReadLevelsThroughTheLibrary)->Unit(benchmark::kMillisecond);
+
 // The share of the read spent building the value, before any record is filled.
 void BM_ParseOnly(benchmark::State& state) {
     const std::string text = ReadFile(g_path);
@@ -172,9 +191,75 @@ void BM_WriteLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteLevels)->Unit(benchmark::kMillisecond);
 
+// ---- hostile documents ----
+
+std::string WideObject(int keys, bool strings) {
+    std::string text = "{";
+    for (int i = 0; i < keys; ++i) text += "\"k" + std::to_string(i) + (strings ? "\":\"v\"," : "\":0,");
+    text.back() = '}';
+    return text;
+}
+
+std::string g_settingsPath;
+std::string g_wideSettings;
+ZipUtil::Bytes g_wideAsset;
+std::size_t g_wideAssetText = 0;
+
+// The settings file as the game loads it at start: refused by its size.
+void BM_Settings200kKeys(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(engine::Settings::LoadFile(g_settingsPath));
+}
+BENCHMARK(BM_Settings200kKeys)->Unit(benchmark::kMillisecond);
+
+// The same text parsed under the default budget: read, in one pass.
+void BM_Settings200kKeysParsed(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(engine::ParseJson(g_wideSettings));
+}
+BENCHMARK(BM_Settings200kKeysParsed)->Unit(benchmark::kMillisecond);
+
+// The built-in level asset's path: decompress within the level data's cap, then read.
+bool ReadWideAsset() {
+    const std::size_t cap = ZipUtil::MaxDecompressedBytes(ZipUtil::Content::LevelData);
+    engine::BytesResult text = ZipUtil::DecompressBytes(g_wideAsset, cap);
+    if (!text) return false;
+    auto levels = GameLevelDataContainer::FromArrayText(
+        {reinterpret_cast<const char*>(text.value().data()), text.value().size()}, engine::JsonBudget::ForBytes(cap));
+    return levels.ok();
+}
+
+void BM_LevelAsset300kKeys(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ReadWideAsset());
+}
+BENCHMARK(BM_LevelAsset300kKeys)->Unit(benchmark::kMillisecond);
+
+template <class F>
+double BestMs(int runs, F&& run) {
+    double best = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (i == 0 || ms < best) best = ms;
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    engine::Debug::SetConsoleOutput(false);
+    g_wideSettings = WideObject(200'000, true);
+    g_settingsPath = (std::filesystem::temp_directory_path() /
+                      ("dorvane_json_bench_settings_" + std::to_string(getpid()) + ".json"))
+                         .string();
+    {
+        std::ofstream out(g_settingsPath, std::ios::binary);
+        out << g_wideSettings;
+    }
+    const std::string wideAsset = "[" + WideObject(300'000, false) + "]";
+    g_wideAssetText = wideAsset.size();
+    g_wideAsset = ZipUtil::CompressBytes(ZipUtil::Bytes(wideAsset.begin(), wideAsset.end()), 9).value();
+
     const std::string text = MakeLevelList();
     g_bytes = text.size();
     g_path = (std::filesystem::temp_directory_path() /
@@ -197,6 +282,25 @@ int main(int argc, char** argv) {
     } else {
         std::printf("record read: %.1f MB/s (python3 not available, no ratio)\n", g_our_mbps);
     }
+    const bool settingsRead = engine::Settings::LoadFile(g_settingsPath);
+    const double settingsMs = BestMs(5, [] { engine::Settings::LoadFile(g_settingsPath); });
+    const double settingsParsedMs = BestMs(5, [] { engine::ParseJson(g_wideSettings); });
+    const bool assetRead = ReadWideAsset();
+    const double assetMs = BestMs(5, [] { ReadWideAsset(); });
+    // With the level data's cap raised so that the asset is decompressed and read in full.
+    engine::Settings::Set(ZipUtil::kLevelDataCapSetting, std::to_string(8 << 20));
+    const bool raisedRead = ReadWideAsset();
+    const double raisedMs = BestMs(5, [] { ReadWideAsset(); });
+    const double decodeMs = BestMs(5, [] { ZipUtil::DecompressBytes(g_wideAsset, std::size_t{8} << 20); });
+    engine::Settings::ResetForTest();
+    std::printf("settings of 200,000 keys (%zu bytes): %s in %.2f ms (goal: under 50 ms)\n", g_wideSettings.size(),
+                settingsRead ? "read" : "refused", settingsMs);
+    std::printf("  the same text as a value without the file's limit, for comparison: %.2f ms\n", settingsParsedMs);
+    std::printf("level asset of 300,000 keys (%zu bytes of text, %zu compressed): %s in %.2f ms (goal: under 50 ms)\n",
+                g_wideAssetText, g_wideAsset.size(), assetRead ? "read" : "refused", assetMs);
+    std::printf("  with the cap raised to 8 MiB: %s in %.2f ms, of which decompression %.2f ms\n",
+                raisedRead ? "read" : "refused", raisedMs, decodeMs);
     std::filesystem::remove(g_path);
+    std::filesystem::remove(g_settingsPath);
     return 0;
 }

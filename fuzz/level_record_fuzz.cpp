@@ -1,7 +1,7 @@
 // Arbitrary text as the five code strings of a level record, one per line: goal_data,
 // drop_rate, block_data, block_cover_data, drop_block_data. The board builds the level or
-// refuses it; either way nothing reads outside the board, every placed piece knows its own
-// cell, and a refused level leaves nothing out of the pool.
+// refuses it, as the decoder alone says; either way nothing reads outside the board, every
+// placed piece knows its own cell, and a refused level leaves nothing out of the pool.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "board/BoardTemplates.h"
 #include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
+#include "board/LevelDecoder.h"
 #include "board/TileBase.h"
 #include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
@@ -64,14 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.block_cover_data = std::string(NextLine(text));
     record.drop_block_data = std::string(NextLine(text));
 
+    const LevelDecoder::Result decoded = LevelDecoder::Decode(record);
     IngameMapManager* map = IngameMapManager::Instance();
     const bool built = map->StartLevel(record);
+    Check(built == decoded.plan.has_value() && built == decoded.refusal.empty());
+    int tiles = 0;
+    if (decoded.plan)
+        for (const auto& column : decoded.plan->blocks.codes)
+            for (const std::string& code : column) tiles += code == "0" ? 0 : 1;
     int pieces = 0;
     for (int x = 0; x < IngameMapManager::kBoardSize; ++x)
         for (int y = 0; y < IngameMapManager::kBoardSize; ++y) {
             const TileBase* tile = map->GetTile(x, y);
             if (!tile) continue;
             Check(built && tile->GetX() == x && tile->GetY() == y);
+            --tiles;
             ++pieces;
             if (const BlockBase* block = tile->GetBlock()) {
                 Check(block->GetX() == x && block->GetY() == y);
@@ -79,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (tile->GetBlockCover()) ++pieces;
         }
-    Check(IngameMapManager::ObjectPool().spawnedCount() == pieces);
+    Check(tiles == 0 && IngameMapManager::ObjectPool().spawnedCount() == pieces);
     if (built)
         for (int x = -1; x <= IngameMapManager::kBoardSize; ++x) {
             map->RollDropRate(x, true);

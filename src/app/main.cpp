@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AutoPlayDriver.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "engine/Application.h"
@@ -26,7 +27,6 @@
 #include "session/GamePlayScene.h"
 #include "title/GameStart.h"
 #include "title/InputScript.h"
-#include "tools/autoplay/AutoPlayDriver.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "board/IngameMapManager.h"
 #include "engine/GameObject.h"
-#include "session/IngameStateManager.h"
 
 void BlockCoverBase::OnEnable() {
     // The pool hands a cover back as its last use left it: broken and hidden, maybe raised.
@@ -30,7 +29,7 @@ void BlockCoverBase::Break() {
     PangBlockCoverFX();
     engine::Pool& pool = IngameMapManager::ObjectPool();
     if (!pool.IsSpawned(gameObject())) return;
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->CollectBlockCover(GetObstacle());
+    if (IngameMapManager* map = IngameMapManager::Instance()) map->onCoverBroken.Invoke(GetObstacle());
     pool.Despawn(gameObject());
 }
 

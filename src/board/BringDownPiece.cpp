@@ -3,7 +3,6 @@
 #include "board/IngameMapManager.h"
 #include "core/GAME_STATIC_VARS.h"
 #include "core/audio/SoundCommon.h"
-#include "session/IngameStateManager.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ void BringDownPiece::MarkCollected(IngameMapManager& /*map*/) { stateType = BLOC
 
 engine::Routine BringDownPiece::TryRowZeroPang() {
     co_await engine::WaitForSeconds(kCollectStepSeconds);
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->TryCollectGoalEffect(this);
+    if (IngameMapManager* map = IngameMapManager::Instance()) map->onGoalEffect.Invoke(this);
     SetShown(fxBringDown, false);
     co_await engine::WaitForSeconds(kCollectStepSeconds);
     IngameMapManager* map = IngameMapManager::Instance();

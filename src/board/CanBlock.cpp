@@ -6,7 +6,6 @@
 #include "board/IngameMapManager.h"
 #include "core/audio/SoundCommon.h"
 #include "engine/Debug.h"
-#include "session/IngameStateManager.h"
 
 namespace {
 
@@ -116,9 +115,9 @@ void CanBlock::AltPangFX() {
     hitCount = 0;
     if (knocked <= 0) return; // hits on an emptied stand are lost
 
-    if (IngameStateManager* state = IngameStateManager::Instance()) {
-        for (int i = 0; i < knocked; ++i) state->CollectBlock(this, false);
-        state->AddScore(kCanPoints * knocked, false);
+    if (IngameMapManager* map = IngameMapManager::Instance()) {
+        for (int i = 0; i < knocked; ++i) map->onBlockCollected.Invoke(this, false);
+        map->onScore.Invoke(kCanPoints * knocked);
     }
     remainCount -= knocked;
 

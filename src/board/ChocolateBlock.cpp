@@ -5,7 +5,6 @@
 
 #include "board/IngameMapManager.h"
 #include "core/audio/SoundCommon.h"
-#include "session/IngameStateManager.h"
 
 namespace {
 
@@ -83,7 +82,7 @@ bool ChocolateBlock::TryObstaclePang() {
         return true;
     }
     if (remainComboPang == 0) SetBlockState(BLOCK_STATE_TYPE::IDLE);
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->AddScore(kLayerPoints, false);
+    if (IngameMapManager* map = IngameMapManager::Instance()) map->onScore.Invoke(kLayerPoints);
     return false;
 }
 

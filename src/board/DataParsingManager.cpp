@@ -1,10 +1,11 @@
 #include "board/DataParsingManager.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "board/IngameImageManager.h"
+#include "core/NumberText.h"
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
 #include "engine/StringFormat.h"
@@ -67,29 +68,19 @@ const GoalRow kGoalRows[] = {
 };
 #undef ICON
 
-// Every piece, empty ones included: "a__b" is three pieces.
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        pieces.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return pieces;
-        text.remove_prefix(at + 1);
-    }
+// A goal row of the table by its code; none for a code that is not a goal.
+const GoalRow* FindGoalRow(std::string_view code) {
+    for (const GoalRow& row : kGoalRows)
+        if (row.code == code) return &row;
+    return nullptr;
 }
 
 // A decimal 16-bit integer with an optional sign, white space around it allowed.
 std::optional<std::int16_t> ParseInt16(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
+    const std::optional<int> value = NumberText::ParseInt(text);
+    if (!value || *value < std::numeric_limits<std::int16_t>::min() || *value > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
-    return static_cast<std::int16_t>(value);
+    return static_cast<std::int16_t>(*value);
 }
 
 std::string Printable(std::string_view text) { return engine::FileSystem::PrintableName(text); }
@@ -101,7 +92,7 @@ std::string TypeText(const ObjectType& type) {
 template <class Record>
 std::optional<std::vector<Record>> ReadRecords(std::string_view dataText, std::string_view what) {
     std::vector<Record> records;
-    const std::vector<std::string_view> pieces = Split(dataText, DataParsingManager::kItemSeparator);
+    const std::vector<std::string_view> pieces = NumberText::Split(dataText, DataParsingManager::kItemSeparator);
     records.reserve(pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         std::optional<Record> record = Record::DeSerialize(pieces[i]);
@@ -128,18 +119,24 @@ std::string JoinRecords(const std::vector<Record>& list) {
 
 } // namespace
 
-std::optional<std::vector<CollectObject>> DataParsingManager::ConvertCollectObjectString(
-    std::optional<std::string_view> data) {
-    if (!data) return std::nullopt;
-    if (!goalImageDicBuilt_) SetGoalImageDic();
+namespace {
 
-    std::vector<CollectObject> goals;
-    for (std::string_view piece : Split(*data, kGoalSeparator)) {
-        const std::vector<std::string_view> parts = Split(piece, kItemSeparator);
+struct ReadGoal {
+    const GoalRow* row;
+    std::int16_t count;
+};
+
+// The goal pieces of a goal_data string with their rows; none, with an error line, when a
+// piece does not read.
+std::optional<std::vector<ReadGoal>> ReadGoals(std::optional<std::string_view> data) {
+    if (!data) return std::nullopt;
+    std::vector<ReadGoal> goals;
+    for (std::string_view piece : NumberText::Split(*data, DataParsingManager::kGoalSeparator)) {
+        const std::vector<std::string_view> parts = NumberText::Split(piece, DataParsingManager::kItemSeparator);
         if (parts.size() < 2) continue; // e.g. the empty piece after a trailing "/"
 
-        const auto row = goalImageDic_.find(parts[0]);
-        if (row == goalImageDic_.end()) {
+        const GoalRow* row = FindGoalRow(parts[0]);
+        if (!row) {
             engine::Debug::LogError("[DataParsingManager] unknown goal code '" + Printable(parts[0]) +
                                     "' in goal data '" + Printable(*data) + "'");
             return std::nullopt;
@@ -147,16 +144,51 @@ std::optional<std::vector<CollectObject>> DataParsingManager::ConvertCollectObje
         const std::optional<std::int16_t> count = ParseInt16(parts[1]);
         if (!count) {
             engine::Debug::LogError("[DataParsingManager] goal count '" + Printable(parts[1]) + "' of '" +
-                                    row->first + "' is not a 16-bit integer");
+                                    row->code + "' is not a 16-bit integer");
             return std::nullopt;
         }
+        goals.push_back({row, *count});
+    }
+    return goals;
+}
 
-        CollectObject& goal = goals.emplace_back();
-        goal.collectObjectType.specialType = kSpecialNone;
-        goal.collectObjectType.colorType = row->second.color;
-        goal.collectObjectType.obstacleType = row->second.obstacle;
-        goal.collectCount = *count;
-        goal.sprite = row->second.sprite;
+CollectObject ToCollectObject(const ReadGoal& goal, std::string sprite) {
+    CollectObject collect;
+    collect.collectObjectType.specialType = kSpecialNone;
+    collect.collectObjectType.colorType = goal.row->color;
+    collect.collectObjectType.obstacleType = goal.row->obstacle;
+    collect.collectCount = goal.count;
+    collect.sprite = std::move(sprite);
+    return collect;
+}
+
+} // namespace
+
+std::optional<std::vector<CollectObject>> DataParsingManager::ReadCollectObjects(std::optional<std::string_view> data) {
+    const std::optional<std::vector<ReadGoal>> read = ReadGoals(data);
+    if (!read) return std::nullopt;
+    std::vector<CollectObject> goals;
+    for (const ReadGoal& goal : *read) goals.push_back(ToCollectObject(goal, {}));
+    return goals;
+}
+
+std::vector<std::string> DataParsingManager::GoalCodes() {
+    std::vector<std::string> codes;
+    for (const GoalRow& row : kGoalRows) codes.emplace_back(row.code);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+std::optional<std::vector<CollectObject>> DataParsingManager::ConvertCollectObjectString(
+    std::optional<std::string_view> data) {
+    if (!data) return std::nullopt;
+    if (!goalImageDicBuilt_) SetGoalImageDic();
+    const std::optional<std::vector<ReadGoal>> read = ReadGoals(data);
+    if (!read) return std::nullopt;
+    std::vector<CollectObject> goals;
+    for (const ReadGoal& goal : *read) {
+        const auto row = goalImageDic_.find(goal.row->code);
+        goals.push_back(ToCollectObject(goal, row == goalImageDic_.end() ? std::string() : row->second.sprite));
     }
     return goals;
 }
@@ -169,7 +201,7 @@ std::optional<std::vector<BlockDataObject>> DataParsingManager::ConvertTextToBlo
 std::optional<std::vector<std::vector<BlockDataObject>>> DataParsingManager::ConvertTextToExtraBlockDataObjectList(
     std::string_view dataText) {
     std::vector<std::vector<BlockDataObject>> lists;
-    for (std::string_view piece : Split(dataText, kListSeparator)) {
+    for (std::string_view piece : NumberText::Split(dataText, kListSeparator)) {
         if (piece.empty()) {
             lists.emplace_back();
             continue;
@@ -226,13 +258,17 @@ std::string DataParsingManager::ConvertCollectListToText(const std::vector<Colle
     return text;
 }
 
-void DataParsingManager::SetGoalImageDic() {
-    goalImageDic_.clear();
-    IngameImageManager* images = IngameImageManager::Instance();
+std::map<std::string, IngameGoalCode, std::less<>> DataParsingManager::GoalCodeTable(IngameImageManager* images) {
+    std::map<std::string, IngameGoalCode, std::less<>> table;
     for (const GoalRow& row : kGoalRows) {
         std::string icon = images ? images->SpriteAt(images->*row.icons, row.iconsName, row.icon) : std::string();
-        goalImageDic_.emplace(row.code, IngameGoalCode(std::move(icon), row.obstacle, row.color, 0, ""));
+        table.emplace(row.code, IngameGoalCode(std::move(icon), row.obstacle, row.color, 0, ""));
     }
+    return table;
+}
+
+void DataParsingManager::SetGoalImageDic() {
+    goalImageDic_ = GoalCodeTable(IngameImageManager::Instance());
     goalImageDicBuilt_ = true;
 }
 

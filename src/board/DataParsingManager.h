@@ -19,6 +19,8 @@
 #include "core/Singleton.h"
 #include "core/records/CollectObject.h"
 
+class IngameImageManager;
+
 class DataParsingManager : public Singleton<DataParsingManager> {
 public:
     static constexpr char kListSeparator = '&';   // between lists (drop points, columns)
@@ -30,6 +32,10 @@ public:
     // The goals of a goal_data string, in its order; none for no data, an unknown goal code
     // or a count that is not a 16-bit integer. Pieces without a count are skipped.
     std::optional<std::vector<CollectObject>> ConvertCollectObjectString(std::optional<std::string_view> data);
+    // The same without icons, and without a scene: what a level decode reads.
+    static std::optional<std::vector<CollectObject>> ReadCollectObjects(std::optional<std::string_view> data);
+    // The goal codes of the table, sorted.
+    static std::vector<std::string> GoalCodes();
 
     std::optional<std::vector<BlockDataObject>> ConvertTextToBlockDataObjectList(std::string_view dataText);
     // Lists split at "&", each at "_"; an empty piece is an empty list.
@@ -48,6 +54,9 @@ public:
     // Builds the goal-code table, icons from the scene's IngameImageManager. The first goal
     // conversion builds it; it is kept from then on.
     void SetGoalImageDic();
+    // The goal-code table with the icons of `images` (none: empty icons); the level session
+    // keeps its own copy, whose rows its goal slots count down.
+    static std::map<std::string, IngameGoalCode, std::less<>> GoalCodeTable(IngameImageManager* images);
     const std::map<std::string, IngameGoalCode, std::less<>>& goalImageDic() const { return goalImageDic_; }
 
     // Encodes a known block record, decodes it again and logs both, to check the codec.

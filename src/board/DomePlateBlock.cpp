@@ -4,7 +4,6 @@
 
 #include "board/IngameMapManager.h"
 #include "core/audio/SoundCommon.h"
-#include "session/IngameStateManager.h"
 
 namespace {
 
@@ -88,7 +87,7 @@ void DomePlateBlock::PangFX() {
         remainCount = 1;
     } else if (left <= 0) {
         ShowDome("Domeplate_C");
-        if (IngameStateManager* state = IngameStateManager::Instance()) state->TryCollectGoalEffect(this);
+        if (IngameMapManager* map = IngameMapManager::Instance()) map->onGoalEffect.Invoke(this);
         PlaySound(SoundCommon::INGAME_OBSTACLE_DOME_COLLECT);
         remainCount = 0;
     }

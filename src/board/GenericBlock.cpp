@@ -5,7 +5,6 @@
 #include "board/IngameMatchManager.h"
 #include "core/GameGlobalData.h"
 #include "engine/Debug.h"
-#include "session/IngameStateManager.h"
 
 namespace {
 
@@ -85,13 +84,13 @@ void GenericBlock::FailMatch() {
 }
 
 void GenericBlock::ChangeClusterImage(int count) {
-    const IngameStateManager* state = IngameStateManager::Instance();
+    const IngameMapManager* map = IngameMapManager::Instance();
     int tier = 0;
-    if (state && count >= 9 && state->CanMakeUFO())
+    if (map && count >= 9 && map->rules.canMakeUFO)
         tier = 3;
-    else if (state && count >= 7 && state->CanMakeTNT())
+    else if (map && count >= 7 && map->rules.canMakeTNT)
         tier = 2;
-    else if (state && count >= 5 && state->CanMakeRocket())
+    else if (map && count >= 5 && map->rules.canMakeRocket)
         tier = 1;
     SetImage(tier);
     ShowIdleSprite(true);
@@ -135,7 +134,7 @@ void GenericBlock::Pang() {
 
 void GenericBlock::PangFX() {
     if (!needShowPangFX) return;
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->TryCollectGoalEffect(this);
+    if (IngameMapManager* map = IngameMapManager::Instance()) map->onGoalEffect.Invoke(this);
     needShowPangFX = false;
     ShowIdleSprite(false);
     if (stateType != BLOCK_STATE_TYPE::PANG) return;

@@ -1,24 +1,27 @@
 #include "board/IngameMapManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <utility>
 
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/BringDown2x2Block.h"
+#include "board/BringDown2x2Sinker.h"
 #include "board/BringDownBlock.h"
 #include "board/ChocolateBlock.h"
 #include "board/DataParsingManager.h"
 #include "board/DomePlateBlock.h"
 #include "board/FxOneTryBooster.h"
 #include "board/ITEM_TYPE.h"
+#include "board/IngameImageManager.h"
 #include "board/IngameMatchManager.h"
 #include "board/JellyBlock.h"
+#include "board/LevelDecoder.h"
 #include "board/ObstacleBlock.h"
 #include "board/RocketBlock.h"
 #include "board/SpecialBlock.h"
+#include "board/StartBoosterPlacer.h"
 #include "board/TNTBlock.h"
 #include "board/TileBase.h"
 #include "core/GAME_STATIC_VARS.h"
@@ -33,8 +36,6 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/Time.h"
-#include "session/IngameStateManager.h"
-#include "session/IngameTutorialManager.h"
 
 engine::Vector3 IngameMapManager::CellPosition(float x, float y) {
     const auto axis = [](float gap, float cell, int size) {
@@ -216,91 +217,7 @@ BLOCK_COLOR_TYPE IngameMapManager::GetRandomDropRates() {
 
 namespace {
 
-constexpr int kCells = IngameMapManager::kBoardSize * IngameMapManager::kBoardSize;
-constexpr int kLastCell = IngameMapManager::kBoardSize - 1;
-constexpr std::size_t kShownChars = 48; // how much of a faulty item a log line quotes
-
-// Every piece, empty ones included: "a//b" is three pieces.
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        pieces.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return pieces;
-        text.remove_prefix(at + 1);
-    }
-}
-
-// A decimal integer with an optional sign, white space around it allowed.
-std::optional<int> ParseInt(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::string Shown(std::string_view text) {
-    if (text.size() <= kShownChars) return engine::FileSystem::PrintableName(text);
-    return engine::FileSystem::PrintableName(text.substr(0, kShownChars)) + "...";
-}
-
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
-
-// The 2×2 pieces: the anchor (left-bottom) code, and how far up its object stands from the
-// anchor cell's centre.
-struct Anchor {
-    std::string_view code;
-    float yOffset;
-};
-constexpr Anchor kAnchors[] = {{"bd2", 0.6f}, {"oca", 0.5f}, {"opu2", 0.5f}};
-
-// The three other quarters: the suffix of their code and their offset from the anchor.
-struct Companion {
-    std::string_view suffix;
-    int dx;
-    int dy;
-};
-constexpr Companion kCompanions[] = {{"lt", 0, 1}, {"rb", 1, 0}, {"rt", 1, 1}};
-
-const Anchor* FindAnchor(std::string_view code) {
-    for (const Anchor& anchor : kAnchors)
-        if (anchor.code == code) return &anchor;
-    return nullptr;
-}
-
-// The anchor and quarter a companion code names, or none.
-std::optional<std::pair<const Anchor*, const Companion*>> FindCompanion(std::string_view code) {
-    for (const Anchor& anchor : kAnchors)
-        for (const Companion& companion : kCompanions)
-            if (code.size() == anchor.code.size() + companion.suffix.size() && code.starts_with(anchor.code) &&
-                code.ends_with(companion.suffix))
-                return std::pair{&anchor, &companion};
-    return std::nullopt;
-}
-
-bool IsCellCode(std::string_view code) { return code == "0" || code == "bn"; }
-bool IsCoverCode(std::string_view code) { return code == "obu" || code == "oic"; }
-
-// What one refilled cell may hold: a one-cell block of the code table.
-std::string NotAOneCellBlock(std::string_view code) {
-    const auto& table = IngameMapManager::CodeTable();
-    if (table.find(std::string(code)) == table.end()) return "unknown code";
-    if (IsCoverCode(code)) return "a cover, not a block";
-    if (FindAnchor(code) || FindCompanion(code)) return "a 2x2 piece, not a one-cell block";
-    return {};
-}
-
-// The refusal for a code whose block class the pool cannot make yet; empty when it can.
-std::string UnbuiltClass(const std::string& code) {
-    const auto& table = IngameMapManager::CodeTable();
-    const auto entry = table.find(code);
-    if (entry == table.end() || engine::Templates::Has(entry->second.name)) return {};
-    return "block class not built: " + code;
-}
 
 // The family whose drop cap a code charges; none for uncapped codes.
 std::optional<std::string_view> CapFamily(std::string_view code) {
@@ -313,299 +230,19 @@ std::optional<std::string_view> CapFamily(std::string_view code) {
     return family->second;
 }
 
-// Log lines of one level's decode: a skipped item is a warning, a refusal an error.
-class DecodeLog {
-public:
-    explicit DecodeLog(int level) : level_(level) {}
-    void Skip(std::string_view what) const {
-        engine::Debug::LogWarning(engine::Format("[MAP] level {0}: {1}; skipped", level_, what));
-    }
-    void Refuse(std::string_view why) const {
-        engine::Debug::LogError(engine::Format("[MAP] level {0} not started: {1}", level_, why));
-    }
-
-private:
-    int level_;
-};
-
 } // namespace
 
-const std::map<std::string, IngameMapCode>& IngameMapManager::CodeTable() {
-    static const std::map<std::string, IngameMapCode> table = [] {
-        using COLOR = BLOCK_COLOR_TYPE;
-        std::map<std::string, IngameMapCode> codes;
-        const auto add = [&codes](std::string code, const char* object, COLOR color, int level) {
-            codes.emplace(std::move(code), IngameMapCode(object, color, level));
-        };
-        const auto colour = [](int c) { return static_cast<COLOR>(c); };
-        const auto digit = [](int n) { return std::to_string(n); };
-
-        for (int c = 0; c < 6; ++c) add("b" + digit(c + 1), "GenericBlock", colour(c), 1);
-        add("br", "GenericBlock", COLOR::RANDOM, 1);
-        add("rand", "GenericBlock", COLOR::RANDOM, 1);
-        add("bcr", "GenericBlock", COLOR::RANDOM, -1);
-        add("bd1", "BringDownBlock", COLOR::NONE, 1);
-        add("ot", "ToasterBlock", COLOR::NONE, 1);
-        for (int c = 0; c < 6; ++c) add("ojb" + digit(c + 1), "SaltJamBlock", colour(c), 1);
-        add("os", "SaltJamBlock", COLOR::NONE, 1);
-        for (int layers = 1; layers <= 4; ++layers) add("opc" + digit(layers), "PopcornBlock", COLOR::NONE, layers);
-        for (int layers = 1; layers <= 5; ++layers) add("oc" + digit(layers), "ChocolateBlock", COLOR::NONE, layers);
-        for (int c = 0; c < 6; ++c)
-            for (int layers = 1; layers <= 5; ++layers)
-                add("oc" + digit(layers) + "b" + digit(c + 1), "ChocolateBlock", colour(c), layers);
-        add("ojl", "JellyBlock", COLOR::NONE, 0);
-        add("srh", "RocketBlock", COLOR::NONE, 1);
-        add("srv", "RocketBlock", COLOR::NONE, 2);
-        add("srr", "RocketBlock", COLOR::NONE, 0);
-        add("st", "TNTBlock", COLOR::NONE, 1);
-        for (int c = 0; c < 6; ++c) add("su" + digit(c + 1), "UFOBlock", colour(c), 1);
-        add("sur", "UFOBlock", COLOR::RANDOM, 1);
-        add("obu", "Bubble", COLOR::NONE, 1);
-        add("oic", "IceCube", COLOR::NONE, 1);
-        add("odp", "DomePlateBlock", COLOR::NONE, 1);
-        add("opu", "PumpkinBlock", COLOR::NONE, 0);
-        // The 2×2 pieces: the anchor at level 0, then the quarters lt, rb, rt at 1, 2, 3.
-        for (const auto& [anchor, object] : {std::pair{"bd2", "BringDownBlock2x2"}, std::pair{"oca", "CanBlock"},
-                                             std::pair{"opu2", "Pumpkin2x2Block"}}) {
-            add(anchor, object, COLOR::NONE, 0);
-            int quarter = 0;
-            for (const Companion& companion : kCompanions)
-                add(anchor + std::string(companion.suffix), object, COLOR::NONE, ++quarter);
-        }
-        return codes;
-    }();
-    return table;
-}
+const std::map<std::string, IngameMapCode>& IngameMapManager::CodeTable() { return LevelDecoder::CodeTable(); }
 
 IngameMapManager::BlockCodes IngameMapManager::ReadBlockCodes(std::string_view data) {
-    BlockCodes result;
-    const std::vector<std::string_view> items = Split(data, '/');
-    if (items.size() < At(kCells)) {
-        result.error = engine::Format("block_data has {0} of the {1} cells", items.size(), kCells);
-        return result;
-    }
-
-    int minX = kLastCell, minY = kLastCell, maxX = 0, maxY = 0;
-    bool anyTile = false;
-    for (int x = 0; x < kBoardSize; ++x)
-        for (int y = 0; y < kBoardSize; ++y) {
-            const std::string_view code = items[At(x * kBoardSize + y)];
-            if (!IsCellCode(code) && (IsCoverCode(code) || !CodeTable().contains(std::string(code)))) {
-                result.error = engine::Format("cell ({0}, {1}) holds '{2}', not a block code", x, y, Shown(code));
-                return result;
-            }
-            result.codes[At(x)][At(y)] = std::string(code);
-            if (code == "0") continue;
-            anyTile = true;
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-    if (!anyTile) {
-        result.error = "block_data has no tile";
-        return result;
-    }
-    result.widthGap = static_cast<float>(kLastCell - (maxX - minX)) * 0.5f - static_cast<float>(minX);
-    result.heightGap = static_cast<float>(kLastCell - (maxY - minY)) * 0.5f - static_cast<float>(minY);
-
-    // In visiting order: a companion cell always comes after its anchor, so an anchor that a
-    // piece before it has overwritten is gone by the time the visit would reach it.
-    Grid<std::string>& codes = result.codes;
-    for (int x = 0; x < kBoardSize; ++x)
-        for (int y = 0; y < kBoardSize; ++y) {
-            const std::string& code = codes[At(x)][At(y)];
-            if (!FindAnchor(code)) continue;
-            if (x == kLastCell || y == kLastCell) {
-                result.error = engine::Format("2x2 piece '{0}' at ({1}, {2}) reaches off the board", code, x, y);
-                return result;
-            }
-            for (const Companion& companion : kCompanions)
-                codes[At(x + companion.dx)][At(y + companion.dy)] = code + std::string(companion.suffix);
-        }
-
-    // Every piece whole: each quarter belongs to the anchor beside it, each anchor keeps its
-    // three quarters (a later piece written over an earlier one breaks both).
-    for (int x = 0; x < kBoardSize; ++x)
-        for (int y = 0; y < kBoardSize; ++y) {
-            const std::string& code = codes[At(x)][At(y)];
-            bool whole = true;
-            if (const Anchor* anchor = FindAnchor(code)) {
-                for (const Companion& companion : kCompanions)
-                    whole = whole && codes[At(x + companion.dx)][At(y + companion.dy)] ==
-                                         std::string(anchor->code) + std::string(companion.suffix);
-            } else if (const auto quarter = FindCompanion(code)) {
-                const int ax = x - quarter->second->dx;
-                const int ay = y - quarter->second->dy;
-                whole = IsOnBoard(ax, ay) && codes[At(ax)][At(ay)] == quarter->first->code;
-            }
-            if (!whole) {
-                result.error = engine::Format("2x2 piece at ({0}, {1}) is not whole", x, y);
-                return result;
-            }
-        }
-    return result;
-}
-
-struct IngameMapManager::LevelPlan {
-    struct Goal {
-        int slot;
-        std::string code;
-        int count;
-    };
-    struct Cover {
-        int x;
-        int y;
-        std::string code;
-    };
-
-    std::vector<CollectObject> collectList;
-    int goalNum = 0;
-    std::vector<Goal> goals;
-    std::array<std::optional<std::vector<IngameDropRate>>, kBoardSize> dropRates;
-    BlockCodes blocks;
-    std::vector<Cover> covers;
-    std::array<std::vector<std::string>, kBoardSize> dropBlocks;
-};
-
-std::optional<IngameMapManager::LevelPlan> IngameMapManager::ReadLevel(const GameInfo_Json& record) {
-    LevelPlan plan;
-    std::string why = ReadGoals(record.goal_data, plan);
-    if (why.empty()) why = ReadDropRates(record.gid, record.drop_rate, plan);
-    if (why.empty()) why = ReadBlocks(record.block_data, plan);
-    if (why.empty()) why = ReadBlockCovers(record.gid, record.block_cover_data, plan);
-    if (why.empty()) why = ReadDropBlocks(record.gid, record.drop_block_data, plan);
-    if (why.empty()) return plan;
-    DecodeLog(record.gid).Refuse(why);
-    return std::nullopt;
-}
-
-// "<goal code>_<count>" items, each closed by "/", so there are items − 1 goals.
-std::string IngameMapManager::ReadGoals(std::string_view data, LevelPlan& plan) {
-    DataParsingManager* parsing = DataParsingManager::Instance();
-    std::optional<std::vector<CollectObject>> collect =
-        parsing ? parsing->ConvertCollectObjectString(data) : std::nullopt;
-    if (!collect) return "goal_data '" + Shown(data) + "' does not read";
-    plan.collectList = std::move(*collect);
-
-    const std::vector<std::string_view> items = Split(data, '/');
-    plan.goalNum = static_cast<int>(items.size()) - 1;
-    if (plan.goalNum > IngameStateManager::kGoalSlots)
-        return engine::Format("goal_data has {0} goals for {1} slots", plan.goalNum, IngameStateManager::kGoalSlots);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::vector<std::string_view> parts = Split(items[i], '_');
-        if (parts.size() < 2) continue;
-        const std::optional<int> count = ParseInt(parts[1]);
-        if (!count) return "goal count '" + Shown(parts[1]) + "' is not a number";
-        if (i >= At(IngameStateManager::kGoalSlots))
-            return engine::Format("goal {0} is past the {1} slots", i, IngameStateManager::kGoalSlots);
-        plan.goals.push_back({static_cast<int>(i), std::string(parts[0]), *count});
-    }
-    return {};
-}
-
-// "|" between columns, "/" between entries, "<code>_<weight>" an entry.
-std::string IngameMapManager::ReadDropRates(int level, std::string_view data, LevelPlan& plan) {
-    const DecodeLog log(level);
-    const std::vector<std::string_view> columns = Split(data, '|');
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i >= At(kBoardSize)) {
-            if (!columns[i].empty()) log.Skip(engine::Format("drop_rate column text {0} is past column 8", i));
-            continue;
-        }
-        const std::vector<std::string_view> entries = Split(columns[i], '/');
-        if (entries.size() < 2) continue;
-        std::vector<IngameDropRate>& list = plan.dropRates[i].emplace();
-        int sum = 0;
-        for (std::string_view entry : entries) {
-            const std::vector<std::string_view> parts = Split(entry, '_');
-            if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) continue;
-            const std::string code(parts[0]);
-            const std::optional<int> weight = ParseInt(parts[1]);
-            std::string fault = NotAOneCellBlock(code);
-            if (fault.empty() && (!weight || *weight < 0)) fault = "weight not a whole number of 0 or more";
-            if (fault.empty() && *weight > std::numeric_limits<int>::max() - sum)
-                fault = "weight past the largest total";
-            if (!fault.empty()) {
-                log.Skip(engine::Format("drop_rate entry '{0}' of column {1}: {2}", Shown(entry), i, fault));
-                continue;
-            }
-            if (std::string why = UnbuiltClass(code); !why.empty()) return why;
-            sum += *weight;
-            list.emplace_back(code, sum);
-        }
-    }
-    return {};
-}
-
-std::string IngameMapManager::ReadBlocks(std::string_view data, LevelPlan& plan) {
-    plan.blocks = ReadBlockCodes(data);
-    if (!plan.blocks.error.empty()) return plan.blocks.error;
-    for (const auto& column : plan.blocks.codes)
-        for (const std::string& code : column)
-            if (std::string why = UnbuiltClass(code); !why.empty()) return why;
-    return {};
-}
-
-// "<x>_<y>_<cover code>" items separated by "/", over cells that have a tile.
-std::string IngameMapManager::ReadBlockCovers(int level, std::string_view data, LevelPlan& plan) {
-    const DecodeLog log(level);
-    Grid<bool> covered{};
-    const std::vector<std::string_view> items = Split(data, '/');
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::vector<std::string_view> parts = Split(items[i], '_');
-        if (parts.size() < 2) continue;
-        const std::optional<int> x = ParseInt(parts[0]);
-        const std::optional<int> y = ParseInt(parts[1]);
-        std::string fault;
-        if (!x || !y || !IsOnBoard(*x, *y))
-            fault = "no cell of the board";
-        else if (parts.size() < 3 || !IsCoverCode(parts[2]))
-            fault = "no cover code";
-        else if (plan.blocks.codes[At(*x)][At(*y)] == "0")
-            fault = "a cell without a tile";
-        else if (covered[At(*x)][At(*y)])
-            fault = "a cell covered already";
-        if (!fault.empty()) {
-            log.Skip(engine::Format("cover item {0} ('{1}') names {2}", i, Shown(items[i]), fault));
-            continue;
-        }
-        const std::string code(parts[2]);
-        if (std::string why = UnbuiltClass(code); !why.empty()) return why;
-        covered[At(*x)][At(*y)] = true;
-        plan.covers.push_back({*x, *y, code});
-    }
-    return {};
-}
-
-// "_" between columns, "/" between the codes a column drops first to last.
-std::string IngameMapManager::ReadDropBlocks(int level, std::string_view data, LevelPlan& plan) {
-    const DecodeLog log(level);
-    const std::vector<std::string_view> columns = Split(data, '_');
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i >= At(kBoardSize)) {
-            if (!columns[i].empty()) log.Skip(engine::Format("drop_block_data column text {0} is past column 8", i));
-            continue;
-        }
-        const std::vector<std::string_view> codes = Split(columns[i], '/');
-        if (codes.size() < 2) continue;
-        for (std::string_view code : codes) {
-            if (std::string fault = NotAOneCellBlock(code); !fault.empty()) {
-                log.Skip(engine::Format("scripted drop '{0}' of column {1}: {2}", Shown(code), i, fault));
-                continue;
-            }
-            if (std::string why = UnbuiltClass(std::string(code)); !why.empty()) return why;
-            plan.dropBlocks[i].emplace_back(code);
-        }
-    }
-    return {};
+    return LevelDecoder::ReadBlockCodes(data);
 }
 
 bool IngameMapManager::StartLevel(int level) {
     ResetLevel();
     const GameLevelDataContainer* levels = GameDataManager::LevelData();
     if (!levels || level < 1 || At(level) > levels->gameRankList.size()) {
-        DecodeLog(level).Refuse("no such level in the level data");
+        LevelDecoder::LogRefusal(level, "no such level in the level data");
         return false;
     }
     return SetMap(levels->gameRankList[At(level - 1)]);
@@ -617,26 +254,25 @@ bool IngameMapManager::StartLevel(const GameInfo_Json& record) {
 }
 
 bool IngameMapManager::SetMap(const GameInfo_Json& record) {
-    const std::optional<LevelPlan> plan = ReadLevel(record);
-    if (!plan) return false;
+    const LevelDecoder::Result decoded =
+        LevelDecoder::Decode(record, [](const std::string& objectName) { return engine::Templates::Has(objectName); });
+    if (!decoded.plan) return false;
+    const LevelPlan& plan = *decoded.plan;
 
     // The order counts: the goals make the drop caps the blocks charge, and the drop rates
     // make the colours the blocks draw from.
-    SetGoals(*plan);
-    SetDropRates(*plan);
-    if (!SetBlocks(*plan) || !SetBlockCovers(*plan)) {
-        DecodeLog(record.gid).Refuse("the in-level pool could not make its objects");
+    SetGoals(plan);
+    SetDropRates(plan);
+    if (!SetBlocks(plan) || !SetBlockCovers(plan)) {
+        LevelDecoder::LogRefusal(record.gid, "the in-level pool could not make its objects");
         ResetLevel();
         return false;
     }
-    SetDropBlocks(*plan);
+    SetDropBlocks(plan);
     SetGenericPosList();
 
-    if (IngameStateManager* state = IngameStateManager::Instance()) {
-        state->SetGoalScore(record.star_point_1, record.star_point_2, record.star_point_3);
-        const bool crystal = GameGlobalData::isChallenge && record.moves_crystal != 0;
-        state->SetMoveCount(crystal ? record.moves_crystal : record.move, false);
-    }
+    // The session takes the goals, the thresholds and the moves from here.
+    onLevelBuilt.Invoke(plan);
     return true;
 }
 
@@ -687,12 +323,12 @@ void IngameMapManager::InitQueue() {
 
 void IngameMapManager::SetGoals(const LevelPlan& plan) {
     GameGlobalData::collectList = plan.collectList;
-    IngameStateManager* state = IngameStateManager::Instance();
-    if (state) state->SetGoalNum(plan.goalNum);
-    for (const LevelPlan::Goal& goal : plan.goals) {
-        if (state) state->SetGoal(goal.slot, goal.code, goal.count);
-        SetDropableGoalCount(goal.code, goal.count);
-    }
+    // One collect record a goal, in order: each takes its goal's icon.
+    const auto icons = DataParsingManager::GoalCodeTable(IngameImageManager::Instance());
+    for (std::size_t i = 0; i < plan.goals.size() && i < GameGlobalData::collectList.size(); ++i)
+        if (const auto row = icons.find(plan.goals[i].code); row != icons.end())
+            GameGlobalData::collectList[i].sprite = row->second.sprite;
+    for (const LevelPlan::Goal& goal : plan.goals) SetDropableGoalCount(goal.code, goal.count);
 }
 
 void IngameMapManager::SetDropRates(const LevelPlan& plan) {
@@ -738,10 +374,10 @@ bool IngameMapManager::SetBlocks(const LevelPlan& plan) {
             if (code == "ojl") isJellyLevel = true;
 
             const IngameMapCode& entry = codeDic.at(code);
-            const Anchor* anchor = FindAnchor(code);
+            const std::optional<float> anchorOffset = LevelDecoder::AnchorYOffset(code);
             const engine::Vector3 position =
-                anchor ? CellPosition(static_cast<float>(x) + 0.5f, static_cast<float>(y) + anchor->yOffset)
-                       : CellPosition(x, y);
+                anchorOffset ? CellPosition(static_cast<float>(x) + 0.5f, static_cast<float>(y) + *anchorOffset)
+                             : CellPosition(x, y);
             auto* block = TakeFromPool<BlockBase>(entry.name, blockContainer, position);
             if (!block) return false;
             block->SetData(entry.color, entry.level);
@@ -889,7 +525,6 @@ IngameMapManager::ColumnSlots IngameMapManager::SlotsOfColumn(int x) const {
 }
 
 void IngameMapManager::PangBlocks(bool isMoveCount) {
-    IngameStateManager* state = IngameStateManager::Instance();
     int bringDown2x2Count = 0; // left-bottom quarters met as barriers: the pieces to sink
     bool pendingObstacleHit = false; // a chocolate still holds a hit for the next pass
     for (int x = 0; x < kBoardSize; ++x) {
@@ -906,12 +541,12 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
             }
             bb->SetClusterCheckID(-1);
             const STATE blockState = bb->GetBlockState();
-            if (blockState == STATE::PANG && IsPlain(*bb) && state) state->AddScore(20, false);
+            if (blockState == STATE::PANG && IsPlain(*bb)) onScore.Invoke(20);
 
             if (blockState == STATE::PANG || blockState == STATE::PANG_WITHOUT_SCORE) {
                 // Cans and pumpkin 2×2s count themselves; a bring-down 2×2 counts on its
                 // left-bottom quarter only.
-                if (state && CountsWhenRemoved(*bb)) state->CollectBlock(bb, false);
+                if (CountsWhenRemoved(*bb)) onBlockCollected.Invoke(bb, false);
                 const bool bringDown = IsBringDownKind(*bb);
                 bb->Pang();
                 PopBlock(x, y);
@@ -932,8 +567,8 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
             if (blockState == STATE::OBSTACLE_PANG && TakeObstacleHit(*bb)) {
                 // Used up: counted, and off the board, except the toaster, which stays as a barrier.
                 const OBSTACLE_BLOCK_TYPE obstacle = bb->GetObstacle();
-                if (state && obstacle != OBSTACLE_BLOCK_TYPE::CAN && obstacle != OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2)
-                    state->CollectBlock(bb, false);
+                if (obstacle != OBSTACLE_BLOCK_TYPE::CAN && obstacle != OBSTACLE_BLOCK_TYPE::PUMPKIN_2X2)
+                    onBlockCollected.Invoke(bb, false);
                 if (obstacle == OBSTACLE_BLOCK_TYPE::JELLY) removeJellyThisTurn = true;
                 if (obstacle != OBSTACLE_BLOCK_TYPE::TOASTER) {
                     bb->Pang();
@@ -1022,14 +657,12 @@ void IngameMapManager::SpawnRefill(int x, int startRow, int targetRow, const std
 // ---- the end of turn ----
 
 void IngameMapManager::UpdateBlockImage(bool isMoveCount) {
-    IngameStateManager* state = IngameStateManager::Instance();
-    if (!state) return;
-    const auto gameState = state->GetGameState();
-    if (gameState != IngameStateManager::GAME_STATE::START && gameState != IngameStateManager::GAME_STATE::PLAY) return;
+    if (!rules.inPlay) return;
 
-    if (state->GetSelectedItem() != ITEM_TYPE::NONE) {
+    if (rules.selectedItem != ITEM_TYPE::NONE) {
         // The item's own tap: rockets, dome plates and jelly sit this turn out.
-        state->RemoveSelectedItem();
+        rules.selectedItem = ITEM_TYPE::NONE;
+        onItemUsed.Invoke();
         removeJellyThisTurn = false;
     } else if (isMoveCount) {
         // One scan, column by column and bottom to top: rockets turn, and dome plates not hit
@@ -1058,9 +691,8 @@ void IngameMapManager::ResetClusterCheckIDs() {
 }
 
 void IngameMapManager::UpdateClusterImages() {
-    IngameStateManager* state = IngameStateManager::Instance();
     IngameMatchManager* match = IngameMatchManager::Instance();
-    if (!state || !match) return;
+    if (!match) return;
 
     canMove = true;
     bool found = remain_start_item_rocket + remain_start_item_tnt + remain_start_item_ufo > 0;
@@ -1105,10 +737,10 @@ void IngameMapManager::UpdateClusterImages() {
         }
     }
 
-    state->CheckGameEnd();
+    onTurnSettled.Invoke();
     if (found) {
         fallWaitExpired_ = false;
-        state->TouchLock(false);
+        onTouchLock.Invoke(false);
         return;
     }
 
@@ -1120,12 +752,12 @@ void IngameMapManager::UpdateClusterImages() {
         }
     if (!anyConnected) {
         canMove = false;
-        state->CheckGameEnd();
+        onTurnSettled.Invoke();
     } else if (isAnyDropState() && !fallWaitExpired_) {
         StartCoroutine(WaitNUpdateClusterImages());
     } else {
         fallWaitExpired_ = false;
-        state->DoShuffle();
+        onNoClusterToTap.Invoke();
     }
 }
 
@@ -1197,10 +829,9 @@ void IngameMapManager::RemoveAllClusterImage() {
 void IngameMapManager::DoShuffle() { StartCoroutine(ShuffleBlocks(false)); }
 
 void IngameMapManager::DoShuffleItem() {
-    if (IngameStateManager* state = IngameStateManager::Instance()) {
-        state->TouchLock(true);
-        state->RemoveSelectedItem();
-    }
+    onTouchLock.Invoke(true);
+    rules.selectedItem = ITEM_TYPE::NONE;
+    onItemUsed.Invoke();
     StartCoroutine(ShuffleBlocks(true));
 }
 
@@ -1282,7 +913,7 @@ void IngameMapManager::TryAddJelly() {
     const int cell = candidates[static_cast<std::size_t>(random.Next(static_cast<int>(candidates.size())))];
     // The goal grows only for a jelly that is really on the board.
     if (!AddJelly(KeyX(cell), KeyY(cell))) return;
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->AddJellyGoal();
+    onJellyGoal.Invoke();
 }
 
 bool IngameMapManager::AddJelly(int x, int y) {
@@ -1318,13 +949,11 @@ int IngameMapManager::IsNextJelly(int x, int y) const {
 
 void IngameMapManager::MakeSpecialBlock(int x, int y, BLOCK_COLOR_TYPE color, int matchCount) {
     if (!GetBlock(x, y)) return;
-    IngameStateManager* state = IngameStateManager::Instance();
-    if (state) state->TouchLock(true); // until the end of turn finds a move
+    onTouchLock.Invoke(true); // until the end of turn finds a move
 
     int targetX = x;
     int targetY = y;
-    const IngameTutorialManager* tutorial = IngameTutorialManager::Instance();
-    if (tutorial && tutorial->IsTutorialState() && tutoSpecialX != -1 && tutoSpecialY != -1) {
+    if (rules.tutorialRuns && tutoSpecialX != -1 && tutoSpecialY != -1) {
         targetX = tutoSpecialX;
         targetY = tutoSpecialY;
         tutoSpecialX = tutoSpecialY = -1;
@@ -1352,7 +981,7 @@ void IngameMapManager::MakeSpecialBlock(int x, int y, BLOCK_COLOR_TYPE color, in
                 bb->PangFX();
             }
         }
-    if (state) state->CollectBlock(target, true);
+    onBlockCollected.Invoke(target, true);
     target->PangFX();
 
     engine::Ref<IngameMapManager> self(this);
@@ -1372,7 +1001,7 @@ void IngameMapManager::PlaceMadeSpecial(engine::Ref<BlockBase> centre, int x, in
                                       : matchCount > 6 ? std::pair{"TNTBlock", 200}
                                                        : std::pair{"RocketBlock", 150};
     if (auto* special = TakeFromPool<BlockBase>(objectName, blockContainer, CellPosition(x, y))) {
-        if (IngameStateManager* state = IngameStateManager::Instance()) state->AddScore(points, false);
+        onScore.Invoke(points);
         // A rocket takes a random direction and skips the turn at the end of this move.
         special->SetData(color, -3);
         SetIdleBlock(x, y, special);
@@ -1403,7 +1032,7 @@ void IngameMapManager::ChangeToRocket(int x, int y, int level) { ChangeToSpecial
 void IngameMapManager::ChangeToSpecial(int x, int y, const char* objectName, int level) {
     BlockBase* old = GetBlock(x, y);
     if (!old) return;
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->CollectBlock(old, false);
+    onBlockCollected.Invoke(old, false);
     old->PangFX();
     // Back to the pool even while falling: the cell is about to be given to the special, and a
     // block without a cell would stay on the board for the rest of the level.
@@ -1442,472 +1071,45 @@ BLOCK_COLOR_TYPE IngameMapManager::GetUsedColorInMap() {
     return static_cast<BLOCK_COLOR_TYPE>(c);
 }
 
-// ==== special combinations ====
+// ==== special combinations, start boosters, bring-down 2×2s: their owners do the work ====
 
-void IngameMapManager::CombineSpecialBlock(int x, int y, int /*specialCombine*/) {
-    BlockBase* tapped = GetBlock(x, y);
-    if (!tapped) return;
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->TouchLock(true);
-    tapped->SetBlockState(STATE::ALL_COMBINE);
-    if (auto* special = dynamic_cast<SpecialBlock*>(tapped)) special->RemoveHintFX();
-
-    SpecialGroup group;
-    const auto count = [&group](BlockBase& bb, int cx, int cy) {
-        switch (bb.GetSpecial()) {
-        case SPECIAL_BLOCK_TYPE::UFO:
-            ++group.numUFO;
-            if (group.ufo_x < 0) {
-                group.ufo_x = cx;
-                group.ufo_y = cy;
-                group.color = bb.GetColor();
-                return false;
-            }
-            return true; // a further UFO leaves with the group
-        case SPECIAL_BLOCK_TYPE::TNT:
-            ++group.numTNT;
-            if (group.tnt_x < 0) {
-                group.tnt_x = cx;
-                group.tnt_y = cy;
-            }
-            return false;
-        case SPECIAL_BLOCK_TYPE::ROCKET_HOR:
-        case SPECIAL_BLOCK_TYPE::ROCKET_VER: ++group.numRocket; return false;
-        default: return false;
-        }
-    };
-    group.color = tapped->GetColor();
-    count(*tapped, x, y);
-
-    for (int cx = 0; cx < kBoardSize; ++cx)
-        for (int cy = 0; cy < kBoardSize; ++cy) {
-            BlockBase* bb = GetBlock(cx, cy);
-            if (!bb || bb->GetBlockState() != STATE::SPECIAL_COMBINE) continue;
-            if (auto* special = dynamic_cast<SpecialBlock*>(bb)) special->RemoveHintFX();
-            const bool ufoRemove = count(*bb, cx, cy);
-            bb->CombineBlocks(x, y, ufoRemove);
-        }
-
-    engine::Ref<IngameMapManager> self(this);
-    tapped->CombineCenter([self, x, y, group] {
-        if (self) self->FireSpecialGroup(x, y, group);
-    });
-}
-
-void IngameMapManager::FireSpecialGroup(int x, int y, const SpecialGroup& group) {
-    IngameMatchManager* match = IngameMatchManager::Instance();
-    if (!match) return;
-    int points = 0;
-    if (group.numUFO >= 2) {
-        match->MatchUFOxUFO(x, y, group.ufo_x, group.ufo_y);
-        points = 600;
-    } else if (group.numUFO == 1 && group.numTNT > 0) {
-        match->MatchUFOxTNT(x, y, group.ufo_x, group.ufo_y, group.color);
-        points = 500;
-    } else if (group.numUFO == 1 && group.numRocket > 0) {
-        match->MatchUFOxRocket(x, y, group.ufo_x, group.ufo_y, group.color);
-        points = 450;
-    } else if (group.numTNT >= 2) {
-        // A TNT stands in the tapped cell and carries both blasts.
-        SwapBlock(x, y, group.tnt_x, group.tnt_y);
-        if (auto* tnt = dynamic_cast<TNTBlock*>(GetBlock(x, y))) tnt->AsClickTNTxTNT();
-        match->MatchTNTxTNT(x, y, true);
-        points = 400;
-    } else if (group.numTNT == 1 && group.numRocket > 0) {
-        match->MatchTNTxRocket(x, y);
-        points = 350;
-    } else if (group.numRocket >= 2) {
-        match->MatchRocketxRocket(x, y);
-        points = 300;
-    }
-    if (points > 0)
-        if (IngameStateManager* state = IngameStateManager::Instance()) state->AddScore(points, false);
-}
-
-// ==== start boosters ====
-
-namespace {
-
-// The booster kinds a start item can be, with their pool object and icon (0 UFO, 1 TNT, 2 rocket).
-struct StartKind {
-    SPECIAL_BLOCK_TYPE kind;
-    const char* objectName;
-    int icon;
-};
-constexpr StartKind kStartKinds[] = {
-    {SPECIAL_BLOCK_TYPE::UFO, "UFOBlock", 0},
-    {SPECIAL_BLOCK_TYPE::TNT, "TNTBlock", 1},
-    {SPECIAL_BLOCK_TYPE::ROCKET_HOR, "RocketBlock", 2},
-};
-
-const StartKind* FindStartKind(SPECIAL_BLOCK_TYPE kind) {
-    for (const StartKind& entry : kStartKinds)
-        if (entry.kind == kind) return &entry;
-    return nullptr;
-}
-
-// The tutorial's booster ids: 6 UFO, 7 TNT, 8 rocket.
-SPECIAL_BLOCK_TYPE TutorialStartKind(int itemId) {
-    switch (itemId) {
-    case 6: return SPECIAL_BLOCK_TYPE::UFO;
-    case 7: return SPECIAL_BLOCK_TYPE::TNT;
-    case 8: return SPECIAL_BLOCK_TYPE::ROCKET_HOR;
-    default: return SPECIAL_BLOCK_TYPE::NONE;
-    }
-}
-
-std::string CellText(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
-
-} // namespace
-
-engine::Vector3 IngameMapManager::StartBoosterWaitPosition() {
-    constexpr float scale = GAME_STATIC_VARS::MAP_SCALE;
-    constexpr float anchor = GAME_STATIC_VARS::MAP_ANCHOR;
-    return {anchor / scale, (GAME_STATIC_VARS::BLOCK_DEFAULT_HEIGHT * 9.5f + anchor) / scale, 0.f};
-}
-
-bool IngameMapManager::IsPlainAtRest(int x, int y) const {
-    BlockBase* bb = GetBlock(x, y);
-    return bb && IsPlain(*bb) && !bb->HasHardCover() && bb->GetBlockState() == STATE::IDLE;
-}
-
-bool IngameMapManager::PutStartSpecial(int x, int y, SPECIAL_BLOCK_TYPE kind, int level) {
-    const StartKind* entry = FindStartKind(kind);
-    if (!entry || !IsTileExist(x, y)) return false;
-    // The special first: a pool that cannot make it leaves the cell as it was.
-    auto* special = TakeFromPool<BlockBase>(entry->objectName, blockContainer, CellPosition(x, y));
-    if (!special) {
-        engine::Debug::LogError(std::string("[IngameMapManager] no \"") + entry->objectName +
-                                "\" object for the start booster at " + CellText(x, y));
-        return false;
-    }
-    engine::Pool& pool = ObjectPool();
-    if (BlockBase* old = PopBlock(x, y); old && pool.IsSpawned(old->gameObject())) pool.Despawn(old->gameObject());
-    if (kind == SPECIAL_BLOCK_TYPE::UFO) {
-        // On the board first, so that its colour is drawn from the blocks around it.
-        SetIdleBlock(x, y, special);
-        special->SetData(BLOCK_COLOR_TYPE::RANDOM, level);
-    } else {
-        special->SetData(BLOCK_COLOR_TYPE::RANDOM, level);
-        SetIdleBlock(x, y, special);
-    }
-    return true;
-}
-
-void IngameMapManager::QueueStartItem(SPECIAL_BLOCK_TYPE kind, int count) {
-    switch (kind) {
-    case SPECIAL_BLOCK_TYPE::UFO: remain_start_item_ufo += count; break;
-    case SPECIAL_BLOCK_TYPE::TNT: remain_start_item_tnt += count; break;
-    default: remain_start_item_rocket += count; break;
-    }
+void IngameMapManager::CombineSpecialBlock(int x, int y, int specialCombine) {
+    if (IngameMatchManager* match = IngameMatchManager::Instance()) match->CombineSpecialBlock(x, y, specialCombine);
 }
 
 void IngameMapManager::SetStartItem(int rocket, int ufo, int tnt) {
-    const int cells = static_cast<int>(genericPosList.size());
-    if (cells < rocket + ufo + tnt) {
-        remain_start_item_rocket = rocket;
-        remain_start_item_tnt = tnt;
-        remain_start_item_ufo = ufo;
-        SetStartItemQueue(true);
-        return;
-    }
-
-    AudioManager::PlayEffect(SoundCommon::INGAME_CREATE_SPECIAL, false);
-    std::vector<bool> used(genericPosList.size(), false);
-    int usedCount = 0;
-
-    if (startItemPosX != -1 && startItemPosY != -1 && startItemId != -1) {
-        const SPECIAL_BLOCK_TYPE kind = TutorialStartKind(startItemId);
-        if (kind == SPECIAL_BLOCK_TYPE::NONE) {
-            engine::Debug::LogError("[IngameMapManager] tutorial start booster id " + std::to_string(startItemId) +
-                                    " is not a UFO (6), TNT (7) or rocket (8); none is placed");
-        } else if (PutStartSpecial(startItemPosX, startItemPosY, kind, -2)) {
-            // Counted off even below 0: the tutorial's booster comes whatever the player chose.
-            if (kind == SPECIAL_BLOCK_TYPE::UFO) --ufo;
-            else if (kind == SPECIAL_BLOCK_TYPE::TNT) --tnt;
-            else --rocket;
-            const auto at = std::find(genericPosList.begin(), genericPosList.end(), CellKey(startItemPosX, startItemPosY));
-            if (at != genericPosList.end()) {
-                used[static_cast<std::size_t>(at - genericPosList.begin())] = true;
-                ++usedCount;
-            }
-        } else {
-            engine::Debug::LogError("[IngameMapManager] tutorial start booster cell " +
-                                    CellText(startItemPosX, startItemPosY) + " has no tile; none is placed there");
-        }
-        startItemPosX = startItemPosY = startItemId = -1;
-    }
-
-    // A tutorial booster the player did not choose can take the cell one of the chosen ones
-    // counted on: those that find no free cell wait above the board instead of the draw
-    // looking for a free cell for ever.
-    std::array<int, 3> left{}; // UFO, TNT, rocket, as the icons are ordered
-    const std::pair<SPECIAL_BLOCK_TYPE, int> order[] = {
-        {SPECIAL_BLOCK_TYPE::ROCKET_HOR, rocket}, {SPECIAL_BLOCK_TYPE::TNT, tnt}, {SPECIAL_BLOCK_TYPE::UFO, ufo}};
-    for (const auto& [kind, count] : order) {
-        for (int i = 0; i < count; ++i) {
-            if (usedCount >= cells) {
-                left[static_cast<std::size_t>(FindStartKind(kind)->icon)] += count - i;
-                break;
-            }
-            int k = 0;
-            do {
-                k = random.Next(cells);
-            } while (used[static_cast<std::size_t>(k)]);
-            used[static_cast<std::size_t>(k)] = true;
-            ++usedCount;
-            const int key = genericPosList[static_cast<std::size_t>(k)];
-            PutStartSpecial(KeyX(key), KeyY(key), kind, 0);
-        }
-    }
-    if (left[0] + left[1] + left[2] > 0) {
-        engine::Debug::Log(engine::Format(
-            "[IngameMapManager] the tutorial booster took a plain cell: {0} UFO, {1} TNT, {2} rocket wait above the board",
-            left[0], left[1], left[2]));
-        remain_start_item_ufo += left[0];
-        remain_start_item_tnt += left[1];
-        remain_start_item_rocket += left[2];
-        SetSpecialBlockOnTop(left[2], left[1], left[0], 0);
-    }
-    UpdateBlockImage(false);
+    StartBoosterPlacer(*this).SetStartItem(rocket, ufo, tnt);
 }
 
-int IngameMapManager::SetStartItemQueue(bool isFirst) {
-    genericPosList.clear();
-    SetGenericPosList();
-    const int cells = static_cast<int>(genericPosList.size());
-    if (isFirst) SetSpecialBlockOnTop(remain_start_item_rocket, remain_start_item_tnt, remain_start_item_ufo, cells);
-
-    std::vector<bool> used(genericPosList.size(), false);
-    int usedCount = 0;
-    while (usedCount < cells) {
-        const SPECIAL_BLOCK_TYPE kind = GetNextQueuedStartItem();
-        if (kind == SPECIAL_BLOCK_TYPE::NONE) break;
-        int k = 0;
-        do {
-            k = random.Next(cells);
-        } while (used[static_cast<std::size_t>(k)]);
-        used[static_cast<std::size_t>(k)] = true;
-        ++usedCount;
-        const int key = genericPosList[static_cast<std::size_t>(k)];
-        const int x = KeyX(key);
-        const int y = KeyY(key);
-        if (isFirst) {
-            SetNewStartItem(x, y, kind);
-            continue;
-        }
-        // The icons were made in the order the kinds come off the queue; the picture is set
-        // again anyway, since a booster sent back by a landing has its icon at the top.
-        const auto popIcon = [this]() -> FxOneTryBooster* {
-            FxOneTryBooster* top = nullptr;
-            while (!top && !startBoosterStack.empty()) {
-                top = startBoosterStack.back().get();
-                startBoosterStack.pop_back();
-            }
-            return top;
-        };
-        FxOneTryBooster* icon = popIcon();
-        if (!icon) {
-            MakeWaitingIcon(FindStartKind(kind)->icon);
-            icon = popIcon();
-        }
-        if (!icon) {
-            // Without an icon the booster goes straight onto its cell.
-            SetNewStartItem(x, y, kind);
-            continue;
-        }
-        icon->SetIcon(FindStartKind(kind)->icon);
-        icon->SetNewBoosterValues(x, y, ToInt(kind));
-        icon->MoveToPosition(CellPosition(x, y), kStartBoosterSpeed);
-    }
-    return usedCount;
-}
-
-void IngameMapManager::MakeWaitingIcon(int icon) {
-    auto* booster = TakeFromPool<FxOneTryBooster>(std::string(FxOneTryBooster::kTemplateName), blockContainer,
-                                                  engine::Vector3{});
-    if (!booster) {
-        engine::Debug::LogError("[IngameMapManager] no \"FX_OneTryIngame\" icon for a waiting start booster");
-        return;
-    }
-    booster->transform().setPosition(StartBoosterWaitPosition());
-    booster->SetIcon(icon);
-    startBoosterStack.emplace_back(booster);
-}
+int IngameMapManager::SetStartItemQueue(bool isFirst) { return StartBoosterPlacer(*this).SetStartItemQueue(isFirst); }
 
 void IngameMapManager::SetSpecialBlockOnTop(int rocket, int tnt, int ufo, int genericCount) {
-    engine::Pool& pool = ObjectPool();
-    for (const engine::Ref<FxOneTryBooster>& icon : startBoosterStack)
-        if (icon && pool.IsSpawned(icon->gameObject())) pool.Despawn(icon->gameObject());
-    startBoosterStack.clear();
-
-    // The plain cells go to the UFOs first, then the TNTs, then the rockets.
-    const int ufoOver = std::max(0, ufo - genericCount);
-    const int g1 = std::max(0, genericCount - ufo);
-    const int tntOver = std::max(0, tnt - g1);
-    const int g2 = std::max(0, g1 - tnt);
-    const int rocketOver = std::max(0, rocket - g2);
-    // Pushed rockets first, so that popping yields the UFOs first, as the queue gives them.
-    for (int i = 0; i < rocketOver; ++i) MakeWaitingIcon(2);
-    for (int i = 0; i < tntOver; ++i) MakeWaitingIcon(1);
-    for (int i = 0; i < ufoOver; ++i) MakeWaitingIcon(0);
-}
-
-SPECIAL_BLOCK_TYPE IngameMapManager::GetNextQueuedStartItem() {
-    if (remain_start_item_ufo > 0) {
-        --remain_start_item_ufo;
-        return SPECIAL_BLOCK_TYPE::UFO;
-    }
-    if (remain_start_item_tnt > 0) {
-        --remain_start_item_tnt;
-        return SPECIAL_BLOCK_TYPE::TNT;
-    }
-    if (remain_start_item_rocket > 0) {
-        --remain_start_item_rocket;
-        return SPECIAL_BLOCK_TYPE::ROCKET_HOR;
-    }
-    return SPECIAL_BLOCK_TYPE::NONE;
+    StartBoosterPlacer(*this).SetSpecialBlockOnTop(rocket, tnt, ufo, genericCount);
 }
 
 void IngameMapManager::SetNewStartItem(int x, int y, SPECIAL_BLOCK_TYPE specialType) {
-    const StartKind* entry = FindStartKind(specialType);
-    if (!entry) {
-        engine::Debug::LogError("[IngameMapManager] start booster kind " + std::to_string(ToInt(specialType)) +
-                                " is not a rocket, TNT or UFO; nothing is placed");
-        return;
-    }
-    if (!IsPlainAtRest(x, y)) {
-        // Taps go on once the first icon lands, so a later icon's cell may have changed while it
-        // flew: it takes another plain cell, and with none it waits for a later pass.
-        std::vector<int> cells;
-        for (int cx = 0; cx < kBoardSize; ++cx)
-            for (int cy = 0; cy < kBoardSize; ++cy)
-                if (IsPlainAtRest(cx, cy)) cells.push_back(CellKey(cx, cy));
-        if (cells.empty()) {
-            engine::Debug::Log("[IngameMapManager] start booster for " + CellText(x, y) +
-                               " found no plain cell; it waits for a later pass");
-            QueueStartItem(specialType, 1);
-            MakeWaitingIcon(entry->icon);
-            IsSettingStartItem = false;
-            return;
-        }
-        const int key = cells[static_cast<std::size_t>(random.Next(static_cast<int>(cells.size())))];
-        engine::Debug::Log("[IngameMapManager] start booster for " + CellText(x, y) + " lands on " +
-                           CellText(KeyX(key), KeyY(key)) + ": its cell changed while it flew");
-        x = KeyX(key);
-        y = KeyY(key);
-    }
-    AudioManager::PlayEffect(SoundCommon::START_BOOSTER, false);
-    PutStartSpecial(x, y, specialType, 0);
-    IsSettingStartItem = false;
-    UpdateClusterImages();
-    UpdateSpecialHint();
+    StartBoosterPlacer(*this).SetNewStartItem(x, y, specialType);
 }
 
-engine::Routine IngameMapManager::SetItemAfterDrop() {
-    constexpr double kPollSeconds = 0.1;
-    IsSettingStartItem = true;
-    for (;;) {
-        const IngameMatchManager* match = IngameMatchManager::Instance();
-        if (!match || (match->lastSpecialCount <= 0 && match->remainingPang + match->tntRemainingPang <= 0)) break;
-        co_await engine::WaitForSeconds(kPollSeconds);
-    }
-    const int firstFrame = engine::Time::frameCount();
-    bool gaveUp = false;
-    for (int x = 0; x < kBoardSize && !gaveUp; ++x)
-        for (int y = 0; y < kBoardSize && !gaveUp; ++y)
-            while (GetBlock(x, y) && GetBlock(x, y)->GetBlockState() == STATE::DROP) {
-                if (engine::Time::frameCount() - firstFrame >= kMaxFallWaitFrames) {
-                    engine::Debug::LogWarning("[IngameMapManager] the block at " + CellText(x, y) +
-                                              " is still falling; the start boosters are placed anyway");
-                    gaveUp = true;
-                    break;
-                }
-                co_await engine::WaitForSeconds(kPollSeconds);
-            }
-    if (SetStartItemQueue(false) == 0) {
-        // No icon left, so no landing would clear the flag and taps would stay refused.
-        IsSettingStartItem = false;
-        engine::Debug::Log(engine::Format(
-            "[IngameMapManager] no plain cell for the waiting start boosters ({0} UFO, {1} TNT, {2} rocket); "
-            "they wait for a later pass",
-            remain_start_item_ufo, remain_start_item_tnt, remain_start_item_rocket));
-    }
+engine::Routine IngameMapManager::SetItemAfterDrop() { return StartBoosterPlacer::SetItemAfterDrop(*this); }
+
+SPECIAL_BLOCK_TYPE IngameMapManager::GetNextQueuedStartItem() {
+    return StartBoosterPlacer(*this).GetNextQueuedStartItem();
 }
 
-// ==== bring-down 2×2s ====
+engine::Vector3 IngameMapManager::StartBoosterWaitPosition() { return StartBoosterPlacer::StartBoosterWaitPosition(); }
 
 void IngameMapManager::SetBlocksByBringDown2x2(int bringDown2x2Count) {
-    for (int y = 0; y < kBoardSize && bringDown2x2Count > 0; ++y)
-        for (int x = 0; x < kBoardSize && bringDown2x2Count > 0; ++x) {
-            auto* piece = dynamic_cast<BringDown2x2Block*>(GetBlock(x, y));
-            if (!piece || !piece->isLeftBottom() || x + 1 >= kBoardSize || y + 1 >= kBoardSize) continue;
-            --bringDown2x2Count;
-            const int d = GetDestinationYBringDown2x2(x, y);
-            if (d == y) continue;
-            // Bottom quarters first, so that each lands in a cell already left.
-            for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
-                SetNewBlock(x + dx, d + dy, PopBlock(x + dx, y + dy), false);
-            for (const int c : {x, x + 1}) CompactAbove(c, d + 1);
-        }
-}
-
-void IngameMapManager::CompactAbove(int x, int topRow) {
-    const ColumnSlots slots = SlotsOfColumn(x);
-    const auto slotRow = [&slots](int slot) { return slots.rows[static_cast<std::size_t>(slot)]; };
-    int slot = 0;
-    while (slot < slots.count && slotRow(slot) <= topRow) ++slot;
-    int free = 0;
-    for (int r = topRow + 1; r < kBoardSize; ++r) {
-        BlockBase* bb = GetBlock(x, r);
-        if (!bb) {
-            if (IsTileExist(x, r)) ++free;
-            continue;
-        }
-        // Ice holds its block here too: a block sunk out from under its cover would leave the
-        // cover over the next block to arrive.
-        if (!bb->CanDropableType() || bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2 ||
-            bb->GetBlockState() == BLOCK_STATE_TYPE::READY_TO_PANG || bb->HasHardCover()) {
-            while (slot < slots.count && slotRow(slot) <= r) ++slot;
-            free = 0;
-            continue;
-        }
-        if (slotRow(slot) != r) SetNewBlock(x, slotRow(slot), PopBlock(x, r), false);
-        ++slot;
-    }
-    // The top slots left free refill as after a pass, without asking the drop caps.
-    for (int k = 0; k < free && slot < slots.count; ++k, ++slot)
-        SpawnRefill(x, kRefillFirstRow + k, slotRow(slot), NextRefillCode(x, false));
+    BringDown2x2Sinker(*this).SetBlocksByBringDown2x2(bringDown2x2Count);
 }
 
 int IngameMapManager::GetDestinationYBringDown2x2(int x, int y) const {
-    int floor = 0;
-    int result = 0;
-    // Each failed check raises the floor, so this ends within a board's height of rounds.
-    for (int round = 0; round <= kBoardSize; ++round) {
-        for (const int c : {x, x + 1}) {
-            int cand = y;
-            int run = 0;
-            for (int r = y - 1; r >= floor; --r) {
-                if (!IsTileExist(c, r)) {
-                    run = 0;
-                    continue;
-                }
-                if (GetBlock(c, r)) break;
-                // After a stretch without tiles it needs two empty tiles to stand on.
-                if (r == cand - 1 || run >= 1) cand = r;
-                ++run;
-            }
-            result = std::max(result, cand);
-        }
-        bool failed = false;
-        for (const int c : {x, x + 1})
-            for (int r = result; r <= result + 1 && r < kBoardSize; ++r)
-                if (!IsTileExist(c, r)) {
-                    result = r + 1;
-                    floor = r + 1;
-                    failed = true;
-                }
-        if (!failed) return std::min(result, y);
-    }
-    return y;
+    return BringDown2x2Sinker::GetDestinationYBringDown2x2(*this, x, y);
 }
+
+// The pieces the start boosters take from the pool.
+template BlockBase* IngameMapManager::TakeFromPool<BlockBase>(const std::string&,
+                                                              const engine::Ref<engine::GameObject>&, engine::Vector3);
+template FxOneTryBooster* IngameMapManager::TakeFromPool<FxOneTryBooster>(const std::string&,
+                                                                          const engine::Ref<engine::GameObject>&,
+                                                                          engine::Vector3);

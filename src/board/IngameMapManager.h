@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "board/BlockTypes.h"
+#include "board/BoardRules.h"
 #include "board/IngameMapCode.h"
+#include "board/LevelDecoder.h"
 #include "core/Singleton.h"
+#include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Pool.h"
@@ -54,6 +57,21 @@ public:
     std::vector<int> genericPosList;            // cell keys of the plain cells at level start
     bool isInitBaseData = false;                // the code tables are filled
     bool isJellyLevel = false;                  // the block string holds "ojl"
+
+    // ---- signals up, rules down ----
+    // What the board reports as it plays; the play scene connects these to the level session.
+    engine::Event<BlockBase*, bool> onBlockCollected;     // a removed block that counts for the goals; show it at once
+    engine::Event<OBSTACLE_BLOCK_TYPE> onCoverBroken;     // one broken cover, once
+    engine::Event<int> onScore;                           // points earned
+    engine::Event<BlockBase*> onGoalEffect;               // a removed block flies to the goals it counts for
+    engine::Event<int> onGoalCount;                       // a fly-to-goal copy of slot idx has landed
+    engine::Event<bool> onTouchLock;                      // blasts lock touch, and unlock it
+    engine::Event<> onJellyGoal;                          // jelly spread to a new cell
+    engine::Event<> onTurnSettled;                        // the end check of a settled turn
+    engine::Event<> onNoClusterToTap;                     // no cluster to tap: a reshuffle
+    engine::Event<> onItemUsed;                           // the selected item was used up
+    // What the board asks about the session and the tutorial, handed down by them.
+    BoardRules rules;
 
     // ---- cells and positions ----
     static int CellKey(int x, int y) { return x * 10 + y; }
@@ -103,23 +121,23 @@ public:
 
     // ---- level building ----
     // Builds level `level` (its gid, from 1) from the run's level list: the reset, then the
-    // five code strings in the order goals, drop rates, blocks, covers, scripted drops, then
-    // the trophy thresholds and the moves to the level session. A record that does not read
-    // whole is refused before the board takes any of it: false, a log line, an empty board.
+    // five code strings decoded (LevelDecoder) and placed in the order goals, drop rates,
+    // blocks, covers, scripted drops, then the plan handed up (onLevelBuilt). A record that
+    // does not read whole is refused before the board takes any of it: false, a log line,
+    // an empty board.
     bool StartLevel(int level);
     // The same from a record at hand (the developer tool's reply, tests).
     bool StartLevel(const GameInfo_Json& record);
     // StartLevelDirect, the developer tool's fetch of one record (LoadMap, SetMapData), lands
     // with the server proxy.
 
+    // The plan of a level just built, for the level session: its goals, trophy thresholds
+    // and moves, which the session applies in that order before StartLevel returns.
+    engine::Event<const LevelPlan&> onLevelBuilt;
+
     // The cells of a block string, column-major, with the 2×2 companions written over their
     // cells; `error` names the first fault when the string is not one whole board.
-    struct BlockCodes {
-        Grid<std::string> codes;   // [x][y]: "0" no tile, "bn" a tile without a block
-        float widthGap = 0.f;      // the centring gaps of the used cells
-        float heightGap = 0.f;
-        std::string error;         // empty when read whole
-    };
+    using BlockCodes = LevelDecoder::BlockCodes;
     static BlockCodes ReadBlockCodes(std::string_view data);
     // The 85 map codes every board starts from. A code's pool object is made by the template
     // of its block class (BoardTemplates, one per class); a level naming a code whose class
@@ -210,21 +228,16 @@ public:
     int startItemPosY = -1;
     int startItemId = -1;
 
+    // The placement itself is the StartBoosterPlacer's; these hand it the calls.
     void SetStartItem(int rocket, int ufo, int tnt);
-    // The queued boosters onto the board's plain cells: at once, or by the waiting icons; the
-    // number placed or sent.
     int SetStartItemQueue(bool isFirst);
-    // Icons for the queued boosters that `genericCount` plain cells cannot take.
     void SetSpecialBlockOnTop(int rocket, int tnt, int ufo, int genericCount);
-    // One booster on a cell; also a landing icon's. A landing on a cell that is no longer a
-    // plain block at rest takes another plain cell, or goes back to the queue.
     void SetNewStartItem(int x, int y, SPECIAL_BLOCK_TYPE specialType);
     engine::Routine SetItemAfterDrop();
     void HoldAndSetStartItem() { StartCoroutine(SetItemAfterDrop()); }
     bool HasQueuedStartItem() const {
         return remain_start_item_rocket + remain_start_item_tnt + remain_start_item_ufo > 0;
     }
-    // The next queued kind, UFO, TNT, rocket, taken off the queue; NONE when none is queued.
     SPECIAL_BLOCK_TYPE GetNextQueuedStartItem();
     void SettingStartItem(bool bValue) { IsSettingStartItem = bValue; }
     bool GetIsSettingStartItem() const { return IsSettingStartItem; }
@@ -233,22 +246,19 @@ public:
         startItemPosY = y;
         startItemId = item_id;
     }
-    // Where the waiting icons stand: above the board's top-left corner, without the centring gaps.
     static engine::Vector3 StartBoosterWaitPosition();
     // ==== bring-down 2×2s ====
-    // After a pass: the first `bringDown2x2Count` pieces, bottom row first, sink as far as they
-    // fit; the two columns above each then close up and refill.
+    // After a pass the pieces sink (BringDown2x2Sinker); these hand it the calls.
     void SetBlocksByBringDown2x2(int bringDown2x2Count);
-    // The lowest row at or below y where the piece with its left-bottom quarter at (x, y) fits:
-    // tiles at that row and the one above in both columns, and only empty tiles in between.
     int GetDestinationYBringDown2x2(int x, int y) const;
 
-private:
-    struct LevelPlan;
+    // ==== special combinations ====
+    // The match manager's; the board keeps the name for its callers.
+    void CombineSpecialBlock(int x, int y, int specialCombine);
 
-    // ==== bring-down 2×2s ====
-    // Column x above row topRow falls onto it and refills.
-    void CompactAbove(int x, int topRow);
+private:
+    friend class StartBoosterPlacer;
+    friend class BringDown2x2Sinker;
 
     bool noDroppableColourLogged = false; // once per level is enough
 
@@ -256,15 +266,6 @@ private:
     void InitBaseData();
     void InitQueue();
     bool SetMap(const GameInfo_Json& record);
-    // The whole record read and checked; none, with the refusal logged, when it is not a level.
-    static std::optional<LevelPlan> ReadLevel(const GameInfo_Json& record);
-    // The readers of the five strings, in decoding order: each gives why the level is
-    // refused (empty when it is not) and logs the items it skips.
-    static std::string ReadGoals(std::string_view data, LevelPlan& plan);
-    static std::string ReadDropRates(int level, std::string_view data, LevelPlan& plan);
-    static std::string ReadBlocks(std::string_view data, LevelPlan& plan);
-    static std::string ReadBlockCovers(int level, std::string_view data, LevelPlan& plan);
-    static std::string ReadDropBlocks(int level, std::string_view data, LevelPlan& plan);
     void SetGoals(const LevelPlan& plan);
     void SetDropRates(const LevelPlan& plan);
     bool SetBlocks(const LevelPlan& plan);
@@ -304,35 +305,4 @@ private:
     void ChangeToSpecial(int x, int y, const char* objectName, int level);
 
     bool fallWaitExpired_ = false; // the last wait for falls gave up: the next move test ignores falls
-
-    // ==== start boosters ====
-    // Whether (x, y) holds a block a booster may replace: plain, uncovered, at rest.
-    bool IsPlainAtRest(int x, int y) const;
-    // The cell's block back to the pool, and a fresh special of `kind` in its place at rest
-    // (a UFO takes its colour once it stands on the board). False when the pool cannot make it.
-    bool PutStartSpecial(int x, int y, SPECIAL_BLOCK_TYPE kind, int level);
-    void MakeWaitingIcon(int icon);
-    void QueueStartItem(SPECIAL_BLOCK_TYPE kind, int count);
-
-public:
-    // ==== special combinations ====
-    // The special tapped at (x, y) and the specials marked SPECIAL_COMBINE fly together into
-    // the tapped cell; when they have merged, the combination their kinds make fires from
-    // there and scores. `specialCombine`, the match manager's code, is not used: the kinds are
-    // counted again.
-    void CombineSpecialBlock(int x, int y, int specialCombine);
-
-private:
-    struct SpecialGroup {
-        int numUFO = 0;
-        int numTNT = 0;
-        int numRocket = 0;
-        int ufo_x = -1;
-        int ufo_y = -1;
-        int tnt_x = -1;
-        int tnt_y = -1;
-        BLOCK_COLOR_TYPE color = BLOCK_COLOR_TYPE::NONE;
-    };
-    // The first rule of the combination table that the group meets fires, and scores.
-    void FireSpecialGroup(int x, int y, const SpecialGroup& group);
 };

@@ -14,6 +14,7 @@
 #include "board/ObstacleBlock.h"
 #include "board/Pumpkin2x2Block.h"
 #include "board/RocketBlock.h"
+#include "board/SpecialBlock.h"
 #include "board/SpecialCombineCode.h"
 #include "board/TNTBlock.h"
 #include "board/UFOBlock.h"
@@ -27,7 +28,6 @@
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "session/IngameStateManager.h"
 
 namespace {
 
@@ -64,21 +64,23 @@ bool IngameMatchManager::TryMatch(BlockBase* bb) {
     const int count = CheckMatch(x, y, color);
 
     // A closed gate lets the cluster through to the next smaller special, and finally to a pop.
-    const IngameStateManager* state = IngameStateManager::Instance();
+    IngameMapManager* map = IngameMapManager::Instance();
+    if (!map) return false;
+    const BoardRules& rules = map->rules;
     struct Gate {
         int size;
         bool open;
         int* questCounter;
     };
     const Gate gates[] = {
-        {kUFOCluster, state && state->CanMakeUFO(), &GameGlobalData::quest_ufo_create},
-        {kTNTCluster, state && state->CanMakeTNT(), &GameGlobalData::quest_tnt_create},
-        {kRocketCluster, state && state->CanMakeRocket(), &GameGlobalData::quest_rocket_create},
+        {kUFOCluster, rules.canMakeUFO, &GameGlobalData::quest_ufo_create},
+        {kTNTCluster, rules.canMakeTNT, &GameGlobalData::quest_tnt_create},
+        {kRocketCluster, rules.canMakeRocket, &GameGlobalData::quest_rocket_create},
     };
     for (const Gate& gate : gates) {
         if (count < gate.size || !gate.open) continue;
         PlayMatchSound();
-        if (IngameMapManager* map = IngameMapManager::Instance()) map->MakeSpecialBlock(x, y, color, gate.size);
+        map->MakeSpecialBlock(x, y, color, gate.size);
         ++*gate.questCounter;
         return true;
     }
@@ -87,7 +89,7 @@ bool IngameMatchManager::TryMatch(BlockBase* bb) {
         const int popped = ChangeToPang(x, y, color);
         if (popped != count) engine::Debug::Log("ChangeToPang() not Matched!!");
         PlayMatchSound();
-        if (IngameMapManager* map = IngameMapManager::Instance()) map->PangBlocks(true);
+        map->PangBlocks(true);
         return true;
     }
 
@@ -208,7 +210,7 @@ engine::Routine IngameMatchManager::TryRemoveTNTRemainingPang(double interval) {
 }
 
 engine::Routine IngameMatchManager::TryPang(double interval, bool isUFO) {
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->TouchLock(true);
+    LockTouch(true);
     ++remainingPang;
     co_await engine::WaitForSeconds(interval);
     if (!isUFOFinalTime || isUFO)
@@ -216,16 +218,15 @@ engine::Routine IngameMatchManager::TryPang(double interval, bool isUFO) {
     RemoveRemainingPang();
     if (getRemainingPang() <= 0) {
         remainingPang = 0;
-        if (IngameStateManager* state = IngameStateManager::Instance()) state->TouchLock(false);
+        LockTouch(false);
     }
 }
 
 engine::Routine IngameMatchManager::TryNextCombo(engine::Ref<BlockBase> block, double interval) {
     ++remainingPang;
     co_await engine::WaitForSeconds(interval);
-    const IngameStateManager* state = IngameStateManager::Instance();
     // The special fires itself only if it is still READY_TO_PANG.
-    if (block && !(state && state->IsSkipFinale())) block->PangCombo();
+    if (block && !IsSkippingFinale()) block->PangCombo();
     RemoveRemainingPang();
 }
 
@@ -372,8 +373,8 @@ void IngameMatchManager::TryRocketMatch(int x, int y) {
         MatchRocketVer(x, y);
     else if (SpecialCombineCode::IsSingle(code, SPECIAL_BLOCK_TYPE::ROCKET_HOR))
         MatchRocketHor(x, y);
-    else if (IngameMapManager* map = IngameMapManager::Instance())
-        map->CombineSpecialBlock(x, y, code);
+    else
+        CombineSpecialBlock(x, y, code);
 }
 
 int IngameMatchManager::TryTNTMatch(int x, int y) {
@@ -382,7 +383,7 @@ int IngameMatchManager::TryTNTMatch(int x, int y) {
         MatchTNT(x, y, true);
         return 1;
     }
-    if (IngameMapManager* map = IngameMapManager::Instance()) map->CombineSpecialBlock(x, y, code);
+    CombineSpecialBlock(x, y, code);
     return SpecialCombineCode::IsTNTxTNT(code) ? 2 : 0;
 }
 
@@ -390,8 +391,88 @@ void IngameMatchManager::TryUFOMatch(int x, int y) {
     const int code = GetSpecialCombine(x, y);
     if (SpecialCombineCode::IsSingle(code, SPECIAL_BLOCK_TYPE::UFO))
         StartCoroutine(TryMatchUFO(x, y));
-    else if (IngameMapManager* map = IngameMapManager::Instance())
-        map->CombineSpecialBlock(x, y, code);
+    else
+        CombineSpecialBlock(x, y, code);
+}
+
+// ---- combinations of specials ----
+
+void IngameMatchManager::CombineSpecialBlock(int x, int y, int /*specialCombine*/) {
+    BlockBase* tapped = BlockAt(x, y);
+    if (!tapped) return;
+    LockTouch(true);
+    tapped->SetBlockState(STATE::ALL_COMBINE);
+    if (auto* special = dynamic_cast<SpecialBlock*>(tapped)) special->RemoveHintFX();
+
+    SpecialGroup group;
+    const auto count = [&group](BlockBase& bb, int cx, int cy) {
+        switch (bb.GetSpecial()) {
+        case SPECIAL_BLOCK_TYPE::UFO:
+            ++group.numUFO;
+            if (group.ufo_x < 0) {
+                group.ufo_x = cx;
+                group.ufo_y = cy;
+                group.color = bb.GetColor();
+                return false;
+            }
+            return true; // a further UFO leaves with the group
+        case SPECIAL_BLOCK_TYPE::TNT:
+            ++group.numTNT;
+            if (group.tnt_x < 0) {
+                group.tnt_x = cx;
+                group.tnt_y = cy;
+            }
+            return false;
+        case SPECIAL_BLOCK_TYPE::ROCKET_HOR:
+        case SPECIAL_BLOCK_TYPE::ROCKET_VER: ++group.numRocket; return false;
+        default: return false;
+        }
+    };
+    group.color = tapped->GetColor();
+    count(*tapped, x, y);
+
+    for (int cx = 0; cx < IngameMapManager::kBoardSize; ++cx)
+        for (int cy = 0; cy < IngameMapManager::kBoardSize; ++cy) {
+            BlockBase* bb = BlockAt(cx, cy);
+            if (!bb || bb->GetBlockState() != STATE::SPECIAL_COMBINE) continue;
+            if (auto* special = dynamic_cast<SpecialBlock*>(bb)) special->RemoveHintFX();
+            const bool ufoRemove = count(*bb, cx, cy);
+            bb->CombineBlocks(x, y, ufoRemove);
+        }
+
+    engine::Ref<IngameMatchManager> self(this);
+    tapped->CombineCenter([self, x, y, group] {
+        if (self) self->FireSpecialGroup(x, y, group);
+    });
+}
+
+void IngameMatchManager::FireSpecialGroup(int x, int y, const SpecialGroup& group) {
+    IngameMapManager* map = IngameMapManager::Instance();
+    if (!map) return;
+    int points = 0;
+    if (group.numUFO >= 2) {
+        MatchUFOxUFO(x, y, group.ufo_x, group.ufo_y);
+        points = 600;
+    } else if (group.numUFO == 1 && group.numTNT > 0) {
+        MatchUFOxTNT(x, y, group.ufo_x, group.ufo_y, group.color);
+        points = 500;
+    } else if (group.numUFO == 1 && group.numRocket > 0) {
+        MatchUFOxRocket(x, y, group.ufo_x, group.ufo_y, group.color);
+        points = 450;
+    } else if (group.numTNT >= 2) {
+        // A TNT stands in the tapped cell and carries both blasts.
+        map->SwapBlock(x, y, group.tnt_x, group.tnt_y);
+        if (auto* tnt = dynamic_cast<TNTBlock*>(BlockAt(x, y))) tnt->AsClickTNTxTNT();
+        MatchTNTxTNT(x, y, true);
+        points = 400;
+    } else if (group.numTNT == 1 && group.numRocket > 0) {
+        MatchTNTxRocket(x, y);
+        points = 350;
+    } else if (group.numRocket >= 2) {
+        MatchRocketxRocket(x, y);
+        points = 300;
+    }
+    if (points > 0) map->onScore.Invoke(points);
 }
 
 // ---- rocket ----
@@ -530,7 +611,7 @@ engine::Routine IngameMatchManager::TryUFOPang(engine::Ref<BlockBase> ufo, doubl
     RemoveRemainingPang();
     if (getRemainingPang() <= 0) {
         remainingPang = 0;
-        if (IngameStateManager* state = IngameStateManager::Instance()) state->TouchLock(false);
+        LockTouch(false);
     }
 }
 
@@ -750,8 +831,7 @@ engine::Routine IngameMatchManager::ChangeToTNT(int x, int y, double interval) {
 
 engine::Routine IngameMatchManager::ChangeToRocket(int x, int y, double interval, int level) {
     co_await engine::WaitForSeconds(interval);
-    const IngameStateManager* state = IngameStateManager::Instance();
-    if (state && state->IsSkipFinale()) co_return;
+    if (IsSkippingFinale()) co_return;
     if (IngameMapManager* map = IngameMapManager::Instance()) map->ChangeToRocket(x, y, level);
 }
 
@@ -809,8 +889,12 @@ constexpr double kFinalePoll = 0.1;
 } // namespace
 
 bool IngameMatchManager::IsSkippingFinale() const {
-    const IngameStateManager* state = IngameStateManager::Instance();
-    return state && state->IsSkipFinale();
+    const IngameMapManager* map = IngameMapManager::Instance();
+    return map && map->rules.skipFinale;
+}
+
+void IngameMatchManager::LockTouch(bool isLock) {
+    if (IngameMapManager* map = IngameMapManager::Instance()) map->onTouchLock.Invoke(isLock);
 }
 
 void IngameMatchManager::ChangeMoveCountRockets(int remainMoveCount, std::function<void()> onCompleted) {

@@ -147,7 +147,25 @@ public:
     // At a world position.
     engine::Routine TryUseItemPunchGun(float x, float y);
 
+    // The special tapped at (x, y) and the specials marked SPECIAL_COMBINE fly together into
+    // the tapped cell; when they have merged, the combination their kinds make fires from
+    // there and scores. `specialCombine`, the code of GetSpecialCombine, is not used: the
+    // kinds are counted again.
+    void CombineSpecialBlock(int x, int y, int specialCombine);
+
 private:
+    struct SpecialGroup {
+        int numUFO = 0;
+        int numTNT = 0;
+        int numRocket = 0;
+        int ufo_x = -1;
+        int ufo_y = -1;
+        int tnt_x = -1;
+        int tnt_y = -1;
+        BLOCK_COLOR_TYPE color = BLOCK_COLOR_TYPE::NONE;
+    };
+    // The first rule of the combination table that the group meets fires, and scores.
+    void FireSpecialGroup(int x, int y, const SpecialGroup& group);
     std::vector<engine::Ref<BlockBase>> tapHits; // what the current tap's cluster hit
 
     // ==== special firing ====
@@ -169,6 +187,8 @@ private:
 
     // ==== the finale and the in-level items ====
     bool IsSkippingFinale() const;
+    // Blasts lock touch while they run; the board passes it on to whoever listens.
+    static void LockTouch(bool isLock);
     // An item's effect object at a world position, its flag set, back to the pool after `seconds`.
     engine::Routine PlayItemEffect(const char* fxName, engine::Vector3 position, const char* flag, double seconds);
 };

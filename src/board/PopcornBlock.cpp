@@ -4,7 +4,6 @@
 
 #include "board/IngameMapManager.h"
 #include "core/audio/SoundCommon.h"
-#include "session/IngameStateManager.h"
 
 namespace {
 
@@ -60,7 +59,7 @@ bool PopcornBlock::TryObstaclePang() {
     }
     SetBlockState(BLOCK_STATE_TYPE::IDLE);
     ShowLayers();
-    if (IngameStateManager* state = IngameStateManager::Instance()) state->AddScore(kLayerPoints, false);
+    if (IngameMapManager* map = IngameMapManager::Instance()) map->onScore.Invoke(kLayerPoints);
     return false;
 }
 

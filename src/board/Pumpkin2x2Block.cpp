@@ -4,7 +4,6 @@
 
 #include "board/IngameMapManager.h"
 #include "core/audio/SoundCommon.h"
-#include "session/IngameStateManager.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ void Pumpkin2x2Block::Pang() {
     if (!IngameMapManager::ObjectPool().IsSpawned(gameObject())) return;
     if (isBaseBlock) {
         // The pang pass leaves the count to the pumpkin; the quarters follow it off the board.
-        if (IngameStateManager* state = IngameStateManager::Instance()) state->CollectBlock(this, false);
+        if (IngameMapManager* map = IngameMapManager::Instance()) map->onBlockCollected.Invoke(this, false);
         for (Pumpkin2x2Block* quarter : Quarters()) quarter->SetBlockState(BLOCK_STATE_TYPE::PANG);
     }
     ReturnToPoolAfter(kReturnSeconds);

@@ -5,7 +5,6 @@
 #include "core/GameGlobalData.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
-#include "session/IngameTutorialManager.h"
 
 namespace {
 
@@ -16,8 +15,8 @@ constexpr int kHorizontalImage = 0;
 constexpr int kVerticalImage = 1;
 
 bool TutorialRuns() {
-    const IngameTutorialManager* tutorial = IngameTutorialManager::Instance();
-    return tutorial && tutorial->IsTutorialState();
+    const IngameMapManager* map = IngameMapManager::Instance();
+    return map && map->rules.tutorialRuns;
 }
 
 } // namespace

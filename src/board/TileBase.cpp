@@ -14,8 +14,6 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "session/IngameStateManager.h"
-#include "session/IngameTutorialManager.h"
 
 namespace {
 
@@ -126,20 +124,20 @@ engine::Routine TileBase::JellyAfterDrop(engine::Ref<BlockBase> jelly) {
 }
 
 bool TileBase::TryMove() {
-    IngameStateManager* state = IngameStateManager::Instance();
-    IngameTutorialManager* tutorial = IngameTutorialManager::Instance();
-    if (!state || !tutorial) return false;
+    const IngameMapManager* map = IngameMapManager::Instance();
+    if (!map) return false;
+    const BoardRules& rules = map->rules;
 
-    if (tutorial->IsTutorialState()) {
-        if (!tutorial->IsTouchPossible(col, row)) return false;
-        if (tutorial->IsItemTutorial()) {
+    if (rules.tutorialRuns) {
+        if (!rules.IsTouchPossible(col, row)) return false;
+        if (rules.itemTutorial) {
             if (!block) return false;
             // IngameStateManager::UseItem(GetSelectedItem(), block's x, y, true) lands with the items
             return true;
         }
     }
 
-    const ITEM_TYPE item = state->GetSelectedItem();
+    const ITEM_TYPE item = rules.selectedItem;
     if (!block || block->GetBlockState() != BLOCK_STATE_TYPE::IDLE) return false;
     if (item == ITEM_TYPE::NONE) return block->ClickBlock();
 
@@ -238,7 +236,7 @@ void TileBase::ShowCollectEffect(const std::string& code, float v_x, float v_y, 
     engine::tween::DOJump(copy->transform(), goal, kCollectJumpPower, 1, kCollectSeconds)
         .SetTarget(copy)
         .OnComplete([flying, goal_idx] {
-            if (IngameStateManager* state = IngameStateManager::Instance()) state->TryCollectGoalCount(goal_idx);
+            if (IngameMapManager* board = IngameMapManager::Instance()) board->onGoalCount.Invoke(goal_idx);
             engine::Pool& objects = IngameMapManager::ObjectPool();
             if (flying && objects.IsSpawned(flying.get())) objects.Despawn(flying.get());
         });

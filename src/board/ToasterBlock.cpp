@@ -3,7 +3,6 @@
 #include "board/IngameMapManager.h"
 #include "core/audio/SoundCommon.h"
 #include "engine/Tween.h"
-#include "session/IngameStateManager.h"
 
 namespace {
 
@@ -51,10 +50,8 @@ void ToasterBlock::CancelCollectObstacle() {
 }
 
 void ToasterBlock::PangFX() {
-    const IngameStateManager* state = IngameStateManager::Instance();
-    const auto gameState = state ? state->GetGameState() : IngameStateManager::GAME_STATE::PLAY;
-    if (gameState == IngameStateManager::GAME_STATE::FINALE || gameState == IngameStateManager::GAME_STATE::AFTER_FINALE)
-        return;
+    const IngameMapManager* board = IngameMapManager::Instance();
+    if (board && board->rules.inFinale) return;
     if (!needPangFX) return;
     needPangFX = false;
     StartCoroutine(ToastRoutine());
@@ -76,15 +73,15 @@ engine::Routine ToasterBlock::ToastRoutine() {
     if (toast)
         if (auto* controller = toast->GetComponentInChildren<engine::Animator>(true)) controller->SetBool("Toaster2", true);
     // The toast dips down to its goal icon; it counts once it lands.
-    IngameStateManager* state = IngameStateManager::Instance();
-    const int slot = state ? state->GetToasterGoalIndex() : 0;
-    if (toast && state) {
-        const engine::Vector2 goal = state->GetToasterGoalPosition();
+    IngameMapManager* map = IngameMapManager::Instance();
+    const int slot = map ? map->rules.toasterGoalIndex : 0;
+    if (toast && map) {
+        const engine::Vector2 goal = map->rules.toasterGoalPosition;
         const engine::Vector3 target{goal.x, goal.y - 1.4f, toast->transform().position().z};
         engine::tween::DOJump(toast->transform(), target, -2.0f, 1, static_cast<float>(kToastFlightSeconds));
     }
     co_await engine::WaitForSeconds(kToastFlightSeconds);
-    if (state) state->TryCollectGoalCount(slot);
+    if (IngameMapManager* landed = IngameMapManager::Instance()) landed->onGoalCount.Invoke(slot);
     GiveBack(toast);
 }
 

@@ -1,7 +1,6 @@
 #include "core/GameDataManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "analytics/pipeline/AppEventManager.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
+#include "core/NumberText.h"
 #include "core/Version_PL.h"
 #include "core/ZipUtil.h"
 #include "core/popup/POPUP_DEFINE.h"
@@ -36,17 +36,11 @@ engine::FileResult<T> Fail(std::string message) {
 
 // A level count as decimal text; surrounding whitespace (a trailing newline) is allowed.
 engine::FileResult<int> ParseCount(std::string_view text, std::string_view source) {
-    constexpr std::string_view kSpace = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(kSpace);
-    const std::string_view digits = first == std::string_view::npos
-                                        ? std::string_view{}
-                                        : text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
-    int count = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-    if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size() || count < 0)
+    const std::optional<int> count = NumberText::ParseInt(text, {NumberText::IntRules::Blanks::Line, false});
+    if (!count || *count < 0)
         return Fail<int>("malformed level count in " + std::string(source) + ": \"" +
                          engine::FileSystem::PrintableName(text.substr(0, 32)) + "\"");
-    return engine::FileResult<int>::Ok(count);
+    return engine::FileResult<int>::Ok(*count);
 }
 
 // gids run last + 1, last + 2, ... with no gap, so the list stays indexable by level - 1.
@@ -82,7 +76,11 @@ void RepairCountFile(const std::string& file, std::size_t levels) {
 
 engine::JsonResult<NewItems> GameDataManager::ReadGameInitText(std::string_view text) {
     using Result = engine::JsonResult<NewItems>;
-    engine::JsonResult<engine::Json> parsed = engine::ParseJson(text);
+    // The cached copy, the first-run asset and the server's reply alike: within the state
+    // cache's cap. Member order is part of this record, so it is read as a value.
+    const engine::JsonBudget budget =
+        engine::JsonBudget::ForBytes(ZipUtil::MaxDecompressedBytes(ZipUtil::Content::StateCache));
+    engine::JsonResult<engine::Json> parsed = engine::ParseJson(text, budget);
     if (!parsed) return Result::Fail(parsed.error());
     const engine::Json& items = parsed.value();
     if (!items.is_array()) return Result::Fail("not a JSON array");
@@ -182,6 +180,36 @@ void GameDataManager::SetGameLevelDataFromFile() {
     if (ZipUtil* zip = ZipUtil::Instance()) zip->AsyncLoadFileData(std::move(bytes).value());
 }
 
+engine::FileResult<GameLevelDataContainer> GameDataManager::ReadLevelAsset(std::span<const std::uint8_t> bytes) {
+    using Result = engine::FileResult<GameLevelDataContainer>;
+    const std::size_t cap = ZipUtil::MaxDecompressedBytes(ZipUtil::Content::LevelData);
+    const engine::BytesResult text = ZipUtil::DecompressBytes(bytes, cap);
+    if (!text) return Result::Fail(text.error());
+    const std::string_view json(reinterpret_cast<const char*>(text.value().data()), text.value().size());
+    engine::JsonResult<GameLevelDataContainer> levels =
+        GameLevelDataContainer::FromArrayText(json, engine::JsonBudget::ForBytes(cap));
+    if (!levels) return Result::Fail(levels.error());
+    return Result::Ok(std::move(levels).value());
+}
+
+engine::FileResult<GameLevelDataContainer> GameDataManager::LoadBuiltInLevels(std::string_view asset) {
+    const engine::BytesResult bytes = engine::Resources::LoadBytes(asset);
+    if (!bytes) return engine::FileResult<GameLevelDataContainer>::Fail(bytes.error());
+    return ReadLevelAsset(bytes.value());
+}
+
+bool GameDataManager::EnsureLevelData() {
+    if (LevelData()) return true;
+    const std::string asset = AssetName(kLevelAssetName);
+    engine::FileResult<GameLevelDataContainer> levels = LoadBuiltInLevels(asset);
+    if (!levels) {
+        engine::Debug::LogError("[GameDataManager] built-in levels " + asset + " not loaded: " + levels.error());
+        return false;
+    }
+    SetLevelData(std::move(levels).value());
+    return LevelData() != nullptr;
+}
+
 engine::FileResult<int> GameDataManager::LoadFirstInitDataCount() const {
     const std::string asset = AssetName(kLevelCountAssetName);
     engine::TextResult text = engine::Resources::LoadText(asset);
@@ -196,9 +224,17 @@ engine::FileResult<int> GameDataManager::LoadFirstInitDataCount() const {
 engine::FileResult<NewGameLevelDataContainer> GameDataManager::LoadCachedLevelData() const {
     using Result = engine::FileResult<NewGameLevelDataContainer>;
     if (!engine::FileSystem::Exists(PATH_UPDATED_LEVEL_DATA)) return Result::Ok({});
+
+    // Downloaded levels: no larger than the level data may decompress to.
+    const std::size_t cap = ZipUtil::MaxDecompressedBytes(ZipUtil::Content::LevelData);
+    if (engine::FileResult<std::uintmax_t> length = engine::FileSystem::Length(PATH_UPDATED_LEVEL_DATA);
+        length && length.value() > cap)
+        return Fail<NewGameLevelDataContainer>(engine::Format("GameLevelData.txt: {0} bytes is above the limit of {1}",
+                                                              length.value(), cap));
     engine::TextResult dataText = engine::FileSystem::ReadAllText(PATH_UPDATED_LEVEL_DATA);
     if (!dataText) return Result::Fail(dataText.error());
-    engine::JsonResult<NewGameLevelDataContainer> batch = engine::FromJson<NewGameLevelDataContainer>(dataText.value());
+    engine::JsonResult<NewGameLevelDataContainer> batch =
+        engine::FromJson<NewGameLevelDataContainer>(dataText.value(), engine::JsonBudget::ForBytes(cap));
     if (!batch) return Fail<NewGameLevelDataContainer>("GameLevelData.txt: " + batch.error());
     return Result::Ok(std::move(batch).value());
 }
@@ -359,7 +395,7 @@ engine::TextResult GameDataManager::LoadTextFileFromLocalCache() const {
 }
 
 engine::TextResult GameDataManager::LoadSavedGameInitFileData() const {
-    engine::BytesResult bytes = ZipUtil::DecompressBytesFromFile(PATH_PREVIOUS_GAME_INIT);
+    engine::BytesResult bytes = ZipUtil::DecompressBytesFromFile(PATH_PREVIOUS_GAME_INIT, ZipUtil::Content::StateCache);
     if (!bytes) return Fail<std::string>("gameinit.z: " + bytes.error());
     const std::vector<std::uint8_t>& raw = bytes.value();
     return engine::TextResult::Ok(std::string(raw.begin(), raw.end()));

@@ -4,7 +4,9 @@
 // cache "gameinit.z" that lets the game start offline, and the level data (the built-in
 // levels decoded at the title scene, the levels the server sends on top, and the
 // level-update files that keep those for the next start).
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,13 @@ public:
 
     // Loads the built-in level asset and starts its decoding; returns at once.
     void SetGameLevelDataFromFile();
+    // The one place the built-in levels are read at once, for the play scene, the title and
+    // the tools: the level list of packed level bytes (compressed JSON), of the built-in
+    // asset `asset`, and the run's level list made sure of (the developer asset in developer
+    // builds), false with an error line when it cannot be had.
+    static engine::FileResult<GameLevelDataContainer> ReadLevelAsset(std::span<const std::uint8_t> bytes);
+    static engine::FileResult<GameLevelDataContainer> LoadBuiltInLevels(std::string_view asset = kLevelAssetName);
+    static bool EnsureLevelData();
 
     engine::FileResult<int> LoadFirstInitDataCount() const;
     // Levels in the update data file; 0 without one. The count file is not consulted: a

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +10,7 @@
 
 #include "core/GameConstant.h"
 #include "core/LocalDataManager.h"
+#include "core/NumberText.h"
 #include "core/PackedDateTime.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/ui/ImageManager.h"
@@ -103,20 +103,10 @@ bool NeverHeld(int iid) { return iid == 0 || iid == 13 || iid == 14; }
 
 // ---- analytics ----
 
-// A signed 32-bit decimal, as a lenient integer parse reads it: surrounding blanks and a
-// leading sign allowed, nothing else.
+// A signed 32-bit decimal, as a lenient integer parse reads it: surrounding white space and
+// a leading sign allowed, nothing else.
 std::optional<int> ParseInt32(std::string_view text) {
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') return std::nullopt;
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
+    return NumberText::ParseInt(text, {NumberText::IntRules::Blanks::Any, true});
 }
 
 bool SameLetters(std::string_view a, std::string_view b) {

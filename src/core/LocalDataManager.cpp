@@ -2,12 +2,14 @@
 
 #include "core/GameUtils.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <vector>
 
+#include "core/NumberText.h"
 #include "core/PackedDateTime.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -48,20 +50,15 @@ template <std::size_t N>
 std::array<int, N> ParseHistory(std::string_view text) {
     std::array<int, N> counts{};
     if (text.empty()) return counts;
+    const std::vector<std::string_view> pieces = NumberText::Split(text, '_');
+    if (pieces.size() != N) return counts;
     std::array<int, N> parsed{};
-    std::size_t part = 0;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t end = text.find('_', begin);
-        const std::string_view piece = text.substr(begin, end == std::string_view::npos ? end : end - begin);
-        if (part == N) return counts;   // too many parts
-        const auto [stop, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), parsed[part]);
-        if (piece.empty() || ec != std::errc{} || stop != piece.data() + piece.size()) return counts;
-        ++part;
-        if (end == std::string_view::npos) break;
-        begin = end + 1;
+    for (std::size_t part = 0; part < N; ++part) {
+        const std::optional<int> value = NumberText::ParseInt(pieces[part], NumberText::kDigitsOnly);
+        if (!value) return counts;
+        parsed[part] = *value;
     }
-    return part == N ? parsed : counts;
+    return parsed;
 }
 
 template <std::size_t N>

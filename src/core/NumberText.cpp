@@ -1,15 +1,21 @@
 #include "core/NumberText.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    constexpr std::string_view kBlank = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlank) + 1 - first);
+using NumberText::IntRules;
+
+std::string_view Trimmed(std::string_view text, IntRules::Blanks blanks) {
+    const auto blank = [blanks](char c) {
+        if (blanks == IntRules::Blanks::Any) return std::isspace(static_cast<unsigned char>(c)) != 0;
+        return blanks == IntRules::Blanks::Line && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+    };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 // from_chars takes no leading '+'.
@@ -17,20 +23,28 @@ std::string_view WithoutPlus(std::string_view text) {
     return text.size() > 1 && text.front() == '+' && text[1] != '-' ? text.substr(1) : text;
 }
 
-} // namespace
-
-namespace NumberText {
-
-std::optional<int> ParseInt(std::string_view text) {
-    const std::string_view digits = WithoutPlus(Trimmed(text));
-    int value = 0;
+template <class T>
+std::optional<T> ParseWhole(std::string_view text, IntRules rules) {
+    std::string_view digits = Trimmed(text, rules.blanks);
+    if (rules.plus) digits = WithoutPlus(digits);
+    T value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
     return value;
 }
 
+} // namespace
+
+namespace NumberText {
+
+std::optional<int> ParseInt(std::string_view text, IntRules rules) { return ParseWhole<int>(text, rules); }
+
+std::optional<std::int64_t> ParseInt64(std::string_view text, IntRules rules) {
+    return ParseWhole<std::int64_t>(text, rules);
+}
+
 std::optional<double> ParseDouble(std::string_view text) {
-    const std::string_view digits = WithoutPlus(Trimmed(text));
+    const std::string_view digits = WithoutPlus(Trimmed(text, IntRules::Blanks::Line));
     double value = 0;
     const auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);

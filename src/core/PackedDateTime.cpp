@@ -1,8 +1,8 @@
 #include "core/PackedDateTime.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "core/NumberText.h"
 #include "engine/Time.h"
 
 namespace {
@@ -39,8 +39,7 @@ std::optional<std::int64_t> PackedDateTime::UtcMicros(std::int64_t packed) {
 }
 
 std::optional<std::int64_t> PackedDateTime::ParseUtcMicros(std::string_view text) {
-    std::int64_t packed = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), packed);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return UtcMicros(packed);
+    const std::optional<std::int64_t> packed = NumberText::ParseInt64(text, NumberText::kDigitsOnly);
+    if (!packed) return std::nullopt;
+    return UtcMicros(*packed);
 }

@@ -36,6 +36,11 @@ void LogDuplicate() {
         "scene might fix it.");
 }
 
+void LogNotBuiltByScene(const std::string& className) {
+    engine::Debug::LogError("[Singleton] " + className +
+                            " is one the scene builds and there is none; none is made - returning null.");
+}
+
 } // namespace singleton_detail
 
 void PopupSwitchHider::HideSwitch(engine::GameObject& popup) {

@@ -5,6 +5,7 @@
 // nothing once T has been told the application is quitting. Each T has its own quit
 // flag and lock; callers ask Instance() each time instead of keeping the pointer.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ void ResetAll();
 bool PublishLogOn();
 void LogQuitting(const std::string& className);
 void LogDuplicate();
+void LogNotBuiltByScene(const std::string& className);
 } // namespace singleton_detail
 
 // Tests start every single-instance class from scratch.
@@ -32,6 +34,15 @@ inline void ResetSingletonsForTest() { singleton_detail::ResetAll(); }
 template <class T, bool kPopup>
 class SingletonBase : public engine::Component {
 public:
+    // A scene that builds its own T marks it with one of its objects: while that object lives,
+    // an Instance() that finds no T logs an error line and gives none instead of making a T
+    // behind the scene's back.
+    static void MarkBuiltByScene(const engine::Object& sceneObject) {
+        std::lock_guard<std::recursive_mutex> guard(_lock);
+        RegisterResetOnce();
+        _builtByScene = sceneObject.lifeToken();
+    }
+
     static T* Instance() {
         if (applicationIsQuitting) {
             singleton_detail::LogQuitting(engine::TypeName<T>());
@@ -47,7 +58,9 @@ public:
             singleton_detail::LogDuplicate();
             return _instance.get();
         }
-        if (!_instance) {
+        if (!_instance && !_builtByScene.expired()) {
+            singleton_detail::LogNotBuiltByScene(engine::TypeName<T>());
+        } else if (!_instance) {
             _instance = T::CreateMissing();
         } else if (!kPopup && singleton_detail::PublishLogOn()) {
             engine::Debug::Log("[Singleton] Using instance already created: " + _instance->gameObject()->name());
@@ -63,6 +76,7 @@ protected:
     static inline engine::Ref<T> _instance;
     static inline std::recursive_mutex _lock;
     static inline bool applicationIsQuitting = false;
+    static inline std::weak_ptr<const void> _builtByScene; // the marking scene's object
 
 private:
     static void RegisterResetOnce() {
@@ -72,6 +86,7 @@ private:
         singleton_detail::RegisterReset([] {
             _instance = nullptr;
             applicationIsQuitting = false;
+            _builtByScene.reset();
         });
     }
 };

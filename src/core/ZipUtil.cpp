@@ -3,13 +3,16 @@
 #include <bzlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "core/GameDataManager.h"
+#include "core/NumberText.h"
 #include "core/records/LevelRecords.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Settings.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 
@@ -54,15 +57,16 @@ std::int32_t GetLength(std::span<const std::uint8_t> frame) {
 // Not movable: the codec keeps a pointer to its own stream record.
 class FrameReader {
 public:
-    explicit FrameReader(std::span<const std::uint8_t> frame) {
+    // maxBytes caps the declared length: nothing above it is decoded or allocated.
+    FrameReader(std::span<const std::uint8_t> frame, std::size_t maxBytes) : max_(maxBytes) {
         if (frame.size() < ZipUtil::kLengthFieldBytes) {
             error_ = Fail("input of " + std::to_string(frame.size()) + " bytes has no length field");
             return;
         }
         const std::int32_t declared = GetLength(frame);
-        if (declared < 0 || declared > ZipUtil::kMaxDeclaredLength) {
-            error_ = Fail("declared length " + std::to_string(declared) + " is outside 0.." +
-                          std::to_string(ZipUtil::kMaxDeclaredLength));
+        const std::size_t cap = std::min<std::size_t>(maxBytes, ZipUtil::kMaxDeclaredLength);
+        if (declared < 0 || static_cast<std::size_t>(declared) > cap) {
+            error_ = Fail("declared length " + std::to_string(declared) + " is outside 0.." + std::to_string(cap));
             return;
         }
         declared_ = static_cast<std::size_t>(declared);
@@ -90,6 +94,7 @@ public:
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     std::size_t declaredLength() const { return declared_; }
+    std::size_t maxBytes() const { return max_; }
 
     // Appends exactly `count` more bytes of the declared length to `out`.
     bool ReadInto(Bytes& out, std::size_t count) {
@@ -118,8 +123,7 @@ public:
             stream_.avail_out = 1;
             const unsigned inBefore = stream_.avail_in;
             const int rc = BZ2_bzDecompress(&stream_);
-            if (stream_.avail_out == 0)
-                return SetError("stream holds more than the declared " + std::to_string(declared_) + " bytes");
+            if (stream_.avail_out == 0) return SetError(rc == BZ_STREAM_END ? MoreThanDeclaredText() : MoreThanDeclared());
             if (rc == BZ_STREAM_END) {
                 ended_ = true;
             } else if (rc != BZ_OK) {
@@ -134,6 +138,35 @@ public:
     }
 
 private:
+    // A stream that goes on past its declared length is either damaged (the length field or a
+    // block) or a valid stream of more bytes. Decoding on, up to the cap, tells which: damage
+    // fails a block or stream checksum.
+    std::string MoreThanDeclaredText() const {
+        return "stream holds more than the declared " + std::to_string(declared_) + " bytes";
+    }
+
+    std::string MoreThanDeclared() {
+        const std::string more = MoreThanDeclaredText();
+        std::size_t budget = max_ > declared_ ? max_ - declared_ : 0;
+        std::vector<char> scratch(std::min<std::size_t>(budget, kGrowStep) + 1);
+        for (;;) {
+            stream_.next_out = scratch.data();
+            stream_.avail_out = static_cast<unsigned>(scratch.size());
+            const unsigned inBefore = stream_.avail_in;
+            const int rc = BZ2_bzDecompress(&stream_);
+            const std::size_t produced = scratch.size() - stream_.avail_out;
+            if (rc != BZ_OK && rc != BZ_STREAM_END) return CodecError(rc);
+            if (rc == BZ_STREAM_END) {
+                ended_ = true;
+                return more;
+            }
+            if (produced == 0 && stream_.avail_in == inBefore)
+                return "corrupt compressed data: the stream runs past its declared length, then stops short";
+            if (produced > budget) return more + ", past the limit of " + std::to_string(max_);
+            budget -= produced;
+        }
+    }
+
     bool Decode(std::uint8_t* to, std::size_t count) {
         stream_.next_out = reinterpret_cast<char*>(to);
         stream_.avail_out = static_cast<unsigned>(count);
@@ -167,6 +200,7 @@ private:
     bz_stream stream_{};
     bool open_ = false;
     bool ended_ = false;
+    std::size_t max_ = 0;
     std::size_t declared_ = 0;
     std::size_t delivered_ = 0;
     std::string error_;
@@ -269,23 +303,45 @@ engine::FileStatus ZipUtil::CompressBytesToFile(std::span<const std::uint8_t> da
     return engine::FileSystem::WriteAllBytes(fileName, frame.value());
 }
 
-engine::BytesResult ZipUtil::DecompressBytes(std::span<const std::uint8_t> data) {
-    FrameReader reader(data);
+std::size_t ZipUtil::MaxDecompressedBytes(Content content) {
+    const bool levels = content == Content::LevelData;
+    const std::size_t fallback = levels ? kDefaultLevelDataCap : kDefaultStateCacheCap;
+    const std::string text = engine::Settings::Get(levels ? kLevelDataCapSetting : kStateCacheCapSetting);
+    if (text.empty()) return fallback;
+    const std::optional<int> bytes = NumberText::ParseInt(text);
+    if (!bytes || *bytes <= 0 || *bytes > kMaxDeclaredLength) {
+        engine::Debug::LogWarning(engine::Format("[ZipUtil] setting {0} is not a byte count in 1..{1}; using {2}",
+                                                 levels ? kLevelDataCapSetting : kStateCacheCapSetting,
+                                                 kMaxDeclaredLength, fallback));
+        return fallback;
+    }
+    return static_cast<std::size_t>(*bytes);
+}
+
+engine::BytesResult ZipUtil::DecompressBytes(std::span<const std::uint8_t> data, std::size_t maxBytes) {
+    FrameReader reader(data, maxBytes);
     Bytes out;
     if (!reader.ReadInto(out, reader.declaredLength()) || !reader.Finish())
         return engine::BytesResult::Fail(reader.error());
     return engine::BytesResult::Ok(std::move(out));
 }
 
-engine::BytesResult ZipUtil::DecompressBytesFromFile(const std::string& zipFileName) {
+engine::BytesResult ZipUtil::DecompressBytes(std::span<const std::uint8_t> data, Content content) {
+    return DecompressBytes(data, MaxDecompressedBytes(content));
+}
+
+engine::BytesResult ZipUtil::DecompressBytesFromFile(const std::string& zipFileName, Content content) {
     engine::FileResult<std::uintmax_t> length = engine::FileSystem::Length(zipFileName);
     if (!length) return engine::BytesResult::Fail(length.error());
-    if (length.value() > kLengthFieldBytes + kMaxDeclaredLength)
+    // The compressed form is never larger than what it decompresses to by more than the
+    // codec's own overhead, so this bounds the read before anything is allocated.
+    const std::size_t cap = MaxDecompressedBytes(content);
+    if (length.value() > kLengthFieldBytes + cap + cap / 8 + 1024)
         return engine::BytesResult::Fail(Fail(engine::FileSystem::PrintableName(zipFileName) + " is too large (" +
                                               std::to_string(length.value()) + " bytes)"));
     engine::BytesResult file = engine::FileSystem::ReadAllBytes(zipFileName);
     if (!file) return file;
-    return DecompressBytes(file.value());
+    return DecompressBytes(file.value(), cap);
 }
 
 void ZipUtil::Awake() { engine::DontDestroyOnLoad(gameObject()); }
@@ -298,7 +354,7 @@ engine::Routine ZipUtil::CoDecompressBytes(Bytes data) {
     engine::Debug::Log(engine::Format("DecompressBytesFromFile start : {0}", engine::Time::realtimeSinceStartup()));
     // Abandoned part-way (the object destroyed), the frame's locals close the codec and
     // nothing is handed over.
-    FrameReader reader(data);
+    FrameReader reader(data, MaxDecompressedBytes(Content::LevelData));
     if (!reader.ok()) co_return;
     const std::size_t size = reader.declaredLength();
     Bytes text;
@@ -308,7 +364,8 @@ engine::Routine ZipUtil::CoDecompressBytes(Bytes data) {
     }
     if (!reader.ReadInto(text, size % kDecodeSliceBytes) || !reader.Finish()) co_return;
 
-    engine::JsonResult<GameLevelDataContainer> levels = GameLevelDataContainer::FromArrayText(AsText(text));
+    engine::JsonResult<GameLevelDataContainer> levels =
+        GameLevelDataContainer::FromArrayText(AsText(text), engine::JsonBudget::ForBytes(reader.maxBytes()));
     if (!levels) {
         Fail("level data: " + levels.error());
         co_return;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -35,10 +36,24 @@ public:
     static engine::FileStatus CompressBytesToFile(std::span<const std::uint8_t> data, const std::string& fileName,
                                                   int blockSize);
 
+    // What each kind of content may decompress to: a few times the largest the game really
+    // reads (the 1,000-level asset is 644 KB of text, a long-played state cache well under a
+    // megabyte), so that a small hostile file cannot make the reader allocate without bound.
+    // The server writes both kinds and may legitimately send more: each cap is a setting.
+    enum class Content { LevelData, StateCache };
+    static constexpr std::string_view kLevelDataCapSetting = "limits.level_data_bytes";
+    static constexpr std::string_view kStateCacheCapSetting = "limits.state_cache_bytes";
+    static constexpr std::size_t kDefaultLevelDataCap = std::size_t{2} << 20;
+    static constexpr std::size_t kDefaultStateCacheCap = std::size_t{4} << 20;
+    // The setting when it is a positive byte count (up to kMaxDeclaredLength), else the default.
+    static std::size_t MaxDecompressedBytes(Content content);
+
     // Exactly the declared number of bytes, or an error: a short or over-long stream, a
-    // length outside 0..kMaxDeclaredLength, or a stream the codec rejects.
-    static engine::BytesResult DecompressBytes(std::span<const std::uint8_t> data);
-    static engine::BytesResult DecompressBytesFromFile(const std::string& zipFileName);
+    // length outside 0..maxBytes, or a stream the codec rejects.
+    static engine::BytesResult DecompressBytes(std::span<const std::uint8_t> data,
+                                               std::size_t maxBytes = kMaxDeclaredLength);
+    static engine::BytesResult DecompressBytes(std::span<const std::uint8_t> data, Content content);
+    static engine::BytesResult DecompressBytesFromFile(const std::string& zipFileName, Content content);
 
     // Starts the timed decoding of the built-in level asset and returns at once. When it
     // succeeds the decoded container becomes GameDataManager::LevelData; a failure is

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/GameDataManager.h"
+#include "core/NumberText.h"
 #include "engine/Debug.h"
 #include "engine/StringFormat.h"
 
@@ -24,10 +25,8 @@ void InterstitialInfo::Init(const std::vector<ADList_Json>& rows) {
     std::transform(countries.begin(), countries.end(), countries.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     listExecludeCountry.clear();
-    std::size_t start = 0;
-    for (std::size_t at; (at = countries.find(',', start)) != std::string::npos; start = at + 1)
-        listExecludeCountry.push_back(countries.substr(start, at - start));
-    listExecludeCountry.push_back(countries.substr(start));
+    for (const std::string_view country : NumberText::Split(countries, ','))
+        listExecludeCountry.emplace_back(country);
 }
 
 void InterstitialInfo::Print() const {

@@ -4,8 +4,6 @@
 #include <array>
 #include <cctype>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/Json.h"
 
 namespace engine {

@@ -30,11 +30,17 @@
 //  - enums read and write their underlying integer;
 //  - anything else of the wrong type fails the whole read with a message naming the field path,
 //    e.g. "stage_list[3].gid: expected integer".
-// Reading never throws: every entry point returns a JsonResult. Text nested deeper than 512
-// levels is refused at parse time.
+// Reading never throws: every entry point returns a JsonResult.
+//
+// Text is read in one pass whose cost follows its length: FromJson streams the document
+// straight into the record, ParseJson builds a value by appending members (a repeated key
+// keeps its first place and takes the last value). Every read of text stands under a
+// JsonBudget: its bytes, nesting (512 levels), values and object members. Past a limit the
+// read fails with one line that names the limit, whatever record was being read.
 //
 // Writing: fields in declared order, every field present (nullopt is written as null);
 // numeric-string fields are written as plain numbers.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
@@ -88,8 +94,65 @@ private:
     bool ok_ = false;
 };
 
+// Limits on one document of text, for data that comes from outside the game: files a user can
+// edit, downloads, server replies. The defaults are far above anything the game writes or
+// reads; readers of a known kind of data pass tighter ones.
+struct JsonBudget {
+    std::size_t maxBytes = std::size_t{32} << 20;
+    std::size_t maxDepth = 512;             // arrays and objects inside each other
+    std::size_t maxValues = 2'000'000;      // every value: members, elements and the root
+    std::size_t maxMembers = 1'000'000;     // object members, all objects together
+
+    // For text of a kind capped at maxBytes: values and members in proportion, at eight bytes
+    // a value, so that a document within the cap cannot be made of nothing but tiny values.
+    static constexpr JsonBudget ForBytes(std::size_t bytes) { return {bytes, 512, bytes / 8 + 64, bytes / 8 + 64}; }
+};
+
+// Units of work this thread's JSON reads have done so far: values and members visited and key
+// comparisons made. Tests and benchmarks compare it before and after a read to check that the
+// cost follows the length of the text.
+std::size_t JsonReadWork();
+
+namespace json_detail {
+extern thread_local std::size_t readWork;
+}
+
+// Counts one document's values against its budget. The JSON readers use it, and so can a
+// reader of a JSON-based format of its own. Each call answers false once a limit is passed;
+// error() then holds the line that says which.
+class JsonBudgetCounter {
+public:
+    explicit JsonBudgetCounter(const JsonBudget& budget) : budget_(budget) {}
+
+    bool Bytes(std::size_t size);
+    bool Value() {
+        ++json_detail::readWork;
+        return ++values_ <= budget_.maxValues || Exceeded("values", budget_.maxValues);
+    }
+    bool Member() {
+        ++json_detail::readWork;
+        return ++members_ <= budget_.maxMembers || Exceeded("object members", budget_.maxMembers);
+    }
+    bool Enter() { return ++depth_ <= budget_.maxDepth || Deep(); }
+    void Leave() { --depth_; }
+
+    const std::string& error() const { return error_; }
+    std::size_t values() const { return values_; }
+    std::size_t members() const { return members_; }
+
+private:
+    bool Exceeded(const char* what, std::size_t limit);
+    bool Deep();
+
+    JsonBudget budget_;
+    std::size_t values_ = 0;
+    std::size_t members_ = 0;
+    std::size_t depth_ = 0;
+    std::string error_;
+};
+
 // Parses JSON text (strict: no comments, no trailing content).
-JsonResult<Json> ParseJson(std::string_view text);
+JsonResult<Json> ParseJson(std::string_view text, const JsonBudget& budget = {});
 
 // Text of a value; invalid UTF-8 in strings is replaced rather than thrown about.
 std::string DumpJson(const Json& value, bool pretty = false);
@@ -132,6 +195,7 @@ concept Integer = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 struct ReadError {
     std::string path;
     std::string what;
+    bool document = false;  // malformed text or a passed budget: about the text, not a field
     void PrependKey(std::string_view key);
     void PrependIndex(std::size_t index);
     void PrependMapKey(std::string_view key);
@@ -149,6 +213,36 @@ bool ReadString(const Json& j, std::string& out, ReadError& err);
 bool ExpectArray(const Json& j, ReadError& err);
 bool ExpectObject(const Json& j, ReadError& err);
 Json WriteFloat(float value);
+
+// The document being streamed, in Json.cpp. It stands at one value at a time: the root, then
+// whatever NextElement or NextMember moved to. Every call reads (consumes) or inspects that
+// value; false means the read failed, with err set.
+class Input;
+enum class Kind : unsigned char { Null, Boolean, Number, String, Array, Object };
+bool InKind(Input& in, Kind& kind, ReadError& err);
+bool InNull(Input& in, ReadError& err);
+bool InSigned(Input& in, std::int64_t min, std::int64_t max, std::int64_t& out, unsigned flags, ReadError& err);
+bool InUnsigned(Input& in, std::uint64_t max, std::uint64_t& out, unsigned flags, ReadError& err);
+bool InDouble(Input& in, double& out, unsigned flags, ReadError& err);
+bool InFloat(Input& in, float& out, unsigned flags, ReadError& err);
+bool InBool(Input& in, bool& out, ReadError& err);
+bool InString(Input& in, std::string& out, ReadError& err);
+bool InJson(Input& in, Json& out, ReadError& err);  // the value as a whole, kept as it stands
+bool InSkip(Input& in, ReadError& err);             // checked and counted like any other value
+bool InBeginArray(Input& in, ReadError& err);
+bool InNextElement(Input& in, bool& more, ReadError& err);
+bool InBeginObject(Input& in, ReadError& err);
+bool InNextMember(Input& in, bool& more, std::string_view& key, ReadError& err);
+// How many arrays and objects are open; InFinishTo reads (checks and counts) the rest of those
+// above `level`, after a value inside them failed to read.
+std::size_t InLevel(const Input& in);
+bool InFinishTo(Input& in, std::size_t level, ReadError& err);
+// Runs read on the root value of text and checks that the document ends after it.
+bool InDocument(std::string_view text, const JsonBudget& budget, bool (*read)(Input&, void*, ReadError&),
+                void* target, ReadError& err);
+
+template <class T>
+bool ReadIn(Input& in, T& out, unsigned flags, ReadError& err);
 
 template <class T>
 bool Read(const Json& j, T& out, unsigned flags, ReadError& err);
@@ -176,25 +270,192 @@ constexpr bool KeysUnique() {
     return true;
 }
 
-// The member named key, or null. `next` is where the previous field matched: documents usually
-// list keys in declared order, so that member is tried before searching.
-const Json* FindMember(const Json::object_t& obj, std::size_t& next, std::string_view key);
+// Members of a large object by key, so that a record's fields find theirs in one pass.
+class MemberIndex {
+public:
+    explicit MemberIndex(const Json::object_t& obj);
+    const Json* Find(std::string_view key, std::size_t& next) const;
+
+private:
+    const Json::object_t& obj_;
+    std::vector<std::pair<std::string_view, std::size_t>> sorted_;  // only for large objects
+};
 
 template <Record T>
 bool ReadRecord(const Json& j, T& out, ReadError& err) {
     static_assert(KeysUnique<T>(), "two fields of this record use the same JSON key");
     if (!ExpectObject(j, err)) return false;
-    const auto& obj = j.get_ref<const Json::object_t&>();
+    const MemberIndex members(j.get_ref<const Json::object_t&>());
     std::size_t next = 0;
     bool ok = true;
     T::DorvaneJsonFields([&](const auto& f) {
         if (!ok) return;
-        const Json* member = FindMember(obj, next, f.key);
+        const Json* member = members.Find(f.key, next);
         if (member == nullptr || Read(*member, out.*f.member, f.flags, err)) return;
         err.PrependKey(f.key);
         ok = false;
     });
     return ok;
+}
+
+// The record's keys in sorted order with their field numbers, built once per record type.
+template <Record T>
+std::size_t FieldNumber(std::string_view key) {
+    static const auto table = [] {
+        std::array<std::pair<std::string_view, std::size_t>, FieldCount<T>()> keys{};
+        std::size_t i = 0;
+        T::DorvaneJsonFields([&](const auto& f) {
+            keys[i] = {f.key, i};
+            ++i;
+        });
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }();
+    const auto found = std::lower_bound(table.begin(), table.end(), key, [](const auto& entry, std::string_view k) {
+        ++readWork;
+        return entry.first < k;
+    });
+    return found != table.end() && found->first == key ? found->second : FieldCount<T>();
+}
+
+// One pass over the object's members, each to its field; unknown members are still checked.
+// A repeated key is read again over the first, so the last one wins, as it does in a value: a
+// field whose value fails to read fails the record only if no later member of that key reads.
+// The error reported is that of the first failed field in declared order, as in a value.
+template <Record T>
+bool ReadRecordIn(Input& in, T& out, ReadError& err) {
+    static_assert(KeysUnique<T>(), "two fields of this record use the same JSON key");
+    constexpr std::size_t kFields = FieldCount<T>();
+    if (!InBeginObject(in, err)) return false;
+    const std::size_t level = InLevel(in);
+    std::array<bool, kFields> seen{};
+    std::vector<std::pair<std::size_t, ReadError>> failed;  // rare: only bad input fills it
+    for (;;) {
+        bool more = false;
+        std::string_view key;
+        if (!InNextMember(in, more, key, err)) return false;
+        if (!more) break;
+        const std::size_t number = FieldNumber<T>(key);
+        if (number == kFields) {
+            if (!InSkip(in, err)) return false;
+            continue;
+        }
+        bool ok = true;
+        std::size_t i = 0;
+        T::DorvaneJsonFields([&](const auto& f) {
+            if (i++ != number) return;
+            using M = std::remove_cvref_t<decltype(out.*f.member)>;
+            // A nested record named twice is read from what the constructor made, not merged.
+            if constexpr (Record<M>)
+                if (seen[number]) out.*f.member = T{}.*f.member;
+            seen[number] = true;
+            if (ReadIn(in, out.*f.member, f.flags, err)) return;
+            err.PrependKey(f.key);
+            ok = false;
+        });
+        std::erase_if(failed, [&](const auto& entry) { return entry.first == number; });
+        if (ok) continue;
+        if (err.document) return false;
+        failed.emplace_back(number, std::move(err));
+        err = ReadError{};
+        if (!InFinishTo(in, level, err)) return false;
+    }
+    if (failed.empty()) return true;
+    err = std::move(std::min_element(failed.begin(), failed.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; })
+                        ->second);
+    return false;
+}
+
+template <class T>
+bool ReadIn(Input& in, T& out, unsigned flags, ReadError& err) {
+    if constexpr (std::is_same_v<T, Json>) {
+        return InJson(in, out, err);
+    } else {
+        Kind kind{};
+        if (!InKind(in, kind, err)) return false;
+        if constexpr (IsOptional<T>::value) {
+            if (kind == Kind::Null) {
+                out.reset();
+                return InNull(in, err);
+            }
+            typename T::value_type inner{};
+            if (!ReadIn(in, inner, flags, err)) return false;
+            out = std::move(inner);
+            return true;
+        } else {
+            if (kind == Kind::Null) return InNull(in, err);  // counts as absent
+            if constexpr (Record<T>) {
+                return ReadRecordIn(in, out, err);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return InBool(in, out, err);
+            } else if constexpr (std::is_enum_v<T>) {
+                std::underlying_type_t<T> raw{};
+                if (!ReadIn(in, raw, flags, err)) return false;
+                out = static_cast<T>(raw);
+                return true;
+            } else if constexpr (Integer<T> && std::is_signed_v<T>) {
+                std::int64_t v = 0;
+                if (!InSigned(in, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), v, flags, err))
+                    return false;
+                out = static_cast<T>(v);
+                return true;
+            } else if constexpr (Integer<T>) {
+                std::uint64_t v = 0;
+                if (!InUnsigned(in, std::numeric_limits<T>::max(), v, flags, err)) return false;
+                out = static_cast<T>(v);
+                return true;
+            } else if constexpr (std::is_same_v<T, float>) {
+                return InFloat(in, out, flags, err);
+            } else if constexpr (std::is_floating_point_v<T>) {
+                double v = 0;
+                if (!InDouble(in, v, flags, err)) return false;
+                out = static_cast<T>(v);
+                return true;
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return InString(in, out, err);
+            } else if constexpr (IsVector<T>::value) {
+                if (!InBeginArray(in, err)) return false;
+                out.clear();
+                for (std::size_t i = 0;; ++i) {
+                    bool more = false;
+                    if (!InNextElement(in, more, err)) return false;
+                    if (!more) return true;
+                    bool ok;
+                    if constexpr (std::is_same_v<typename T::value_type, bool>) {
+                        bool item = false;
+                        ok = ReadIn(in, item, flags, err);
+                        out.push_back(item);
+                    } else {
+                        ok = ReadIn(in, out.emplace_back(), flags, err);
+                    }
+                    if (!ok) {
+                        err.PrependIndex(i);
+                        return false;
+                    }
+                }
+            } else if constexpr (IsStringMap<T>::value) {
+                if (!InBeginObject(in, err)) return false;
+                out.clear();
+                for (;;) {
+                    bool more = false;
+                    std::string_view key;
+                    if (!InNextMember(in, more, key, err)) return false;
+                    if (!more) return true;
+                    // A repeated key: the last value wins, read into a fresh one.
+                    typename T::mapped_type& slot = out[std::string(key)];
+                    slot = typename T::mapped_type{};
+                    if (!ReadIn(in, slot, flags, err)) {
+                        err.PrependMapKey(key);
+                        return false;
+                    }
+                }
+            } else {
+                static_assert(sizeof(T) == 0, "type not supported by the JSON record layer");
+                return false;
+            }
+        }
+    }
 }
 
 template <class T>
@@ -333,17 +594,28 @@ JsonResult<T> FromJsonValue(const Json& json) {
     }
 }
 
+// Reads text straight into the type, in one pass and within the budget. The rules are those
+// of FromJsonValue over ParseJson; where a document has more than one fault, the first in
+// document order is the one reported.
 template <class T>
-JsonResult<T> FromJson(std::string_view text) {
-    JsonResult<Json> parsed = ParseJson(text);
-    if (!parsed.ok()) return JsonResult<T>::Fail(parsed.error());
-    return FromJsonValue<T>(parsed.value());
+JsonResult<T> FromJson(std::string_view text, const JsonBudget& budget = {}) {
+    try {
+        T value{};
+        json_detail::ReadError err;
+        auto read = [](json_detail::Input& in, void* target, json_detail::ReadError& e) {
+            return json_detail::ReadIn(in, *static_cast<T*>(target), 0, e);
+        };
+        if (!json_detail::InDocument(text, budget, read, &value, err)) return JsonResult<T>::Fail(err.Text());
+        return JsonResult<T>::Ok(std::move(value));
+    } catch (const std::exception& e) {
+        return JsonResult<T>::Fail(e.what());
+    }
 }
 
 // A top-level JSON array of records (the server's list replies).
 template <class T>
-JsonResult<std::vector<T>> FromJsonArray(std::string_view text) {
-    return FromJson<std::vector<T>>(text);
+JsonResult<std::vector<T>> FromJsonArray(std::string_view text, const JsonBudget& budget = {}) {
+    return FromJson<std::vector<T>>(text, budget);
 }
 
 template <class T>

@@ -61,14 +61,22 @@ bool Settings::LoadFile(const std::filesystem::path& file, bool named) {
         Debug::LogWarning("[Settings] ignoring " + file.string() + ": not a file");
         return false;
     }
+    // A settings file holds a few dozen short strings; far more is not one.
+    constexpr JsonBudget kBudget = JsonBudget::ForBytes(std::size_t{1} << 20);
+    if (auto length = FileSystem::Length(file); length && length.value() > kBudget.maxBytes) {
+        Debug::LogWarning("[Settings] ignoring " + file.string() + ": " + std::to_string(length.value()) +
+                          " bytes is above the limit of " + std::to_string(kBudget.maxBytes));
+        return false;
+    }
     auto text = FileSystem::ReadAllText(file);
     if (!text) {
         Debug::LogWarning("[Settings] cannot read " + file.string());
         return false;
     }
-    auto json = ParseJson(text.value());
+    auto json = ParseJson(text.value(), kBudget);
     if (!json || !json.value().is_object()) {
-        Debug::LogWarning("[Settings] ignoring " + file.string() + ": not a JSON object");
+        Debug::LogWarning("[Settings] ignoring " + file.string() + ": " +
+                          (json ? std::string("not a JSON object") : json.error()));
         return false;
     }
     auto& values = TheStore().file;

@@ -29,6 +29,7 @@
 #include "social/LevelRankingInfo.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
+#include "core/NumberText.h"
 #include "core/Version_PL.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -71,14 +72,7 @@ std::optional<int> ReadInt(const engine::Json& value) {
         return static_cast<int>(n);
     }
     if (!value.is_string()) return std::nullopt;
-    const auto& text = value.get_ref<const std::string&>();
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin;
-    int parsed = 0;
-    const auto [stop, error] = std::from_chars(begin, end, parsed);
-    if (error != std::errc() || stop != end || begin == end) return std::nullopt;
-    return parsed;
+    return NumberText::ParseInt(value.get_ref<const std::string&>(), {NumberText::IntRules::Blanks::None, true});
 }
 
 // Text members are copied as they come; a number keeps its decimal text.

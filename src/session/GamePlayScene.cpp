@@ -9,14 +9,11 @@
 #include "board/IngameMatchManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "core/Version_PL.h"
-#include "core/ZipUtil.h"
 #include "core/audio/SoundToolkit.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
-#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "session/GamePlayLayout.h"
@@ -39,6 +36,11 @@ engine::GameObject* Hidden(const char* name, engine::GameObject* parent) {
     return object;
 }
 
+template <class... T>
+void MarkBuiltByScene(const engine::Object& sceneObject) {
+    (T::MarkBuiltByScene(sceneObject), ...);
+}
+
 engine::Text* Label(const char* name, engine::GameObject* parent) {
     return engine::GameObject::CreateUI(name, parent)->AddComponent<engine::Text>();
 }
@@ -48,7 +50,7 @@ engine::Text* Label(const char* name, engine::GameObject* parent) {
 void GamePlayScene::Register() { engine::SceneManager::RegisterScene(std::string(kSceneName), Build); }
 
 void GamePlayScene::Build(engine::Scene& /*scene*/) {
-    EnsureLevelData();
+    GameDataManager::EnsureLevelData();
     PlaceLevelRecord();
     SoundToolkit::Preload(); // read now, not in the frame of the level's first sound
 
@@ -58,7 +60,7 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     // The board first: the session's goal table takes its icons from the image manager.
     BoardTemplates::Register();
     BoardTemplates::FillSprites(*Manager<IngameImageManager>("IngameImageManager"));
-    Manager<IngameMapManager>("IngameMapManager");
+    auto* map = Manager<IngameMapManager>("IngameMapManager");
     Manager<IngameMatchManager>("IngameMatchManager");
     Manager<IngameTutorialManager>("IngameTutorialManager");
 
@@ -87,6 +89,28 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     state->LoadingBlocker = Hidden("LoadingBlocker", ui);
     state->LoadingTextAni = Hidden("LoadingTextAni", ui);
     state->levelClearObject = Hidden("levelClearObject", ui);
+
+    ConnectBoard(*map, *state);
+    // The scene's own managers: one asked for while the scene stands and not there is a fault
+    // to see, not one to paper over with a new manager.
+    MarkBuiltByScene<IngameImageManager, IngameMapManager, IngameMatchManager, IngameTutorialManager,
+                     IngameTouchManager, IngameUIManager, SlideManager, IngameStateManager>(*ui);
+}
+
+void GamePlayScene::ConnectBoard(IngameMapManager& map, IngameStateManager& state) {
+    IngameStateManager* s = &state;
+    map.onBlockCollected.Add(s, [s](BlockBase* bb, bool updateUICount) { s->CollectBlock(bb, updateUICount); });
+    map.onCoverBroken.Add(s, [s](OBSTACLE_BLOCK_TYPE type) { s->CollectBlockCover(type); });
+    map.onScore.Add(s, [s](int points) { s->AddScore(points, false); });
+    map.onGoalEffect.Add(s, &IngameStateManager::TryCollectGoalEffect);
+    map.onGoalCount.Add(s, &IngameStateManager::TryCollectGoalCount);
+    map.onTouchLock.Add(s, &IngameStateManager::TouchLock);
+    map.onJellyGoal.Add(s, &IngameStateManager::AddJellyGoal);
+    map.onTurnSettled.Add(s, &IngameStateManager::CheckGameEnd);
+    map.onNoClusterToTap.Add(s, &IngameStateManager::DoShuffle);
+    map.onItemUsed.Add(s, &IngameStateManager::RemoveSelectedItem);
+    map.onLevelBuilt.Add(s, &IngameStateManager::ApplyLevelPlan);
+    state.HandDownRules();
 }
 
 void GamePlayScene::UseLevelRecord(GameInfo_Json record) { levelRecord = std::move(record); }
@@ -107,24 +131,4 @@ void GamePlayScene::PlaceLevelRecord() {
     const auto at = static_cast<std::size_t>(levelRecord->gid - 1);
     if (list.size() <= at) list.resize(at + 1);
     list[at] = *levelRecord;
-}
-
-bool GamePlayScene::EnsureLevelData() {
-    if (GameDataManager::LevelData()) return true;
-    std::string asset(GameDataManager::kLevelAssetName);
-    if (const Version_PL* version = Version_PL::Instance(); version && version->isDevVersion)
-        asset += GameDataManager::kDeveloperAssetSuffix;
-    const auto fail = [&asset](const std::string& why) {
-        engine::Debug::LogError("[GamePlay] built-in levels " + asset + " not loaded: " + why);
-        return false;
-    };
-    engine::BytesResult bytes = engine::Resources::LoadBytes(asset);
-    if (!bytes) return fail(bytes.error());
-    engine::BytesResult text = ZipUtil::DecompressBytes(bytes.value());
-    if (!text) return fail(text.error());
-    const std::string_view json(reinterpret_cast<const char*>(text.value().data()), text.value().size());
-    engine::JsonResult<GameLevelDataContainer> levels = GameLevelDataContainer::FromArrayText(json);
-    if (!levels) return fail(levels.error());
-    GameDataManager::SetLevelData(std::move(levels).value());
-    return GameDataManager::LevelData() != nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The play scene "GamePlay_Dorvane": the board managers, the level session and the scene
 // objects the session shows. The session builds NowPlayLevel when the scene starts, from
-// the run's level list; the built-in levels are decoded first when no list is loaded yet.
+// the run's level list; the built-in levels are loaded first when no list is loaded yet
+// (GameDataManager::EnsureLevelData).
 #include <optional>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 namespace engine {
 class Scene;
 }
+class IngameMapManager;
+class IngameStateManager;
 
 class GamePlayScene {
 public:
@@ -20,14 +23,14 @@ public:
     // Assembles the scene's objects; the session's own start then builds the level.
     static void Build(engine::Scene& scene);
 
+    // The board's signals to the level session, each handler ending with the session; then the
+    // session hands the board its rules. Build runs it once the managers stand.
+    static void ConnectBoard(IngameMapManager& map, IngameStateManager& state);
+
     // A record played in place of the level list's entry of its gid (tests, the developer
     // tool); the list grows to hold it. Kept until ClearLevelRecord.
     static void UseLevelRecord(GameInfo_Json record);
     static void ClearLevelRecord() { levelRecord.reset(); }
-
-    // The run's level list, decoding the built-in levels at once when none is loaded.
-    // False, with a log line, when there is none to be had.
-    static bool EnsureLevelData();
 
 private:
     static inline std::optional<GameInfo_Json> levelRecord;

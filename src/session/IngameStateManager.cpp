@@ -7,6 +7,7 @@
 #include "analytics/events/AppEventParameters.h"
 #include "analytics/events/InitialLaunchFunnelManager.h"
 #include "board/BlockBase.h"
+#include "board/DataParsingManager.h"
 #include "board/IngameImageManager.h"
 #include "board/IngameMapManager.h"
 #include "board/IngameMatchManager.h"
@@ -92,43 +93,8 @@ void IngameStateManager::SetTouchLock(bool isLock) {
 }
 
 void IngameStateManager::InitBaseData() {
-    IngameImageManager* images = IngameImageManager::Instance();
-    using Table = IngameImageManager::SpriteTable IngameImageManager::*;
-    const auto row = [&](const char* code, OBS obstacle, COLOR color, Table table, const char* tableName, int index) {
-        std::string icon = images ? images->SpriteAt(images->*table, tableName, index) : std::string();
-        goalImageDic.insert_or_assign(code, IngameGoalCode(std::move(icon), ToInt(obstacle), ToInt(color), 0, ""));
-    };
-#define GOAL_ICON(table) &IngameImageManager::table, #table
-
-    row("b1", OBS::NONE, COLOR::RED, GOAL_ICON(GenericBlock), 0);
-    row("b2", OBS::NONE, COLOR::ORANGE, GOAL_ICON(GenericBlock), 4);
-    row("b3", OBS::NONE, COLOR::YELLOW, GOAL_ICON(GenericBlock), 8);
-    row("b4", OBS::NONE, COLOR::GREEN, GOAL_ICON(GenericBlock), 12);
-    row("b5", OBS::NONE, COLOR::BLUE, GOAL_ICON(GenericBlock), 16);
-    row("b6", OBS::NONE, COLOR::PURPLE, GOAL_ICON(GenericBlock), 20);
-    row("bd1", OBS::BRING_DOWN, COLOR::NONE, GOAL_ICON(BringDownBlock), 1);
-    row("bd2", OBS::BRING_DOWN, COLOR::NONE, GOAL_ICON(BringDownBlock), 1);
-    row("ot", OBS::TOASTER, COLOR::NONE, GOAL_ICON(ToasterBlock), 1);
-    row("ojb1", OBS::JAM_RED, COLOR::RED, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb2", OBS::JAM_ORANGE, COLOR::ORANGE, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb3", OBS::JAM_YELLOW, COLOR::YELLOW, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb4", OBS::JAM_GREEN, COLOR::GREEN, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb5", OBS::JAM_BLUE, COLOR::BLUE, GOAL_ICON(SaltJamBlock), 7);
-    row("ojb6", OBS::JAM_PURPLE, COLOR::PURPLE, GOAL_ICON(SaltJamBlock), 7);
-    row("os", OBS::SALT, COLOR::NONE, GOAL_ICON(SaltJamBlock), 6);
-    row("opc1", OBS::POPCORN, COLOR::NONE, GOAL_ICON(PopcornBlock), 4);
-    row("oc1", OBS::CHOCOLATE, COLOR::NONE, GOAL_ICON(ChocolateBlock), 4);
-    row("oc1b1", OBS::COLORED_CHOCOLATE, COLOR::RED, GOAL_ICON(ChocolateBlock), 35);
-    row("obu", OBS::BUBBLE, COLOR::NONE, GOAL_ICON(BubbleBlock), 1);
-    row("oic", OBS::ICECUBE, COLOR::NONE, GOAL_ICON(IceCubeBlock), 1);
-    row("ojl", OBS::JELLY, COLOR::NONE, GOAL_ICON(JellyBlock), 0);
-    row("srr", OBS::ROCKET, COLOR::NONE, GOAL_ICON(RocketBlock), 0);
-    row("st", OBS::TNT, COLOR::NONE, GOAL_ICON(TNTBlock), 0);
-    row("sur", OBS::UFO, COLOR::NONE, GOAL_ICON(UFOBlock), 6);
-    row("oca", OBS::CAN, COLOR::NONE, GOAL_ICON(CanBlock), 0);
-    row("odp", OBS::DOME_PLATE, COLOR::NONE, GOAL_ICON(DomePlateBlock), 0);
-    row("opu", OBS::PUMPKIN, COLOR::NONE, GOAL_ICON(PumpkinBlock), 0);
-#undef GOAL_ICON
+    for (auto& [code, row] : DataParsingManager::GoalCodeTable(IngameImageManager::Instance()))
+        goalImageDic.insert_or_assign(code, std::move(row));
 
     goalPositions = {{
         {{{-3.f, 6.f}, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}}},
@@ -155,6 +121,13 @@ bool IngameStateManager::CanMakeTNT() const { return LevelReached() >= GameGloba
 bool IngameStateManager::CanMakeUFO() const { return LevelReached() >= GameGlobalData::can_make_ufo; }
 
 // ---- level set-up ----
+
+void IngameStateManager::ApplyLevelPlan(const LevelPlan& plan) {
+    SetGoalNum(plan.goalNum);
+    for (const LevelPlan::Goal& goal : plan.goals) SetGoal(goal.slot, goal.code, goal.count);
+    SetGoalScore(plan.goalScore[0], plan.goalScore[1], plan.goalScore[2]);
+    SetMoveCount(plan.StartMoves(GameGlobalData::isChallenge), false);
+}
 
 void IngameStateManager::SetGoalNum(int num) {
     if (num < 0 || num > kGoalSlots) {
@@ -188,6 +161,7 @@ void IngameStateManager::SetGoal(int idx, const std::string& code, int count) {
     goals[idx] = &row->second;
     goals_ui_count[idx] = count;
     if (IngameUIManager* ui = IngameUIManager::Instance()) ui->SetGoal(idx, row->second);
+    HandDownRules(); // a toaster goal tells the toasters where to fly
 }
 
 void IngameStateManager::SetGoalScore(int bronze, int silver, int gold) {
@@ -204,6 +178,7 @@ void IngameStateManager::SetGoalScore(int bronze, int silver, int gold) {
 void IngameStateManager::SetGoalPosition(int goalCount, int idx, engine::Vector2 v) {
     if (goalCount < 1 || goalCount > kGoalSlots || !ValidSlot(idx)) return;
     goalPositions[goalCount - 1][idx] = v;
+    HandDownRules();
 }
 
 void IngameStateManager::SetMoveCount(int count, bool isAdd) {
@@ -309,6 +284,22 @@ void IngameStateManager::TryCollectGoalCount(int idx) {
 void IngameStateManager::TouchLock(bool isLock) {
     if (gameState != GAME_STATE::PLAY) return;
     SetTouchLock(isLock);
+}
+
+void IngameStateManager::HandDownRules() {
+    IngameMapManager* map = IngameMapManager::Instance();
+    if (!map) return;
+    BoardRules& rules = map->rules;
+    rules.inPlay = gameState == GAME_STATE::START || gameState == GAME_STATE::PLAY;
+    rules.inFinale = gameState == GAME_STATE::FINALE || gameState == GAME_STATE::AFTER_FINALE;
+    rules.skipFinale = isSkipFinale;
+    rules.selectedItem = selectedItem;
+    rules.canMakeRocket = CanMakeRocket();
+    rules.canMakeTNT = CanMakeTNT();
+    rules.canMakeUFO = CanMakeUFO();
+    rules.toasterGoalIndex = GetToasterGoalIndex();
+    rules.toasterGoalPosition = GetToasterGoalPosition();
+    if (IngameTutorialManager* tutorial = IngameTutorialManager::Instance()) tutorial->HandDownRules();
 }
 
 // ---- turn end ----
@@ -513,6 +504,7 @@ void IngameStateManager::SetFinalScore() {
 
 void IngameStateManager::SkipFinale() {
     isSkipFinale = true;
+    HandDownRules();
     SetFinalScore();
     ShowLevelClearPopup();
 }
@@ -523,6 +515,7 @@ void IngameStateManager::ShowLevelClearPopup() {
     // LevelClearPopup::ShowPopup lands with the clear popup
     if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowBtnSkip(false);
     gameState = GAME_STATE::AFTER_FINALE;
+    HandDownRules();
 }
 
 void IngameStateManager::ShowBotUI(bool isShow) {
@@ -571,6 +564,7 @@ int IngameStateManager::GetUseItemCnt(int iid) const {
 void IngameStateManager::GameClear() {
     SetTouchLock(true);
     gameState = GAME_STATE::CLEAR;
+    HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: clear");
     // the clear banner, the finale and the level result land with the level clear
 }
@@ -578,6 +572,7 @@ void IngameStateManager::GameClear() {
 void IngameStateManager::GameOver() {
     SetTouchLock(true);
     gameState = GAME_STATE::FAIL;
+    HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: game over");
     // the fail popup 0.7 s on and the level result land with the level failure
 }
@@ -585,6 +580,7 @@ void IngameStateManager::GameOver() {
 void IngameStateManager::GameContinue() {
     SetTouchLock(true);
     gameState = GAME_STATE::FAIL;
+    HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: continue offer");
     // the continue offer 0.7 s on lands with the level failure
 }
@@ -607,6 +603,7 @@ void IngameStateManager::LoadLevel() {
         SetLevel(level);
         if (IngameMatchManager* match = IngameMatchManager::Instance()) match->ResetLastSpecialCount();
         IngameMapManager* map = IngameMapManager::Instance();
+        HandDownRules();
         if (map && map->StartLevel(level)) {
             ShowBotUI(false);
             ShowStartSlide();
@@ -721,6 +718,7 @@ void IngameStateManager::StartGame() {
         if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowOptionBtn(false);
     }
     gameState = GAME_STATE::PLAY;
+    HandDownRules();
     engine::Debug::Log(engine::Format("[IngameStateManager] level {0} is in play", G::NowPlayLevel));
 }
 

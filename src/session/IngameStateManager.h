@@ -10,6 +10,7 @@
 #include "board/BlockTypes.h"
 #include "board/ITEM_TYPE.h"
 #include "board/IngameGoalCode.h"
+#include "board/LevelDecoder.h"
 #include "core/Singleton.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -23,7 +24,7 @@ class IngameStateManager : public Singleton<IngameStateManager> {
 public:
     enum class GAME_STATE : int { START = 0, PLAY = 1, CLEAR = 2, FINALE = 3, AFTER_FINALE = 4, FAIL = 5 };
 
-    static constexpr int kGoalSlots = 4;
+    static constexpr int kGoalSlots = LevelDecoder::kGoalSlots;
 
     int moveCount = 100;      // replaced when the board loads the level
     int givenMoveCount = 0;   // the level's moves, or those of the last continue
@@ -95,6 +96,9 @@ public:
     bool CanMakeUFO() const;
 
     // ---- level set-up, from the board's level build ----
+    // The plan of the level the board has just built: SetGoalNum, SetGoal for each goal,
+    // SetGoalScore, then SetMoveCount (the crystal moves in the challenge mode).
+    void ApplyLevelPlan(const LevelPlan& plan);
     void SetGoalNum(int num);
     void SetGoal(int idx, const std::string& code, int count);
     void SetGoalScore(int bronze, int silver, int gold);
@@ -115,6 +119,10 @@ public:
 
     // The board locks touch during blasts; only while playing.
     void TouchLock(bool isLock);
+    // What the board asks about while it plays (the game state, the selected item, the special
+    // gates of the level reached, the toaster goal, the tutorial's cells) into its rules. Run
+    // at level start and after each change; a test that sets a field by hand runs it too.
+    void HandDownRules();
     void ShowBotUI(bool isShow);
     // The three-move bonus; nothing in the game calls it.
     void SetStartADMove();

@@ -29,4 +29,7 @@ public:
     bool IsAnyTouchState() const;
     // The next step, or the end of the sequence (then onCompleted).
     void ShowNextTutorial(std::function<void()> onCompleted = {});
+    // Whether a sequence runs, whether it is an item step and the cells it lets a tap reach,
+    // into the board's rules; after every step and whenever the session hands its own down.
+    void HandDownRules() const;
 };

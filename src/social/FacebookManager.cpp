@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "analytics/pipeline/DeviceDataCollector.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
+#include "core/NumberText.h"
 #include "core/Version_PL.h"
 #include "core/locale/LocaleManager.h"
 #include "economy/LifeManager.h"
@@ -45,12 +45,8 @@ constexpr const char* kMirrorColor = "#FAC11B";
 // "yyyy-MM-dd HH:mm:ss" as a local date-time; none for anything else.
 std::optional<LocalDateTime> ParseInstallTime(std::string_view text) {
     if (text.size() != FacebookManager::kInstallTimeFormat.size()) return std::nullopt;
-    auto number = [text](std::size_t at, std::size_t length) -> std::optional<int> {
-        int value = 0;
-        const char* first = text.data() + at;
-        const auto [end, error] = std::from_chars(first, first + length, value);
-        if (error != std::errc() || end != first + length) return std::nullopt;
-        return value;
+    auto number = [text](std::size_t at, std::size_t length) {
+        return NumberText::ParseInt(text.substr(at, length), NumberText::kDigitsOnly);
     };
     if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':') return std::nullopt;
     const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);

@@ -162,6 +162,7 @@ TEST_F(BlockTest, TapsOnAnEmptyCellOrABlockNotAtRestAreIgnoredWithoutAShake) {
 TEST_F(BlockTest, ATapWithAnItemChosenIsNoMoveAndNoWobble) {
     GenericBlock* block = AddBlock(0, 0);
     state->selectedItem = ITEM_TYPE::PUNCH_GUN;
+    state->HandDownRules();
     EXPECT_FALSE(map->GetTile(0, 0)->TryMove());
     Advance(0.03);
     EXPECT_FLOAT_EQ(block->transform().localRotationZ, 0.f);

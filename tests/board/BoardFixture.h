@@ -21,6 +21,7 @@
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
 #include "engine/Time.h"
+#include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
 
@@ -34,6 +35,7 @@ protected:
         BoardTemplates::FillSprites(*IngameImageManager::Instance());
         map = IngameMapManager::Instance();
         state = IngameStateManager::Instance();
+        GamePlayScene::ConnectBoard(*map, *state);
     }
     void TearDown() override {
         ResetSingletonsForTest();
@@ -80,6 +82,7 @@ protected:
         GameDataManager* data = GameDataManager::Instance();
         data->gameDataContainer.emplace();
         data->gameDataContainer->userInfo.game_level = level;
+        state->HandDownRules(); // the gates are the level start's
     }
 
     // Exactly one physics step (and the frame around it).

@@ -60,10 +60,12 @@ TEST_F(BringDownTest, PopsBlastsStateRequestsAndItemsLeaveABringDownWhereItIs) {
     inPlace();
     for (const ITEM_TYPE item : {ITEM_TYPE::PUNCH_GUN, ITEM_TYPE::DART_HOR, ITEM_TYPE::SHUFFLE}) {
         state->selectedItem = item;
+        state->HandDownRules();
         EXPECT_FALSE(Tap(1, 1));
         EXPECT_FALSE(Tap(3, 1));
     }
     state->selectedItem = ITEM_TYPE::NONE;
+    state->HandDownRules();
     inPlace();
 }
 

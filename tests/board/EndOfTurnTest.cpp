@@ -122,6 +122,7 @@ TEST_F(EndOfTurnTest, TheShuffleItemGivesUpAfterItsAttemptsAndKeepsTheLastArrang
     Layout({"RG"});
     map->remain_start_item_rocket = 1;
     state->selectedItem = ITEM_TYPE::SHUFFLE;
+    state->HandDownRules();
     map->DoShuffleItem();
     EXPECT_EQ(state->GetSelectedItem(), ITEM_TYPE::NONE);
     const int turnsBefore = EndOfTurns();
@@ -153,6 +154,7 @@ TEST_F(EndOfTurnTest, ABlockThatNeverLandsHoldsTheMoveTestForABoundedNumberOfFra
 TEST_F(EndOfTurnTest, AMoveMadeWithAnItemChosenClearsTheChoice) {
     Layout({"RR"});
     state->selectedItem = ITEM_TYPE::PUNCH_GUN;
+    state->HandDownRules();
     map->isJellyLevel = true;
     map->removeJellyThisTurn = true;
     map->UpdateBlockImage(true);
@@ -164,8 +166,10 @@ TEST_F(EndOfTurnTest, AMoveMadeWithAnItemChosenClearsTheChoice) {
 TEST_F(EndOfTurnTest, OnlyThePlayingAndStartingStatesSettleATurn) {
     Layout({"RR"});
     state->gameState = IngameStateManager::GAME_STATE::CLEAR;
+    state->HandDownRules();
     map->UpdateBlockImage(true);
     state->gameState = IngameStateManager::GAME_STATE::START;
+    state->HandDownRules();
     map->UpdateBlockImage(true);
     EXPECT_EQ(EndOfTurns(), 1);
 }

@@ -20,6 +20,7 @@ protected:
         TurnFixture::SetUp();
         DropOnly("b5");
         state->gameState = IngameStateManager::GAME_STATE::FINALE;
+        state->HandDownRules();
     }
 
     template <class T>
@@ -166,6 +167,7 @@ TEST_F(FinaleTest, ASkipStopsTheRocketsTheFiringAndThePopup) {
     StartFinale(3);
     h.RunSeconds(0.35); // two rockets made
     state->isSkipFinale = true;
+    state->HandDownRules();
     h.RunSeconds(5);
 
     const auto specials = Specials();

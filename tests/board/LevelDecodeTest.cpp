@@ -27,6 +27,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Templates.h"
+#include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 
 namespace {
@@ -275,6 +276,7 @@ TEST_F(LevelDecodeTest, GoalsAreTheItemsBeforeTheClosingSlashAndOnlyJamSaltAndPo
         engine::Destroy(state->gameObject());
         h.StepFrame();
         state = IngameStateManager::Instance();
+        GamePlayScene::ConnectBoard(*map, *state);
 
         ASSERT_TRUE(map->StartLevel(Record(BoardText("b1").str(), c.goals)));
         EXPECT_EQ(state->goalNum, c.goalNum);

@@ -230,6 +230,7 @@ TEST_F(ObstacleTest, AToasterRefusesHitsWhileItsToastIsInTheAirAndShootsNoneInTh
     EXPECT_EQ(state->goals_ui_count[1], shown - 1) << "the landed toast counts on its goal icon";
 
     state->gameState = IngameStateManager::GAME_STATE::FINALE;
+    state->HandDownRules();
     for (int hit = 0; hit < 2; ++hit) {
         ASSERT_TRUE(toaster->TryCollectObstacle(COLOR::NONE));
         map->PangBlocks(false);

@@ -80,7 +80,7 @@ protected:
     UserGameDataContainer& record() { return *GameDataManager::GameData(); }
 
     std::string CacheText() {
-        engine::BytesResult bytes = ZipUtil::DecompressBytesFromFile(manager().PATH_PREVIOUS_GAME_INIT);
+        engine::BytesResult bytes = ZipUtil::DecompressBytesFromFile(manager().PATH_PREVIOUS_GAME_INIT, ZipUtil::Content::StateCache);
         EXPECT_TRUE(bytes.ok()) << bytes.error();
         return {bytes.value().begin(), bytes.value().end()};
     }

@@ -173,6 +173,27 @@ TEST_F(LevelDataStoreTest, DeveloperBuildsLoadTheTsAssets) {
     }
 }
 
+// The play scene's and the title's loader: the built-in list at once (the developer one in a
+// developer build), a list already loaded kept, a broken asset refused with a line.
+TEST_F(LevelDataStoreTest, EnsureLevelDataLoadsTheBuiltInLevelsOnceAndKeepsALoadedList) {
+    EXPECT_FALSE(GameDataManager::EnsureLevelData());
+    EXPECT_TRUE(Debug::HasLine("[GameDataManager] built-in levels InitData/GameLevelData not loaded: "));
+    EXPECT_EQ(GameDataManager::LevelData(), nullptr);
+
+    WriteLevelAsset("InitData/GameLevelData.bytes", 12);
+    WriteLevelAsset("InitData/GameLevelData_TS.bytes", 7);
+    EXPECT_EQ(GameDataManager::LoadBuiltInLevels().value().gameRankList.size(), 12u);
+    Version_PL::Instance()->isDevVersion = true;
+    ASSERT_TRUE(GameDataManager::EnsureLevelData());
+    EXPECT_EQ(LevelCount(), 7u);
+    Version_PL::Instance()->isDevVersion = false;
+    ASSERT_TRUE(GameDataManager::EnsureLevelData());
+    EXPECT_EQ(LevelCount(), 7u); // loaded already: kept
+
+    const std::vector<std::uint8_t> notCompressed = {'[', ']'};
+    EXPECT_FALSE(GameDataManager::ReadLevelAsset(notCompressed).ok());
+}
+
 TEST_F(LevelDataStoreTest, MissingLevelAssetIsLoggedAndLeavesTheLevelDataUnset) {
     manager().SetGameLevelDataFromFile();
     h.StepFrames(2);

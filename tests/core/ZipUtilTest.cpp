@@ -89,7 +89,7 @@ TEST_F(ZipUtilTest, FilesRoundTripAtEveryBlockSize) {
             EXPECT_EQ((Bytes{written.value().begin(), written.value().begin() + 4}), Bytes(4, 0));
         }
 
-        const engine::BytesResult back = ZipUtil::DecompressBytesFromFile(file);
+        const engine::BytesResult back = ZipUtil::DecompressBytesFromFile(file, ZipUtil::Content::StateCache);
         ASSERT_TRUE(back.ok()) << back.error();
         EXPECT_EQ(back.value(), data);
     }
@@ -143,8 +143,28 @@ TEST_F(ZipUtilTest, RefusesFramesThatDoNotHoldExactlyTheDeclaredBytes) {
     }
 }
 
+// Damage inside the stream fails a checksum: it is reported as corrupt, never as a stream that
+// holds more than its length field says, whichever byte is hit.
+TEST_F(ZipUtilTest, DamageInsideTheStreamIsReportedAsCorrupt) {
+    const Bytes good = Frame(SampleBytes(30'000));
+    constexpr std::size_t kStreamHeader = ZipUtil::kLengthFieldBytes + 4;  // "BZh9"
+    int corrupt = 0;
+    for (std::size_t at = kStreamHeader; at < good.size(); at += 17) {
+        for (std::uint8_t bit : {0x01, 0x80}) {
+            Bytes damaged = good;
+            damaged[at] ^= bit;
+            const engine::BytesResult result = ZipUtil::DecompressBytes(damaged, 64 * 1024);
+            ASSERT_FALSE(result.ok()) << "byte " << at;
+            EXPECT_EQ(result.error().find("more than the declared"), std::string::npos)
+                << "byte " << at << ": " << result.error();
+            if (result.error().find("corrupt") != std::string::npos) ++corrupt;
+        }
+    }
+    EXPECT_GT(corrupt, 0);
+}
+
 TEST_F(ZipUtilTest, MissingFileIsAnError) {
-    EXPECT_FALSE(ZipUtil::DecompressBytesFromFile(DataFile("absent.z")).ok());
+    EXPECT_FALSE(ZipUtil::DecompressBytesFromFile(DataFile("absent.z"), ZipUtil::Content::StateCache).ok());
 }
 
 // One 64 KiB slice per frame: floor(N / 65536) frame waits before the level data is set.
@@ -207,7 +227,7 @@ TEST_F(ZipUtilTest, TimedCompressionWritesTheFileAfterItsLastSlice) {
     h.StepFrame();
     EXPECT_FALSE(FileSystem::Exists(file));
     h.StepFrame();
-    const engine::BytesResult back = ZipUtil::DecompressBytesFromFile(file);
+    const engine::BytesResult back = ZipUtil::DecompressBytesFromFile(file, ZipUtil::Content::StateCache);
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back.value(), data);
 }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoPlayDriver.h"
 #include "core/GameGlobalData.h"
 #include "engine/GameObject.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
 #include "support/PlaySceneSetup.h"
-#include "tools/autoplay/AutoPlayDriver.h"
 
 namespace {
 

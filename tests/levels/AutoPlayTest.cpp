@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "core/records/LevelRecords.h"
-#include "tools/autoplay/AutoPlayer.h"
 #include "tools/levelpack/LevelSource.h"
 
 namespace fs = std::filesystem;

@@ -66,6 +66,18 @@ TEST_F(ReplyReadersTest, UserInfoCopiesOnlyTheKnownMembers) {
     EXPECT_EQ(record.ToSavedJson()["userInfo"]["coin"], 150);   // what the cache saves
 }
 
+// Text holding anything but one integer leaves the member as it was; a doubled sign is no number.
+TEST_F(ReplyReadersTest, UserInfoKeepsAMemberWhoseTextIsNoInteger) {
+    UserGameDataContainer& record = Load(R"({"userInfo": {"coin": 10, "game_level": 3}})");
+    network->SetUserInfo(engine::Json::parse(R"({"coin": "+-5", "game_level": "+8"})"));
+    EXPECT_EQ(record.userInfo.coin, 10);
+    EXPECT_EQ(record.userInfo.game_level, 8);
+    for (const char* text : {R"({"coin": " 5"})", R"({"coin": "5x"})", R"({"coin": "+"})", R"({"coin": "1.5"})"}) {
+        network->SetUserInfo(engine::Json::parse(text));
+        EXPECT_EQ(record.userInfo.coin, 10) << text;
+    }
+}
+
 TEST_F(ReplyReadersTest, HonorPointsAlsoReachThePlayersLeagueRow) {
     Load(R"({"userInfo": {"hv_uid": "77"}})");
     network->leagueMemberList.resize(2);

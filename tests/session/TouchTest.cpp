@@ -198,6 +198,7 @@ TEST_F(TouchTest, AReleaseOverTheHudTapsNothingUnlessAnItemIsSelectedAndAnItemTa
     EXPECT_EQ(state->GetMoveCount(), 20);
 
     state->selectedItem = ITEM_TYPE::PUNCH_GUN;
+    state->HandDownRules();
     Tap(0, 0);
     EXPECT_EQ(state->GetMoveCount(), 20);
 }

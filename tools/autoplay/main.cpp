@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "engine/Debug.h"
 #include "engine/StringFormat.h"
-#include "tools/autoplay/AutoPlayer.h"
 #include "tools/levelcheck/LevelChecker.h"
 #include "tools/levelpack/LevelSource.h"
 

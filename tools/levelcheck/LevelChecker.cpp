@@ -8,15 +8,14 @@
 
 #include "board/BoardTemplates.h"
 #include "board/DataParsingManager.h"
-#include "board/IngameImageManager.h"
-#include "board/IngameMapManager.h"
+#include "board/LevelDecoder.h"
 #include "core/GameDataManager.h"
-#include "core/Singleton.h"
-#include "core/ZipUtil.h"
+#include "core/NumberText.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
+#include "engine/Templates.h"
 #include "engine/Time.h"
 
 namespace levelcheck {
@@ -33,25 +32,14 @@ constexpr std::string_view kRule =
     "a level refused only because its block class is not built yet is not playable yet: "
     "it does not fail the check, the class lands later";
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        pieces.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return pieces;
-        text.remove_prefix(at + 1);
-    }
-}
-
 // Appends `code` once, in order of first appearance.
 void AddOnce(std::vector<std::string>& codes, std::string_view code) {
     if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.emplace_back(code);
 }
 
-template <class Table>
-CodeUsage UsageOf(const Table& table, const std::set<std::string, std::less<>>& used) {
+CodeUsage UsageOf(const std::vector<std::string>& table, const std::set<std::string, std::less<>>& used) {
     CodeUsage usage;
-    for (const auto& row : table) (used.contains(row.first) ? usage.used : usage.unused).push_back(row.first);
+    for (const std::string& code : table) (used.contains(code) ? usage.used : usage.unused).push_back(code);
     return usage;
 }
 
@@ -63,29 +51,20 @@ void AppendCodes(std::string& text, std::string_view what, const CodeUsage& usag
     text += "\n";
 }
 
-// The play scene's board pieces on a scratch engine: templates, sprites and the goal table.
-class ScratchBoard {
-public:
-    ScratchBoard() : engine_(std::make_unique<engine::ManualClock>()) {
-        ResetSingletonsForTest();   // none of an outer engine's instances may stand in for ours
-        BoardTemplates::Register();
-        BoardTemplates::FillSprites(*IngameImageManager::Instance());
-        DataParsingManager::Instance()->SetGoalImageDic();
-    }
-    ~ScratchBoard() { ResetSingletonsForTest(); }
-    ScratchBoard(const ScratchBoard&) = delete;
-    ScratchBoard& operator=(const ScratchBoard&) = delete;
+// The pool objects whose block class has a board template. The templates are the one thing
+// the check asks an engine for: a scratch one, for as long as it takes to list them.
+std::set<std::string, std::less<>> BuiltClasses() {
+    const engine::Engine scratch(std::make_unique<engine::ManualClock>());
+    BoardTemplates::Register();
+    std::set<std::string, std::less<>> built;
+    for (const auto& [code, entry] : LevelDecoder::CodeTable())
+        if (engine::Templates::Has(entry.name)) built.insert(entry.name);
+    return built;
+}
 
-    IngameMapManager& map() { return *IngameMapManager::Instance(); }
-    const auto& goalTable() { return DataParsingManager::Instance()->goalImageDic(); }
-
-private:
-    engine::Engine engine_;
-};
-
-LevelVerdict Decode(IngameMapManager& map, const GameInfo_Json& record) {
+LevelVerdict Decode(const GameInfo_Json& record, const LevelDecoder::ClassCheck& isBuilt) {
     const std::size_t before = engine::Debug::CapturedLinesSnapshot().size();
-    const bool built = map.StartLevel(record);
+    const bool built = LevelDecoder::Decode(record, isBuilt).plan.has_value();
     const std::vector<engine::LogLine> lines = engine::Debug::CapturedLinesSnapshot();
 
     LevelVerdict verdict{record.gid, built ? Verdict::Playable : Verdict::Refused, {}, {}};
@@ -110,7 +89,7 @@ LevelVerdict Decode(IngameMapManager& map, const GameInfo_Json& record) {
         verdict.verdict = Verdict::NotPlayableYet;
         // A drop rate with an unbuilt class stops the decoder before the cells; the cells'
         // own faults must not hide behind it.
-        const IngameMapManager::BlockCodes cells = IngameMapManager::ReadBlockCodes(record.block_data);
+        const LevelDecoder::BlockCodes cells = LevelDecoder::ReadBlockCodes(record.block_data);
         if (!cells.error.empty()) {
             verdict.verdict = Verdict::Refused;
             verdict.line += "; and behind it, block_data: " + cells.error;
@@ -156,43 +135,45 @@ CheckReport LevelChecker::Check(const std::vector<GameInfo_Json>& levels) {
             report.listErrors.push_back(engine::Format("position {0} holds gid {1}; the game finds level N at position N",
                                                        i + 1, levels[i].gid));
 
+    const std::set<std::string, std::less<>> builtClasses = BuiltClasses();
+    const LevelDecoder::ClassCheck isBuilt = [&builtClasses](const std::string& objectName) {
+        return builtClasses.contains(objectName);
+    };
+
     engine::Debug::CaptureLines(true);
     std::set<std::string, std::less<>> usedMap;
     std::set<std::string, std::less<>> usedGoals;
-    {
-        ScratchBoard board;
-        for (const GameInfo_Json& record : levels) {
-            report.levels.push_back(Decode(board.map(), record));
-            for (std::string& code : MapCodesOf(record)) usedMap.insert(std::move(code));
-            for (std::string& code : GoalCodesOf(record)) usedGoals.insert(std::move(code));
-        }
-        report.goalCodes = UsageOf(board.goalTable(), usedGoals);
+    for (const GameInfo_Json& record : levels) {
+        report.levels.push_back(Decode(record, isBuilt));
+        for (std::string& code : MapCodesOf(record)) usedMap.insert(std::move(code));
+        for (std::string& code : GoalCodesOf(record)) usedGoals.insert(std::move(code));
     }
-    report.mapCodes = UsageOf(IngameMapManager::CodeTable(), usedMap);
+    report.goalCodes = UsageOf(DataParsingManager::GoalCodes(), usedGoals);
+    std::vector<std::string> mapCodes;
+    for (const auto& row : LevelDecoder::CodeTable()) mapCodes.push_back(row.first);
+    report.mapCodes = UsageOf(mapCodes, usedMap);
     return report;
 }
 
 LevelsResult LevelChecker::ReadPackedAsset(const std::filesystem::path& file) {
     engine::BytesResult bytes = engine::FileSystem::ReadAllBytes(file);
     if (!bytes) return LevelsResult::Fail(file.string() + ": " + bytes.error());
-    const engine::BytesResult text = ZipUtil::DecompressBytes(bytes.value());
-    if (!text) return LevelsResult::Fail(file.string() + ": " + text.error());
-    engine::JsonResult<GameLevelDataContainer> container =
-        GameLevelDataContainer::FromArrayText(std::string(text.value().begin(), text.value().end()));
-    if (!container) return LevelsResult::Fail(file.string() + ": " + container.error());
-    return LevelsResult::Ok(std::move(container).value().gameRankList);
+    engine::FileResult<GameLevelDataContainer> levels = GameDataManager::ReadLevelAsset(bytes.value());
+    if (!levels) return LevelsResult::Fail(file.string() + ": " + levels.error());
+    return LevelsResult::Ok(std::move(levels).value().gameRankList);
 }
 
 LevelsResult LevelChecker::ReadBuiltInAsset() {
-    const std::optional<std::filesystem::path> file = engine::Resources::Find(GameDataManager::kLevelAssetName);
-    if (!file)
+    if (!engine::Resources::Exists(GameDataManager::kLevelAssetName))
         return LevelsResult::Fail(engine::Format("resource not found: {0} (build the game first: the build packs it)",
                                                  GameDataManager::kLevelAssetName));
-    return ReadPackedAsset(*file);
+    engine::FileResult<GameLevelDataContainer> levels = GameDataManager::LoadBuiltInLevels();
+    if (!levels) return LevelsResult::Fail(std::string(GameDataManager::kLevelAssetName) + ": " + levels.error());
+    return LevelsResult::Ok(std::move(levels).value().gameRankList);
 }
 
 std::vector<std::string> LevelChecker::MapCodesOf(const GameInfo_Json& record) {
-    const auto& table = IngameMapManager::CodeTable();
+    const auto& table = LevelDecoder::CodeTable();
     std::vector<std::string> codes;
     const auto add = [&](std::string_view code) {
         if (table.find(std::string(code)) != table.end()) AddOnce(codes, code);
@@ -200,26 +181,26 @@ std::vector<std::string> LevelChecker::MapCodesOf(const GameInfo_Json& record) {
 
     // The cells as the decoder lays them, 2x2 quarters written in; a board that does not
     // read whole still counts what its cells name.
-    const IngameMapManager::BlockCodes cells = IngameMapManager::ReadBlockCodes(record.block_data);
+    const LevelDecoder::BlockCodes cells = LevelDecoder::ReadBlockCodes(record.block_data);
     if (cells.error.empty()) {
         for (const auto& column : cells.codes)
             for (const std::string& code : column) add(code);
     } else {
-        for (std::string_view code : Split(record.block_data, '/')) add(code);
+        for (std::string_view code : NumberText::Split(record.block_data, '/')) add(code);
     }
-    for (std::string_view item : Split(record.block_cover_data, '/'))
-        if (const auto parts = Split(item, '_'); parts.size() >= 3) add(parts[2]);
-    for (std::string_view column : Split(record.drop_rate, '|'))
-        for (std::string_view entry : Split(column, '/')) add(Split(entry, '_').front());
-    for (std::string_view column : Split(record.drop_block_data, '_'))
-        for (std::string_view code : Split(column, '/')) add(code);
+    for (std::string_view item : NumberText::Split(record.block_cover_data, '/'))
+        if (const auto parts = NumberText::Split(item, '_'); parts.size() >= 3) add(parts[2]);
+    for (std::string_view column : NumberText::Split(record.drop_rate, '|'))
+        for (std::string_view entry : NumberText::Split(column, '/')) add(NumberText::Split(entry, '_').front());
+    for (std::string_view column : NumberText::Split(record.drop_block_data, '_'))
+        for (std::string_view code : NumberText::Split(column, '/')) add(code);
     return codes;
 }
 
 std::vector<std::string> LevelChecker::GoalCodesOf(const GameInfo_Json& record) {
     std::vector<std::string> codes;
-    for (std::string_view item : Split(record.goal_data, '/'))
-        if (const auto parts = Split(item, '_'); parts.size() >= 2 && !parts[0].empty()) AddOnce(codes, parts[0]);
+    for (std::string_view item : NumberText::Split(record.goal_data, '/'))
+        if (const auto parts = NumberText::Split(item, '_'); parts.size() >= 2 && !parts[0].empty()) AddOnce(codes, parts[0]);
     return codes;
 }
 

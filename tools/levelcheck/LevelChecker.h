@@ -1,14 +1,13 @@
 #pragma once
-// Decodes level records with the board's own decoder (IngameMapManager::StartLevel) and
-// says which levels it refuses and which map and goal codes the levels use.
+// Decodes level records with the board's own decoder (LevelDecoder, which StartLevel uses)
+// and says which levels it refuses and which map and goal codes the levels use.
 //
 // One rule: a level refused only because a block class it names is not built yet (the
 // decoder's "block class not built" line) is "not playable yet", not refused: the class
 // lands later, and the level needs no change for it. Every other refusal fails the check.
 //
-// The check builds each board as the play scene would, on a scratch engine of its own, so
-// it sets the same level globals (goals, trophies, map gaps) and resets the single-instance
-// components around it: run it from a tool, or from a test that resets them too.
+// The decode needs no engine, pool or single-instance component; only the list of built
+// block classes is read once from the board templates, on a scratch engine.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <map>
 #include <optional>
 #include <utility>
 
 #include "board/DataParsingManager.h"
 #include "board/IngameImageManager.h"
+#include "core/NumberText.h"
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
@@ -102,9 +102,8 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 std::optional<int> Number(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
+    const std::optional<int> value = NumberText::ParseInt(text, NumberText::kDigitsOnly);
+    if (!value || *value < 0) return std::nullopt;
     return value;
 }
 
@@ -325,9 +324,7 @@ private:
             return every;
         }
         std::vector<int> columns;
-        for (std::size_t at = 0; at <= text.size();) {
-            const std::size_t end = std::min(text.find(',', at), text.size());
-            const std::string_view part = text.substr(at, end - at);
+        for (const std::string_view part : NumberText::Split(text, ',')) {
             const std::size_t dash = part.find('-');
             const std::optional<int> first = Number(part.substr(0, dash));
             const std::optional<int> last = dash == std::string_view::npos ? first : Number(part.substr(dash + 1));
@@ -337,7 +334,6 @@ private:
                 return std::nullopt;
             }
             for (int x = *first; x <= *last; ++x) columns.push_back(x);
-            at = end + 1;
         }
         return columns;
     }

@@ -3,11 +3,11 @@
 #include "analytics/pipeline/AppEventUtility.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 
+#include "core/NumberText.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
@@ -22,10 +22,7 @@ namespace {
 std::optional<std::int64_t> InstallIdSeconds(std::string_view installId) {
     const std::size_t dash = installId.find('-');
     if (dash == 0 || dash == std::string_view::npos) return std::nullopt;
-    std::int64_t seconds = 0;
-    const auto [end, error] = std::from_chars(installId.data(), installId.data() + dash, seconds);
-    if (error != std::errc() || end != installId.data() + dash) return std::nullopt;
-    return seconds;
+    return NumberText::ParseInt64(installId.substr(0, dash), NumberText::kDigitsOnly);
 }
 
 std::string_view LanguageName(engine::SystemLanguage language) {

@@ -2,6 +2,12 @@
 
 #include <array>
 
+#include "core/NumberText.h"
+#include "engine/Debug.h"
+#include "engine/Json.h"
+#include "engine/Settings.h"
+#include "engine/StringFormat.h"
+
 namespace {
 
 enum class Kind { Null, Scalar, String, Array, Object };
@@ -15,9 +21,12 @@ struct Element {
 // A single pass over the text. Each Parse* leaves pos_ after what it read, or returns false.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : s_(text) {}
+    Reader(std::string_view text, const engine::JsonBudget& budget) : s_(text), counter_(budget) {}
+
+    const engine::JsonBudgetCounter& counter() const { return counter_; }
 
     std::optional<std::vector<LanguageRow>> Table() {
+        if (!counter_.Bytes(s_.size()) || !counter_.Value() || !counter_.Enter()) return std::nullopt;
         if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
         SkipSpace();
         if (!Take('[')) return std::nullopt;
@@ -55,6 +64,7 @@ private:
     // Any JSON value. For an array, `items` (when given) receives its first three elements.
     bool Value(int depth, Element& out, std::array<Element, 3>* items, std::size_t* itemCount) {
         if (depth > LanguageTable::kMaxDepth) return false;
+        if (!counter_.Value()) return false;
         SkipSpace();
         if (AtEnd()) return false;
         const std::size_t start = pos_;
@@ -67,6 +77,7 @@ private:
         }
         case '[': {
             ++pos_;
+            if (!counter_.Enter()) return false;
             std::size_t count = 0;
             SkipSpace();
             if (!Take(']')) {
@@ -81,12 +92,14 @@ private:
                     return false;
                 }
             }
+            counter_.Leave();
             if (itemCount) *itemCount = count;
             out = {Kind::Array, Since(start), {}};
             return true;
         }
         case '{': {
             ++pos_;
+            if (!counter_.Enter()) return false;
             SkipSpace();
             if (!Take('}')) {
                 for (;;) {
@@ -95,6 +108,7 @@ private:
                     if (!String(name)) return false;
                     SkipSpace();
                     if (!Take(':')) return false;
+                    if (!counter_.Member()) return false;
                     Element member;
                     if (!Value(depth + 1, member, nullptr, nullptr)) return false;
                     SkipSpace();
@@ -103,6 +117,7 @@ private:
                     return false;
                 }
             }
+            counter_.Leave();
             out = {Kind::Object, Since(start), {}};
             return true;
         }
@@ -197,8 +212,26 @@ private:
 
     std::string_view s_;
     std::size_t pos_ = 0;
+    engine::JsonBudgetCounter counter_;
 };
 
 } // namespace
 
-std::optional<std::vector<LanguageRow>> LanguageTable::Parse(std::string_view text) { return Reader(text).Table(); }
+std::size_t LanguageTable::MaxBytes() {
+    const std::string text = engine::Settings::Get(kMaxBytesSetting);
+    const std::optional<int> bytes = text.empty() ? std::nullopt : NumberText::ParseInt(text);
+    if (!text.empty() && (!bytes || *bytes <= 0))
+        engine::Debug::LogWarning(engine::Format("[LanguageTable] setting {0} is not a positive byte count; using {1}",
+                                                 kMaxBytesSetting, kDefaultMaxBytes));
+    return bytes && *bytes > 0 ? static_cast<std::size_t>(*bytes) : kDefaultMaxBytes;
+}
+
+std::optional<std::vector<LanguageRow>> LanguageTable::Parse(std::string_view text) {
+    engine::JsonBudget budget = engine::JsonBudget::ForBytes(MaxBytes());
+    budget.maxDepth = kMaxDepth;
+    Reader reader(text, budget);
+    std::optional<std::vector<LanguageRow>> rows = reader.Table();
+    if (!rows && !reader.counter().error().empty())
+        engine::Debug::LogWarning("[LanguageTable] not read: " + reader.counter().error());
+    return rows;
+}

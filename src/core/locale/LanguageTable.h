@@ -23,8 +23,13 @@ public:
     // Arrays and objects nested deeper than this (the table itself is level 1) are refused,
     // so hostile text cannot exhaust the stack.
     static constexpr int kMaxDepth = 256;
+    // Tables are downloaded, so their size cap is a setting: a few times the largest table.
+    static constexpr std::string_view kMaxBytesSetting = "limits.language_table_bytes";
+    static constexpr std::size_t kDefaultMaxBytes = std::size_t{1} << 20;
+    static std::size_t MaxBytes();
 
     // The valid rows in file order; none when the text is not a JSON array with elements
-    // (an empty text, an empty array and malformed JSON included).
+    // (an empty text, an empty array and malformed JSON included), or when the text passes the
+    // budget of MaxBytes() (a warning says which limit).
     static std::optional<std::vector<LanguageRow>> Parse(std::string_view text);
 };

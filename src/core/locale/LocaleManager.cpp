@@ -1,11 +1,11 @@
 #include "core/locale/LocaleManager.h"
 
 #include <array>
-#include <charconv>
 #include <limits>
 #include <utility>
 
 #include "core/GameGlobalData.h"
+#include "core/NumberText.h"
 #include "core/ServiceSettings.h"
 #include "core/Version_PL.h"
 #include "engine/Application.h"
@@ -45,12 +45,7 @@ std::string WithLineBreaks(std::string_view text) {
     }
 }
 
-std::optional<int> ParseInt(std::string_view digits) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
-    return value;
-}
+std::optional<int> ParseInt(std::string_view digits) { return NumberText::ParseInt(digits, NumberText::kDigitsOnly); }
 
 // A version is a whole number, sent as a decimal string (or, leniently, as a JSON integer).
 std::optional<int> VersionValue(const engine::Json& value) {
@@ -325,7 +320,9 @@ void LocaleManager::GetAllLangVersionFromServer(std::function<void()> onSuccess,
 
 void LocaleManager::OnServerLanguageVersions(std::string_view text, const std::function<void()>& onSuccess) {
     inProgress = false;
-    const engine::JsonResult<engine::Json> json = engine::ParseJson(text);
+    // One version per language: a few hundred bytes.
+    constexpr engine::JsonBudget kBudget = engine::JsonBudget::ForBytes(std::size_t{64} << 10);
+    const engine::JsonResult<engine::Json> json = engine::ParseJson(text, kBudget);
     if (json.ok() && json.value().is_object())
         ParsingServerVersion(json.value());
     else

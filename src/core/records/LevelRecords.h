@@ -59,8 +59,10 @@ struct GameLevelDataContainer {
     std::vector<SubGameInfo_Json> subGameList;
     DORVANE_RECORD(GameLevelDataContainer, gameRankList, subGameList)
 
-    // The built-in asset's text: a JSON array whose element 0 is the container.
-    static engine::JsonResult<GameLevelDataContainer> FromArrayText(std::string_view text);
+    // The built-in asset's text: a JSON array whose element 0 is the container. The callers
+    // pass the level data's budget (the engine's default when they have none).
+    static engine::JsonResult<GameLevelDataContainer> FromArrayText(std::string_view text,
+                                                                    const engine::JsonBudget& budget = {});
 };
 
 // A batch of new level records: the server's `newLevelsInfo` and the level-update file.

@@ -1,12 +1,12 @@
-#include "tools/autoplay/AutoPlayDriver.h"
+#include "app/AutoPlayDriver.h"
 
 #include <algorithm>
 
+#include "app/AutoPlayer.h"
 #include "board/IngameMapManager.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "session/IngameStateManager.h"
-#include "tools/autoplay/AutoPlayer.h"
 
 namespace autoplay {
 

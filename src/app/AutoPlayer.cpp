@@ -1,4 +1,4 @@
-#include "tools/autoplay/AutoPlayer.h"
+#include "app/AutoPlayer.h"
 
 #include <algorithm>
 #include <array>
