@@ -152,7 +152,7 @@ const CLI::Validator kSeconds(
 
 // The built-in levels, read now so that a --level past them stops the run before it starts.
 std::size_t BuiltInLevelCount() {
-    if (!GamePlayScene::EnsureLevelData()) return 0;
+    if (!GameDataManager::EnsureLevelData()) return 0;
     const GameLevelDataContainer* levels = GameDataManager::LevelData();
     return levels ? levels->gameRankList.size() : 0;
 }
