@@ -349,8 +349,9 @@ void CoppaGDPRChecker::CheckGDPR(std::function<void()> OnGDPRFinished) {
             showConsentPopup(std::move(OnGDPRFinished));
             return;
         }
+        // Nothing is stored: the question comes back in the next run, as when offline.
         engine::Debug::LogWarning("[COPPA] no consent popup in this scene");
-        return;
+        return done();
     }
     if (isNeedToShowGDPR) {
         engine::Debug::Log("Is not EU : veritied");
