@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/AutoPlayDriver.h"
 #include "core/GameDataManager.h"
@@ -24,6 +25,8 @@
 #include "engine/StringFormat.h"
 #include "engine/sdl/SdlBackend.h"
 #include "session/GamePlayScene.h"
+#include "title/GameStart.h"
+#include "title/InputScript.h"
 
 namespace {
 
@@ -39,6 +42,7 @@ struct Options {
     std::string screenshot;
     int level = 0; // 0: the boot scene
     bool autoplay = false;
+    std::string script;
 };
 
 // Where the bot's run of a level leaves its pictures: every fifth move and the end.
@@ -170,6 +174,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot, "Where --screenshot-after writes (default: the data folder)");
     app.add_flag("--autoplay", options.autoplay, "Developer: the bot plays the --level, with screenshots in the data folder");
     app.add_option("--level", options.level, "Developer: start straight on built-in level N")->check(CLI::Range(1, std::numeric_limits<int>::max()));
+    app.add_option("--script", options.script, "Timed inputs from this file (presses, typed text, back key)")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
     if (options.autoplay && (options.level <= 0 || options.headless)) {
         std::cerr << "--autoplay plays a --level in the window or offscreen" << std::endl;
@@ -195,7 +201,8 @@ int main(int argc, char** argv) {
         }
     }
     e.OpenDeviceStore();
-    e.RegisterScene("Boot", [](engine::Scene&) { engine::GameObject::Create("Boot"); });
+    GameStart::RegisterScenes();
+    GamePlayScene::Register();
     if (options.level > 0) {
         // Until the title and the lobby exist, a level is reached from the command line only.
         GameGlobalData::NowPlayLevel = options.level;
@@ -207,14 +214,23 @@ int main(int argc, char** argv) {
         });
         e.LoadScene(std::string(GamePlayScene::kSceneName));
     } else {
-        e.LoadScene("Boot");
+        e.LoadScene(std::string(GameStart::kSceneName));
+    }
+    if (!options.script.empty()) {
+        std::string error;
+        std::optional<std::vector<InputScript::Step>> steps = InputScript::Load(options.script, &error);
+        if (!steps) {
+            std::cerr << "--script: " << error << std::endl;
+            return 2;
+        }
+        InputScript::Run(std::move(*steps));
     }
 
     if (!options.headless) {
         const int code = RunWindowed(e, options);
         e.Quit();
         engine::Debug::Log(engine::Format("[Dorvane] ran {0} frames; bye", e.timeState().frame));
-        return code;
+        return code != 0 ? code : (InputScript::failed ? 1 : 0);
     }
 
     const double quitAfter = options.quitAfter.value_or(1.0);
@@ -223,5 +239,5 @@ int main(int argc, char** argv) {
     RunLoop(e, quitAfter);
     e.Quit();
     engine::Debug::Log(engine::Format("[Dorvane] ran {0} frames; bye", e.timeState().frame));
-    return 0;
+    return InputScript::failed ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 #include "server/NetworkManager.h"
+#include "title/Login.h"
 
 #include <algorithm>
 #include <charconv>
@@ -1202,8 +1203,7 @@ namespace {
 
 bool IsTitleScene() {
     const int scene = GameGlobalData::CURRENT_SCENE;
-    return scene != GameGlobalData::LOBBY_SCENE && scene != GameGlobalData::INGAME_SCENE &&
-           scene != GameGlobalData::MAIN_SCENE;
+    return scene != GameGlobalData::LOBBY_SCENE && scene != GameGlobalData::INGAME_SCENE;
 }
 
 std::string LocaleName() {
@@ -1213,8 +1213,11 @@ std::string LocaleName() {
 } // namespace
 
 void NetworkManager::StartWithPreviousGameInitData() {
-    // Login::StartWithPreviousGameInitData (the title's own start from the stored state)
-    // lands with the title scene; until then the stored state is applied here.
+    // The title's own start from the stored state, which then leaves the title once.
+    if (const auto titles = engine::FindObjectsOfType<Login>(); !titles.empty()) {
+        titles.front()->StartWithPreviousGameInitData();
+        return;
+    }
     if (GameDataManager* data = GameDataManager::Instance()) data->SetOfflineGameData();
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "analytics/events/AppEventParameters.h"
+#include "analytics/consent/CoppaGDPRChecker.h"
 #include "analytics/pipeline/AppEventManager.h"
 #include "analytics/pipeline/DeviceDataCollector.h"
 #include "core/GameGlobalData.h"
@@ -706,4 +707,74 @@ void FacebookManager::AppsFlyerRetentionEvent(std::string_view name) {
     engine::Prefs::SetInt(name, 1);
     if (AppEventManager* facade = AppEventManager::Instance())
         facade->LogAdTrackerEvent(name, std::nullopt, true, true);
+}
+
+// ---- title, consent and time spent ----
+
+void FacebookManager::SendAppEventUpdatePopup(std::string_view type, std::string_view clicked) {
+    EventParameters parameters;
+    parameters.Set("UPDATE_TPYE", std::string(type));
+    parameters.Set("CLICK_BUTTON", std::string(clicked));
+    SendAppEvent("FB_FORCE_UPDATE_STATE_M", 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventFBLOGIN(std::string_view locationString, int clicked) {
+    EventParameters parameters;
+    parameters.Set("LOCATION_NAME", std::string(locationString));
+    parameters.Set("LEVEL_INFO", GameGlobalData::NowPlayLevel);
+    const LifeManager* lives = LifeManager::Instance();
+    parameters.Set("LIFE_INFO", lives ? lives->life : 0);
+    parameters.Set("LOGIN_BUTTON_CLICKED", clicked);
+    SendAppEvent("FB_LOGIN_INDUCEMENT_FUNNEL_M", 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventCoppa(int popupState) {
+    using AppEventParam::AppEventParameters;
+    using AppEventParam::ParamType;
+    EventParameters parameters;
+    AppEventParameters::SetParam(parameters, ParamType::PLAYER_UID);
+    AppEventParameters::SetParam(parameters, ParamType::PLAYER_LOGGED_IN_AS);
+    AppEventParameters::SetParam(parameters, ParamType::PLAYER_APP_VERSION);
+    const LocalDataManager* local = LocalDataManager::Instance();
+    parameters.Set("PLAYER_LANGUAGE", engine::Prefs::GetString("language"));
+    parameters.Set("PLAYER_COUNTRY", local ? local->GetCountryCode() : std::string());
+    const CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance();
+    parameters.Set("PLAYER_AGE", gate ? gate->UserAge : 0);
+    if (popupState == 0) parameters.Set("POPUP_INFO", std::string("Age Popup Opened"));
+    if (popupState == 1) parameters.Set("POPUP_INFO", std::string("Age Popup OK Button Clicked"));
+    SendAppEvent("AGE_POPUP_M", 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventGDPR(std::string_view country, int isNew, int actionType) {
+    EventParameters parameters;
+    parameters.Set("COUNTRY_INFO", std::string(country));
+    parameters.Set("IS_NEWMEMBER", isNew);
+    parameters.Set("GDPR_POPUP", actionType);
+    SendAppEvent("GDPR_USER_CHECKED", 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventTimeSpent(int where, int sec, std::string_view level, std::string_view stage,
+                                            std::string_view playType, int isUnlimitLife) {
+    using AppEventParam::AppEventParameters;
+    using AppEventParam::ParamType;
+    EventParameters parameters;
+    parameters.Set("TIME_SPENT_IN_SECOND", sec);
+    switch (where) {
+    case 0: parameters.Set("WHERE", std::string("Lobby")); break;
+    case 1: parameters.Set("WHERE", std::string("Ingame - Level")); break;
+    case 2: parameters.Set("WHERE", std::string("Ingame - TreasureHunt")); break;
+    case 3: parameters.Set("WHERE", std::string("Ingame - Champs League")); break;
+    case -1: parameters.Set("WHERE", std::string("Etc")); break;
+    default: break;
+    }
+    parameters.Set("LEVEL_NUMBER", std::string(level));
+    parameters.Set("STAGE_NUMBER", std::string(stage));
+    parameters.Set("LEVEL_PLAY_TYPE", std::string(playType));
+    for (ParamType type : {ParamType::PLAYER_UID, ParamType::PLATFORM, ParamType::PLAYER_VIP_TIER,
+                           ParamType::IS_CHAMP_LEAGUE_PLAYER, ParamType::PLAYER_LOGGED_IN_AS,
+                           ParamType::PLAYER_DAYS_SINCE_INSTALL, ParamType::PLAYER_DAYS_SINCE_LAST_PURCHASE,
+                           ParamType::PLAYER_DAYS_SINCE_LAST_LOGIN})
+        AppEventParameters::SetParam(parameters, type);
+    parameters.Set("IS_UNLIMITED_LIFE_ON", std::string(isUnlimitLife == 1 ? "Yes" : "No"));
+    SendAppEvent("TIME_SPENT_M", static_cast<float>(sec), parameters);
 }

@@ -84,6 +84,17 @@ public:
     // ---- lives ----
     // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with
     // where it happened and the levels as texts.
+    // "FB_FORCE_UPDATE_STATE_M": the update popup set up ("NULL"), closed or its store button.
+    void SendAppEventUpdatePopup(std::string_view type, std::string_view clicked);
+    // "FB_LOGIN_INDUCEMENT_FUNNEL_M": a login prompt shown (0) or pressed (1; the title's guest 2).
+    void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
+    // "AGE_POPUP_M": the birth-date popup shown (0) or its OK (1).
+    void SendAppEventCoppa(int popupState);
+    // "GDPR_USER_CHECKED": the consent popup shown (0) or accepted (1).
+    void SendAppEventGDPR(std::string_view country, int isNew, int actionType);
+    // "TIME_SPENT_M": one segment between two lobby starts.
+    void SendAppEventTimeSpent(int where, int sec, std::string_view level, std::string_view stage,
+                               std::string_view playType, int isUnlimitLife);
     void SendAppEventFreeLife(int location, std::string_view startLevel, std::string_view endLevel);
 
     // ---- coins ----

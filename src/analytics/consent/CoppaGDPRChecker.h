@@ -7,11 +7,20 @@
 // The birth month and the consent flag live in the device store under their own keys,
 // read and written here directly.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "analytics/consent/GDPR.h"
 #include "core/Singleton.h"
+#include "engine/Json.h"
+#include "engine/Routine.h"
+
+namespace Halvind::GDPR {
+enum class GDPR_ACTIVATE_TYPE : int { OFF = 0, NRU_ONLY = 1, ALL = 2 };
+std::string_view ActivateTypeName(GDPR_ACTIVATE_TYPE type);
+} // namespace Halvind::GDPR
 
 class CoppaGDPRChecker : public Singleton<CoppaGDPRChecker> {
 public:
@@ -46,6 +55,59 @@ public:
     // Records the acceptance on the device and asks for its upload at the next game start.
     static void SaveAcceptPP();
 
+    // ---- the gate ----
+    // The longest the title waits for the country lookup; a lookup still open then counts
+    // as one without a code.
+    static constexpr float kCountryLookupLimit = 10.f;
+
+    bool needToAgreeCoppaPolicy = false;
+    bool isEU = false;
+    bool isUS = false;
+    bool isNeedToShowGDPR = false;
+    bool isCountryCheckCompleted = false;
+    bool isGDPRCheckCompleted = false;
+
+    // At boot: the country lookup and "get_gdpr", side by side.
+    void Initialize();
+    // The title's check: waits for both lookups, runs the age check, then (unless the age
+    // question was deferred) the consent check, then calls back.
+    void CheckCoppaGDPR(std::function<void()> OnFinished);
+    bool NeedToAgreeCoppaPolicy() const { return needToAgreeCoppaPolicy; }
+    // The deferred age question before an advertisement: true after OK, false after close.
+    void ShowReservedCoppaPopup(std::function<void(bool)> OnFinished);
+    // Every lobby start: the birth month entered in this run, sent once it is delivered.
+    // It waits while there is no account.
+    void SyncToServer();
+    bool IsGDPRTargetCountry() const;
+    bool IsCoppaTargetCountry() const;
+    bool IsUS() const { return isUS; }
+    bool IsEU() const { return isEU; }
+    void DestroyPopups() {}
+
+    // The country lookup's end; an empty code is no code.
+    void OnCountryCode(const std::string& code);
+    // The "get_gdpr" reply list or its error, into the activation type.
+    void OnGDPRReply(const engine::Json* reply, const std::string* error);
+    // The consent policy of a reply item.
+    static Halvind::GDPR::GDPR_ACTIVATE_TYPE ActivateTypeOf(const std::optional<Halvind::GDPR::GDPR_Json>& data);
+    static bool IsEUCountry(std::string_view code);
+    static bool IsNewPlayer();
+    // The age the server has on record; -1 without a readable "coppa_birth".
+    int GetServerAge() const;
+    static int GetDeviceAge();
+
+    void CheckCoppa(std::function<void(bool)> OnFinishCoppa);
+    void CheckGDPR(std::function<void()> OnGDPRFinished);
+
+    // Where the two modal screens open; the title's popup root takes them.
+    static inline std::function<void(std::function<void(bool)>)> showBirthPicker;
+    static inline std::function<void(std::function<void()>)> showConsentPopup;
+
 protected:
     void Awake() override;
+
+private:
+    engine::Routine waitForServerCheck(std::function<void()> OnFinished);
+    engine::Routine boundCountryLookup();
+    void OpenPicker(std::function<void(bool)> onAccept);
 };

@@ -43,7 +43,21 @@ void InitialLaunchFunnelManager::SendAppEvent(std::string_view step) {
     if (NetworkManager* network = NetworkManager::Instance()) network->SendOurServerCount(step, "0");
 }
 
+void InitialLaunchFunnelManager::SendSessionTimeAppEvent(int seconds) {
+    FacebookManager* social = FacebookManager::Instance();
+    if (!social || !social->isFirstAppEvent) return;
+    const std::string text = std::to_string(seconds);
+    dicSessionTimerParams.Set("SESSION_TIME_SO_FAR", text);
+    sLastStep = text;
+    AppEventParameters::SetParam(dicSessionTimerParams, ParamType::PLAYER_UID);
+    social->SendAppEvent("FIRST_SESSION_TIME", static_cast<float>(seconds), dicSessionTimerParams);
+    if (isKeepFocus)
+        social->SendAppEvent("FIRST_SESSION_TIME_2", static_cast<float>(seconds), dicSessionTimerParams);
+    if (NetworkManager* network = NetworkManager::Instance()) network->SendOurServerCount(text, "0");
+}
+
 void InitialLaunchFunnelManager::ResetForTest() {
+    dicSessionTimerParams = {};
     s_StartupTime = 0.f;
     s_Timelap = 0.f;
     dicParams = {};

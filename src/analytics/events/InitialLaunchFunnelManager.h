@@ -33,6 +33,10 @@ public:
     static void SetParameter(std::string text) { sParameter = std::move(text); }
     // One funnel step, only on the first run of the app on this device.
     static void SendAppEvent(std::string_view step);
+    // The first-session time so far ("FIRST_SESSION_TIME", and "FIRST_SESSION_TIME_2" while
+    // the app never lost focus), on the first run only.
+    static void SendSessionTimeAppEvent(int seconds);
+    static inline platform::EventParameters dicSessionTimerParams;
 
     static void ResetForTest();
 };

@@ -2,6 +2,8 @@
 // Times the loading steps from the boot scene to the lobby. The launch clock it starts is
 // also what the standard parameters report as the time since launch; the loading-step
 // events themselves land with the loading tracker.
+#include <string_view>
+
 #include "platform/EventParameters.h"
 
 class PerformanceChecker {
@@ -18,6 +20,16 @@ public:
     static float SinceCheckStart();
     // Seconds of the running lap; a new lap starts now.
     static float SinceTimeLap();
+
+    // How the lobby was reached this run.
+    enum class LobbyEnterBy { PREVIOUS_HISTORY = 0, GUEST_BUTTON = 1, LOGIN_BUTTON = 2 };
+    static inline LobbyEnterBy enterBy = LobbyEnterBy::PREVIOUS_HISTORY;
+    static void SetEnterBy(LobbyEnterBy reason) { enterBy = reason; }
+    // The lobby-entry step label of this run.
+    static std::string_view EnterBy();
+
+    // One loading step: "LOADING_M" in every run, "FIRST_LOADING_M" too on the first run.
+    static void SendAppEvent(std::string_view step);
 
     static void ResetForTest();
 };

@@ -1,0 +1,52 @@
+#include "title/GameStart.h"
+
+#include <string>
+
+#include "analytics/consent/CoppaGDPRChecker.h"
+#include "analytics/events/FrameRateCounter.h"
+#include "analytics/events/InitialLaunchFunnelManager.h"
+#include "analytics/events/PerformanceChecker.h"
+#include "analytics/pipeline/AppEventManager.h"
+#include "analytics/pipeline/TuneManager.h"
+#include "core/GameGlobalData.h"
+#include "core/Version_PL.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "title/Login.h"
+
+void GameStart::Build(engine::Scene& /*scene*/) { engine::GameObject::Create("GameStart")->AddComponent<GameStart>(); }
+
+void GameStart::RegisterScenes() {
+    engine::SceneManager::RegisterScene(std::string(kSceneName), &GameStart::Build);
+    engine::SceneManager::RegisterScene(std::string(Login::kSceneName), &Login::Build);
+    // The lobby's objects come with the lobby; until then it is an empty scene.
+    engine::SceneManager::RegisterScene(std::string(Login::kLobbySceneName), [](engine::Scene&) {
+        GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+        engine::Debug::Log("[Lobby] the lobby scene is empty in this build");
+    });
+}
+
+void GameStart::Start() {
+    if (const Version_PL* version = Version_PL::Instance(); version && version->isDevVersion)
+        engine::Debug::Log("[GameStart] developer build: the debug console is a platform facility");
+    PerformanceChecker::Initialize();
+    InitialLaunchFunnelManager::Initialize();
+    // The analytics facade, the attribution manager and the frame-rate counter live from here on.
+    AppEventManager::Instance();
+    TuneManager::Instance();
+    FrameRateCounter::Instance();
+    // The frame loop runs at kTargetFrameRate already.
+    if (CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance()) gate->Initialize();
+    engine::Debug::Log("[GameStart] IosPushManager::Initialize: nothing to do on this platform");
+    if (GameGlobalData::CURRENT_SCENE == 0) StartCoroutine(MoveToScene());
+}
+
+engine::Routine GameStart::MoveToScene() {
+    engine::Application::SetKeepScreenOn(true);
+    co_await engine::WaitForSeconds(0.1);
+    PerformanceChecker::SendAppEvent("02. Login Scene Loading");
+    engine::SceneManager::LoadScene(Login::kSceneName);
+    co_await engine::NextFrame{};
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Timed inputs for unattended runs (--script FILE), fed through the engine's input path.
+// One step a line, "#" starts a comment:
+//
+//   1.0 type 20           keys typed one by one (digits and letters)
+//   1.5 press AcceptButton  a press and release at the centre of the named button
+//   9.0 back              the back key
+//
+// Times are seconds since the script started, in order. A step whose button is not on
+// screen and pressable at its time fails the run: it is logged and the game quits.
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Input.h"
+#include "engine/Math.h"
+
+class InputScript : public engine::Component {
+public:
+    struct Step {
+        double at = 0.0;
+        enum class Kind { Press, Type, Back } kind = Kind::Press;
+        std::string argument;
+    };
+
+    // The steps of a script text; none (and the line reported in `error`) when a line is unreadable.
+    static std::optional<std::vector<Step>> Parse(const std::string& text, std::string* error);
+    static std::optional<std::vector<Step>> Load(const std::filesystem::path& file, std::string* error);
+
+    // Starts a runner that lives across scene changes.
+    static InputScript* Run(std::vector<Step> steps);
+
+    static inline bool failed = false;   // a step missed its target
+    bool finished() const { return steps_.empty() && events_.empty(); }
+
+protected:
+    void Update() override;
+
+private:
+    struct Event {
+        bool key = false;
+        engine::KeyCode code = engine::KeyCode::None;
+        bool down = false;
+        engine::Vector2 point;
+    };
+    bool Begin(const Step& step);
+    void Fail(const std::string& why);
+
+    std::deque<Step> steps_;
+    std::deque<Event> events_;   // one fed per frame, so presses and releases land apart
+    double started_ = -1.0;
+};
