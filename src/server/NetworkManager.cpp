@@ -175,6 +175,10 @@ engine::Observable<engine::HttpRequestPtr> NetworkManager::PostWWW(const engine:
     return engine::Observable<>::Create<engine::HttpRequestPtr>(
         [url = std::move(url), text = std::move(text)](engine::Observer<engine::HttpRequestPtr> down)
             -> engine::Subscription {
+            if (url.empty()) {   // playing offline: fail as a lost connection, without a request
+                down.OnError(engine::MakeError("no game-server address is set"));
+                return {};
+            }
             if (!CredentialPolicy::AllowsSending(url, text)) {
                 down.OnError(engine::MakeError("credentials refused over plain HTTP"));
                 return {};

@@ -110,6 +110,12 @@ void ServerProxy::Report(std::string_view state, float value) const {
 void ServerProxy::Attempt(const std::shared_ptr<const Exchange>& exchange, int remaining) {
     cmd = CommandNameOf(exchange->message);
 
+    // No game-server address is set: the game plays offline, so the command fails as a
+    // lost connection would, without a request (NetworkManager said so once at start).
+    if (exchange->url.empty()) {
+        if (exchange->onFailed) Later([exchange] { exchange->onFailed(kFailedError); });
+        return;
+    }
     if (!CredentialPolicy::AllowsSending(exchange->url, exchange->message)) {
         // Every re-send would be refused the same way.
         if (exchange->onFailed) Later([exchange] { exchange->onFailed(kFailedError); });
@@ -268,7 +274,11 @@ engine::Observable<NETWORK_ERROR_CODE> ServerProxy::SendTyped(double timeout, in
             exchange->attemptsLeft = std::max(1, attempts);
             exchange->read = read;
             exchange->Attempt();
-            return engine::Subscription::Create([exchange] { exchange->Cancel(); });
+            // The request in flight keeps the exchange alive, not the subscription: the
+            // exchange holds its subscriber, so a strong handle here would be a cycle.
+            return engine::Subscription::Create([weak = std::weak_ptr<TypedExchange>(exchange)] {
+                if (const std::shared_ptr<TypedExchange> live = weak.lock()) live->Cancel();
+            });
         });
 }
 

@@ -74,8 +74,8 @@ TEST_F(ReachabilityWatcherTest, ANetworkComingUpIsVerifiedFirst) {
     EXPECT_EQ(watcher->State(), State::OFFLINE);
 
     reachability->SetOnline(true);
-    h.RunSeconds(0.5);   // one poll
-    EXPECT_EQ(watcher->State(), State::ONLINE_PENDING);
+    h.RunSeconds(0.5);   // one poll; the loopback page may already have answered
+    EXPECT_NE(watcher->State(), State::OFFLINE);
     ASSERT_TRUE(WaitForState(State::ONLINE));
     EXPECT_EQ(heard, (std::vector<State>{State::OFFLINE, State::ONLINE_PENDING, State::ONLINE}));
     EXPECT_EQ(fetches(), 1u);

@@ -90,6 +90,17 @@ TEST_F(ReactivePostTest, EveryFailureBecomesOneUnsuccessfulReply) {
     }
 }
 
+// Playing offline (no game-server address): the one failed reply, and no request at all.
+TEST_F(ReactivePostTest, NoServerAddressIsAFailedReplyWithoutARequest) {
+    network->serverURL.clear();
+    const auto heard = Listen(ObservableJsonObject::WhereFailed(NetworkManager::Post(Command("set_gdpr"))));
+    WaitFor(*heard);
+    EXPECT_EQ(heard->replies, std::vector<engine::Json>{FailedReply()});
+    EXPECT_TRUE(engine::Debug::HasLine("[Net] Post error: no game-server address is set"));
+    EXPECT_EQ(server.PostCount(), 0u);
+    EXPECT_EQ(h.engine().http().Pending(), 0u);
+}
+
 TEST_F(ReactivePostTest, AttemptsFollowRetryAndRetryZeroStillMakesOne) {
     for (const int retry : {0, 1, 2, 3}) {
         SCOPED_TRACE(retry);

@@ -185,6 +185,20 @@ TEST_F(MainSenderTest, AClosedPortIsAnErrorAndAMissingCallbackIsFine) {
     EXPECT_EQ(States().back(), "[user_info]_21_Error_HTTPRequestStates.Error_0");
 }
 
+// With no game-server address set the game plays offline: a command fails as a lost
+// connection would, once and after the call, and no request is made.
+TEST_F(MainSenderTest, NoServerAddressFailsLikeALostConnectionWithoutARequest) {
+    std::vector<int> failures;
+    ServerProxy::Create()->SendMessage("", kUserInfo, 2, 1.0, 1.0, {}, [&](int code) { failures.push_back(code); },
+                                       "");
+    EXPECT_TRUE(failures.empty());   // never inside the call
+    ASSERT_TRUE(PumpUntil([&] { return !failures.empty(); }));
+    PumpFrames(3);
+    EXPECT_EQ(failures, std::vector<int>{-1});
+    EXPECT_EQ(h.engine().http().Pending(), 0u);
+    EXPECT_FALSE(engine::Debug::HasLine("[HTTP] POST  failed: Error (URL using bad/illegal format or missing URL)"));
+}
+
 // The player's id is the account's only credential: it never reaches the log, and it
 // never leaves in clear text for anything but this machine.
 TEST_F(MainSenderTest, ThePlayersIdStaysOutOfTheLogAndOffPlainHttp) {

@@ -53,11 +53,12 @@ TEST_F(BoardRulesTest, EveryStateChangeOfTheSessionReachesTheBoard) {
     state->SkipFinale();
     EXPECT_TRUE(map->rules.skipFinale);
     EXPECT_TRUE(map->rules.inFinale); // the clear popup: AFTER_FINALE
-    for (const auto decide : {&IngameStateManager::GameOver, &IngameStateManager::GameContinue}) {
-        state->StartGame();
-        (state->*decide)();
-        EXPECT_FALSE(map->rules.inPlay);
-    }
+    state->StartGame();
+    state->GameOver();
+    EXPECT_FALSE(map->rules.inPlay);
+    state->StartGame();
+    state->GameContinue();
+    EXPECT_FALSE(map->rules.inPlay);
 }
 
 TEST_F(BoardRulesTest, TheBoardGivesUpTheSelectedItemThroughTheSession) {
