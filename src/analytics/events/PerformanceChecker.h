@@ -1,7 +1,6 @@
 #pragma once
-// Times the loading steps from the boot scene to the lobby. The launch clock it starts is
-// also what the standard parameters report as the time since launch; the loading-step
-// events themselves land with the loading tracker.
+// Times the loading steps from the boot scene to the lobby and sends each as an event. The
+// launch clock it starts is also what the standard parameters report as the time since launch.
 #include <string_view>
 
 #include "platform/EventParameters.h"

@@ -15,6 +15,7 @@
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
 #include "server/ConnetionPopup.h"
+#include "server/NetworkManager.h"
 
 namespace {
 
@@ -228,6 +229,10 @@ engine::Transform* PopupManager::SpawnPopup(const std::string& className) {
         scale.y /= kIngamePopupScaleDivisor;
     }
     return &popup->transform();
+}
+
+bool PopupManager::IsInternetReachable() {
+    return internetReachable ? internetReachable() : !NetworkManager::IsOffLine();
 }
 
 void PopupManager::Showpopup(int popupID) {

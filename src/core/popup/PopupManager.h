@@ -30,11 +30,10 @@ public:
     // The back-key close of the popup on screen; ids without a row do nothing.
     void ClosePopup(int popupID);
 
-    // "Internet": the platform reports the network as reachable. NetworkManager::IsOffLine
-    // owns that fact and lands with the server protocol; until then it is asked through this
-    // hook (none: reachable).
+    // "Internet": the platform reports the network as reachable (!NetworkManager::IsOffLine).
+    // Tests may answer it through this hook instead.
     static inline std::function<bool()> internetReachable;
-    static bool IsInternetReachable() { return !internetReachable || internetReachable(); }
+    static bool IsInternetReachable();
 
     // Registers the templates of the popups built in code that the engine does not have yet.
     // A template registered under the same name beforehand is kept.
