@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/NumberText.h"
@@ -14,6 +16,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "server/NetworkManager.h"
 
@@ -76,6 +79,17 @@ std::string JoinHistory(const std::array<int, N>& counts) {
 void LocalDataManager::Awake() {
     // Stateless, but kept across scenes so the quit handlers of other managers still find it.
     engine::DontDestroyOnLoad(gameObject());
+    var = LoadGameVariables();
+}
+
+GameVariables LocalDataManager::LoadGameVariables(std::string_view resourceName) {
+    engine::TextResult text = engine::Resources::LoadText(resourceName);
+    engine::JsonResult<GameVariables> read = text ? engine::FromJson<GameVariables>(text.value())
+                                                  : engine::JsonResult<GameVariables>::Fail(text.error());
+    if (read) return std::move(read).value();
+    engine::Debug::LogError("[LocalDataManager] tuning '" + std::string(resourceName) + "' unreadable (" +
+                            read.error() + "); using the built-in values");
+    return {};
 }
 
 // ---- store access ----

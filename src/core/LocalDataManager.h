@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/GameConstant.h"
+#include "core/records/GameVariables.h"
 #include "core/Singleton.h"
 #include "engine/FileSystem.h"
 
@@ -277,6 +278,11 @@ public:
     void SetFirstGacha() { Mark("FirstGacha"); }
     int GetReviewPlayCount() const { return Int(GameConstant::REVIEW_PLAY_COUNT); }
     void SetReviewPlayCount(int count) { Put(GameConstant::REVIEW_PLAY_COUNT, count); }
+
+    // The effect tuning, read from the built-in resources when the manager wakes (an unreadable
+    // file is logged and leaves the defaults of the record).
+    GameVariables var;
+    static GameVariables LoadGameVariables(std::string_view resourceName = GameVariables::kResourceName);
 
     // Told after the managers that still write here at quit.
     int QuitOrder() const override { return 1; }

@@ -360,3 +360,20 @@ TEST_F(LocalDataManagerTest, TakingTheCostumeOffRaisesTheResetNotificationOnce) 
 }
 
 } // namespace
+
+namespace {
+
+// The shipped tuning file is read whole: a key misspelt in it would silently keep the default.
+TEST(GameVariablesTest, TheShippedTuningIsReadAndAMissingOneKeepsTheDefaults) {
+    const GameVariables shipped = LocalDataManager::LoadGameVariables();
+    EXPECT_FLOAT_EQ(shipped.EarnHeartScaleInGame, 0.8f);   // differs from the record's default
+    ASSERT_EQ(shipped.ItemShop.size(), 3u);
+    EXPECT_EQ(shipped.ItemShop[2].count, 5);
+    EXPECT_FLOAT_EQ(shipped.QuestReward.time, 0.3f);
+
+    const GameVariables missing = LocalDataManager::LoadGameVariables("Tuning/NoSuchFile");
+    EXPECT_FLOAT_EQ(missing.EarnMoveToTime, GameVariables{}.EarnMoveToTime);
+    EXPECT_TRUE(missing.ItemShop.empty());
+}
+
+} // namespace
