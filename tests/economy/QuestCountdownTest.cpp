@@ -36,6 +36,7 @@ TEST_F(QuestCountdownTest, RunningOutAsksForNewQuestsOnceAndWaitsADay) {
                             {"questExtraInfo", {{"extraGoalNum", 3}, {"extraGoalProcess", 1}}}};
     });
     GameDataManager::Instance()->gameDataContainer = UserGameDataContainer{};
+    GameDataManager::Instance()->gameDataContainer->questBasicInfo.emplace();
     LifeManager* lives = LifeManager::Instance();
     h.StepFrame();
     lives->StartLifeManager();
