@@ -85,5 +85,6 @@ void ClearQuestSlot::BuildTemplate(engine::GameObject& root) {
 }
 
 void ClearQuestSlot::RegisterTemplate() {
-    if (!engine::Templates::Has(kTemplateName)) engine::Templates::Register(kTemplateName, &ClearQuestSlot::BuildTemplate);
+    if (!engine::Templates::Has(kTemplateName))
+        engine::Templates::Register(kTemplateName, &ClearQuestSlot::BuildTemplate);
 }

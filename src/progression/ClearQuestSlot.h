@@ -20,9 +20,9 @@ public:
 
     engine::Ref<engine::Image> iconImage;
     engine::Ref<engine::Text> questGoalProcessText;
-    engine::Ref<engine::Image> questSlideImage;   // a filled image: the gauge, 0..1
+    engine::Ref<engine::Image> questSlideImage; // a filled image: the gauge, 0..1
     engine::Ref<engine::GameObject> CompleteAni;
-    float guageValue = 0.f;   // where the gauge fills to: the ratio capped at 1
+    float guageValue = 0.f; // where the gauge fills to: the ratio capped at 1
 
     // Quest idx of NetworkManager::questInfoList; a row without that quest stays empty and
     // logs it.

@@ -59,11 +59,11 @@ double QuestRules::Ratio(const QuestInfo_Json& quest) {
     return static_cast<double>(quest.process_value) / static_cast<double>(quest.q_goal_num);
 }
 
-float QuestRules::GaugeValue(const QuestInfo_Json& quest) {
-    return static_cast<float>(std::min(Ratio(quest), 1.0));
-}
+float QuestRules::GaugeValue(const QuestInfo_Json& quest) { return static_cast<float>(std::min(Ratio(quest), 1.0)); }
 
-bool QuestRules::IsComplete(const QuestInfo_Json& quest) { return GoalMet(quest) || quest.process_value >= quest.q_goal_num; }
+bool QuestRules::IsComplete(const QuestInfo_Json& quest) {
+    return GoalMet(quest) || quest.process_value >= quest.q_goal_num;
+}
 
 int QuestRules::CompleteCount(const std::vector<QuestInfo_Json>* quests) {
     if (!quests) return 0;
@@ -126,8 +126,8 @@ bool QuestRules::ShowsClaimHint(const QuestInfo_Json& quest, int levelReached, b
 // ---- pictures ----
 
 QuestRules::IconEntry QuestRules::GoalIconEntry(int goalKind) {
-    constexpr std::array<int, 7> kItemUse = {8, 6, 7, 2, 3, 4, 5};       // kinds 38..44
-    constexpr std::array<int, 5> kObstacles = {32, 31, 34, 33, 35};      // kinds 47..51
+    constexpr std::array<int, 7> kItemUse = {8, 6, 7, 2, 3, 4, 5};  // kinds 38..44
+    constexpr std::array<int, 5> kObstacles = {32, 31, 34, 33, 35}; // kinds 47..51
     const int k = goalKind;
     if (k == kGoalNewLevel || k == kGoalBunny) return {IconTable::questIconImage, 0};
     if (k >= 2 && k <= 7) return {IconTable::NormalBlock, k - 1};
@@ -141,7 +141,7 @@ QuestRules::IconEntry QuestRules::GoalIconEntry(int goalKind) {
     if (k == 55) return {IconTable::JandiImage, 0};
     if (k >= 56 && k <= 60) return {IconTable::questIconImage, k - 55};
     if (k == 61) return {IconTable::NormalBlock, 7};
-    return {};   // 45, 46 and unknown kinds have no icon
+    return {}; // 45, 46 and unknown kinds have no icon
 }
 
 std::string QuestRules::GoalIcon(ImageManager& images, int goalKind) {
@@ -150,8 +150,7 @@ std::string QuestRules::GoalIcon(ImageManager& images, int goalKind) {
     case IconTable::None: return {};
     case IconTable::questIconImage: return images.SpriteAt(images.questIconImage, "questIconImage", entry.index);
     case IconTable::NormalBlock: return images.SpriteAt(images.NormalBlock, "NormalBlock", entry.index);
-    case IconTable::questRewardImage:
-        return images.SpriteAt(images.questRewardImage, "questRewardImage", entry.index);
+    case IconTable::questRewardImage: return images.SpriteAt(images.questRewardImage, "questRewardImage", entry.index);
     case IconTable::TreasureRewardIconImage:
         return images.SpriteAt(images.TreasureRewardIconImage, "TreasureRewardIconImage", entry.index);
     case IconTable::BunnyImage: return images.BunnyImage;

@@ -21,9 +21,9 @@ public:
     static constexpr int kRewardMedal = 1;
     static constexpr int kRewardCoin = 9;
     // Goal kinds with a rule of their own.
-    static constexpr int kGoalNewLevel = 1;    // clear the levels up to q_limit_level_s + q_goal_num
-    static constexpr int kGoalBunny = 52;      // the first quest of the game, counted as kind 1
-    static constexpr int kGoalBallPool = 31;   // never counted on the device
+    static constexpr int kGoalNewLevel = 1;  // clear the levels up to q_limit_level_s + q_goal_num
+    static constexpr int kGoalBunny = 52;    // the first quest of the game, counted as kind 1
+    static constexpr int kGoalBallPool = 31; // never counted on the device
     static constexpr int kExtraBoxSteps = 3;
     static constexpr std::string_view kClaimTextKey = "Common_Button_CLAIM";
 
@@ -33,7 +33,7 @@ public:
     // the language tables (the text itself where no table has it, or without a locale), then
     // formatted with the level to reach (kind 1) or the goal count (every other kind).
     static std::string Text(const QuestInfo_Json& quest, const LocaleManager* locale);
-    static std::string Text(const QuestInfo_Json& quest);   // with the running locale, if any
+    static std::string Text(const QuestInfo_Json& quest); // with the running locale, if any
     // The argument of the description's "{0}".
     static long long TextArgument(const QuestInfo_Json& quest);
     // "p/g": the progress capped at the goal, then the goal; "0/0" for a goal of 0 or less.
@@ -64,7 +64,7 @@ public:
     // The bonus tag of a medal quest while the medal buff runs: "(+N)" with N half the reward.
     struct MedalBonus {
         bool shown = false;
-        std::string text;   // empty while hidden
+        std::string text; // empty while hidden
         bool operator==(const MedalBonus&) const = default;
     };
     static MedalBonus MedalBonusOf(const QuestInfo_Json& quest, int isMedalBuff);
@@ -96,7 +96,7 @@ public:
         NormalBlock,
         questRewardImage,
         TreasureRewardIconImage,
-        BunnyImage,   // one sprite: the index is 0
+        BunnyImage, // one sprite: the index is 0
         JandiImage,
     };
     struct IconEntry {

@@ -140,7 +140,7 @@ TEST_F(QuestClearSlotTest, ARowWithoutItsQuestStaysEmptyAndSaysSo) {
     EXPECT_FLOAT_EQ(slot->guageValue, 0.f);
     EXPECT_TRUE(engine::Debug::HasLine("[ClearQuestSlot] no quest 3 to show; the row stays empty"));
 
-    GameDataManager::GameData()->questProcessList.reset();   // the server sent none
+    GameDataManager::GameData()->questProcessList.reset(); // the server sent none
     engine::Debug::ClearCapturedLines();
     ClearQuestSlot* none = Row(0);
     ASSERT_NE(none, nullptr);

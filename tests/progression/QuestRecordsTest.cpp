@@ -42,8 +42,8 @@ protected:
 TEST_F(QuestRecordsTest, AQuestReplyWithoutTheExtraBoxLeavesItAbsentThroughACacheWriteAndRead) {
     const std::string id = server.CreateAccount();
     LocalDataManager::Instance()->SetHVUID(id);
-    const Json quest = {{"qid", "q-red"},  {"q_script", "Quest_Red"}, {"q_goal", 2}, {"q_goal_num", 30},
-                        {"process_value", 12}, {"q_reward_1", 1},       {"q_reward_1_num", 25}};
+    const Json quest = {{"qid", "q-red"},      {"q_script", "Quest_Red"}, {"q_goal", 2},         {"q_goal_num", 30},
+                        {"process_value", 12}, {"q_reward_1", 1},         {"q_reward_1_num", 25}};
     server.EditAccount(id, [&](testing_support::GameServerDouble::Account& account) {
         account.questBoard = Json{{"questProcessInfo", Json::array({quest})},
                                   {"questBasicInfo", {{"newQuestRemainTime", 3600.0}, {"quest_cancel_able_cnt", 2}}}};
@@ -86,12 +86,23 @@ TEST_F(QuestRecordsTest, EachPartOfTheBoardIsAbsentWhenLeftOutOrNullAndTheViewsW
         bool list, basic, extra;
     };
     const Case cases[] = {
-        {"all three", {{"questProcessInfo", Json::array()}, {"questBasicInfo", Json::object()},
-                       {"questExtraInfo", {{"extraGoalProcess", 3}}}}, true, true, true},
-        {"list null", {{"questProcessInfo", nullptr}, {"questBasicInfo", Json::object()},
-                       {"questExtraInfo", Json::object()}}, false, true, true},
-        {"board state missing", {{"questProcessInfo", Json::array()}, {"questExtraInfo", Json::object()}},
-         true, false, true},
+        {"all three",
+         {{"questProcessInfo", Json::array()},
+          {"questBasicInfo", Json::object()},
+          {"questExtraInfo", {{"extraGoalProcess", 3}}}},
+         true,
+         true,
+         true},
+        {"list null",
+         {{"questProcessInfo", nullptr}, {"questBasicInfo", Json::object()}, {"questExtraInfo", Json::object()}},
+         false,
+         true,
+         true},
+        {"board state missing",
+         {{"questProcessInfo", Json::array()}, {"questExtraInfo", Json::object()}},
+         true,
+         false,
+         true},
         {"nothing but the result", {{"result", Json::object()}}, false, false, false},
     };
     for (const Case& c : cases) {

@@ -50,12 +50,12 @@ TEST_F(QuestRulesTest, TheTextNamesTheLevelToReachForKindOneAndTheGoalCountOther
     };
     const Case cases[] = {
         {1, 40, 3, "Quest_Clear_Levels", "Clear up to level 43"},
-        {1, 40, 3, "Reach {0}", "Reach 43"},          // not a key: the text itself
-        {52, 40, 3, "Reach {0}", "Reach 3"},          // the first quest counts like kind 1 but names the count
+        {1, 40, 3, "Reach {0}", "Reach 43"}, // not a key: the text itself
+        {52, 40, 3, "Reach {0}", "Reach 3"}, // the first quest counts like kind 1 but names the count
         {2, 40, 3, "Quest_Two_Lines", "Pop 3\nred blocks"},
-        {5, 0, 12, "Remove {0}\\nblue blocks", "Remove 12\nblue blocks"},   // the break made before the lookup
+        {5, 0, 12, "Remove {0}\\nblue blocks", "Remove 12\nblue blocks"}, // the break made before the lookup
         {8, 0, 2, "No placeholder", "No placeholder"},
-        {1, 2147483647, 1, "{0}", "2147483648"},      // no overflow on server values
+        {1, 2147483647, 1, "{0}", "2147483648"}, // no overflow on server values
     };
     for (const Case& c : cases) {
         QuestInfo_Json q = Quest(c.goal, c.goalNum);
@@ -77,7 +77,7 @@ TEST_F(QuestRulesTest, ProgressRatioStateAndGaugeWithAGoalOfZeroCountedAsMet) {
         bool complete;
     };
     const Case cases[] = {
-        {5, 3, "3/5", 0.6, false}, {5, 7, "5/5", 1.4, true}, {5, 5, "5/5", 1.0, true}, {5, 0, "0/5", 0.0, false},
+        {5, 3, "3/5", 0.6, false}, {5, 7, "5/5", 1.4, true}, {5, 5, "5/5", 1.0, true},  {5, 0, "0/5", 0.0, false},
         {0, 0, "0/0", 1.0, true},  {0, 4, "0/0", 1.0, true}, {-2, 0, "0/0", 1.0, true},
     };
     for (const Case& c : cases) {
@@ -113,10 +113,8 @@ TEST_F(QuestRulesTest, AQuestIsNewWithoutProgressUntilPresentedAndCancelsNeedBot
         bool boardPresent, can;
     };
     const Case cases[] = {
-        {"running, cancelable", 2, 1, 1, true, true},
-        {"complete", 5, 1, 1, true, false},
-        {"no cancels left", 2, 1, 0, true, false},
-        {"not cancelable", 2, 0, 3, true, false},
+        {"running, cancelable", 2, 1, 1, true, true}, {"complete", 5, 1, 1, true, false},
+        {"no cancels left", 2, 1, 0, true, false},    {"not cancelable", 2, 0, 3, true, false},
         {"no board state", 2, 1, 1, false, false},
     };
     for (const Case& c : cases) {
@@ -137,8 +135,8 @@ TEST_F(QuestRulesTest, TheMedalBonusIsHalfTheRewardDuringTheBuffAndNeverForCoins
         QuestRules::MedalBonus bonus;
     };
     const Case cases[] = {
-        {1, 25, 1, {true, "(+12)"}}, {1, 1, 1, {true, "(+0)"}}, {1, 25, 0, {}},
-        {9, 25, 1, {}},              {9, 25, 0, {}},            {5, 40, 1, {true, "(+20)"}},
+        {1, 25, 1, {true, "(+12)"}}, {1, 1, 1, {true, "(+0)"}}, {1, 25, 0, {}}, {9, 25, 1, {}}, {9, 25, 0, {}},
+        {5, 40, 1, {true, "(+20)"}},
     };
     for (const Case& c : cases) {
         QuestInfo_Json q = Quest(2, 5);
@@ -206,17 +204,39 @@ TEST_F(QuestRulesTest, GoalIconsComeFromTheirTablesForEveryKindBand) {
         QuestRules::IconEntry entry;
     };
     const Case cases[] = {
-        {1, {T::questIconImage, 0}},   {52, {T::questIconImage, 0}},   {2, {T::NormalBlock, 1}},
-        {7, {T::NormalBlock, 6}},      {8, {T::questIconImage, 1}},    {12, {T::questIconImage, 5}},
-        {13, {T::questIconImage, 6}},  {27, {T::questIconImage, 20}},  {28, {T::questIconImage, 21}},
-        {30, {T::questIconImage, 23}}, {31, {T::questIconImage, 24}},  {32, {T::questIconImage, 25}},
-        {37, {T::questIconImage, 30}}, {38, {T::questRewardImage, 8}}, {39, {T::questRewardImage, 6}},
-        {40, {T::questRewardImage, 7}}, {41, {T::questRewardImage, 2}}, {44, {T::questRewardImage, 5}},
-        {45, {}},                      {46, {}},                       {47, {T::questIconImage, 32}},
-        {48, {T::questIconImage, 31}}, {49, {T::questIconImage, 34}},  {50, {T::questIconImage, 33}},
-        {51, {T::questIconImage, 35}}, {53, {T::TreasureRewardIconImage, 11}}, {54, {T::BunnyImage, 0}},
-        {55, {T::JandiImage, 0}},      {56, {T::questIconImage, 1}},   {60, {T::questIconImage, 5}},
-        {61, {T::NormalBlock, 7}},     {0, {}},                        {62, {}},
+        {1, {T::questIconImage, 0}},
+        {52, {T::questIconImage, 0}},
+        {2, {T::NormalBlock, 1}},
+        {7, {T::NormalBlock, 6}},
+        {8, {T::questIconImage, 1}},
+        {12, {T::questIconImage, 5}},
+        {13, {T::questIconImage, 6}},
+        {27, {T::questIconImage, 20}},
+        {28, {T::questIconImage, 21}},
+        {30, {T::questIconImage, 23}},
+        {31, {T::questIconImage, 24}},
+        {32, {T::questIconImage, 25}},
+        {37, {T::questIconImage, 30}},
+        {38, {T::questRewardImage, 8}},
+        {39, {T::questRewardImage, 6}},
+        {40, {T::questRewardImage, 7}},
+        {41, {T::questRewardImage, 2}},
+        {44, {T::questRewardImage, 5}},
+        {45, {}},
+        {46, {}},
+        {47, {T::questIconImage, 32}},
+        {48, {T::questIconImage, 31}},
+        {49, {T::questIconImage, 34}},
+        {50, {T::questIconImage, 33}},
+        {51, {T::questIconImage, 35}},
+        {53, {T::TreasureRewardIconImage, 11}},
+        {54, {T::BunnyImage, 0}},
+        {55, {T::JandiImage, 0}},
+        {56, {T::questIconImage, 1}},
+        {60, {T::questIconImage, 5}},
+        {61, {T::NormalBlock, 7}},
+        {0, {}},
+        {62, {}},
         {-1, {}},
     };
     ImageManager* images = ImageManager::Instance();
@@ -235,11 +255,10 @@ TEST_F(QuestRulesTest, GoalIconsComeFromTheirTablesForEveryKindBand) {
     const char* prefixes[] = {"", "qi", "nb", "qr", "tr", "bunny", "jd"};
     for (const Case& c : cases) {
         EXPECT_EQ(QuestRules::GoalIconEntry(c.kind), c.entry) << c.kind;
-        const std::string sprite =
-            c.entry.table == T::None ? ""
-            : c.entry.table == T::BunnyImage
-                ? "bunny"
-                : prefixes[static_cast<int>(c.entry.table)] + std::to_string(c.entry.index);
+        const std::string sprite = c.entry.table == T::None ? ""
+                                   : c.entry.table == T::BunnyImage
+                                       ? "bunny"
+                                       : prefixes[static_cast<int>(c.entry.table)] + std::to_string(c.entry.index);
         EXPECT_EQ(QuestRules::GoalIcon(*images, c.kind), sprite) << c.kind;
     }
     EXPECT_EQ(QuestRules::RewardIcon(*images, 1), "qr0");
@@ -248,7 +267,7 @@ TEST_F(QuestRulesTest, GoalIconsComeFromTheirTablesForEveryKindBand) {
     EXPECT_EQ(QuestRules::ExtraRewardIcon(*images, 8), "qr8");
     EXPECT_EQ(QuestRules::ExtraRewardIcon(*images, 9), "");
 
-    images->questIconImage.resize(10);   // left too short by the scene: no picture, one line
+    images->questIconImage.resize(10); // left too short by the scene: no picture, one line
     engine::Debug::ClearCapturedLines();
     EXPECT_EQ(QuestRules::GoalIcon(*images, 51), "");
     EXPECT_EQ(QuestRules::GoalIcon(*images, 31), "");

@@ -34,8 +34,8 @@ TEST(QuestSlotShot, RowsShowTheirIconProgressGaugeAndMark) {
         }
         GameDataManager::Instance()->gameDataContainer = std::move(record);
         ImageManager* images = ImageManager::Instance();
-        images->NormalBlock = {"block_red", "block_orange", "block_yellow", "block_green",
-                               "block_blue", "block_purple", "block_pink", "block_pink"};
+        images->NormalBlock = {"block_red",  "block_orange", "block_yellow", "block_green",
+                               "block_blue", "block_purple", "block_pink",   "block_pink"};
         images->questIconImage = std::vector<std::string>(36, "quest_icon_special");
         images->questIconImage[0] = "quest_icon_level";
 
