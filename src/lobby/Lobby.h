@@ -235,12 +235,15 @@ private:
     void StartScene();
     void ApplyTabletLayout();
     void HandleKeys();
+    engine::Routine BunnyRoutine();
     engine::RoutineHandle heartAlphaWait_;
     engine::RoutineHandle coinAlphaWait_;
     engine::RoutineHandle medalAlphaWait_;
     engine::Tween heartAlphaTween_;
     engine::Tween coinAlphaTween_;
     engine::Tween medalAlphaTween_;
+    engine::Tween otherAlphaTween_;
+    engine::Tween& TweenOf(engine::Image* image);
     void AlphaIn(engine::Image* image, engine::Tween& tween, float toAlpha);
     void AlphaOut(engine::Image* image, engine::Tween& tween);
     void AlphaOutAfterWait(engine::Image* image, engine::Tween& tween, engine::RoutineHandle& wait, bool& shown);
