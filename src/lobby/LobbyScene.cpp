@@ -77,7 +77,7 @@ engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, 
                                   engine::Vector2 position, bool shown = true) {
     engine::GameObject* button = Place(parent, name, position, {120.f, 120.f});
     AddImage(*button, "lobby_button", true);
-    PopupLayout::AddText(*button, "Label", label, {0.f, -48.f}, {140.f, 30.f}, 20);
+    PopupLayout::AddText(*button, "Label", label, {0.f, -74.f}, {140.f, 28.f}, 20);
     if (!shown) button->SetActive(false);
     return button;
 }
