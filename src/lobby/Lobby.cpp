@@ -677,34 +677,41 @@ bool OneClearAvailable() { return OneClearEventOn() && !OneClearLocked(); }
 } // namespace
 
 void Lobby::InitOneClear() {
+    // Called again by each streak refresh in the lobby: the earlier wiring goes first.
+    for (engine::Subscription& subscription : oneClearSubscriptions_) subscription.Dispose();
+    oneClearSubscriptions_.clear();
     SetActive(UIOneTryBtn, false);
     SetOncClearButtonLock(OneClearLocked());
     engine::Ref<Lobby> self(this);
-    G::oneClearInfo.initalized.AsObservable()
-        .Where([](const bool& ready) { return ready; })
-        .First()
-        .Subscribe([self](const bool&) {
-            Lobby* lobby = self.get();
-            if (!lobby) return;
-            const bool on = OneClearEventOn();
-            SetActive(lobby->UIOneTryBtn, on);
-            if (!on) return;
-            G::oneClearInfo.remainTime.AsObservable()
-                .Subscribe([self](const int& seconds) {
-                    if (Lobby* live = self.get()) SetText(live->oneClearTimeText, GameUtils::SecToDHMS(seconds));
-                })
-                .AddTo(lobby);
-            G::oneClearInfo.startLevel.AsObservable()
-                .Subscribe([self](const int& level) {
-                    LocaleManager* locale = LocaleManager::Instance();
-                    if (Lobby* live = self.get(); live && locale)
-                        SetText(live->oneClearUnlockText,
-                                engine::Format(locale->GetStr("Popup_Title_Level_Info"), level));
-                })
-                .AddTo(lobby);
-            // OneClearBoosterInfo's event-finished notice reaches OnOneClearEventFinished with "Progression I".
-        })
-        .AddTo(this);
+    oneClearSubscriptions_.push_back(
+        G::oneClearInfo.initalized.AsObservable()
+            .Where([](const bool& ready) { return ready; })
+            .First()
+            .Subscribe([self](const bool&) {
+                Lobby* lobby = self.get();
+                if (!lobby) return;
+                const bool on = OneClearEventOn();
+                SetActive(lobby->UIOneTryBtn, on);
+                if (!on) return;
+                lobby->oneClearSubscriptions_.push_back(
+                    G::oneClearInfo.remainTime.AsObservable()
+                        .Subscribe([self](const int& seconds) {
+                            if (Lobby* live = self.get())
+                                SetText(live->oneClearTimeText, GameUtils::SecToDHMS(seconds));
+                        })
+                        .AddTo(lobby));
+                lobby->oneClearSubscriptions_.push_back(
+                    G::oneClearInfo.startLevel.AsObservable()
+                        .Subscribe([self](const int& level) {
+                            LocaleManager* locale = LocaleManager::Instance();
+                            if (Lobby* live = self.get(); live && locale)
+                                SetText(live->oneClearUnlockText,
+                                        engine::Format(locale->GetStr("Popup_Title_Level_Info"), level));
+                        })
+                        .AddTo(lobby));
+                // OneClearBoosterInfo's event-finished notice reaches OnOneClearEventFinished with "Progression I".
+            })
+            .AddTo(this));
 }
 
 void Lobby::SetOncClearButtonLock(bool bLocked) {

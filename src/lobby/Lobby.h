@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/Routine.h"
+#include "engine/Subscription.h"
 #include "engine/Tween.h"
 #include "core/records/PopupViewCount.h"
 
@@ -243,6 +244,7 @@ private:
     engine::Tween coinAlphaTween_;
     engine::Tween medalAlphaTween_;
     engine::Tween otherAlphaTween_;
+    std::vector<engine::Subscription> oneClearSubscriptions_;
     engine::Tween& TweenOf(engine::Image* image);
     void AlphaIn(engine::Image* image, engine::Tween& tween, float toAlpha);
     void AlphaOut(engine::Image* image, engine::Tween& tween);

@@ -414,6 +414,57 @@ TEST_F(LobbyTest, GameStartRefusesQueuesTheAdviceAndOrdersThePostWalkPopups) {
     EXPECT_EQ(G::FBLoginAppEventString, "Long_Player_First");
 }
 
+// ---- checks driven by replies ----
+
+TEST_F(LobbyTest, TheTreasureCoinSaleAndGachaRepliesOfferByTheRule) {
+    Lobby& lobby = SceneLobby();
+    NetworkManager* network = NetworkManager::Instance();
+    D::ResetForTest();
+    engine::Prefs::DeleteAll();
+
+    // Treasure invitation 52: once a day, never while the one-clear event runs.
+    G::treasure_start_level = 46;
+    User().game_level = 45;
+    G::isClearLevel = true; // 45 + 1 reaches the start level
+    network->set_tBoxRemainTime(600);
+    G::oneClearInfo.remainTime = 100;
+    lobby.CheckTbox();
+    EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_ONE_CLEAR})) << "only the one-clear daily check";
+    D::ResetForTest();
+    G::oneClearInfo.remainTime = 0;
+    lobby.CheckTbox();
+    lobby.CheckTbox();
+    EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_TREASUREOPEN})) << "once a day";
+    G::isClearLevel = false;
+
+    // Coin sale 50: once a run, and not again while it is on screen.
+    D::ResetForTest();
+    G::sale_popup_enable_level = 31;
+    User().game_level = 31;
+    D::POPUP_STATE(D::POPUP_COINSALEINFO);
+    lobby.CheckCoinSaleForLobby();
+    EXPECT_TRUE(G::isShowCoinSaleInfo);
+    EXPECT_TRUE(D::IsEmpty());
+    D::POPUP_STATE(0);
+
+    // Gacha: the tutorial 73 first; its overlay lifts the gacha button over itself.
+    network->is_tutorial = 1;
+    lobby.CheckGachaTutorial();
+    EXPECT_FALSE(G::isFirstSessionShowGachaPopup) << "queued directly after the ordering";
+    EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_GACHA_TUTORIAL}));
+    h.StepFrame();
+    EXPECT_TRUE(lobby.IsActiveGachaTutorial);
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_GACHA_TUTORIAL);
+    EXPECT_TRUE(lobby.gachaTutorialOverlay->activeSelf());
+    EXPECT_EQ(lobby.bottomBarCanvas->sortingOrder, 10);
+    EXPECT_EQ(lobby.gachaButton->transform().GetSiblingIndex(),
+              lobby.gachaTutorialOverlay->transform().GetSiblingIndex() + 1) << "drawn over the overlay";
+    lobby.SetActiveGachaTutorial(false);
+    EXPECT_FALSE(lobby.gachaTutorialOverlay->activeSelf());
+    EXPECT_EQ(lobby.bottomBarCanvas->sortingOrder, 9);
+    EXPECT_EQ(lobby.gachaButton->transform().GetSiblingIndex(), lobby.prevGachaButtonSibilingIndex);
+}
+
 // ---- view counts ----
 
 TEST_F(LobbyTest, ViewCountsAreOffUntilTurnedOnAndLogEachMiss) {
