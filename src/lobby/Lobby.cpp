@@ -97,9 +97,7 @@ std::string LongForm(int t) {
 }
 
 // HH:MM:SS, hours not wrapped.
-std::string ShortForm(int t) {
-    return TwoDigits(t / 3600) + ":" + TwoDigits((t / 60) % 60) + ":" + TwoDigits(t % 60);
-}
+std::string ShortForm(int t) { return TwoDigits(t / 3600) + ":" + TwoDigits((t / 60) % 60) + ":" + TwoDigits(t % 60); }
 
 } // namespace
 
@@ -181,9 +179,9 @@ void Lobby::StartScene() {
     for (const auto* glow : {&imgCoinAlpha, &imgHeartAlpha, &imgMedalAlpha})
         if (engine::Image* image = glow->get()) image->gameObject()->SetActive(false);
     // 20. Review state upgrade.
-    if (LocalDataManager* local = Local();
-        local && local->GetWriteReviewState() == GameConstant::REVIEW_STATE_NOT_REACH_LEVEL &&
-        level > G::review_first_level + 1)
+    if (LocalDataManager* local = Local(); local &&
+                                           local->GetWriteReviewState() == GameConstant::REVIEW_STATE_NOT_REACH_LEVEL &&
+                                           level > G::review_first_level + 1)
         local->SetWriteReviewState(GameConstant::REVIEW_STATE_NOT_WRITE_REVIEW);
     // 21., 22.
     InitLeague();
@@ -259,7 +257,8 @@ void Lobby::StartScene() {
 }
 
 void Lobby::OnDestroy() {
-    if (LocaleManager* locale = LocaleManager::Existing()) locale->UnsubscribeLocaleChange(this, &Lobby::OnLocaleChange);
+    if (LocaleManager* locale = LocaleManager::Existing())
+        locale->UnsubscribeLocaleChange(this, &Lobby::OnLocaleChange);
     std::vector<std::function<void()>> actions = std::move(OnDestroyActions);
     OnDestroyActions.clear();
     for (auto& action : actions)
@@ -329,8 +328,8 @@ void Lobby::Update() {
         if (peek == D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER || peek == D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER) {
             D::GetNextPopup();
             // LeagueInformPopup::ShowPopup(5 or 4) lands with "Leagues and the one-clear streak's popups".
-            engine::Debug::Log(engine::Format("[POPUP] Showpopup {0} : LeagueInformPopup is not in this build yet",
-                                              peek));
+            engine::Debug::Log(
+                engine::Format("[POPUP] Showpopup {0} : LeagueInformPopup is not in this build yet", peek));
         }
     }
     HandleKeys();
@@ -388,8 +387,7 @@ void Lobby::CheckStartUpPopupList() {
 }
 
 void Lobby::PushLastPopup(const std::vector<int>& listOrderTable, int popupID) {
-    if (std::find(listOrderTable.begin(), listOrderTable.end(), popupID) != listOrderTable.end())
-        D::PushLast(popupID);
+    if (std::find(listOrderTable.begin(), listOrderTable.end(), popupID) != listOrderTable.end()) D::PushLast(popupID);
 }
 
 void Lobby::OrderingStartUpPopups() {
@@ -415,12 +413,8 @@ void Lobby::OrderingStartUpPopups() {
         case D::POPUP_CROWN_REWARD:
             for (int id : {86, 87, 88}) PushLastPopup(FirstShowPopupList, id);
             break;
-        case D::POPUP_MIRELHAPPINESS:
-            PushLastPopup(FirstShowPopupList, D::POPUP_MIRELHAPPINESS);
-            break;
-        default:
-            PushLastPopup(FirstShowPopupList, v);
-            break;
+        case D::POPUP_MIRELHAPPINESS: PushLastPopup(FirstShowPopupList, D::POPUP_MIRELHAPPINESS); break;
+        default: PushLastPopup(FirstShowPopupList, v); break;
         }
     }
 }
@@ -533,7 +527,8 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     }
     // StarterPackPopup::setAppEventPayload lands with "Shops"; NetworkManager::CheckOneDayStarterPack
     // with "Results and continues".
-    engine::Debug::Log("[Lobby] starter pack after the walk: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    engine::Debug::Log(
+        "[Lobby] starter pack after the walk: NetworkManager::CheckOneDayStarterPack is not in this build yet");
     // The one-clear step-up popup (OneClearBoosterInfo::IsAvailable) lands with "Progression I".
     // The item tutorials (StageManager::CheckItemTutorial) land with "Lobby II".
 }
@@ -607,7 +602,8 @@ void Lobby::CheckWelcomeBackOver7Days() {
     if (G::isRequestWelcomebackOver7days) return;
     // NetworkManager::GetWelcomebackOver7daysInfo ("get_dormant_info") lands with "Events and offers";
     // its reply calls OnGetWelcomebackOver7DaysInfo, its failure FailGetWelcombackOver7DaysInfo.
-    engine::Debug::Log("[Lobby] get_dormant_info: NetworkManager::GetWelcomebackOver7daysInfo is not in this build yet");
+    engine::Debug::Log(
+        "[Lobby] get_dormant_info: NetworkManager::GetWelcomebackOver7daysInfo is not in this build yet");
 }
 
 void Lobby::OnGetWelcomebackOver7DaysInfo() {
@@ -693,13 +689,13 @@ void Lobby::InitOneClear() {
                 const bool on = OneClearEventOn();
                 SetActive(lobby->UIOneTryBtn, on);
                 if (!on) return;
-                lobby->oneClearSubscriptions_.push_back(
-                    G::oneClearInfo.remainTime.AsObservable()
-                        .Subscribe([self](const int& seconds) {
-                            if (Lobby* live = self.get())
-                                SetText(live->oneClearTimeText, GameUtils::SecToDHMS(seconds));
-                        })
-                        .AddTo(lobby));
+                lobby->oneClearSubscriptions_.push_back(G::oneClearInfo.remainTime.AsObservable()
+                                                            .Subscribe([self](const int& seconds) {
+                                                                if (Lobby* live = self.get())
+                                                                    SetText(live->oneClearTimeText,
+                                                                            GameUtils::SecToDHMS(seconds));
+                                                            })
+                                                            .AddTo(lobby));
                 lobby->oneClearSubscriptions_.push_back(
                     G::oneClearInfo.startLevel.AsObservable()
                         .Subscribe([self](const int& level) {
@@ -966,7 +962,8 @@ void Lobby::ShowStarterPackPopup() {
     if (G::NowPlayLevel != 0 || G::isTreauseLevel) return;
     // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops";
     // NetworkManager::CheckOneDayStarterPack with "Results and continues".
-    engine::Debug::Log("[Lobby] starter pack at start-up: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    engine::Debug::Log(
+        "[Lobby] starter pack at start-up: NetworkManager::CheckOneDayStarterPack is not in this build yet");
 }
 
 bool Lobby::IsAcceptedGDPR() const { return engine::Prefs::GetInt(CoppaGDPRChecker::SavePPKey, 0) == 1; }
@@ -1252,7 +1249,8 @@ engine::Routine Lobby::showAutoLevelPopup() {
     co_await engine::WaitForSeconds(1.0);
     if (!G::autoLevelStartPopup) co_return;
     const int level = Level();
-    if (GameUtils::IsUserReachedMaxLevel() || (G::autoLevelStartPopupLevel != 0 && G::autoLevelStartPopupLevel < level)) {
+    if (GameUtils::IsUserReachedMaxLevel() ||
+        (G::autoLevelStartPopupLevel != 0 && G::autoLevelStartPopupLevel < level)) {
         G::autoLevelStartPopup = false;
         co_return;
     }

@@ -79,18 +79,19 @@ TEST_F(LobbyRunTest, AReturningPlayerReachesTheLobbyFromTheTitle) {
         a.coin = 321;
     });
     // The double's game-init record with a start-up order: the level popup, then the quests.
-    server.Handle("game_init_v2", [](const testing_support::GameServerDouble::Command&,
-                                     testing_support::GameServerDouble::Account* account) -> engine::Json {
-        engine::Json user = engine::Json::object();
-        user["hv_uid"] = account ? account->hv_uid : std::string("none");
-        user["game_level"] = account ? account->game_level : 1;
-        user["coin"] = account ? account->coin : 0;
-        engine::Json result = engine::Json::object();
-        result["userInfo"] = std::move(user);
-        result["optionList"] = engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"},
-                                                     {"option_value", "1_36"}}});
-        return result;
-    });
+    server.Handle("game_init_v2",
+                  [](const testing_support::GameServerDouble::Command&,
+                     testing_support::GameServerDouble::Account* account) -> engine::Json {
+                      engine::Json user = engine::Json::object();
+                      user["hv_uid"] = account ? account->hv_uid : std::string("none");
+                      user["game_level"] = account ? account->game_level : 1;
+                      user["coin"] = account ? account->coin : 0;
+                      engine::Json result = engine::Json::object();
+                      result["userInfo"] = std::move(user);
+                      result["optionList"] = engine::Json::array(
+                          {{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1_36"}}});
+                      return result;
+                  });
     engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
     engine::Prefs::SetString("hv_uid", id);
 

@@ -82,12 +82,30 @@ TEST_F(LobbyTest, TheStartUpOrderingFollowsTheOptionWithItsGroups) {
         std::vector<int> shown;
     };
     const std::vector<Case> cases = {
-        {"worked example: 39 is not named", {36, 39, 27, 13}, {13, 1, 33, 36}, {22}, false, false, 5,
+        {"worked example: 39 is not named",
+         {36, 39, 27, 13},
+         {13, 1, 33, 36},
+         {22},
+         false,
+         false,
+         5,
          {13, 1, 27, 36, 22}},
-        {"groups: the last pushed of a group first", {74, 65, 28, 35, 86, 88}, {65, 33, 88}, {}, false, false, 5,
+        {"groups: the last pushed of a group first",
+         {74, 65, 28, 35, 86, 88},
+         {65, 33, 88},
+         {},
+         false,
+         false,
+         5,
          {74, 65, 35, 28, 88, 86}},
         {"a just-cleared level orders nothing", {36, 13}, {13, 1, 36}, {22}, true, false, 5, {22}},
-        {"duplicates: one entry each, placed by the first naming", {13, 36, 13}, {13, 36, 13}, {}, false, false, 5,
+        {"duplicates: one entry each, placed by the first naming",
+         {13, 36, 13},
+         {13, 36, 13},
+         {},
+         false,
+         false,
+         5,
          {13, 36}},
         {"past the last level no level popup", {}, {1}, {}, false, false, 61, {}},
         {"on the treasure map: no candidate, no level popup", {36}, {1, 36}, {}, false, true, 5, {}},
@@ -373,6 +391,20 @@ TEST_F(LobbyTest, TheSceneStartUpgradesTheReviewStateAndAsksForTheGachaStatusOne
     EXPECT_FALSE(engine::Debug::HasLine("[Lobby] gacha status request"));
 }
 
+TEST_F(LobbyTest, TheTabletLayoutFollowsTheRoundedRatio) {
+    struct Case {
+        int width, height;
+        bool tablet;
+    };
+    for (const Case& c : std::vector<Case>{{1536, 2048, true},
+                                           {768, 1024, true},
+                                           {1535, 2048, true},
+                                           {1080, 1920, false},
+                                           {1530, 2048, false},
+                                           {0, 0, false}})
+        EXPECT_EQ(Lobby::IsTabletRatio(c.width, c.height), c.tablet) << c.width << "x" << c.height;
+}
+
 // ---- the level start ----
 
 TEST_F(LobbyTest, GameStartRefusesQueuesTheAdviceAndOrdersThePostWalkPopups) {
@@ -458,7 +490,8 @@ TEST_F(LobbyTest, TheTreasureCoinSaleAndGachaRepliesOfferByTheRule) {
     EXPECT_TRUE(lobby.gachaTutorialOverlay->activeSelf());
     EXPECT_EQ(lobby.bottomBarCanvas->sortingOrder, 10);
     EXPECT_EQ(lobby.gachaButton->transform().GetSiblingIndex(),
-              lobby.gachaTutorialOverlay->transform().GetSiblingIndex() + 1) << "drawn over the overlay";
+              lobby.gachaTutorialOverlay->transform().GetSiblingIndex() + 1)
+        << "drawn over the overlay";
     lobby.SetActiveGachaTutorial(false);
     EXPECT_FALSE(lobby.gachaTutorialOverlay->activeSelf());
     EXPECT_EQ(lobby.bottomBarCanvas->sortingOrder, 9);
@@ -544,7 +577,7 @@ TEST_F(LobbyTest, TheDepthCodes) {
         int coinBar, coinCanvas, medalBar;
     };
     const std::vector<Case> cases = {
-        {0, 12, 12, 8}, {1, 9, 9, 8}, {6, 9, 12, 8}, {1, 9, 9, 8}, {5, 12, 12, 8},
+        {0, 12, 12, 8},  {1, 9, 9, 8},    {6, 9, 12, 8},  {1, 9, 9, 8}, {5, 12, 12, 8},
         {3, 12, 12, 12}, {2, 12, 12, 12}, {4, 12, 12, 8}, {1, 9, 9, 8},
     };
     for (const Case& c : cases) {

@@ -20,9 +20,9 @@ struct RewardInfo {
 
 struct WelcomebackRewardInfo {
     std::vector<RewardInfo> rewardInfo;
-    std::int32_t days_num = 0;      // the day of the series the player is on
-    std::int32_t can_receive = 0;   // 1: the day's reward can be claimed now
-    std::int32_t remain_time = 0;   // seconds to the next day's reward
+    std::int32_t days_num = 0;    // the day of the series the player is on
+    std::int32_t can_receive = 0; // 1: the day's reward can be claimed now
+    std::int32_t remain_time = 0; // seconds to the next day's reward
 
     DORVANE_RECORD(WelcomebackRewardInfo, rewardInfo, days_num, can_receive, remain_time)
 };
