@@ -835,7 +835,8 @@ void NetworkManager::ParseGameResultForQuest(std::string_view text) {
     set_questInfoList(gameResultQuest->questProcessInfo);
     set_questBasicInfo(gameResultQuest->questBasicInfo);
     set_questExtraInfo(gameResultQuest->questExtraInfo);
-    // Lobby::Set3QuestsComplete lands with the lobby.
+    if (IsLobbyScene())
+        if (Lobby* lobby = Lobby::Existing()) lobby->Set3QuestsComplete();
     const std::vector<QuestInfo_Json>* quests = questInfoList();
     if (!quests || quests->empty()) return;
     if (FacebookManager* social = FacebookManager::Instance())
@@ -1048,7 +1049,8 @@ void NetworkManager::SendCheckTreasure() {
             if (!list) return;
             if (const engine::Json* item = ReplyItem(*list, 0); item && !ItemAt(*item, 0)) {
                 ParseTreasureCheck(engine::DumpJson(*item));
-                // Lobby::CheckTbox lands with the lobby.
+                if (IsLobbyScene())
+                    if (Lobby* lobby = Lobby::Existing()) lobby->CheckTbox();
             }
             if (const engine::Json* item = ReplyItem(*list, 1); item && ItemAt(*item, 1))
                 SetUserInfo((*item)["result"]);
@@ -1083,7 +1085,8 @@ void NetworkManager::GetNewOneClearData() {
                             engine::JsonResult<OneClearInfo_Json> info =
                                 engine::FromJsonValue<OneClearInfo_Json>((*item)["oneClearInfo"]);
                             if (info.ok()) GameGlobalData::oneClearInfo.UpdateValues(info.value());
-                            // Lobby::InitOneClear lands with the lobby.
+                            if (IsLobbyScene())
+                                if (Lobby* lobby = Lobby::Existing()) lobby->InitOneClear();
                         },
                         [](int) {}, "");
         },
