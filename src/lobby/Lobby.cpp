@@ -35,6 +35,7 @@
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
 #include "events/OptimoveTargeting.h"
+#include "platform/InAppStore.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -125,9 +126,12 @@ void Lobby::StartScene() {
     const int level = Level();
 
     // 1. The store, when it is not ready and the network is there.
-    if (Reachable()) {
-        // wired at merge: InAppStore
-        engine::Debug::Log("[Lobby] the store stand-in is initialised here once it is in the build");
+    platform::InAppStore& store = platform::InAppStore::Current();
+    if (!store.IsReady() && Reachable()) {
+        // Not ready again at the next lobby start when this fails: that start tries once more.
+        store.Initialize([](bool success) {
+            if (!success) engine::Debug::LogWarning("[Lobby] the store did not come up; tried again at the next lobby");
+        });
     }
     // 2.
     engine::Debug::Log("[Lobby] CrossPromotionManager::CheckStudioCrossPromotion lands with \"Events and offers\"");

@@ -20,6 +20,8 @@
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
+#include "support/ScriptedInAppStore.h"
+#include "support/ScriptedNetworkReachability.h"
 
 namespace {
 
@@ -389,6 +391,31 @@ TEST_F(LobbyTest, TheSceneStartUpgradesTheReviewStateAndAsksForTheGachaStatusOne
     SceneLobby();
     EXPECT_EQ(local->GetWriteReviewState(), GameConstant::REVIEW_STATE_NOT_REACH_LEVEL);
     EXPECT_FALSE(engine::Debug::HasLine("[Lobby] gacha status request"));
+}
+
+// The store comes up at the first lobby start with the network; offline, or once it is ready,
+// the lobby leaves it alone, and a failed start is tried again at the next lobby.
+TEST_F(LobbyTest, TheSceneStartInitialisesTheStoreOnlyWhenNotReadyAndReachable) {
+    testing_support::ScopedInAppStore store;
+    testing_support::ScopedNetworkReachability network;
+
+    network->SetOnline(false);
+    SceneLobby();
+    EXPECT_EQ(store->initializeCalls, 0);
+
+    network->SetOnline(true);
+    store->answer = testing_support::ScriptedInAppStore::Answer::Fail;
+    SceneLobby();
+    EXPECT_EQ(store->initializeCalls, 1);
+    EXPECT_FALSE(store->IsReady());
+
+    store->answer = testing_support::ScriptedInAppStore::Answer::Ok;
+    SceneLobby();
+    EXPECT_EQ(store->initializeCalls, 2);
+    h.StepFrames(2);
+    EXPECT_TRUE(store->IsReady());
+    SceneLobby();
+    EXPECT_EQ(store->initializeCalls, 2);
 }
 
 TEST_F(LobbyTest, TheTabletLayoutFollowsTheRoundedRatio) {
