@@ -29,7 +29,8 @@ ForceUpdatePopup* ForceUpdatePopup::BuildUnder(engine::GameObject& parent, engin
                                                     {280.f, 90.f}, *popup, &ForceUpdatePopup::UpdateButton);
     popup->txtButton = PopupLayout::AddText(*update->gameObject(), "Label", "", {0.f, 0.f}, {260.f, 80.f}, 32);
     frame.tween->Button1 = update->gameObject();
-    popup->CloseObject = PopupLayout::AddButton(*frame.MainBG, "CloseButton", "btn_close", {290.f, 230.f},
+    // Inside the body's top-right corner (the body is 640 x 520).
+    popup->CloseObject = PopupLayout::AddButton(*frame.MainBG, "CloseButton", "btn_close", {265.f, 205.f},
                                                 {80.f, 80.f}, *popup, &ForceUpdatePopup::Close)
                              ->gameObject();
     frame.tween->CloseButton = popup->CloseObject;
