@@ -113,7 +113,7 @@ protected:
         h.PointerUp(at);
     }
 
-    static float Offset(const engine::GameObject* content) {
+    static float Offset(engine::GameObject* content) {
         return content->transform().rectData().anchoredPosition.y;
     }
 
@@ -366,9 +366,10 @@ TEST_F(ConsentPopupsTest, TheServerTextsReplaceOnlyWhatTheyHoldAndTheOrderFollow
         gate->gdprData = data;
         GDPR_Popup* popup = GDPR_Popup::Instance();
         ASSERT_NE(popup, nullptr);
-        h.StepFrame(); // the scene's texts are filled in by their language labels
-        const std::string sceneHeader = popup->ui->txtHeaer->text;
-        const std::string sceneFooter = popup->ui->txtFooter->text;
+        // The popup's own texts, from the language table.
+        const std::string sceneHeader = LocaleManager::Instance()->GetStr("Popup_Description_GDPR_Header");
+        const std::string sceneFooter = LocaleManager::Instance()->GetStr("Popup_Description_GDPR_Footer");
+        ASSERT_NE(sceneHeader, "Popup_Description_GDPR_Header");
         popup->ShowPopup(nullptr);
         h.StepFrame();
         EXPECT_EQ(popup->ui->txtHeaer->text, c.headerReplaced ? c.text1 : sceneHeader);

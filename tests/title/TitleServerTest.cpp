@@ -70,8 +70,11 @@ protected:
                                   {"title", "Popup_Button_Update"}, {"message", "m"}, {"link", "https://example.invalid"}}},
                                 {"lang", {{"lang_en_ver", 1}}}};
         });
+        network->forceUpdate.reset();
         network->proxy->SendCheckVersion();
-        ASSERT_TRUE(PumpUntil([&] { return network->forceUpdate && network->forceUpdate->version == version; }));
+        ASSERT_TRUE(PumpUntil([&] { return network->forceUpdate.has_value(); }));
+        ASSERT_EQ(network->forceUpdate->version, version);
+        ASSERT_EQ(network->forceUpdate->force, force);
     }
 };
 
@@ -104,7 +107,9 @@ TEST_F(TitleServerTest, APlayerAtLevelOneGoesStraightIntoLevelOneWithOneStartCom
     EXPECT_EQ(LocalDataManager::Instance()->GetFirstPlayData(), 1);
     for (const auto& envelope : server.Envelopes())
         for (const auto& command : envelope)
-            if (command.cmd == "game_start") EXPECT_EQ(command.params.value("gid", 0), 1);
+            if (command.cmd == "game_start") {
+                EXPECT_EQ(command.params.value("gid", 0), 1);
+            }
 }
 
 // A newer build on the server brings up the update popup once the checks are done; a
@@ -116,19 +121,24 @@ TEST_F(TitleServerTest, TheUpdatePopupForANewerServerVersion) {
     };
     const std::vector<Case> cases = {{1, 1, true, false}, {1, 0, true, true}, {0, 1, false, false}};
     ReturningDevice(5);
-    CoppaGDPRChecker::Instance()->Initialize();
+    CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance();
+    gate->Initialize();
+    ASSERT_TRUE(PumpUntil([gate] { return gate->isCountryCheckCompleted && gate->isGDPRCheckCompleted; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ahead) + " ahead, force " + std::to_string(c.force));
+        POPUP_DEFINE::ResetForTest();
         ServerVersion(c.ahead, c.force);
         engine::SceneManager::LoadScene(Login::kSceneName);
-        h.RunSeconds(3.0);
-        ForceUpdatePopup* popup = ForceUpdatePopup::Instance();
-        ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->IsOpen(), c.popup);
+        h.RunSeconds(2.5); // the title's scroll; the checks are done
+        h.StepFrames(2);
         if (!c.popup) {
+            EXPECT_NE(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_FORCEUPDATE);
             ASSERT_TRUE(PumpUntil([] { return InScene(Login::kLobbySceneName); }));
             continue;
         }
+        ForceUpdatePopup* popup = ForceUpdatePopup::Instance();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->IsOpen());
         EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_FORCEUPDATE);
         EXPECT_EQ(popup->CloseObject->activeSelf(), c.closeShown);
         if (!c.closeShown) {

@@ -16,6 +16,7 @@
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Scene.h"

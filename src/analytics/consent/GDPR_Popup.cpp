@@ -3,6 +3,7 @@
 #include "analytics/consent/CoppaGDPRChecker.h"
 #include "analytics/consent/PolicyPages.h"
 #include "core/GameGlobalData.h"
+#include "core/locale/LocaleSingle.h"
 #include "core/popup/PopupLayout.h"
 #include "core/popup/PopupTween.h"
 #include "engine/Canvas.h"
@@ -37,9 +38,18 @@ void UIGDPRPopup::SetActiveBtnOK(bool isOn) {
     if (goButtonOK_Off) goButtonOK_Off->SetActive(!isOn);
 }
 
+namespace {
+// The server's text in place of the label's own: its language table no longer writes it.
+void Replace(engine::Text* label, const std::string& text) {
+    if (!label || text.empty()) return;
+    if (auto* locale = label->gameObject()->GetComponent<LocaleSingle>()) locale->localeKey.clear();
+    label->text = text;
+}
+} // namespace
+
 void UIGDPRPopup::SetDesc(const std::string& descHeader, const std::string& descFooter) {
-    if (!descHeader.empty() && txtHeaer) txtHeaer->text = descHeader;
-    if (!descFooter.empty() && txtFooter) txtFooter->text = descFooter;
+    Replace(txtHeaer, descHeader);
+    Replace(txtFooter, descFooter);
 }
 
 void UIGDPRPopup::SetOrderInLayer(int order) {
