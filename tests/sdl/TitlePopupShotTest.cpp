@@ -76,8 +76,13 @@ TEST(TitlePopupShot, TheBirthDatePickerAndTheConsentPopupDrawOverTheTitle) {
     ASSERT_NE(picker, nullptr);
     picker->ShowPopup([](bool) {});
     s.harness().RunSeconds(1.0);
+    // July 1971, as the wheels would have snapped onto them.
+    const int yearRow = picker->YearSplitRow() - 1;
+    picker->contentMonth->transform().rectData().anchoredPosition.y = ScrollSnaper::indexToPosition(picker->itemHeight, 7);
+    picker->contentYear->transform().rectData().anchoredPosition.y =
+        ScrollSnaper::indexToPosition(picker->itemHeight, yearRow);
     picker->OnMonthStopped(7);
-    picker->OnYearStopped(picker->YearSplitRow() - 1); // 1971
+    picker->OnYearStopped(yearRow);
     s.harness().RunSeconds(0.2);
     EXPECT_TRUE(s.Capture("title-birth-picker.png"));
     const engine::Rect pickerBody = s.RectInWindow(Child(*picker->gameObject(), "MainBG"));

@@ -22,6 +22,7 @@
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "server/LogInConnectionLostPopup.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
 #include "social/FacebookManager.h"
@@ -379,6 +380,17 @@ TEST_F(TitleTest, TheBackKeyOnTheTitle) {
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_QUIT) << "buttons shown, no popup: the quit popup";
     h.PressBack();
     h.RunSeconds(1.0);
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
+
+    // The title's connection popup (state 4) closes.
+    LogInConnectionLostPopup* lost = LogInConnectionLostPopup::Instance();
+    ASSERT_NE(lost, nullptr);
+    lost->ShowPopup();
+    h.RunSeconds(1.0);
+    ASSERT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_CONNECTION);
+    h.PressBack();
+    h.RunSeconds(1.0);
+    EXPECT_FALSE(lost->IsOpen());
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
 
     // The update popup: with "force" 1 the back key does nothing; otherwise it closes it.

@@ -187,25 +187,25 @@ void CoppaPopup2::BuildTemplate(engine::GameObject& root) {
     shade->AddComponent<engine::Image>()->sprite = "popup_blocker";
 
     engine::GameObject& body = *frame.MainBG;
-    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Birth", {0.f, 350.f}, {520.f, 70.f}, 40);
-    PopupLayout::AddLocaleText(body, "Message", "Popup_Description_Birth", {0.f, 270.f}, {560.f, 80.f}, 26);
+    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Birth", {0.f, 262.f}, {500.f, 70.f}, 38);
+    PopupLayout::AddLocaleText(body, "Message", "Popup_Description_Birth", {0.f, 192.f}, {540.f, 80.f}, 26);
     const float rowHeight = popup->itemHeight;
-    const Wheel month = BuildWheel(body, "MonthWheel", {-135.f, 20.f}, rowHeight, true);
+    const Wheel month = BuildWheel(body, "MonthWheel", {-135.f, -40.f}, rowHeight, true);
     popup->contentMonth = month.content;
     popup->scrollMonth = month.scroll;
-    const Wheel year = BuildWheel(body, "YearWheel", {135.f, 20.f}, rowHeight, false);
+    const Wheel year = BuildWheel(body, "YearWheel", {135.f, -40.f}, rowHeight, false);
     popup->contentYear = year.content;
     popup->scrollYear = year.scroll;
 
-    engine::Button* ok = PopupLayout::AddButton(body, "OKButton", "btn_ok", {0.f, -320.f}, {280.f, 90.f}, *popup,
+    engine::Button* ok = PopupLayout::AddButton(body, "OKButton", "btn_ok", {0.f, -300.f}, {280.f, 90.f}, *popup,
                                                 &CoppaPopup2::OnClickOK);
     PopupLayout::AddLocaleText(*ok->gameObject(), "Label", "Popup_Button_OK", {0.f, 0.f}, {260.f, 80.f}, 32);
     popup->btnON = ok->gameObject();
-    popup->btnOFF = Place(body, "OKButtonOff", {0.f, -320.f}, {280.f, 90.f});
+    popup->btnOFF = Place(body, "OKButtonOff", {0.f, -300.f}, {280.f, 90.f});
     popup->btnOFF->AddComponent<engine::Image>()->sprite = "btn_ok_off";
     PopupLayout::AddLocaleText(*popup->btnOFF, "Label", "Popup_Button_OK", {0.f, 0.f}, {260.f, 80.f}, 32);
-    // Inside the body's corner: 80 x 80 at (265, 375) of a 640 x 860 body.
-    engine::Button* close = PopupLayout::AddButton(body, "CloseButton", "btn_close", {265.f, 375.f}, {80.f, 80.f},
+    // Inside the body's top-right corner, clear of its rounded frame (the body is 640 x 860).
+    engine::Button* close = PopupLayout::AddButton(body, "CloseButton", "btn_close", {225.f, 340.f}, {80.f, 80.f},
                                                    *popup, &CoppaPopup2::OnClickClose);
     PopupLayout::AddText(*close->gameObject(), "Label", "X", {0.f, 0.f}, {70.f, 70.f}, 40);
     frame.tween->Button1 = ok->gameObject();

@@ -73,18 +73,18 @@ void GDPR_Popup::BuildTemplate(engine::GameObject& root) {
     shade->AddComponent<engine::Image>()->sprite = "popup_blocker";
 
     engine::GameObject& body = *frame.MainBG;
-    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_GDPR", {0.f, 380.f}, {560.f, 70.f}, 40);
-    view->txtHeaer = PopupLayout::AddLocaleText(body, "Header", "Popup_Description_GDPR_Header", {0.f, 220.f},
-                                                {560.f, 220.f}, 26);
-    view->btnPolicy = PopupLayout::AddButton(body, "PolicyButton", "btn_link", {0.f, 60.f}, {360.f, 64.f}, *popup,
+    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_GDPR", {0.f, 345.f}, {560.f, 70.f}, 40);
+    view->txtHeaer = PopupLayout::AddLocaleText(body, "Header", "Popup_Description_GDPR_Header", {0.f, 200.f},
+                                                {540.f, 200.f}, 26);
+    view->btnPolicy = PopupLayout::AddButton(body, "PolicyButton", "btn_link", {0.f, 50.f}, {360.f, 64.f}, *popup,
                                              &GDPR_Popup::OnPressPolicy);
     PopupLayout::AddLocaleText(*view->btnPolicy->gameObject(), "Label", "Popup_Button_Privacy", {0.f, 0.f},
                                {340.f, 60.f}, 24);
-    view->txtFooter = PopupLayout::AddLocaleText(body, "Footer", "Popup_Description_GDPR_Footer", {0.f, -70.f},
-                                                 {560.f, 140.f}, 24);
+    view->txtFooter = PopupLayout::AddLocaleText(body, "Footer", "Popup_Description_GDPR_Footer", {0.f, -60.f},
+                                                 {540.f, 120.f}, 24);
 
     // The tick box and its label, one row; the label is the accept button.
-    engine::GameObject* box = Place(body, "AcceptToggle", {-230.f, -200.f}, {70.f, 70.f});
+    engine::GameObject* box = Place(body, "AcceptToggle", {-205.f, -180.f}, {70.f, 70.f});
     auto* boxImage = box->AddComponent<engine::Image>();
     boxImage->sprite = "toggle_box";
     view->toggleAccept = box->AddComponent<engine::Toggle>();
@@ -95,16 +95,16 @@ void GDPR_Popup::BuildTemplate(engine::GameObject& root) {
     checkImage->raycastTarget = false;
     view->toggleAccept->graphic = checkImage;
     checkImage->color.a = 0.f; // the box starts unticked
-    view->btnAccpet = PopupLayout::AddButton(body, "AcceptButton", "btn_link", {50.f, -200.f}, {440.f, 70.f}, *popup,
+    view->btnAccpet = PopupLayout::AddButton(body, "AcceptButton", "btn_link", {55.f, -180.f}, {410.f, 70.f}, *popup,
                                              &GDPR_Popup::OnPressAccept);
     PopupLayout::AddLocaleText(*view->btnAccpet->gameObject(), "Label", "Popup_Button_GDPR_Accept", {0.f, 0.f},
-                               {420.f, 64.f}, 24);
+                               {390.f, 64.f}, 24);
 
-    view->btnOK_On = PopupLayout::AddButton(body, "OKButton", "btn_ok", {0.f, -340.f}, {280.f, 90.f}, *popup,
+    view->btnOK_On = PopupLayout::AddButton(body, "OKButton", "btn_ok", {0.f, -300.f}, {280.f, 90.f}, *popup,
                                             &GDPR_Popup::OnPressOK);
     view->goButtonOK_On = view->btnOK_On->gameObject();
     PopupLayout::AddLocaleText(*view->goButtonOK_On, "Label", "Popup_Button_OK", {0.f, 0.f}, {260.f, 80.f}, 32);
-    view->goButtonOK_Off = Place(body, "OKButtonOff", {0.f, -340.f}, {280.f, 90.f});
+    view->goButtonOK_Off = Place(body, "OKButtonOff", {0.f, -300.f}, {280.f, 90.f});
     view->goButtonOK_Off->AddComponent<engine::Image>()->sprite = "btn_ok_off";
     PopupLayout::AddLocaleText(*view->goButtonOK_Off, "Label", "Popup_Button_OK", {0.f, 0.f}, {260.f, 80.f}, 32);
     view->SetActiveBtnOK(false);
