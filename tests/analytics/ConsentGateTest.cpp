@@ -38,10 +38,10 @@ protected:
 
 TEST_F(ConsentGateTest, TheLookupsGiveTheCountryAndTheServersPolicy) {
     CountryService(Reply::Json(R"({"status":"success","country":"Germany","countryCode":"DE"})"));
-    server.Handle("get_gdpr", [](const testing_support::GameServerDouble::Command&,
-                                 testing_support::GameServerDouble::Account*) {
-        return engine::Json{{"success", true}, {"gdpr_policy", "2"}, {"coppa_policy", "1"}, {"coppa_birth", ""}};
-    });
+    server.Handle(
+        "get_gdpr", [](const testing_support::GameServerDouble::Command&, testing_support::GameServerDouble::Account*) {
+            return engine::Json{{"success", true}, {"gdpr_policy", "2"}, {"coppa_policy", "1"}, {"coppa_birth", ""}};
+        });
     CoppaGDPRChecker* gate = Gate();
     gate->Initialize();
     ASSERT_TRUE(PumpUntil([&] { return gate->isCountryCheckCompleted && gate->isGDPRCheckCompleted; }));
@@ -84,11 +84,12 @@ TEST_F(ConsentGateTest, AFailedBirthMonthUploadIsSentAgainAtTheNextLobbyStart) {
     const std::string id = server.CreateAccount();
     LocalDataManager::Instance()->SetHVUID(id);
     bool refuse = true;
-    server.Handle("set_coppa", [&refuse](const testing_support::GameServerDouble::Command&,
-                                         testing_support::GameServerDouble::Account*) -> engine::Json {
-        if (refuse) return testing_support::GameServerDouble::Fail("not now");
-        return engine::Json();
-    });
+    server.Handle("set_coppa",
+                  [&refuse](const testing_support::GameServerDouble::Command&,
+                            testing_support::GameServerDouble::Account*) -> engine::Json {
+                      if (refuse) return testing_support::GameServerDouble::Fail("not now");
+                      return engine::Json();
+                  });
     CoppaGDPRChecker* gate = Gate();
     gate->SaveCoppaYearMonth(2004, 7);
 

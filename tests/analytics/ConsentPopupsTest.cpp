@@ -113,9 +113,7 @@ protected:
         h.PointerUp(at);
     }
 
-    static float Offset(engine::GameObject* content) {
-        return content->transform().rectData().anchoredPosition.y;
-    }
+    static float Offset(engine::GameObject* content) { return content->transform().rectData().anchoredPosition.y; }
 
     std::vector<const testing_support::ScriptedSocialNetwork::LoggedEvent*> Events(const std::string& name) const {
         std::vector<const testing_support::ScriptedSocialNetwork::LoggedEvent*> found;
@@ -154,8 +152,8 @@ TEST_F(ConsentPopupsTest, ThePickerOpensOnTheNoChoiceRowsWithOKGreyedAndYearsUpT
     // Two empty rows at each end, 1900 to 1971, "----", 1972 to this year.
     ASSERT_EQ(picker.listYearSlot.size(), 132u);
     const std::vector<std::pair<int, std::string>> rows = {
-        {0, ""},        {1, ""},        {2, "1900"},    {73, "1971"}, {74, "----"},
-        {75, "1972"},   {121, "2018"},  {129, "2026"},  {130, ""},    {131, ""},
+        {0, ""},      {1, ""},       {2, "1900"},   {73, "1971"}, {74, "----"},
+        {75, "1972"}, {121, "2018"}, {129, "2026"}, {130, ""},    {131, ""},
     };
     for (const auto& [row, text] : rows) EXPECT_EQ(picker.listYearSlot[row]->txt->text, text) << row;
     EXPECT_EQ(picker.listYearSlot[74]->txt->color, picker.colorLine);
@@ -169,7 +167,7 @@ TEST_F(ConsentPopupsTest, ThePickerOpensOnTheNoChoiceRowsWithOKGreyedAndYearsUpT
 TEST_F(ConsentPopupsTest, MonthStopsWrapRoundTheThirteenRows) {
     LoadPopupScene();
     CoppaPopup2& picker = OpenPicker();
-    const std::vector<std::pair<int, int>> stops = {{0, 0},   {1, 1},   {12, 12}, {13, 0},  {14, 1},
+    const std::vector<std::pair<int, int>> stops = {{0, 0},   {1, 1},   {12, 12}, {13, 0},   {14, 1},
                                                     {-1, 12}, {-12, 1}, {-13, 0}, {-14, 12}, {27, 1}};
     for (const auto& [index, month] : stops) {
         picker.OnMonthStopped(index);
@@ -191,11 +189,11 @@ TEST_F(ConsentPopupsTest, YearStopsChooseTheirRowsAndOnlyAPastMonthLightsOK) {
         bool ok;
     };
     const std::vector<Stop> stops = {
-        {75, 1972, true}, {1, 1972, true},   // before the first year: nothing changes
-        {2, 1900, true},  {73, 1971, true},  {121, 2018, true},
-        {74, 0, false},                      // "----" clears the year and greys OK again
-        {129, 2026, false},                  // July of this year is still to come
-        {130, 2026, false},                  // the empty row past the end changes nothing
+        {75, 1972, true},   {1, 1972, true}, // before the first year: nothing changes
+        {2, 1900, true},    {73, 1971, true},
+        {121, 2018, true},  {74, 0, false}, // "----" clears the year and greys OK again
+        {129, 2026, false},                 // July of this year is still to come
+        {130, 2026, false},                 // the empty row past the end changes nothing
     };
     for (const Stop& s : stops) {
         picker.OnYearStopped(s.row);
@@ -217,7 +215,7 @@ TEST_F(ConsentPopupsTest, OKStoresTheBirthMonthAndCloseStoresNothing) {
         CoppaPopup2& picker = OpenPicker();
         picker.OnMonthStopped(7);
         picker.OnYearStopped(picker.YearSplitRow() - 2); // 1970
-        Press(picker.listMonthSlot[0]->gameObject());     // a row is no button
+        Press(picker.listMonthSlot[0]->gameObject());    // a row is no button
         ASSERT_TRUE(answers.empty());
         ASSERT_TRUE(Press(Child(*picker.gameObject(), "CloseButton")));
         EXPECT_EQ(answers, std::vector<bool>{false});
@@ -284,8 +282,8 @@ TEST_F(ConsentPopupsTest, TheSnapPicksTheNearerRowAndTheNeighbourOnATie) {
         int row;
     };
     const std::vector<Case> cases = {
-        {270.f, 10.f, 2}, {270.f, -10.f, 2}, {300.f, 10.f, 3}, {300.f, -10.f, 2}, // y = 300 is a tie of 2 and 3 ...
-        {200.f, -10.f, 1}, {200.f, 10.f, 2},                                      // ... and 200 of 1 and 2
+        {270.f, 10.f, 2},   {270.f, -10.f, 2},  {300.f, 10.f, 3}, {300.f, -10.f, 2}, // y = 300 is a tie of 2 and 3 ...
+        {200.f, -10.f, 1},  {200.f, 10.f, 2},                                        // ... and 200 of 1 and 2
         {-50.f, -10.f, -1}, {-150.f, 10.f, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(snaper.StopRow(c.y, c.velocity), c.row) << c.y << " " << c.velocity;
@@ -392,8 +390,8 @@ TEST_F(ConsentPopupsTest, ThePolicyPagesOpenOnlyAsWebPages) {
     EXPECT_FALSE(PolicyPages::Open(PolicyPages::TermsOfServiceUrl())) << "no terms page set";
     engine::Settings::Set(PolicyPages::kTermsUrlSetting, "HTTPS://studio.example.com/terms.htm");
     EXPECT_TRUE(PolicyPages::Open(PolicyPages::TermsOfServiceUrl()));
-    EXPECT_EQ(opened, (std::vector<std::string>{"http://policy.example.org/pp.html",
-                                                "HTTPS://studio.example.com/terms.htm"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"http://policy.example.org/pp.html", "HTTPS://studio.example.com/terms.htm"}));
 
     // The consent popup's policy button.
     LoadPopupScene();

@@ -66,8 +66,13 @@ protected:
         server.Handle("check_version", [version, force](const GameServerDouble::Command&, GameServerDouble::Account*) {
             return engine::Json{{"success", true},
                                 {"result",
-                                 {{"seq", "1"}, {"device", "d"}, {"version", version}, {"force_update", force},
-                                  {"title", "Popup_Button_Update"}, {"message", "m"}, {"link", "https://example.invalid"}}},
+                                 {{"seq", "1"},
+                                  {"device", "d"},
+                                  {"version", version},
+                                  {"force_update", force},
+                                  {"title", "Popup_Button_Update"},
+                                  {"message", "m"},
+                                  {"link", "https://example.invalid"}}},
                                 {"lang", {{"lang_en_ver", 1}}}};
         });
         network->forceUpdate.reset();
@@ -147,7 +152,8 @@ TEST_F(TitleServerTest, TheUpdatePopupForANewerServerVersion) {
             EXPECT_TRUE(popup->IsOpen());
             continue;
         }
-        ASSERT_TRUE(h.PressButton("LoginCanvas/PopupCanvas/PopupTrans/ForceUpdatePopup/Switch/Main/MainBG/CloseButton"));
+        ASSERT_TRUE(
+            h.PressButton("LoginCanvas/PopupCanvas/PopupTrans/ForceUpdatePopup/Switch/Main/MainBG/CloseButton"));
         ASSERT_TRUE(PumpUntil([] { return InScene(Login::kLobbySceneName); }));
         EXPECT_TRUE(GameGlobalData::updateUserCanceled);
     }

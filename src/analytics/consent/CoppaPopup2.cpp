@@ -38,8 +38,7 @@ struct Wheel {
 // A wheel: a masked viewport of five rows with the selection band across its middle row,
 // and the content that moves under drags. The content's top edge sits at the viewport's
 // middle moved by the content offset, so an offset of itemHeight * (i + 0.5) centres row i.
-Wheel BuildWheel(engine::GameObject& body, std::string name, engine::Vector2 position, float itemHeight,
-                 bool endless) {
+Wheel BuildWheel(engine::GameObject& body, std::string name, engine::Vector2 position, float itemHeight, bool endless) {
     engine::GameObject* view = Place(body, std::move(name), position, {kWheelWidth, itemHeight * kVisibleRows});
     view->AddComponent<engine::Image>()->sprite = "wheel_bg";
     view->AddComponent<engine::RectMask2D>();
@@ -57,8 +56,8 @@ Wheel BuildWheel(engine::GameObject& body, std::string name, engine::Vector2 pos
     scroll->horizontal = false;
     scroll->vertical = true;
     // The month wheel has no ends; the year wheel stops at its first and last rows.
-    scroll->movementType = endless ? engine::ScrollRect::MovementType::Unrestricted
-                                   : engine::ScrollRect::MovementType::Clamped;
+    scroll->movementType =
+        endless ? engine::ScrollRect::MovementType::Unrestricted : engine::ScrollRect::MovementType::Clamped;
     view->AddComponent<ScrollSnaper>()->scroll = scroll;
     return {content, scroll};
 }

@@ -74,14 +74,14 @@ void GDPR_Popup::BuildTemplate(engine::GameObject& root) {
 
     engine::GameObject& body = *frame.MainBG;
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_GDPR", {0.f, 345.f}, {560.f, 70.f}, 40);
-    view->txtHeaer = PopupLayout::AddLocaleText(body, "Header", "Popup_Description_GDPR_Header", {0.f, 200.f},
-                                                {540.f, 200.f}, 26);
+    view->txtHeaer =
+        PopupLayout::AddLocaleText(body, "Header", "Popup_Description_GDPR_Header", {0.f, 200.f}, {540.f, 200.f}, 26);
     view->btnPolicy = PopupLayout::AddButton(body, "PolicyButton", "btn_link", {0.f, 50.f}, {360.f, 64.f}, *popup,
                                              &GDPR_Popup::OnPressPolicy);
     PopupLayout::AddLocaleText(*view->btnPolicy->gameObject(), "Label", "Popup_Button_Privacy", {0.f, 0.f},
                                {340.f, 60.f}, 24);
-    view->txtFooter = PopupLayout::AddLocaleText(body, "Footer", "Popup_Description_GDPR_Footer", {0.f, -60.f},
-                                                 {540.f, 120.f}, 24);
+    view->txtFooter =
+        PopupLayout::AddLocaleText(body, "Footer", "Popup_Description_GDPR_Footer", {0.f, -60.f}, {540.f, 120.f}, 24);
 
     // The tick box and its label, one row; the label is the accept button.
     engine::GameObject* box = Place(body, "AcceptToggle", {-205.f, -180.f}, {70.f, 70.f});
@@ -120,8 +120,8 @@ void GDPR_Popup::ShowPopup(std::function<void()> OnAccept) {
     accepted_ = false;
     ReportConsent(0);
     InitPopup();
-    if (ui) ui->SetOrderInLayer(GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE ? kLobbyOrder
-                                                                                           : kOtherOrder);
+    if (ui)
+        ui->SetOrderInLayer(GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE ? kLobbyOrder : kOtherOrder);
     if (Switch) Switch->SetActive(true);
     if (popupTween) popupTween->ShowPopup();
 }
