@@ -30,8 +30,8 @@ ForceUpdatePopup* ForceUpdatePopup::BuildUnder(engine::GameObject& parent, engin
     popup->txtButton = PopupLayout::AddText(*update->gameObject(), "Label", "", {0.f, 0.f}, {260.f, 80.f}, 32);
     frame.tween->Button1 = update->gameObject();
     // Inside the body's top-right corner, clear of its rounded frame (the body is 640 x 520).
-    popup->CloseObject = PopupLayout::AddButton(*frame.MainBG, "CloseButton", "btn_close", {225.f, 170.f},
-                                                {80.f, 80.f}, *popup, &ForceUpdatePopup::Close)
+    popup->CloseObject = PopupLayout::AddButton(*frame.MainBG, "CloseButton", "btn_close", {225.f, 170.f}, {80.f, 80.f},
+                                                *popup, &ForceUpdatePopup::Close)
                              ->gameObject();
     PopupLayout::AddText(*popup->CloseObject, "Label", "X", {0.f, 0.f}, {70.f, 70.f}, 40);
     frame.tween->CloseButton = popup->CloseObject;

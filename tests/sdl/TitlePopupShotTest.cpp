@@ -41,8 +41,8 @@ TEST(TitlePopupShot, TheConnectionLostAndUpdatePopupsDrawOverTheTitle) {
 }
 
 bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
-    return inner.width > 0.f && inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-           inner.y + inner.height <= outer.y + outer.height;
+    return inner.width > 0.f && inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
 }
 
 engine::GameObject* Child(engine::GameObject& root, std::string_view name) {
@@ -78,7 +78,8 @@ TEST(TitlePopupShot, TheBirthDatePickerAndTheConsentPopupDrawOverTheTitle) {
     s.harness().RunSeconds(1.0);
     // July 1971, as the wheels would have snapped onto them.
     const int yearRow = picker->YearSplitRow() - 1;
-    picker->contentMonth->transform().rectData().anchoredPosition.y = ScrollSnaper::indexToPosition(picker->itemHeight, 7);
+    picker->contentMonth->transform().rectData().anchoredPosition.y =
+        ScrollSnaper::indexToPosition(picker->itemHeight, 7);
     picker->contentYear->transform().rectData().anchoredPosition.y =
         ScrollSnaper::indexToPosition(picker->itemHeight, yearRow);
     picker->OnMonthStopped(7);
