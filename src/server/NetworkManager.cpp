@@ -1410,8 +1410,11 @@ void NetworkManager::SendSetCoppa(int year, int month, std::function<void(bool)>
     params["month"] = month;
     SendCommand(
         engine::DumpJson(Command("set_coppa", 0, params)),
-        [onFinished](const engine::HttpRequest&, const std::string&, int) {
-            if (onFinished) onFinished(true);
+        [onFinished](const engine::HttpRequest& response, const std::string&, int) {
+            // A refusal is no delivery: the birth month is sent again later.
+            engine::JsonResult<engine::Json> parsed = engine::ParseJson(response.Text());
+            const engine::Json* first = parsed.ok() ? ReplyItem(parsed.value(), 0) : nullptr;
+            if (onFinished) onFinished(first && first->value("success", false) == true);
         },
         [onFinished](int) {
             if (onFinished) onFinished(false);

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "analytics/consent/CoppaPopup2.h"
+#include "analytics/consent/GDPR_Popup.h"
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupSceneRegistry.h"
@@ -208,6 +210,8 @@ void PopupManager::RegisterPopupTemplates() {
     const PopupTemplate templates[] = {
         TemplateOf<ConnetionPopup>(),
         TemplateOf<QuitPopup>(),
+        TemplateOf<CoppaPopup2>(),
+        TemplateOf<GDPR_Popup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
