@@ -16,6 +16,8 @@
 #include "engine/TypeName.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
+#include "session/InGameConnectionLostPopup.h"
+#include "session/InGameLoadingPopup.h"
 
 namespace {
 
@@ -202,6 +204,8 @@ void PopupManager::RegisterPopupTemplates() {
     const PopupTemplate templates[] = {
         TemplateOf<ConnetionPopup>(),
         TemplateOf<QuitPopup>(),
+        TemplateOf<InGameConnectionLostPopup>(),
+        TemplateOf<InGameLoadingPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
