@@ -27,14 +27,13 @@ namespace {
 using G = GameGlobalData;
 constexpr std::string_view kLobbyScene = "Lobby";
 
-engine::GameObject* Picture(engine::GameObject& parent, std::string name, std::string sprite, engine::Color colour,
-                            std::string caption) {
+engine::GameObject* Picture(engine::GameObject& parent, std::string name, std::string sprite, std::string caption) {
     engine::GameObject* object = engine::GameObject::CreateUI(std::move(name), &parent);
     PopupLayout::Stretch(*object);
     auto* image = object->AddComponent<engine::Image>();
     image->sprite = std::move(sprite);
-    image->color = colour;
-    if (!caption.empty()) PopupLayout::AddText(*object, "Caption", std::move(caption), {0.f, -40.f}, {640.f, 260.f}, 40);
+    if (!caption.empty())
+        PopupLayout::AddText(*object, "Caption", std::move(caption), {0.f, -40.f}, {640.f, 260.f}, 40);
     object->SetActive(false);
     return object;
 }
@@ -43,20 +42,12 @@ void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
 
-// The tips' placeholder art: a colour each and the tip's own line.
-constexpr engine::Color kTipColours[InGameLoadingPopup::kTipPictures] = {
-    {0.36f, 0.55f, 0.85f, 1.f}, {0.45f, 0.72f, 0.42f, 1.f}, {0.86f, 0.56f, 0.30f, 1.f}, {0.70f, 0.45f, 0.78f, 1.f},
-    {0.30f, 0.70f, 0.72f, 1.f}, {0.85f, 0.42f, 0.48f, 1.f}, {0.62f, 0.62f, 0.35f, 1.f}, {0.48f, 0.48f, 0.70f, 1.f},
-};
+// Each tip's own line over its picture.
 constexpr const char* kTipLines[InGameLoadingPopup::kTipPictures] = {
-    "Tip: pop five or more blocks\nto make a rocket",
-    "Tip: two specials side by side\nblast together",
-    "Tip: moves left at the end\nturn into rockets",
-    "Tip: goals in the top bar\ncount down as you play",
-    "Tip: break the ice by popping\nblocks beside it",
-    "Tip: start boosters help\non hard levels",
-    "Tip: lives come back\nevery twenty minutes",
-    "Tip: gold trophies need\nthe highest score",
+    "Tip: pop five or more blocks\nto make a rocket",  "Tip: two specials side by side\nblast together",
+    "Tip: moves left at the end\nturn into rockets",   "Tip: goals in the top bar\ncount down as you play",
+    "Tip: break the ice by popping\nblocks beside it", "Tip: start boosters help\non hard levels",
+    "Tip: lives come back\nevery twenty minutes",      "Tip: gold trophies need\nthe highest score",
 };
 
 int LevelReached() {
@@ -73,9 +64,12 @@ void InGameLoadingPopup::BuildTemplate(engine::GameObject& root) {
     engine::GameObject* sw = engine::GameObject::CreateUI("Switch", &root);
     PopupLayout::Stretch(*sw);
     popup->Switch = sw;
-    popup->goBGNormal = Picture(*sw, "goBGNormal", "loading_bg", {0.12f, 0.16f, 0.30f, 1.f}, "");
-    popup->goBGHard = Picture(*sw, "goBGHard", "loading_bg_hard", {0.30f, 0.08f, 0.10f, 1.f}, "");
-    popup->goBGCrown = Picture(*sw, "goBGCrown", "loading_bg_crown", {0.32f, 0.26f, 0.06f, 1.f}, "");
+    popup->goBGNormal = Picture(*sw, "goBGNormal", "loading_bg", "");
+    popup->goBGHard = Picture(*sw, "goBGHard", "loading_bg_hard", "");
+    popup->goBGCrown = Picture(*sw, "goBGCrown", "loading_bg_crown", "");
+    // Past the screen's edges, so the stand-in art's soft border stays off screen.
+    for (engine::GameObject* bg : {popup->goBGNormal.get(), popup->goBGHard.get(), popup->goBGCrown.get()})
+        bg->transform().rectData().sizeDelta = {240.f, 400.f};
 
     engine::GameObject* main = engine::GameObject::CreateUI("Main", sw);
     PopupLayout::Stretch(*main);
@@ -86,18 +80,18 @@ void InGameLoadingPopup::BuildTemplate(engine::GameObject& root) {
     rect.sizeDelta = {640.f, 760.f};
     rect.anchoredPosition = {0.f, 60.f};
     for (int i = 0; i < kTipPictures; ++i)
-        popup->roading.push_back(Picture(*frame, "Loading_" + std::to_string(i + 1), "loading_tip_" + std::to_string(i + 1),
-                                         kTipColours[i], kTipLines[i]));
+        popup->roading.push_back(Picture(*frame, "Loading_" + std::to_string(i + 1),
+                                         "loading_tip_" + std::to_string(i + 1), kTipLines[i]));
     popup->hardLevelLoadings = {
-        Picture(*frame, "HardLevel_Entering", "loading_hard_enter", {0.55f, 0.12f, 0.16f, 1.f}, "Hard level!\nGood luck"),
-        Picture(*frame, "HardLevel_Successed", "loading_hard_success", {0.80f, 0.62f, 0.12f, 1.f},
+        Picture(*frame, "HardLevel_Entering", "loading_hard_enter",
+                "Hard level!\nGood luck"),
+        Picture(*frame, "HardLevel_Successed", "loading_hard_success",
                 "Hard level\ncleared!"),
-        Picture(*frame, "HardLevel_Failed", "loading_hard_fail", {0.35f, 0.10f, 0.14f, 1.f}, "Hard level\ntry again"),
+        Picture(*frame, "HardLevel_Failed", "loading_hard_fail", "Hard level\ntry again"),
     };
-    popup->ChampLoading = Picture(*frame, "ChampLoading", "loading_crown", {0.80f, 0.66f, 0.20f, 1.f}, "Crown league");
-    popup->ChampNoInternetLoading =
-        Picture(*frame, "ChampNoInternetLoading", "loading_crown_offline", {0.40f, 0.36f, 0.30f, 1.f},
-                "Crown league\nno connection");
+    popup->ChampLoading = Picture(*frame, "ChampLoading", "loading_crown", "Crown league");
+    popup->ChampNoInternetLoading = Picture(*frame, "ChampNoInternetLoading", "loading_crown_offline",
+                                            "Crown league\nno connection");
     PopupLayout::AddText(*main, "Text_Loading", "Loading...", {0.f, -480.f}, {400.f, 60.f}, 40);
     sw->SetActive(false);
 }
@@ -158,8 +152,8 @@ std::vector<int> InGameLoadingPopup::MatchingTips(const std::vector<ToolTipInfo_
 int InGameLoadingPopup::PictureOfTip(int tid, int pictures) {
     // Every picture from the first to the last belongs to its tip id.
     if (tid >= 1 && tid <= pictures) return tid - 1;
-    engine::Debug::LogWarning(engine::Format("[InGameLoadingPopup] tip id {0} has no picture (1 to {1}); a random one",
-                                             tid, pictures));
+    engine::Debug::LogWarning(
+        engine::Format("[InGameLoadingPopup] tip id {0} has no picture (1 to {1}); a random one", tid, pictures));
     return -1;
 }
 
@@ -180,7 +174,7 @@ std::array<int, 3> InGameLoadingPopup::TakeStartBoosters() {
     };
     for (std::size_t slot = 0; slot < 3; ++slot) {
         const Booster& b = boosters[slot];
-        if (!b.chosen || b.underBuff) continue;   // a booster under its buff is free and not sent
+        if (!b.chosen || b.underBuff) continue; // a booster under its buff is free and not sent
         MyItem_Json* row = nullptr;
         if (user)
             for (MyItem_Json& item : user->myItemList)
@@ -190,8 +184,8 @@ std::array<int, 3> InGameLoadingPopup::TakeStartBoosters() {
                 }
         // Nothing to spend: the booster is not sent rather than owed.
         if (!row || row->item_cnt <= 0) {
-            engine::Debug::LogWarning(engine::Format("[InGameLoadingPopup] start booster {0} chosen but none owned; not sent",
-                                                     b.iid));
+            engine::Debug::LogWarning(
+                engine::Format("[InGameLoadingPopup] start booster {0} chosen but none owned; not sent", b.iid));
             continue;
         }
         ids[slot] = b.iid;
@@ -273,9 +267,10 @@ void InGameLoadingPopup::InitPopup(bool isTreasure, bool isChampLeague) {
         if (pictures > 0) ShowOnly(engine::Random::Range(0, pictures));
         return;
     }
-    const int tid = albeList.size() == 1 ? albeList.front()
-                                          : albeList[static_cast<std::size_t>(
-                                                engine::Random::Range(0, static_cast<int>(albeList.size())))];
+    const int tid =
+        albeList.size() == 1
+            ? albeList.front()
+            : albeList[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(albeList.size())))];
     const int picture = PictureOfTip(tid, pictures);
     ShowOnly(picture >= 0 ? picture : engine::Random::Range(0, pictures));
 }
@@ -324,13 +319,16 @@ void InGameLoadingPopup::implShowPopup(bool isRestart, bool isTreasure, bool isC
         engine::Debug::LogWarning("[InGameLoadingPopup] a crown-league level sends no level start");
         return;
     }
-    if (network) network->SendGameStart(G::NowPlayLevel, ids, onStarted);
-    else StartCallback();
+    if (network)
+        network->SendGameStart(G::NowPlayLevel, ids, onStarted);
+    else
+        StartCallback();
 }
 
 void InGameLoadingPopup::StartCallback() {
     POPUP_DEFINE::Clear();
-    engine::Debug::Log(engine::Format("[InGameLoadingPopup] level {0} starts: loading the play scene", G::NowPlayLevel));
+    engine::Debug::Log(
+        engine::Format("[InGameLoadingPopup] level {0} starts: loading the play scene", G::NowPlayLevel));
     engine::SceneManager::LoadScene(GamePlayScene::kSceneName);
 }
 

@@ -19,21 +19,21 @@ class GameObject;
 
 class InGameLoadingPopup final : public PopupBase<InGameLoadingPopup> {
 public:
-    static constexpr int kTipPictures = 8;   // a tip id t shows roading[t - 1]
+    static constexpr int kTipPictures = 8; // a tip id t shows roading[t - 1]
     static constexpr int kTreasurePictures = 6;
     static constexpr double kLobbyDelay = 0.2;
     static constexpr double kPreviewSeconds = 4.0;
-    static constexpr int kInterstitialAid = 8;   // the ad rule row of the interstitial after a clear
+    static constexpr int kInterstitialAid = 8; // the ad rule row of the interstitial after a clear
 
     engine::Ref<engine::GameObject> goBGNormal;
     engine::Ref<engine::GameObject> goBGHard;
     engine::Ref<engine::GameObject> goBGCrown;
-    std::vector<engine::Ref<engine::GameObject>> roading;                // the tips' pictures
-    std::array<engine::Ref<engine::GameObject>, 3> hardLevelLoadings;    // by HardLevelLoaderType 0..2
+    std::vector<engine::Ref<engine::GameObject>> roading;             // the tips' pictures
+    std::array<engine::Ref<engine::GameObject>, 3> hardLevelLoadings; // by HardLevelLoaderType 0..2
     engine::Ref<engine::GameObject> ChampLoading;
     engine::Ref<engine::GameObject> ChampNoInternetLoading;
-    std::vector<int> albeList;   // the tip ids that match the level, rebuilt at every choice
-    bool isTest = false;         // the layout's preview: roading[loadIDx - 1] for 4 s, no scene change
+    std::vector<int> albeList; // the tip ids that match the level, rebuilt at every choice
+    bool isTest = false;       // the layout's preview: roading[loadIDx - 1] for 4 s, no scene change
     int loadIDx = 1;
 
     // Whether the interstitial is loaded. The ad manager answers it once it is in the build;

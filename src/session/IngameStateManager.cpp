@@ -514,7 +514,7 @@ void IngameStateManager::SetFinalScore() {
 
 void IngameStateManager::SkipFinale() {
     // Once: a second tap or the skip button after the popup call changes nothing.
-    if (gameState != GAME_STATE::FINALE || isSkipFinale) return;
+    if (isSkipFinale) return;
     isSkipFinale = true;
     HandDownRules();
     SetFinalScore();
@@ -522,7 +522,7 @@ void IngameStateManager::SkipFinale() {
 }
 
 void IngameStateManager::ShowLevelClearPopup() {
-    if (gameState == GAME_STATE::AFTER_FINALE) return;   // the board's late completion after a skip
+    if (gameState == GAME_STATE::AFTER_FINALE) return; // the board's late completion after a skip
     AudioManager::StopAll();
     AudioManager::PlayBGM(SoundCommon::INGAME_CLEAR_POPUP, true);
     // LevelClearPopup::ShowPopup lands with "Results and continues"
@@ -637,8 +637,8 @@ void IngameStateManager::AddMoveForContinue(int count) {
 
 void IngameStateManager::Add5MoveCountUsingCoin() {
     if (FacebookManager* social = FacebookManager::Instance())
-        social->SendAppEventItemSpend(G::NowPlayLevel, G::isChallenge ? "CRYSTAL_TROPHY_CHALLENGE" : "GOLD_TROPHY_CHALLENGE",
-                                      1);
+        social->SendAppEventItemSpend(G::NowPlayLevel,
+                                      G::isChallenge ? "CRYSTAL_TROPHY_CHALLENGE" : "GOLD_TROPHY_CHALLENGE", 1);
     AddMoveForContinue(5);
 }
 
@@ -684,7 +684,7 @@ engine::Routine IngameStateManager::ShowLevelClearText() {
     if (engine::GameObject* live = popUpBlocker.get()) live->SetActive(false);
 
     finalScore = score + moveCount * kPointsPerLeftMove;
-    if (LifeManager* life = LifeManager::Instance()) life->AddLife1();   // only a failed level costs a life
+    if (LifeManager* life = LifeManager::Instance()) life->AddLife1(); // only a failed level costs a life
     const int level = G::NowPlayLevel;
     const bool frontier = level == LevelReached();
     if (finalScore >= G::star_point_3) {
@@ -717,7 +717,8 @@ void IngameStateManager::StartNextLevel() {
         // Kept with the saved state at once, so a crash does not take the level reached back; the
         // result queued for the clear is committed first, so the level never runs ahead of it.
         engine::Prefs::Save();
-        if (const GameDataManager* data = GameDataManager::Instance()) static_cast<void>(data->SaveTextFileFromJsonData());
+        if (const GameDataManager* data = GameDataManager::Instance())
+            static_cast<void>(data->SaveTextFileFromJsonData());
     }
     engine::Debug::Log(engine::Format("[IngameStateManager] straight on to level {0}", G::NowPlayLevel));
     if (InGameLoadingPopup* loading = InGameLoadingPopup::Instance()) loading->ShowPopup(true, false, false);
@@ -757,9 +758,18 @@ std::string IngameStateManager::ClearedFunnelStep(int level) {
     if (level < 1 || level > 20) return {};
     int subStep = 4;
     switch (level) {
-    case 2: case 4: case 18: subStep = 5; break;
-    case 5: case 9: case 11: case 16: case 17: subStep = 3; break;
-    case 8: case 12: case 14: case 19: subStep = 2; break;
+    case 2:
+    case 4:
+    case 18: subStep = 5; break;
+    case 5:
+    case 9:
+    case 11:
+    case 16:
+    case 17: subStep = 3; break;
+    case 8:
+    case 12:
+    case 14:
+    case 19: subStep = 2; break;
     default: break;
     }
     return engine::Format("{0:D2}-{1}. Level {2} : Cleared", level + 3, subStep, level);
@@ -800,7 +810,7 @@ void IngameStateManager::SendClearScoreAppEvent() {
 // ---- developer buttons ----
 
 void IngameStateManager::ClickTempClear(int star) {
-    if (gameState != GAME_STATE::PLAY) return;   // a level is decided once
+    if (gameState != GAME_STATE::PLAY) return; // a level is decided once
     moveCount = 0;
     remainGoalNum = 0;
     score = star == 3 ? G::star_point_3 : star == 2 ? G::star_point_2 : G::star_point_1;
@@ -1027,7 +1037,7 @@ void IngameStateManager::UpdateCoinUI() {
 
 void IngameStateManager::ShowQueuedPopup(int popupID) {
     switch (popupID) {
-    case D::POPUP_LEVELINFO: NotBuilt("LevelInfoPopup::ShowPopup"); break;   // lands with "Lobby II"
+    case D::POPUP_LEVELINFO: NotBuilt("LevelInfoPopup::ShowPopup"); break; // lands with "Lobby II"
     case D::POPUP_COINSHOP:
         if (!Online()) {
             ShowConnectionLost();
@@ -1039,22 +1049,22 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_CONNECTION: ShowConnectionLost(); break;
     case D::POPUP_INVITE:
         if (Online()) {
-            NotBuilt("InGameInvitePopup::ShowPopup");   // lands with "Social II"
+            NotBuilt("InGameInvitePopup::ShowPopup"); // lands with "Social II"
         } else {
-            NotBuilt("LevelInfoPopup::Close2");   // lands with "Lobby II"
+            NotBuilt("LevelInfoPopup::Close2"); // lands with "Lobby II"
             D::Add(D::POPUP_LEVELINFO);
             D::Add(D::POPUP_CONNECTION);
         }
         break;
-    case D::POPUP_LIFESHOP: NotBuilt("InGameLifeShopPopup::ShowPopup"); break;   // lands with "Lobby III"
-    case D::POPUP_MESSAGE: NotBuilt("InGameMessagePopup::ShowPopup"); break;     // lands with "Social II"
-    case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;     // lands with "Social II"
-    case D::POPUP_CONTINUE: NotBuilt("ComtinuePopup::ShowPopup"); break;   // lands with "Results and continues"
-    case D::POPUP_INGAMEITEMSHOP: NotBuilt("ItemShopPopup::ShowPopup"); break;   // lands with "Shops"
-    case D::POPUP_LEVELCLEAR: NotBuilt("LevelClearPopup::ShowPopup"); break;     // lands with "Results and continues"
-    case D::POPUP_LEVELFAIL: NotBuilt("LevelFailPopup::ShowPopup"); break;       // lands with "Results and continues"
-    case D::POPUP_FULLLIFE: NotBuilt("InGameLifeFullPopup::ShowPopup"); break;   // lands with "Lobby III"
-    case D::POPUP_FREELIFE: NotBuilt("InGameFreeLifePopup::ShowPopup"); break;   // lands with "Lobby III"
+    case D::POPUP_LIFESHOP: NotBuilt("InGameLifeShopPopup::ShowPopup"); break; // lands with "Lobby III"
+    case D::POPUP_MESSAGE: NotBuilt("InGameMessagePopup::ShowPopup"); break;   // lands with "Social II"
+    case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;   // lands with "Social II"
+    case D::POPUP_CONTINUE: NotBuilt("ComtinuePopup::ShowPopup"); break;       // lands with "Results and continues"
+    case D::POPUP_INGAMEITEMSHOP: NotBuilt("ItemShopPopup::ShowPopup"); break; // lands with "Shops"
+    case D::POPUP_LEVELCLEAR: NotBuilt("LevelClearPopup::ShowPopup"); break;   // lands with "Results and continues"
+    case D::POPUP_LEVELFAIL: NotBuilt("LevelFailPopup::ShowPopup"); break;     // lands with "Results and continues"
+    case D::POPUP_FULLLIFE: NotBuilt("InGameLifeFullPopup::ShowPopup"); break; // lands with "Lobby III"
+    case D::POPUP_FREELIFE: NotBuilt("InGameFreeLifePopup::ShowPopup"); break; // lands with "Lobby III"
     case D::POPUP_QUESTCONINUE:
     case D::POPUP_PARTYTIME_CONTINUE:
         // QuestContinuePopup::IsNeedToShow and PartyTimeContinuePopup::IsNeedToShow land with
@@ -1066,26 +1076,26 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (!Online()) {
             ShowConnectionLost();
         } else if (!GameUtils::IgnoreStartPack()) {
-            NotBuilt("InGameStarterPackPopup::ShowPopup");   // lands with "Shops"
+            NotBuilt("InGameStarterPackPopup::ShowPopup"); // lands with "Shops"
         }
         break;
-    case D::POPUP_AD_REWARD: NotBuilt("AdRewardPopup::ShowPopup"); break;         // lands with "Ads"
-    case D::POPUP_AD_EXHAUSTED: NotBuilt("AdExhaustedPopup::ShowPopup"); break;   // lands with "Ads"
-    case D::POPUP_ITEMRECOMMEND: NotBuilt("InGameItemRecommedPopup::ShowPopup"); break;   // lands with "Shops"
-    case D::POPUP_TREASURELEVELINFO: NotBuilt("TreasureBoxLevelInfoPopup::ShowPopup"); break;   // "The treasure map"
-    case D::POPUP_TREASURELEVELCLEAR: NotBuilt("LevelTreasureClearPopup::ShowPopup"); break;    // "The treasure map"
-    case D::POPUP_TREASURELEVELFAIL: NotBuilt("LevelTreasureFailPopup::ShowPopup"); break;      // "The treasure map"
-    case D::POPUP_COINSHOP_AD: NotBuilt("CoinShopADPopup::ShowPopup"); break;                  // lands with "Ads"
-    case D::POPUP_TREASURECONTINUE: NotBuilt("TreasureContinuePopup::ShowPopup"); break;        // "The treasure map"
-    case D::POPUP_IOS_PUSH_ASK: NotBuilt("AskPushPopup::ShowPopup"); break;   // lands with "The analytics catalogue"
-    case D::POPUP_INVITEFRIENDS: NotBuilt("InviteFriendsPopup::ShowPopup"); break;   // lands with "Social II"
-    case D::POPUP_SHAREREWARD: NotBuilt("ShareRewardPopup::ShowPopup"); break;       // lands with "Social II"
-    case D::POPUP_OPTIMOVE_TARGETING: NotBuilt("OptimoveTargetingPopup::ShowPopup"); break;   // "Events and offers"
-    case D::POPUP_STUDIO_CROSSPROMOTION: NotBuilt("GreyfenCrossPromotionPopup::ShowPopup"); break;   // "Events and offers"
-    case D::POPUP_CONTINUE_3MOVE_AD: NotBuilt("ContinueADPopup::ShowPopup"); break;   // "Results and continues"
-    default:
-        engine::Debug::Log(engine::Format("[POPUP] {0} does not open in a level: dropped", popupID));
-        break;
+    case D::POPUP_AD_REWARD: NotBuilt("AdRewardPopup::ShowPopup"); break;                     // lands with "Ads"
+    case D::POPUP_AD_EXHAUSTED: NotBuilt("AdExhaustedPopup::ShowPopup"); break;               // lands with "Ads"
+    case D::POPUP_ITEMRECOMMEND: NotBuilt("InGameItemRecommedPopup::ShowPopup"); break;       // lands with "Shops"
+    case D::POPUP_TREASURELEVELINFO: NotBuilt("TreasureBoxLevelInfoPopup::ShowPopup"); break; // "The treasure map"
+    case D::POPUP_TREASURELEVELCLEAR: NotBuilt("LevelTreasureClearPopup::ShowPopup"); break;  // "The treasure map"
+    case D::POPUP_TREASURELEVELFAIL: NotBuilt("LevelTreasureFailPopup::ShowPopup"); break;    // "The treasure map"
+    case D::POPUP_COINSHOP_AD: NotBuilt("CoinShopADPopup::ShowPopup"); break;                 // lands with "Ads"
+    case D::POPUP_TREASURECONTINUE: NotBuilt("TreasureContinuePopup::ShowPopup"); break;      // "The treasure map"
+    case D::POPUP_IOS_PUSH_ASK: NotBuilt("AskPushPopup::ShowPopup"); break; // lands with "The analytics catalogue"
+    case D::POPUP_INVITEFRIENDS: NotBuilt("InviteFriendsPopup::ShowPopup"); break;          // lands with "Social II"
+    case D::POPUP_SHAREREWARD: NotBuilt("ShareRewardPopup::ShowPopup"); break;              // lands with "Social II"
+    case D::POPUP_OPTIMOVE_TARGETING: NotBuilt("OptimoveTargetingPopup::ShowPopup"); break; // "Events and offers"
+    case D::POPUP_STUDIO_CROSSPROMOTION:
+        NotBuilt("GreyfenCrossPromotionPopup::ShowPopup");
+        break;                                                                      // "Events and offers"
+    case D::POPUP_CONTINUE_3MOVE_AD: NotBuilt("ContinueADPopup::ShowPopup"); break; // "Results and continues"
+    default: engine::Debug::Log(engine::Format("[POPUP] {0} does not open in a level: dropped", popupID)); break;
     }
 }
 
@@ -1109,33 +1119,33 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // The continue offers and the loss warnings (16, 37, 97, 98) have no row: a continue is
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
-        {D::POPUP_LEVELINFO, "LevelInfoPopup::Close"},           // lands with "Lobby II"
-        {D::POPUP_COINSHOP, "PackageCoinShop::Close"},           // lands with "Shops"
-        {D::POPUP_INVITE, "InGameInvitePopup::Close"},           // lands with "Social II"
-        {D::POPUP_LIFESHOP, "InGameLifeShopPopup::Close"},       // lands with "Lobby III"
-        {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},         // lands with "Social II"
-        {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},         // lands with "Social II"
-        {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},     // lands with "Level session III"
-        {D::POPUP_INGAMEITEMSHOP, "ItemShopPopup::Close"},       // lands with "Shops"
-        {D::POPUP_LEVELCLEAR, "LevelClearPopup::Close"},         // lands with "Results and continues"
-        {D::POPUP_LEVELFAIL, "LevelFailPopup::Close"},           // lands with "Results and continues"
-        {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},       // lands with "Lobby III"
-        {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},       // lands with "Lobby III"
-        {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},   // lands with "Shops"
-        {D::POPUP_AD_REWARD, "AdRewardPopup::Close"},            // lands with "Ads"
-        {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup::Close"},      // lands with "Ads"
-        {D::POPUP_ITEMRECOMMEND, "InGameItemRecommedPopup::Close"},   // lands with "Shops"
-        {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},   // lands with "The treasure map"
-        {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},    // lands with "The treasure map"
-        {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},      // lands with "The treasure map"
-        {D::POPUP_TREASURECONNECTION, "TreasureConnectionPopup::Close"},    // lands with "The treasure map"
-        {D::POPUP_COINSHOP_AD, "CoinShopADPopup::Close"},                   // lands with "Ads"
-        {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},   // lands with "The analytics catalogue"
-        {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},              // lands with "Social II"
-        {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                  // lands with "Social II"
-        {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup::Close"},     // lands with "Events and offers"
-        {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"},   // lands with "Events and offers"
-        {D::POPUP_OUT_OF_MOVE_AD, "OutOfMoveAdPopup::OnClickClose"},        // lands with "Level session III"
+        {D::POPUP_LEVELINFO, "LevelInfoPopup::Close"},                         // lands with "Lobby II"
+        {D::POPUP_COINSHOP, "PackageCoinShop::Close"},                         // lands with "Shops"
+        {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
+        {D::POPUP_LIFESHOP, "InGameLifeShopPopup::Close"},                     // lands with "Lobby III"
+        {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
+        {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
+        {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
+        {D::POPUP_INGAMEITEMSHOP, "ItemShopPopup::Close"},                     // lands with "Shops"
+        {D::POPUP_LEVELCLEAR, "LevelClearPopup::Close"},                       // lands with "Results and continues"
+        {D::POPUP_LEVELFAIL, "LevelFailPopup::Close"},                         // lands with "Results and continues"
+        {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},                     // lands with "Lobby III"
+        {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},                     // lands with "Lobby III"
+        {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
+        {D::POPUP_AD_REWARD, "AdRewardPopup::Close"},                          // lands with "Ads"
+        {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup::Close"},                    // lands with "Ads"
+        {D::POPUP_ITEMRECOMMEND, "InGameItemRecommedPopup::Close"},            // lands with "Shops"
+        {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
+        {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
+        {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
+        {D::POPUP_TREASURECONNECTION, "TreasureConnectionPopup::Close"},       // lands with "The treasure map"
+        {D::POPUP_COINSHOP_AD, "CoinShopADPopup::Close"},                      // lands with "Ads"
+        {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
+        {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},                 // lands with "Social II"
+        {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
+        {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup::Close"},        // lands with "Events and offers"
+        {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
+        {D::POPUP_OUT_OF_MOVE_AD, "OutOfMoveAdPopup::OnClickClose"},           // lands with "Level session III"
     };
     if (popupID == D::POPUP_CONNECTION) {
         if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();

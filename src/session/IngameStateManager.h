@@ -62,7 +62,7 @@ public:
     engine::Ref<engine::GameObject> popUpBlocker;
     engine::Ref<engine::GameObject> LoadingBlocker;
     engine::Ref<engine::GameObject> LoadingTextAni;
-    engine::Ref<LevelClearText> levelClearObject;   // the clear banner
+    engine::Ref<LevelClearText> levelClearObject; // the clear banner
     bool isDirectScene = false;   // opened for the developer level capture, not for a level
     engine::Ref<engine::GameObject> inputLevel;   // the capture's level input
     int capturedLevel = 0;
@@ -70,11 +70,11 @@ public:
     bool isInitBaseData = false;
     bool isSkipFinale = false;
     GAME_STATE gameState = GAME_STATE::START;
-    int playedLevel = 0;   // the level this scene loaded; NowPlayLevel moves on for the next one
+    int playedLevel = 0; // the level this scene loaded; NowPlayLevel moves on for the next one
 
     static constexpr int kPointsPerLeftMove = 3000;
     static constexpr double kFinaleMoveSeconds = 0.15;
-    static constexpr double kEndPopupDelay = 0.7;   // the fail popup and the continue offer
+    static constexpr double kEndPopupDelay = 0.7; // the fail popup and the continue offer
 
     // ---- queries ----
     GAME_STATE GetGameState() const { return gameState; }

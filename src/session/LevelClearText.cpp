@@ -36,7 +36,6 @@ LevelClearText* LevelClearText::Build(engine::GameObject& parent) {
     engine::GameObject* root = Centred("levelClearObject", parent, {720.f, 240.f});
     auto* ribbon = root->AddComponent<engine::Image>();
     ribbon->sprite = "level_clear_ribbon";
-    ribbon->color = {0.95f, 0.55f, 0.15f, 1.f};
     auto* banner = root->AddComponent<LevelClearText>();
     banner->NormalClear = Label("NormalClear", *root, "Level Clear!", {1.f, 1.f, 1.f, 1.f});
     banner->SuperClear = Label("SuperClear", *root, "Super Clear!", {1.f, 0.92f, 0.3f, 1.f});

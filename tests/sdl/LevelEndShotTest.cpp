@@ -37,7 +37,7 @@ TEST(LevelEndShot, TheClearBannerFliesInOverTheBoardAndTheLoadingPopupCoversTheS
     state.moveCount = 5;
     state.remainGoalNum = -1;
     state.GameClear();
-    s.harness().RunSeconds(2.2);   // 1 s, then the banner's 1 s flight in
+    s.harness().RunSeconds(2.2); // 1 s, then the banner's 1 s flight in
     const SurfacePtr banner = s.Capture("level-clear-banner.png");
     ASSERT_TRUE(banner);
     const engine::Rect ribbon = s.RectInWindow(state.levelClearObject->gameObject());
@@ -53,13 +53,16 @@ TEST(LevelEndShot, TheClearBannerFliesInOverTheBoardAndTheLoadingPopupCoversTheS
         tip.target_level = "12";
         data->tooltipList = {tip};
     }
+    s.harness().RunSeconds(1.5);   // the banner gone, the finale begun
+    EXPECT_FALSE(state.levelClearObject->gameObject()->activeSelf());
     InGameLoadingPopup::Instance()->ShowPopup(false, false, false);
     s.harness().StepFrame();
     const SurfacePtr loading = s.Capture("loading-tip.png");
     ASSERT_TRUE(loading);
     EXPECT_EQ(InGameLoadingPopup::Instance()->ShownTip(), 2);
-    // The tip's colour fills the picture's frame in the middle of the screen.
-    EXPECT_GT(PixelsNear(loading.get(), Rgba{219, 143, 77, 255}, mid - 100, mid + 100), 400 * 150);
+    // The tip's picture fills the frame in the middle of the screen, the background all the rest.
+    EXPECT_GT(PixelsNear(loading.get(), Rgba{58, 92, 158, 255}, mid - 100, mid + 100), 400 * 150);
+    EXPECT_GT(PixelsNear(loading.get(), Rgba{30, 42, 77, 255}, 0, 60), 540 * 50) << "the HUD is covered";
 }
 
 TEST(LevelEndShot, TheHardLevelLoadingPicture) {

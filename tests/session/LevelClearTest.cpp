@@ -31,7 +31,7 @@ TEST_F(LevelClearTest, TheClearRoutineScoresReportsAndEndsByTheLevelAndTheLevelR
         int level, reached, storedStars;
         int score, moves;
         int finalScore, trophy, goldQuest;
-        bool straightOn;   // the next level at once: no finale, no clear popup
+        bool straightOn; // the next level at once: no finale, no clear popup
     };
     const Case cases[] = {
         {"7 moves left", 12, 12, 0, 1200, 7, 1200 + 21000, 3, 1, false},
@@ -66,7 +66,7 @@ TEST_F(LevelClearTest, TheClearRoutineScoresReportsAndEndsByTheLevelAndTheLevelR
         h.RunSeconds(1.0 + 1.6 + 0.8 - 1.5 + 0.05);
         EXPECT_EQ(LifeManager::Instance()->life, 4) << "the life is given back";
         EXPECT_EQ(Lines("final score " + std::to_string(c.finalScore) + ", trophy " + std::to_string(c.trophy)), 1);
-        if (!c.straightOn) {   // the straight-on case has left the scene by now
+        if (!c.straightOn) { // the straight-on case has left the scene by now
             EXPECT_FALSE(bannerRef->gameObject()->activeSelf());
             EXPECT_EQ(state.finalScore, c.finalScore);
             EXPECT_EQ(G::quest_gold_trophy, c.goldQuest);
@@ -98,7 +98,7 @@ TEST_F(LevelClearTest, TheClearRoutineScoresReportsAndEndsByTheLevelAndTheLevelR
         }
         EXPECT_EQ(state.GetGameState(), GAME_STATE::FINALE);
         EXPECT_TRUE(IngameUIManager::Instance()->btnSkip->activeSelf());
-        h.RunSeconds(8.0);   // the countdown and the board's rockets
+        h.RunSeconds(8.0); // the countdown and the board's rockets
         EXPECT_EQ(state.GetGameState(), GAME_STATE::AFTER_FINALE);
         EXPECT_EQ(state.GetScore(), c.finalScore) << "the unskipped finale reaches the final score";
         EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 1);
@@ -114,7 +114,7 @@ TEST_F(LevelClearTest, TheFinaleCountsAMoveEvery015sWithForcedPoints) {
     ASSERT_EQ(state.GetGameState(), GAME_STATE::FINALE);
     const int start = state.GetScore();
     // Points a board rocket scores in the finale are ignored; only the countdown's forced ones count.
-    h.StepFrames(9);   // 0.15 s
+    h.StepFrames(9); // 0.15 s
     EXPECT_EQ(state.GetScore(), start + 3000);
     h.StepFrames(9);
     EXPECT_EQ(state.GetScore(), start + 6000);
@@ -169,7 +169,7 @@ TEST_F(LevelClearTest, TheScoreEventRoundsTheScoreAndLeavesTheTrophyOutBelowBron
     struct Case {
         int finalScore;
         int roundedScore;
-        int trophy;   // 0: no key
+        int trophy; // 0: no key
     };
     for (const Case& c : {Case{12345, 12000, 3}, Case{1500, 1000, 3}, Case{999, 0, 1}, Case{499, 0, 0}}) {
         SCOPED_TRACE(c.finalScore);
@@ -200,7 +200,7 @@ TEST_F(LevelClearTest, TheDeveloperClearButtonClearsWithTheThresholdAsked) {
     EXPECT_EQ(state.GetGameState(), GAME_STATE::CLEAR);
     EXPECT_EQ(state.GetScore(), 1000);
     EXPECT_EQ(state.GetMoveCount(), 0);
-    state.ClickTempClear(3);   // once decided, the button does nothing
+    state.ClickTempClear(3); // once decided, the button does nothing
     RunBanner();
     EXPECT_EQ(state.finalScore, 1000);
     EXPECT_EQ(Queued("game_end").size(), 1u);

@@ -93,7 +93,7 @@ protected:
         return count;
     }
 
-    testing_support::GameServerDouble server;   // outlives the engine's HTTP client
+    testing_support::GameServerDouble server; // outlives the engine's HTTP client
     testing_support::ScopedNetworkReachability reachability;
     testing_support::EngineHarness h;
     NetworkManager* network = nullptr;

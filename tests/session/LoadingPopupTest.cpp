@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "core/popup/QuitPopup.h"
 #include "engine/Scene.h"
 #include "session/HardLevelManager.h"
 #include "session/InGameLoadingPopup.h"
@@ -79,7 +80,7 @@ TEST_F(LoadingPopupTest, ThePopupShowsTheTipsPictureOrARandomOne) {
     struct Case {
         const char* name;
         std::vector<ToolTipInfo_Json> tips;
-        int shown;   // -1: any picture, drawn at random
+        int shown; // -1: any picture, drawn at random
     };
     const Case cases[] = {
         {"list tip 3", {Tip(3, "12,30"), Tip(2, "", 10, 40)}, 2},
@@ -123,6 +124,19 @@ TEST_F(LoadingPopupTest, TheWayToTheLobbyEmptiesTheQueueAndLoadsItAfter02s) {
     EXPECT_FALSE(G::isUseInGameItem);
 }
 
+TEST_F(LoadingPopupTest, TheQuitPopupsConfirmInALevelLeavesThroughIt) {
+    Play(12, 12);
+    QuitPopup* quit = QuitPopup::Instance();
+    ASSERT_TRUE(quit);
+    quit->ShowPopup();
+    h.RunSeconds(0.5);
+    quit->OKBUTTON();
+    h.RunSeconds(0.4); // the quit popup's close, then the loading popup's 0.2 s
+    EXPECT_EQ(Lines("to the lobby: flying goods cancelled"), 1);
+    h.RunSeconds(0.3);
+    EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), "Lobby");
+}
+
 TEST_F(LoadingPopupTest, TheInterstitialRuleAndTheClearBeforeIt) {
     Play(12, 12);
     struct Case {
@@ -162,10 +176,10 @@ TEST_F(LoadingPopupTest, TheInterstitialRuleAndTheClearBeforeIt) {
     EXPECT_FALSE(InGameLoadingPopup::ShouldShowInterstitial()) << "none loaded";
     bool ready = false;
     InGameLoadingPopup::interstitialReady = [&ready] { return ready; };
-    Popup().ShowPopup(true, false, false);   // the retry: no interstitial
+    Popup().ShowPopup(true, false, false); // the retry: no interstitial
     EXPECT_TRUE(G::isAfterClearLevel);
     EXPECT_EQ(Lines("[PL_AD] Show Interstitial"), 0);
-    h.StepFrames(3);   // the play scene again, and a failure in it
+    h.StepFrames(3); // the play scene again, and a failure in it
 
     IngameStateManager& again = *IngameStateManager::Instance();
     for (int frames = 0; again.GetGameState() != GAME_STATE::PLAY && frames < 600; ++frames) h.StepFrame();
@@ -183,19 +197,37 @@ TEST_F(LoadingPopupTest, ARestartSendsTheChosenBoostersThatAreNotFreeAndOwned) {
     Play(12, 12);
     struct Case {
         const char* name;
-        bool rocket, ufo, turtle;         // chosen
+        bool rocket, ufo, turtle; // chosen
         bool rocketBuff, ufoBuff, turtleBuff;
         std::vector<MyItem_Json> owned;
         std::array<int, 3> sent;
         std::vector<MyItem_Json> after;
     };
     const Case cases[] = {
-        {"all three", true, true, true, false, false, false, {{8, 2}, {6, 1}, {7, 1}}, {8, 6, 7}, {{8, 1}, {6, 0}, {7, 0}}},
+        {"all three",
+         true,
+         true,
+         true,
+         false,
+         false,
+         false,
+         {{8, 2}, {6, 1}, {7, 1}},
+         {8, 6, 7},
+         {{8, 1}, {6, 0}, {7, 0}}},
         {"the UFO under its buff", false, true, false, false, true, false, {{6, 4}}, {0, 0, 0}, {{6, 4}}},
         {"none chosen", false, false, false, false, false, false, {{8, 1}}, {0, 0, 0}, {{8, 1}}},
         {"no row of the turtle", false, false, true, false, false, false, {{8, 1}}, {0, 0, 0}, {{8, 1}}},
         {"a row at 0", true, false, false, false, false, false, {{8, 0}}, {0, 0, 0}, {{8, 0}}},
-        {"the first row counts", true, false, false, false, false, false, {{8, 1}, {8, 5}}, {8, 0, 0}, {{8, 0}, {8, 5}}},
+        {"the first row counts",
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {{8, 1}, {8, 5}},
+         {8, 0, 0},
+         {{8, 0}, {8, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,9 +272,9 @@ TEST_F(LoadingPopupTest, HardLevelPicturesFollowTheLevelThroughItsPlays) {
         const char* name;
         HL before;
         bool isRestart;
-        int nextLevel;   // the level the restart plays; 12 is the one played
+        int nextLevel; // the level the restart plays; 12 is the one played
         std::vector<HardLevelInfo> hardLevels;
-        int picture;     // the hard-level picture shown, -1 none
+        int picture; // the hard-level picture shown, -1 none
         bool hardBackground;
         HL after;
     };

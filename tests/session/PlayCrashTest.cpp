@@ -59,7 +59,7 @@ using G = GameGlobalData;
 constexpr const char* kChildDirVariable = "DORVANE_PLAY_CRASH_DIR";
 constexpr const char* kChildSeedVariable = "DORVANE_PLAY_CRASH_SEED";
 constexpr int kDefaultRuns = 50;
-constexpr int kMaxKillFrame = 3000;
+constexpr int kMaxKillFrame = 5000;
 
 // (gid, score, "success"/"fail") of one queued result.
 using ResultKey = std::tuple<int, int, std::string>;
@@ -101,7 +101,7 @@ TEST(PlayCrashChild, PlaysLevelsOffline) {
     engine::SceneManager::LoadScene(GamePlayScene::kSceneName);
 
     std::size_t printed = QueuedEnds().size();
-    engine::Ref<IngameStateManager> handled;   // the scene whose end was answered
+    engine::Ref<IngameStateManager> handled; // the scene whose end was answered
     for (long frame = 1;; ++frame) {
         h.StepFrame();
         // The frame has ended, its store commit with it: what is queued now survives a kill.
@@ -176,8 +176,10 @@ std::vector<ResultKey> RunAndKill(Child& child, long killFrame, long& framesSeen
         int gid = 0, score = 0;
         char result[32] = {};
         long frame = 0;
-        if (std::sscanf(text, "result %d %d %31s", &gid, &score, result) == 3) printed.emplace_back(gid, score, result);
-        else if (std::sscanf(text, "frame %ld", &frame) == 1) framesSeen = frame;
+        if (std::sscanf(text, "result %d %d %31s", &gid, &score, result) == 3)
+            printed.emplace_back(gid, score, result);
+        else if (std::sscanf(text, "frame %ld", &frame) == 1)
+            framesSeen = frame;
     };
     while (framesSeen < killFrame && std::fgets(line, sizeof line, child.out)) take(line);
     kill(child.pid, SIGKILL);
@@ -206,7 +208,7 @@ TEST(PlayCrashTest, PlayKilledAtRandomFramesLosesNoQueuedResultAndNoLevelReached
     int printedAll = 0, arrivedAll = 0, beyondPrinted = 0, betweenWrites = 0, maxReached = 1;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        {   // the account exists before the child plays
+        { // the account exists before the child plays
             testing_support::ResetPlayScene();
             testing_support::EngineHarness h{data.path()};
             LocalDataManager::Instance()->SetHVUID(account);
@@ -259,8 +261,8 @@ TEST(PlayCrashTest, PlayKilledAtRandomFramesLosesNoQueuedResultAndNoLevelReached
         std::map<ResultKey, int> wanted;
         for (const ResultKey& key : printed) ++wanted[key];
         for (const auto& [key, count] : wanted)
-            EXPECT_GE(arrived[key], count) << "result of level " << std::get<0>(key) << " with score "
-                                           << std::get<1>(key) << " was lost";
+            EXPECT_GE(arrived[key], count)
+                << "result of level " << std::get<0>(key) << " with score " << std::get<1>(key) << " was lost";
         // Results of the frame the kill fell in may be queued but not printed yet: one or two.
         beyondPrinted += arrivedHere - static_cast<int>(printed.size());
         EXPECT_LE(arrivedHere - static_cast<int>(printed.size()), 2) << "more arrived than were queued";

@@ -22,12 +22,14 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
     struct Case {
         const char* name;
         std::vector<int> queued;
-        std::vector<const char*> framesShow;   // what each following frame shows, in order
-        int stateAfter;                       // popup on screen afterwards
+        std::vector<const char*> framesShow; // what each following frame shows, in order
+        int stateAfter;                      // popup on screen afterwards
     };
     const Case cases[] = {
-        {"last queued first", {D::POPUP_LEVELCLEAR, D::POPUP_LEVELFAIL},
-         {"LevelFailPopup::ShowPopup", "LevelClearPopup::ShowPopup"}, 0},
+        {"last queued first",
+         {D::POPUP_LEVELCLEAR, D::POPUP_LEVELFAIL},
+         {"LevelFailPopup::ShowPopup", "LevelClearPopup::ShowPopup"},
+         0},
         {"quest continue with nothing to show", {D::POPUP_QUESTCONINUE}, {"", "LevelFailPopup::ShowPopup"}, 0},
         {"streak continue with nothing to show", {D::POPUP_PARTYTIME_CONTINUE}, {"", "LevelFailPopup::ShowPopup"}, 0},
         {"the loading popup's id is dropped", {D::POPUP_LOADING}, {"8 does not open in a level: dropped"}, 0},
@@ -65,7 +67,7 @@ TEST_F(PopupPumpTest, OfflineTheCoinShopAndTheStarterPackOpenTheConnectionPopup)
         h.StepFrame();
         EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION);
         EXPECT_EQ(Lines("is not in this build yet"), 0);
-        h.RunSeconds(0.5);   // opened
+        h.RunSeconds(0.5); // opened
         InGameConnectionLostPopup::Instance()->Close();
         h.RunSeconds(1.0);
         EXPECT_EQ(D::GetNowPopupState(), 0);
@@ -96,9 +98,9 @@ TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
         const char* name;
         int level, reached;
         GAME_STATE state;
-        int popup;            // on screen when the key goes down
+        int popup; // on screen when the key goes down
         bool networking;
-        const char* acts;     // the line it leads to; nullptr: it does nothing
+        const char* acts; // the line it leads to; nullptr: it does nothing
     };
     const Case cases[] = {
         {"play, no popup: options", 12, 12, GAME_STATE::PLAY, 0, false, "InGameOptionPopup::ShowPopup"},
@@ -145,10 +147,10 @@ TEST_F(PopupPumpTest, TheConnectionPopupKeepsTheBlockerForAQueuedOfferAndRunsIts
     ASSERT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION);
     InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance();
     h.RunSeconds(0.05);
-    popup->Close();   // during the open animation: ignored
+    popup->Close(); // during the open animation: ignored
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION);
     h.RunSeconds(1.0);
-    h.PressBack();    // the back key closes it
+    h.PressBack(); // the back key closes it
     for (int frames = 0; D::GetNowPopupState() != 0 && frames < 120; ++frames) h.StepFrame();
     ASSERT_EQ(D::GetNowPopupState(), 0);
     EXPECT_TRUE(D::IsContain(D::POPUP_CONTINUE));
@@ -166,7 +168,7 @@ TEST_F(PopupPumpTest, TheConnectionPopupKeepsTheBlockerForAQueuedOfferAndRunsIts
     EXPECT_EQ(skipped, 1);
     EXPECT_EQ(D::GetNowPopupState(), 0);
     EXPECT_FALSE(state.popUpBlocker->activeSelf());
-    popup->ShowPopup();   // without one the old handler is gone
+    popup->ShowPopup(); // without one the old handler is gone
     h.RunSeconds(1.0);
     popup->Close();
     h.RunSeconds(1.0);
