@@ -194,6 +194,20 @@ TEST_F(LevelClearTest, TheScoreEventRoundsTheScoreAndLeavesTheTrophyOutBelowBron
     EXPECT_EQ(IngameStateManager::ClearedFunnelStep(21), "");
 }
 
+TEST_F(LevelClearTest, TheDeveloperButtonsDecideTheLevel) {
+    IngameStateManager& state = Play(12, 12);
+    IngameUIManager* ui = IngameUIManager::Instance();
+    ui->SetTempClearButton();   // what a developer build's level start shows
+    ui->SetTempFailButton();
+    ASSERT_TRUE(h.PressButton(PathOf(ui->btnTempFail.get())));
+    EXPECT_EQ(state.GetGameState(), GAME_STATE::FAIL);
+    EXPECT_GE(FramesUntilLine("ComtinuePopup::ShowPopup"), 40);
+    state.Add3MoveCountWatchAD();
+    ASSERT_TRUE(h.PressButton(PathOf(ui->btnTempClear.front().get())));
+    EXPECT_EQ(state.GetGameState(), GAME_STATE::CLEAR);
+    EXPECT_EQ(state.GetScore(), 1500) << "the gold threshold";
+}
+
 TEST_F(LevelClearTest, TheDeveloperClearButtonClearsWithTheThresholdAsked) {
     IngameStateManager& state = Play(12, 12);
     state.ClickTempClear(2);

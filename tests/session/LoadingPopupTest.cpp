@@ -124,6 +124,22 @@ TEST_F(LoadingPopupTest, TheWayToTheLobbyEmptiesTheQueueAndLoadsItAfter02s) {
     EXPECT_FALSE(G::isUseInGameItem);
 }
 
+TEST_F(LoadingPopupTest, ThePreviewShowsItsPictureFor4sAndStays) {
+    Play(12, 12);
+    InGameLoadingPopup& popup = Popup();
+    popup.isTest = true;
+    popup.loadIDx = 5;
+    popup.ShowPopup(false, false, false);
+    EXPECT_EQ(popup.ShownTip(), 4);
+    h.RunSeconds(3.9);
+    EXPECT_TRUE(popup.Switch->activeSelf());
+    h.RunSeconds(0.2);
+    EXPECT_FALSE(popup.Switch->activeSelf());
+    EXPECT_FALSE(popup.isTest);
+    EXPECT_EQ(D::GetNowPopupState(), 0);
+    EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), GamePlayScene::kSceneName);
+}
+
 TEST_F(LoadingPopupTest, TheQuitPopupsConfirmInALevelLeavesThroughIt) {
     Play(12, 12);
     QuitPopup* quit = QuitPopup::Instance();
