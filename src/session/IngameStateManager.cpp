@@ -1003,14 +1003,14 @@ void IngameStateManager::Update() {
 
 void IngameStateManager::SetTopUI() {
     if (isDirectScene || G::CURRENT_SCENE != G::INGAME_SCENE) return;
-    const auto show = [](const engine::Ref<engine::GameObject>& object, bool active) {
+    const auto show = [](engine::GameObject* object, bool active) {
         if (object && object->activeSelf() != active) object->SetActive(active);
     };
     LifeManager* life = LifeManager::Instance();
     const bool unlimited = life && life->isFreeLife != 0;
-    show(infiniteLifeObj, unlimited);
+    show(infiniteLifeObj.get(), unlimited);
     if (engine::Text* count = textLifeCount.get()) {
-        show(engine::Ref<engine::GameObject>(count->gameObject()), !unlimited);
+        show(count->gameObject(), !unlimited);
         if (!unlimited && life) count->text = std::to_string(life->life);
     }
     if (const LocaleManager* locale = LocaleManager::Instance(); locale && textLifeTime_FULL)
@@ -1019,9 +1019,9 @@ void IngameStateManager::SetTopUI() {
         const bool full = life->IsLifeFull();
         engine::Text* shown = full ? textLifeTime_FULL.get() : textLifeTime.get();
         engine::Text* hidden = full ? textLifeTime.get() : textLifeTime_FULL.get();
-        if (hidden) show(engine::Ref<engine::GameObject>(hidden->gameObject()), false);
+        if (hidden) show(hidden->gameObject(), false);
         if (shown) {
-            show(engine::Ref<engine::GameObject>(shown->gameObject()), true);
+            show(shown->gameObject(), true);
             shown->text = life->RefreshLifeTime();
         }
     }

@@ -222,7 +222,7 @@ public:
     // The advertisement (or its free) continue: 3 moves.
     void Add3MoveCountWatchAD();
 
-    // ---- developer buttons (developer builds only) ----
+    // ---- developer buttons (developer builds only); in PLAY only, a level is decided once ----
     void ClickTempClear(int star);
     void ClickTempFail();
 
