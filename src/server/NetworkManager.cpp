@@ -521,6 +521,7 @@ std::vector<ADList_Json>* NetworkManager::adList() const { return View(&UserGame
 std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
     return View(&UserGameDataContainer::adRewardTable);
 }
+std::vector<ToolTipInfo_Json>* NetworkManager::toolTipList() const { return View(&UserGameDataContainer::tooltipList); }
 // The costume information arrives with the costume commands.
 int NetworkManager::myChargeRemainTime() const { return 9999; }
 void NetworkManager::set_myChargeRemainTime(int /*seconds*/) {}

@@ -236,6 +236,7 @@ public:
     void set_coinSaleInfo(CoinSaleInfo_Json info);
     std::vector<ADList_Json>* adList() const;                 // ad rule rows
     std::vector<AdRewardTable_Json>* adRewardTable() const;   // ad reward tables
+    std::vector<ToolTipInfo_Json>* toolTipList() const;       // loading-screen tips
     // Seconds until the worn costume's item can be claimed; 9999 until the costume
     // information has arrived, and the setter changes nothing until then.
     int myChargeRemainTime() const;

@@ -21,6 +21,7 @@
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
+#include "session/LevelClearText.h"
 #include "session/SlideManager.h"
 
 namespace {
@@ -88,7 +89,8 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     state->popUpBlocker = popups.blocker;
     state->LoadingBlocker = Hidden("LoadingBlocker", ui);
     state->LoadingTextAni = Hidden("LoadingTextAni", ui);
-    state->levelClearObject = Hidden("levelClearObject", ui);
+    // The clear banner flies over the popup blocker: last on the popup canvas.
+    state->levelClearObject = LevelClearText::Build(*popups.root->parent());
 
     ConnectBoard(*map, *state);
     // The scene's own managers: one asked for while the scene stands and not there is a fault

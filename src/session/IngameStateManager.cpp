@@ -16,13 +16,23 @@
 #include "core/Version_PL.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
+#include "core/GameUtils.h"
+#include "core/locale/LocaleManager.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "economy/LifeManager.h"
 #include "engine/Debug.h"
+#include "engine/Input.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Tween.h"
 #include "engine/StringFormat.h"
 #include "events/MetaContentsManager.h"
 #include "server/NetworkManager.h"
+#include "session/InGameConnectionLostPopup.h"
+#include "session/InGameLoadingPopup.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
+#include "session/LevelClearText.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
 
@@ -503,6 +513,8 @@ void IngameStateManager::SetFinalScore() {
 }
 
 void IngameStateManager::SkipFinale() {
+    // Once: a second tap or the skip button after the popup call changes nothing.
+    if (isSkipFinale) return;
     isSkipFinale = true;
     HandDownRules();
     SetFinalScore();
@@ -510,9 +522,11 @@ void IngameStateManager::SkipFinale() {
 }
 
 void IngameStateManager::ShowLevelClearPopup() {
+    if (gameState == GAME_STATE::AFTER_FINALE) return; // the board's late completion after a skip
     AudioManager::StopAll();
     AudioManager::PlayBGM(SoundCommon::INGAME_CLEAR_POPUP, true);
-    // LevelClearPopup::ShowPopup lands with the clear popup
+    // LevelClearPopup::ShowPopup lands with "Results and continues"
+    engine::Debug::Log("[POPUP] LevelClearPopup::ShowPopup is not in this build yet");
     if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowBtnSkip(false);
     gameState = GAME_STATE::AFTER_FINALE;
     HandDownRules();
@@ -566,7 +580,16 @@ void IngameStateManager::GameClear() {
     gameState = GAME_STATE::CLEAR;
     HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: clear");
-    // the clear banner, the finale and the level result land with the level clear
+    G::oneClearInfo.boosterFailedStep = 0;
+    G::isAfterClearLevel = true;
+    G::playCountForAd += 1;
+    ShowBotUI(false);
+    if (IngameMapManager* map = IngameMapManager::Instance()) {
+        map->RemoveAllClusterImage();
+        map->RemoveAllSpecialHint();
+    }
+    StartCoroutine(ShowLevelClearText());
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->Stop5MoveTween();
 }
 
 void IngameStateManager::GameOver() {
@@ -574,7 +597,10 @@ void IngameStateManager::GameOver() {
     gameState = GAME_STATE::FAIL;
     HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: game over");
-    // the fail popup 0.7 s on and the level result land with the level failure
+    if (NetworkManager* network = NetworkManager::Instance())
+        network->GameResult(false, score, G::NowPlayLevel, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt,
+                            item4Cnt, 0, 1);
+    StartCoroutine(ShowFailPopupLater());
 }
 
 void IngameStateManager::GameContinue() {
@@ -582,7 +608,219 @@ void IngameStateManager::GameContinue() {
     gameState = GAME_STATE::FAIL;
     HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: continue offer");
-    // the continue offer 0.7 s on lands with the level failure
+    StartCoroutine(ShowContinuePopupLater());
+}
+
+engine::Routine IngameStateManager::ShowFailPopupLater() {
+    AudioManager::StopAll();
+    co_await engine::WaitForSeconds(kEndPopupDelay);
+    // LevelFailPopup::ShowPopup lands with "Results and continues"
+    engine::Debug::Log("[POPUP] LevelFailPopup::ShowPopup is not in this build yet");
+}
+
+engine::Routine IngameStateManager::ShowContinuePopupLater() {
+    AudioManager::StopAll();
+    co_await engine::WaitForSeconds(kEndPopupDelay);
+    AudioManager::PlayEffect(SoundCommon::INGAME_OUTFOMOVE, false);
+    // ComtinuePopup::ShowPopup (opened directly, not queued) lands with "Results and continues"
+    engine::Debug::Log("[POPUP] ComtinuePopup::ShowPopup is not in this build yet");
+}
+
+void IngameStateManager::AddMoveForContinue(int count) {
+    gameState = GAME_STATE::PLAY;
+    SetTouchLock(false);
+    HandDownRules();
+    AudioManager::PlayBGM(G::isTreauseLevel ? SoundCommon::INGAME_BGM_TREASURE : SoundCommon::INGAME_BGM, true);
+    SetMoveCount(count, true);
+    engine::Debug::Log(engine::Format("[IngameStateManager] continue: play resumes with {0} moves", count));
+}
+
+void IngameStateManager::Add5MoveCountUsingCoin() {
+    if (FacebookManager* social = FacebookManager::Instance())
+        social->SendAppEventItemSpend(G::NowPlayLevel,
+                                      G::isChallenge ? "CRYSTAL_TROPHY_CHALLENGE" : "GOLD_TROPHY_CHALLENGE", 1);
+    AddMoveForContinue(5);
+}
+
+void IngameStateManager::Add3MoveCountWatchAD() { AddMoveForContinue(3); }
+
+// ---- the clear ----
+
+int IngameStateManager::TrophyIndex(int points) const {
+    int reached = 0;
+    for (const int threshold : goalScore)
+        if (points >= threshold) ++reached;
+    return reached;
+}
+
+engine::Routine IngameStateManager::ShowLevelClearText() {
+    co_await engine::WaitForSeconds(1.0);
+    for (;;) {
+        const IngameMatchManager* match = IngameMatchManager::Instance();
+        if (!match || match->getRemainingPang() <= 0) break;
+        co_await engine::WaitForSeconds(0.5);
+    }
+
+    engine::GameObject* blocker = popUpBlocker.get();
+    if (blocker) blocker->SetActive(true);
+    LevelClearText* banner = levelClearObject.get();
+    if (banner) {
+        banner->SetActive(true);
+        banner->SetSuperClear(false);
+    }
+    AudioManager::PlayEffect(SoundCommon::LEVEL_CLEAR, false);
+    if (banner) {
+        engine::Transform& t = banner->transform();
+        t.localPosition = {0.f, 1000.f, 0.f};
+        t.localScale = {0.01f, 0.01f, 0.01f};
+        engine::tween::DOLocalMoveY(t, 0.f, 1.f).SetEase(engine::Ease::OutQuart);
+        engine::tween::DOScale(t, 1.f, 0.9f).SetEase(engine::Ease::OutQuad);
+    }
+    co_await engine::WaitForSeconds(1.6);
+    if (LevelClearText* live = levelClearObject.get())
+        engine::tween::DOLocalMoveY(live->transform(), -1000.f, 0.3f).SetEase(engine::Ease::OutQuart);
+    co_await engine::WaitForSeconds(0.8);
+    if (LevelClearText* live = levelClearObject.get()) live->SetActive(false);
+    if (engine::GameObject* live = popUpBlocker.get()) live->SetActive(false);
+
+    finalScore = score + moveCount * kPointsPerLeftMove;
+    if (LifeManager* life = LifeManager::Instance()) life->AddLife1(); // only a failed level costs a life
+    const int level = G::NowPlayLevel;
+    const bool frontier = level == LevelReached();
+    if (finalScore >= G::star_point_3) {
+        const GameDataManager* data = GameDataManager::Instance();
+        if (frontier || !data || data->GetStarPoint(level) <= 2) G::quest_gold_trophy += 1;
+    }
+    const int trophy = TrophyIndex(finalScore);
+    FacebookAppEventClear();
+    if (NetworkManager* network = NetworkManager::Instance()) {
+        network->GameResult(true, finalScore, level, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt, item4Cnt,
+                            item5Cnt, 0);
+        network->RefreshRankData(level, finalScore, trophy);
+    }
+    engine::Debug::Log(engine::Format("[IngameStateManager] level {0} cleared: final score {1}, trophy {2}", level,
+                                      finalScore, trophy));
+    // A new player's first levels go straight on: no finale, no clear popup.
+    if (frontier && LevelReached() < 4) {
+        SetFinalScore();
+        StartNextLevel();
+        co_return;
+    }
+    ShowRemainMoveEffect();
+}
+
+void IngameStateManager::StartNextLevel() {
+    G::NowPlayLevel += 1;
+    NetworkManager* network = NetworkManager::Instance();
+    if (UserInfo_Jons* user = network ? network->userInfo() : nullptr) {
+        user->game_level += 1;
+        // Kept with the saved state at once, so a crash does not take the level reached back; the
+        // result queued for the clear is committed first, so the level never runs ahead of it.
+        engine::Prefs::Save();
+        if (const GameDataManager* data = GameDataManager::Instance())
+            static_cast<void>(data->SaveTextFileFromJsonData());
+    }
+    engine::Debug::Log(engine::Format("[IngameStateManager] straight on to level {0}", G::NowPlayLevel));
+    if (InGameLoadingPopup* loading = InGameLoadingPopup::Instance()) loading->ShowPopup(true, false, false);
+}
+
+void IngameStateManager::ShowRemainMoveEffect() {
+    gameState = GAME_STATE::FINALE;
+    HandDownRules();
+    if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowBtnSkip(true);
+    const int n = moveCount;
+    StartCoroutine(DecreaseMoveCount(n));
+    IngameMatchManager* match = IngameMatchManager::Instance();
+    if (!match) {
+        ShowLevelClearPopup();
+        return;
+    }
+    match->ChangeMoveCountRockets(n, [session = engine::Ref<IngameStateManager>(this)] {
+        if (IngameStateManager* live = session.get(); live && !live->IsSkipFinale()) live->ShowLevelClearPopup();
+    });
+}
+
+engine::Routine IngameStateManager::DecreaseMoveCount(int num) {
+    for (int k = num - 1; k >= 0; --k) {
+        co_await engine::WaitForSeconds(kFinaleMoveSeconds);
+        IngameUIManager* ui = IngameUIManager::Instance();
+        if (isSkipFinale) {
+            if (ui) ui->SetMove(0, false);
+            co_return;
+        }
+        AudioManager::PlayEffect(SoundCommon::FINALE_MOVE_COUNT, false);
+        if (ui) ui->SetMove(k, false);
+        AddScore(kPointsPerLeftMove, true);
+    }
+}
+
+std::string IngameStateManager::ClearedFunnelStep(int level) {
+    if (level < 1 || level > 20) return {};
+    int subStep = 4;
+    switch (level) {
+    case 2:
+    case 4:
+    case 18: subStep = 5; break;
+    case 5:
+    case 9:
+    case 11:
+    case 16:
+    case 17: subStep = 3; break;
+    case 8:
+    case 12:
+    case 14:
+    case 19: subStep = 2; break;
+    default: break;
+    }
+    return engine::Format("{0:D2}-{1}. Level {2} : Cleared", level + 3, subStep, level);
+}
+
+void IngameStateManager::FacebookAppEventClear() {
+    FacebookManager* social = FacebookManager::Instance();
+    if (social) social->SendAppEventLevelClear(moveCount);
+    SendClearScoreAppEvent();
+    if (!social || !social->isFirstAppEvent) return;
+    const std::string step = ClearedFunnelStep(G::NowPlayLevel);
+    if (!step.empty()) InitialLaunchFunnelManager::SendAppEvent(step);
+}
+
+platform::EventParameters IngameStateManager::ClearScoreParameters() const {
+    using AppEventParam::AppEventParameters;
+    using AppEventParam::ParamType;
+    platform::EventParameters parameters;
+    AppEventParameters::SetParam(parameters, ParamType::STAGE_NUMBER);
+    AppEventParameters::SetParam(parameters, ParamType::LEVEL_NUMBER);
+    AppEventParameters::SetParam(parameters, ParamType::LEVEL_PLAY_TYPE);
+    parameters.Set("IS_FIRST_CLEAR", std::string(G::NowPlayLevel == LevelReached() ? "YES" : "NO"));
+    if (const int trophy = TrophyIndex(finalScore); trophy > 0) parameters.Set("GAME_RESULT_TROPHY", trophy);
+    parameters.Set("GAME_RESULT_SCORE", finalScore / 1000 * 1000);
+    parameters.Set("NUMBER_OF_MOVES_LEFT", moveCount);
+    parameters.Set("NUMBER_OF_START_ITEMS_USED", startItemCnt);
+    parameters.Set("NUMBER_OF_INGAME_ITEMS_USED", GetUseItemTotalCnt());
+    AppEventParameters::SetParam(parameters, ParamType::PLAYER_LIFE_REMAINS);
+    AppEventParameters::SetParam(parameters, ParamType::PLAYER_UID);
+    return parameters;
+}
+
+void IngameStateManager::SendClearScoreAppEvent() {
+    if (FacebookManager* social = FacebookManager::Instance())
+        social->SendAppEvent("LEVEL_CLEAR_SCORE_M", static_cast<float>(finalScore), ClearScoreParameters());
+}
+
+// ---- developer buttons ----
+
+void IngameStateManager::ClickTempClear(int star) {
+    if (gameState != GAME_STATE::PLAY) return; // a level is decided once
+    moveCount = 0;
+    remainGoalNum = 0;
+    score = star == 3 ? G::star_point_3 : star == 2 ? G::star_point_2 : G::star_point_1;
+    GameClear();
+}
+
+void IngameStateManager::ClickTempFail() {
+    if (gameState != GAME_STATE::PLAY) return;
+    moveCount = 0;
+    GameContinue();
 }
 
 // ---- the scene start ----
@@ -596,6 +834,7 @@ bool TakeFlag(bool& flag) { return std::exchange(flag, false); }
 void IngameStateManager::LoadLevel() {
     G::isPossibleGet3MoveAd = true;
     const int level = G::NowPlayLevel;
+    playedLevel = level;
     if (!isDirectScene)
         AudioManager::PlayBGM(G::isTreauseLevel ? SoundCommon::INGAME_BGM_TREASURE : SoundCommon::INGAME_BGM, true);
     if (level >= 1) {
@@ -630,7 +869,7 @@ void IngameStateManager::SetLevel(int level) {
     if (ui) ui->SetScore(0);
     item1Cnt = item2Cnt = item3Cnt = item4Cnt = item5Cnt = 0;
     addMoveCnt = 0;
-    if (engine::GameObject* banner = levelClearObject.get()) banner->SetActive(false);
+    if (LevelClearText* banner = levelClearObject.get()) banner->SetActive(false);
 }
 
 void IngameStateManager::ShowStartSlide() {
@@ -735,4 +974,186 @@ void IngameStateManager::FacebookAppEventEnter() {
     if (!social || !social->isFirstAppEvent) return;
     const std::string step = EnteredFunnelStep(G::NowPlayLevel);
     if (!step.empty()) InitialLaunchFunnelManager::SendAppEvent(step);
+}
+
+// ---- the frame update ----
+
+namespace {
+
+using D = POPUP_DEFINE;
+
+// A call on a popup class that a later piece of work brings; until then a line says so.
+void NotBuilt(std::string_view call) {
+    engine::Debug::Log(engine::Format("[POPUP] {0} is not in this build yet", call));
+}
+
+bool Online() { return !NetworkManager::IsOffLine(); }
+
+void ShowConnectionLost() {
+    if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->ShowPopup({});
+}
+
+} // namespace
+
+void IngameStateManager::Update() {
+    SetTopUI();
+    if (!D::IsDisplayed() && !D::IsEmpty()) ShowQueuedPopup(D::GetNextPopup());
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnBackKey();
+}
+
+void IngameStateManager::SetTopUI() {
+    if (isDirectScene || G::CURRENT_SCENE != G::INGAME_SCENE) return;
+    const auto show = [](engine::GameObject* object, bool active) {
+        if (object && object->activeSelf() != active) object->SetActive(active);
+    };
+    LifeManager* life = LifeManager::Instance();
+    const bool unlimited = life && life->isFreeLife != 0;
+    show(infiniteLifeObj.get(), unlimited);
+    if (engine::Text* count = textLifeCount.get()) {
+        show(count->gameObject(), !unlimited);
+        if (!unlimited && life) count->text = std::to_string(life->life);
+    }
+    if (const LocaleManager* locale = LocaleManager::Instance(); locale && textLifeTime_FULL)
+        locale->UpdateFont(textLifeTime_FULL.get());
+    if (life) {
+        const bool full = life->IsLifeFull();
+        engine::Text* shown = full ? textLifeTime_FULL.get() : textLifeTime.get();
+        engine::Text* hidden = full ? textLifeTime.get() : textLifeTime_FULL.get();
+        if (hidden) show(hidden->gameObject(), false);
+        if (shown) {
+            show(shown->gameObject(), true);
+            shown->text = life->RefreshLifeTime();
+        }
+    }
+    UpdateCoinUI();
+}
+
+void IngameStateManager::UpdateCoinUI() {
+    if (isDirectScene) return;
+    const NetworkManager* network = NetworkManager::Instance();
+    const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
+    if (user && textCoin) textCoin->text = std::to_string(user->coin);
+}
+
+void IngameStateManager::ShowQueuedPopup(int popupID) {
+    switch (popupID) {
+    case D::POPUP_LEVELINFO: NotBuilt("LevelInfoPopup::ShowPopup"); break; // lands with "Lobby II"
+    case D::POPUP_COINSHOP:
+        if (!Online()) {
+            ShowConnectionLost();
+            break;
+        }
+        // ShowBeforeCoinshop's offers first, then PackageCoinShop::ShowPopup, land with "Shops"
+        NotBuilt("PackageCoinShop::ShowPopup");
+        break;
+    case D::POPUP_CONNECTION: ShowConnectionLost(); break;
+    case D::POPUP_INVITE:
+        if (Online()) {
+            NotBuilt("InGameInvitePopup::ShowPopup"); // lands with "Social II"
+        } else {
+            NotBuilt("LevelInfoPopup::Close2"); // lands with "Lobby II"
+            D::Add(D::POPUP_LEVELINFO);
+            D::Add(D::POPUP_CONNECTION);
+        }
+        break;
+    case D::POPUP_LIFESHOP: NotBuilt("InGameLifeShopPopup::ShowPopup"); break; // lands with "Lobby III"
+    case D::POPUP_MESSAGE: NotBuilt("InGameMessagePopup::ShowPopup"); break;   // lands with "Social II"
+    case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;   // lands with "Social II"
+    case D::POPUP_CONTINUE: NotBuilt("ComtinuePopup::ShowPopup"); break;       // lands with "Results and continues"
+    case D::POPUP_INGAMEITEMSHOP: NotBuilt("ItemShopPopup::ShowPopup"); break; // lands with "Shops"
+    case D::POPUP_LEVELCLEAR: NotBuilt("LevelClearPopup::ShowPopup"); break;   // lands with "Results and continues"
+    case D::POPUP_LEVELFAIL: NotBuilt("LevelFailPopup::ShowPopup"); break;     // lands with "Results and continues"
+    case D::POPUP_FULLLIFE: NotBuilt("InGameLifeFullPopup::ShowPopup"); break; // lands with "Lobby III"
+    case D::POPUP_FREELIFE: NotBuilt("InGameFreeLifePopup::ShowPopup"); break; // lands with "Lobby III"
+    case D::POPUP_QUESTCONINUE:
+    case D::POPUP_PARTYTIME_CONTINUE:
+        // QuestContinuePopup::IsNeedToShow and PartyTimeContinuePopup::IsNeedToShow land with
+        // "Level session III"; until then neither has anything to show, and the fail popup follows.
+        D::POPUP_STATE(0);
+        D::Add(D::POPUP_LEVELFAIL);
+        break;
+    case D::POPUP_STARTERPACK:
+        if (!Online()) {
+            ShowConnectionLost();
+        } else if (!GameUtils::IgnoreStartPack()) {
+            NotBuilt("InGameStarterPackPopup::ShowPopup"); // lands with "Shops"
+        }
+        break;
+    case D::POPUP_AD_REWARD: NotBuilt("AdRewardPopup::ShowPopup"); break;                     // lands with "Ads"
+    case D::POPUP_AD_EXHAUSTED: NotBuilt("AdExhaustedPopup::ShowPopup"); break;               // lands with "Ads"
+    case D::POPUP_ITEMRECOMMEND: NotBuilt("InGameItemRecommedPopup::ShowPopup"); break;       // lands with "Shops"
+    case D::POPUP_TREASURELEVELINFO: NotBuilt("TreasureBoxLevelInfoPopup::ShowPopup"); break; // "The treasure map"
+    case D::POPUP_TREASURELEVELCLEAR: NotBuilt("LevelTreasureClearPopup::ShowPopup"); break;  // "The treasure map"
+    case D::POPUP_TREASURELEVELFAIL: NotBuilt("LevelTreasureFailPopup::ShowPopup"); break;    // "The treasure map"
+    case D::POPUP_COINSHOP_AD: NotBuilt("CoinShopADPopup::ShowPopup"); break;                 // lands with "Ads"
+    case D::POPUP_TREASURECONTINUE: NotBuilt("TreasureContinuePopup::ShowPopup"); break;      // "The treasure map"
+    case D::POPUP_IOS_PUSH_ASK: NotBuilt("AskPushPopup::ShowPopup"); break; // lands with "The analytics catalogue"
+    case D::POPUP_INVITEFRIENDS: NotBuilt("InviteFriendsPopup::ShowPopup"); break;          // lands with "Social II"
+    case D::POPUP_SHAREREWARD: NotBuilt("ShareRewardPopup::ShowPopup"); break;              // lands with "Social II"
+    case D::POPUP_OPTIMOVE_TARGETING: NotBuilt("OptimoveTargetingPopup::ShowPopup"); break; // "Events and offers"
+    case D::POPUP_STUDIO_CROSSPROMOTION:
+        NotBuilt("GreyfenCrossPromotionPopup::ShowPopup");
+        break;                                                                      // "Events and offers"
+    case D::POPUP_CONTINUE_3MOVE_AD: NotBuilt("ContinueADPopup::ShowPopup"); break; // "Results and continues"
+    default: engine::Debug::Log(engine::Format("[POPUP] {0} does not open in a level: dropped", popupID)); break;
+    }
+}
+
+void IngameStateManager::OnBackKey() {
+    if (const NetworkManager* network = NetworkManager::Instance(); network && network->isNetWorking) return;
+    if (gameState == GAME_STATE::START || gameState == GAME_STATE::CLEAR || gameState == GAME_STATE::FINALE) return;
+    if (G::NowPlayLevel == LevelReached() && LevelReached() < 5) return;
+    if (!D::IsDisplayed()) {
+        // InGameOptionPopup::ShowPopup lands with "Level session III"
+        if (gameState == GAME_STATE::PLAY) NotBuilt("InGameOptionPopup::ShowPopup");
+        return;
+    }
+    ClosePopupByBackKey(D::GetNowPopupState());
+}
+
+void IngameStateManager::ClosePopupByBackKey(int popupID) {
+    struct CloseRow {
+        int popupID;
+        const char* call;
+    };
+    // The continue offers and the loss warnings (16, 37, 97, 98) have no row: a continue is
+    // decided with their buttons.
+    static constexpr CloseRow kCloses[] = {
+        {D::POPUP_LEVELINFO, "LevelInfoPopup::Close"},                         // lands with "Lobby II"
+        {D::POPUP_COINSHOP, "PackageCoinShop::Close"},                         // lands with "Shops"
+        {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
+        {D::POPUP_LIFESHOP, "InGameLifeShopPopup::Close"},                     // lands with "Lobby III"
+        {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
+        {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
+        {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
+        {D::POPUP_INGAMEITEMSHOP, "ItemShopPopup::Close"},                     // lands with "Shops"
+        {D::POPUP_LEVELCLEAR, "LevelClearPopup::Close"},                       // lands with "Results and continues"
+        {D::POPUP_LEVELFAIL, "LevelFailPopup::Close"},                         // lands with "Results and continues"
+        {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},                     // lands with "Lobby III"
+        {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},                     // lands with "Lobby III"
+        {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
+        {D::POPUP_AD_REWARD, "AdRewardPopup::Close"},                          // lands with "Ads"
+        {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup::Close"},                    // lands with "Ads"
+        {D::POPUP_ITEMRECOMMEND, "InGameItemRecommedPopup::Close"},            // lands with "Shops"
+        {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
+        {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
+        {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
+        {D::POPUP_TREASURECONNECTION, "TreasureConnectionPopup::Close"},       // lands with "The treasure map"
+        {D::POPUP_COINSHOP_AD, "CoinShopADPopup::Close"},                      // lands with "Ads"
+        {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
+        {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},                 // lands with "Social II"
+        {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
+        {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup::Close"},        // lands with "Events and offers"
+        {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
+        {D::POPUP_OUT_OF_MOVE_AD, "OutOfMoveAdPopup::OnClickClose"},           // lands with "Level session III"
+    };
+    if (popupID == D::POPUP_CONNECTION) {
+        if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();
+        return;
+    }
+    for (const CloseRow& row : kCloses)
+        if (row.popupID == popupID) {
+            NotBuilt(row.call);
+            return;
+        }
 }

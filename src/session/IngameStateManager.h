@@ -17,8 +17,10 @@
 #include "engine/Object.h"
 #include "engine/Renderers.h"
 #include "engine/Routine.h"
+#include "platform/EventParameters.h"
 
 class BlockBase;
+class LevelClearText;
 
 class IngameStateManager : public Singleton<IngameStateManager> {
 public:
@@ -60,8 +62,7 @@ public:
     engine::Ref<engine::GameObject> popUpBlocker;
     engine::Ref<engine::GameObject> LoadingBlocker;
     engine::Ref<engine::GameObject> LoadingTextAni;
-    // The clear banner; its LevelClearText component lands with the clear banner.
-    engine::Ref<engine::GameObject> levelClearObject;
+    engine::Ref<LevelClearText> levelClearObject; // the clear banner
     bool isDirectScene = false;   // opened for the developer level capture, not for a level
     engine::Ref<engine::GameObject> inputLevel;   // the capture's level input
     int capturedLevel = 0;
@@ -69,6 +70,11 @@ public:
     bool isInitBaseData = false;
     bool isSkipFinale = false;
     GAME_STATE gameState = GAME_STATE::START;
+    int playedLevel = 0; // the level this scene loaded; NowPlayLevel moves on for the next one
+
+    static constexpr int kPointsPerLeftMove = 3000;
+    static constexpr double kFinaleMoveSeconds = 0.15;
+    static constexpr double kEndPopupDelay = 0.7; // the fail popup and the continue offer
 
     // ---- queries ----
     GAME_STATE GetGameState() const { return gameState; }
@@ -177,13 +183,58 @@ public:
     // Repeats every 0.8 s until the board settles, then clears, fails or offers the continue.
     engine::Routine TryGameOver();
 
-    // ---- the end decisions: each leaves PLAY at once and locks touch; what follows them
-    // (banner, finale, popups, the level result) lands with the level clear and the failure ----
+    // ---- the end decisions: each leaves PLAY at once and locks touch ----
+    // Every goal met: the clear routine, then the finale or the next level.
     void GameClear();
-    // No possible move on the board: failed, no continue offered.
+    // No possible move on the board: the failed result at once, the fail popup 0.7 s on.
     void GameOver();
-    // No moves left: the continue offer.
+    // No moves left: the continue offer 0.7 s on.
     void GameContinue();
+
+    // ---- the clear ----
+    // 1 s, the wait for pending pops, the banner in and out, then the final score, the life
+    // given back, the analytics, the result, the local progress, and the next level at once
+    // (a new player's levels 1 to 3) or the finale.
+    engine::Routine ShowLevelClearText();
+    // The number of thresholds of goalScore that `points` reaches, 0 to 3.
+    int TrophyIndex(int points) const;
+    // The level played and the level reached one up, the play scene reloaded for it.
+    void StartNextLevel();
+    // The finale: the skip button, the move countdown, and the board's rockets and specials.
+    void ShowRemainMoveEffect();
+    // One move counted down every 0.15 s with its 3000 forced points, until 0 or a skip.
+    engine::Routine DecreaseMoveCount(int num);
+    // "LEVEL_CLEARED", the score event, and the first-run funnel on levels 1 to 20.
+    void FacebookAppEventClear();
+    // "LEVEL_CLEAR_SCORE_M", valued at the final score.
+    void SendClearScoreAppEvent();
+    platform::EventParameters ClearScoreParameters() const;
+    // Its label, "{0:D2}-{1}. Level {2} : Cleared"; empty outside levels 1 to 20.
+    static std::string ClearedFunnelStep(int level);
+
+    // ---- the failure and the continues ----
+    engine::Routine ShowFailPopupLater();
+    engine::Routine ShowContinuePopupLater();
+    // Play resumes with `moveCount` fresh moves.
+    void AddMoveForContinue(int moveCount);
+    // The coin (or free) continue: 5 moves.
+    void Add5MoveCountUsingCoin();
+    // The advertisement (or its free) continue: 3 moves.
+    void Add3MoveCountWatchAD();
+
+    // ---- developer buttons (developer builds only); in PLAY only, a level is decided once ----
+    void ClickTempClear(int star);
+    void ClickTempFail();
+
+    // ---- the frame update: counters, popup pump, back key ----
+    void SetTopUI();
+    void UpdateCoinUI();
+    // Opens what the play scene shows for a queued id; other ids are dropped.
+    void ShowQueuedPopup(int popupID);
+    // The back key, by state, level and the popup on screen.
+    void OnBackKey();
+    // The back key's close of the popup on screen; ids without a close stay open.
+    static void ClosePopupByBackKey(int popupID);
 
     // ---- quest counters of this play ----
     // The board, items and boosters raise the shared GameGlobalData::quest_* counters; these
@@ -213,6 +264,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
 
 private:
     // IngameTouchManager::isLock; the one place the session sets it.

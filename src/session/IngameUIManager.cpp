@@ -258,14 +258,16 @@ void IngameUIManager::BuildHud(GameObject& root) {
 
     engine::Image* tempClear = AddImage(*canvasObject, "Bt_TempClear", "btn_dev", {-250.f, -420.f}, {160.f, 60.f});
     AddText(*tempClear->gameObject(), "Text", "Clear", {}, {160.f, 60.f}, 24);
-    tempClear->gameObject()->AddComponent<engine::Button>();
-    // IngameStateManager::ClickTempClear on this button lands with the level clear
+    tempClear->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([] {
+        if (IngameStateManager* state = IngameStateManager::Instance()) state->ClickTempClear(3);
+    });
     tempClear->gameObject()->SetActive(false);
     btnTempClear = {tempClear->gameObject()};
     engine::Image* tempFail = AddImage(*canvasObject, "Bt_TempFail", "btn_dev", {250.f, -420.f}, {160.f, 60.f});
     AddText(*tempFail->gameObject(), "Text", "Fail", {}, {160.f, 60.f}, 24);
-    tempFail->gameObject()->AddComponent<engine::Button>();
-    // IngameStateManager::ClickTempFail on this button lands with the level failure
+    tempFail->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([] {
+        if (IngameStateManager* state = IngameStateManager::Instance()) state->ClickTempFail();
+    });
     tempFail->gameObject()->SetActive(false);
     btnTempFail = tempFail->gameObject();
     for (int i = 0; i < 3; ++i)

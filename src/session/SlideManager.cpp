@@ -12,6 +12,7 @@
 #include "session/InGameStartPopup.h"
 #include "session/InGameStartPopupVariants.h"
 #include "session/IngameUIManager.h"
+#include "social/FacebookManager.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ engine::Routine SlideManager::FailAnimation() {
 }
 
 void SlideManager::SkipFailAnimation() {
-    // FacebookManager::SendAppEventFailSkip("Click Skip Animation") lands with the level-failure analytics
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFailSkip("Click Skip Animation");
     if (failAnimation_.IsRunning()) StopCoroutine(failAnimation_);
     EndFailAnimation();
 }

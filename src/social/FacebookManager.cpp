@@ -574,7 +574,31 @@ int PlaySeconds() {
     return FacebookManager::RoundToTenSeconds(std::chrono::duration<double>(elapsed).count());
 }
 
+// The keys "LEVEL_CLEARED" and "LEVEL_FAILED" share, after the fail tracker's count.
+void AddLevelResultKeys(EventParameters& parameters, int leftMove) {
+    parameters.Set("PLAYTIME_IN_SECONDS", PlaySeconds());
+    parameters.Set("NUMBER_OF_MOVES_LEFT", leftMove);
+    const auto found = engine::FindObjectsOfType<IngameStateManager>();
+    const IngameStateManager* state = found.empty() ? nullptr : found.front();
+    parameters.Set("NUMBER_OF_ITEMS_USED", state ? state->GetUseItemTotalCnt() : 0);
+    parameters.Set("NUMBER_OF_BOOSTERS_USED", state ? state->GetStartItemCount() : 0);
+    parameters.Set("NUMBER_OF_MOVE_PURCHASED", state ? state->GetAddMoveCnt() : 0);
+    FacebookManager::AddLifeBlock(parameters);
+    FacebookManager::AddPlayerUID(parameters);
+}
+
 } // namespace
+
+void FacebookManager::SendAppEventLevelClear(int leftMove) {
+    EventParameters parameters;
+    AddLevelBlock(parameters);
+    AddDevicePlatformBlock(parameters);
+    const int level = GameGlobalData::NowPlayLevel;
+    const LocalDataManager* local = LocalDataManager::Instance();
+    parameters.Set("PREVIOUSLY_FAIL_COUNT", local && TopLevel() == level ? local->GetLocalNowLevelFailCount() : -1);
+    AddLevelResultKeys(parameters, leftMove);
+    SendAppEvent("LEVEL_CLEARED", static_cast<float>(GameGlobalData::CalcItemHistoryPrice()), parameters);
+}
 
 void FacebookManager::SendAppEventLevelFail(int leftMove) {
     EventParameters parameters;
@@ -587,16 +611,17 @@ void FacebookManager::SendAppEventLevelFail(int leftMove) {
         local->SetLocalNowLevelFailCount();
     }
     parameters.Set("PREVIOUSLY_FAIL_COUNT", failCount);
-    parameters.Set("PLAYTIME_IN_SECONDS", PlaySeconds());
-    parameters.Set("NUMBER_OF_MOVES_LEFT", leftMove);
-    const auto found = engine::FindObjectsOfType<IngameStateManager>();
-    const IngameStateManager* state = found.empty() ? nullptr : found.front();
-    parameters.Set("NUMBER_OF_ITEMS_USED", state ? state->GetUseItemTotalCnt() : 0);
-    parameters.Set("NUMBER_OF_BOOSTERS_USED", state ? state->GetStartItemCount() : 0);
-    parameters.Set("NUMBER_OF_MOVE_PURCHASED", state ? state->GetAddMoveCnt() : 0);
-    AddLifeBlock(parameters);
-    AddPlayerUID(parameters);
+    AddLevelResultKeys(parameters, leftMove);
     SendAppEvent("LEVEL_FAILED", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventFailSkip(std::string_view clickinfo) {
+    EventParameters parameters;
+    parameters.Set("FAIL_LEVEL", GameGlobalData::isTreauseLevel
+                                     ? std::to_string(GameGlobalData::NowPlayTreasureLevel) + "T"
+                                     : std::to_string(GameGlobalData::NowPlayLevel));
+    parameters.Set("CLICK_INFO", std::string(clickinfo));
+    SendAppEvent("FAIL_ANIMATION_SKIP_M", 0.f, parameters);
 }
 
 void FacebookManager::SendAppEventLevelClearedUsingMove() {

@@ -136,6 +136,10 @@ public:
     // tracker, the lives with this play's life counted back, the days since install.
     void SendAppEventLevelStart();
 
+    // "LEVEL_CLEARED", after the clear banner: the level block, the fail tracker read only, the
+    // play time, the moves left, this play's items, boosters and coin continues, the lives with
+    // the life already given back; summing the coin value of the item-use history.
+    void SendAppEventLevelClear(int leftMove);
     // "LEVEL_FAILED": as "LEVEL_CLEARED"; on the frontier level the fail tracker counts this fail.
     void SendAppEventLevelFail(int leftMove);
     // "LEVEL_CLEARED_USINGMOVE5_M": the move+5 packs bought for the level since its last clear.
@@ -146,6 +150,8 @@ public:
     void SendAppEventInitialLaunchFunnel(std::string_view stepIndex, InitialLaunchFunnelParameter param, int level);
     // "ITEM_INGAME_USED_M": an in-level item applied, valued at its catalogue coin price.
     void SendAppEventItemUSED(std::string_view itemString, int item_id);
+    // "FAIL_ANIMATION_SKIP_M": the fail animation skipped; a treasure level reads "3T".
+    void SendAppEventFailSkip(std::string_view clickinfo);
     // "CRYSTAL_TROPHY_ITEM_SPEND_M": an item spent at a level, in a trophy challenge.
     void SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID);
     // "TREASUREHUNT_LEVEL_CLEARED_M" and "TREASUREHUNT_LEVEL_FAILED_M".

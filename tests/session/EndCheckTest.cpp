@@ -79,6 +79,7 @@ TEST_F(EndCheckTest, TheEndCheckDecidesByGoalsMovesAndTheBoard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Debug::ClearCapturedLines();
+        state->StopAllCoroutines(); // the previous case's clear or failure goes no further
         state->gameState = GAME_STATE::PLAY;
         state->SetGoalNum(1);
         state->SetGoal(0, "b4", c.goalsMet ? 1 : 5);

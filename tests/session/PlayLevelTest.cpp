@@ -96,8 +96,11 @@ TEST_F(PlayLevelTest, ALevelPlayedThroughTheTouchHandlerEndsInOneDecision) {
     EXPECT_EQ(decisions, 1);
     // With the harness's fixed seed the play is the same every run; 25 reds in 20 moves is easy
     // for the largest cluster.
-    EXPECT_EQ(state.GetGameState(), GAME_STATE::CLEAR);
-    if (state.GetGameState() == GAME_STATE::CLEAR) {
+    // After the decision the clear routine runs its banner and then the finale.
+    const GAME_STATE after = state.GetGameState();
+    const bool cleared = after == GAME_STATE::CLEAR || after == GAME_STATE::FINALE || after == GAME_STATE::AFTER_FINALE;
+    EXPECT_TRUE(cleared) << "state " << static_cast<int>(after);
+    if (cleared) {
         EXPECT_LE(state.GetGoalCode(0)->count, 0);
         EXPECT_GT(state.GetScore(), 25 * 20);
     } else {

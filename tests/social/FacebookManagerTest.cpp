@@ -233,3 +233,47 @@ TEST_F(FacebookManagerTest, AServerCallCarriesItsStateTextAndDuration) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FacebookManagerTest, TheLevelClearAndFailSkipEvents) {
+    FacebookManager& manager = StartManager();
+    sdk->Init([] {}, [](bool) {});
+    GameDataManager::Instance()->gameDataContainer.emplace();
+    GameDataManager::GameData()->userInfo.game_level = 12;
+    LifeManager::Instance()->life = 4;
+    GameGlobalData::NowPlayLevel = 12;
+    LocalDataManager* local = LocalDataManager::Instance();
+    local->SetLocalNowLevel(12);
+    local->InitLocalNowLevelFailCount();
+    local->SetLocalNowLevelFailCount();
+    local->SetLocalNowLevelFailCount();
+
+    manager.SendAppEventLevelClear(7);
+    ASSERT_EQ(sdk->events.size(), 1u);
+    EXPECT_EQ(sdk->events[0].name, "LEVEL_CLEARED");
+    EXPECT_EQ(sdk->events[0].valueToSum, 0.f) << "the item history is empty";
+    const EventParameters& clear = sdk->events[0].parameters;
+    EXPECT_EQ(std::get<int>(*clear.Find("LEVEL_NUMBER")), 12);
+    EXPECT_EQ(std::get<int>(*clear.Find("PREVIOUSLY_FAIL_COUNT")), 2);
+    EXPECT_EQ(std::get<int>(*clear.Find("NUMBER_OF_MOVES_LEFT")), 7);
+    EXPECT_EQ(std::get<int>(*clear.Find("PLAYER_LIFE_REMAINS")), 4) << "no life counted back";
+    EXPECT_EQ(local->GetLocalNowLevelFailCount(), 2) << "a clear only reads the tracker";
+    ASSERT_TRUE(clear.Find("PLAYER_UID"));
+
+    GameGlobalData::NowPlayLevel = 13;   // not the frontier
+    manager.SendAppEventLevelClear(0);
+    EXPECT_EQ(std::get<int>(*sdk->events.back().parameters.Find("PREVIOUSLY_FAIL_COUNT")), -1);
+
+    manager.SendAppEventFailSkip("Click Skip Animation");
+    GameGlobalData::isTreauseLevel = true;
+    GameGlobalData::NowPlayTreasureLevel = 3;
+    manager.SendAppEventFailSkip("Click Skip Animation");
+    ASSERT_EQ(sdk->events.size(), 4u);
+    EXPECT_EQ(sdk->events[2].name, "FAIL_ANIMATION_SKIP_M");
+    EXPECT_EQ(std::get<std::string>(*sdk->events[2].parameters.Find("FAIL_LEVEL")), "13");
+    EXPECT_EQ(std::get<std::string>(*sdk->events[3].parameters.Find("FAIL_LEVEL")), "3T");
+    EXPECT_EQ(std::get<std::string>(*sdk->events[3].parameters.Find("CLICK_INFO")), "Click Skip Animation");
+}
+
+} // namespace

@@ -19,6 +19,8 @@
 #include "lobby/Lobby.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
+#include "session/InGameConnectionLostPopup.h"
+#include "session/InGameLoadingPopup.h"
 
 namespace {
 
@@ -212,6 +214,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<QuitPopup>(),
         TemplateOf<CoppaPopup2>(),
         TemplateOf<GDPR_Popup>(),
+        TemplateOf<InGameConnectionLostPopup>(),
+        TemplateOf<InGameLoadingPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);

@@ -28,8 +28,7 @@ public:
     void OKBUTTON();
     void TweenCompClose1();
 
-    // Leaving the level through the play scene's loading popup,
-    // InGameLoadingPopup::ShowPopup(false, false, false), which lands with the level session.
-    // Until then the play scene's confirm calls this hook (none: a warning line).
+    // The play scene's confirm leaves the level through the loading popup,
+    // InGameLoadingPopup::ShowPopup(false, false, false), or through this hook when one is set.
     static inline std::function<void()> leaveLevel;
 };

@@ -1,0 +1,167 @@
+// A level played headless through the real play scene against the game-server double: the bot
+// clears a built-in level of a new player, the result goes to the server and the next level's
+// start follows, the play scene reloading for it; a failed start still reloads; a dead board
+// fails the level up to the fail popup's call.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/AutoPlayDriver.h"
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "server/NetworkManager.h"
+#include "session/GamePlayScene.h"
+#include "session/IngameStateManager.h"
+#include "session/InGameLoadingPopup.h"
+#include "support/EngineHarness.h"
+#include "support/GameServerDouble.h"
+#include "support/PlaySceneSetup.h"
+#include "support/ScriptedNetworkReachability.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using GAME_STATE = IngameStateManager::GAME_STATE;
+using G = GameGlobalData;
+
+class LevelRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::ResetPlayScene();
+        engine::Settings::ResetForTest();
+        ASSERT_TRUE(server.Start());
+        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+        account = server.CreateAccount();
+        LocalDataManager::Instance()->SetHVUID(account);
+        GameDataManager::Instance()->SetOfflineGameData();
+        network = NetworkManager::Instance();
+        h.StepFrame();
+        network->connectionTimeout = 2.0;
+        network->timeout = 2.0;
+        ASSERT_TRUE(PumpUntil([this] { return network->InitialVersionCheckSuccessed; }));
+        // Every play scene of the run gets the bot.
+        engine::SceneManager::RegisterScene(std::string(GamePlayScene::kSceneName), [](engine::Scene& scene) {
+            GamePlayScene::Build(scene);
+            engine::GameObject::Create("AutoPlayDriver")->AddComponent<autoplay::AutoPlayDriver>()->thinkFrames = 10;
+        });
+        engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
+        // The start is answered without a layout of the server's own: the built-in level is played.
+        server.Handle("game_start", [](const testing_support::GameServerDouble::Command&,
+                                       testing_support::GameServerDouble::Account*) {
+            return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
+        });
+        server.ClearRecord();
+    }
+    void TearDown() override {
+        engine::Settings::ResetForTest();
+        testing_support::ResetPlayScene();
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20000ms) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            h.StepFrame();
+            std::this_thread::sleep_for(200us);
+        }
+        return true;
+    }
+
+    void StartAt(int level) {
+        network->userInfo()->game_level = level;
+        server.EditAccount(account, [level](testing_support::GameServerDouble::Account& a) { a.game_level = level; });
+        G::NowPlayLevel = level;
+        engine::SceneManager::LoadScene(GamePlayScene::kSceneName);
+        h.StepFrames(2);
+    }
+
+    int Commands(const std::string& name, int gid = -1) const {
+        int count = 0;
+        for (const auto& envelope : server.Envelopes())
+            for (const auto& command : envelope)
+                if (command.cmd == name && (gid < 0 || command.params.value("gid", -1) == gid)) ++count;
+        return count;
+    }
+
+    testing_support::GameServerDouble server; // outlives the engine's HTTP client
+    testing_support::ScopedNetworkReachability reachability;
+    testing_support::EngineHarness h;
+    NetworkManager* network = nullptr;
+    std::string account;
+};
+
+TEST_F(LevelRoadTest, ANewPlayersClearedLevelReportsAndGoesStraightOnToTheNextLevelsStart) {
+    for (const int level : {1, 2, 3}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        server.ClearRecord();
+        StartAt(level);
+        // Out of moves, the bot buys the continue (as the continue offer would after a coin purchase).
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                IngameStateManager* state = IngameStateManager::Instance();
+                if (state && state->GetGameState() == GAME_STATE::FAIL &&
+                    engine::Debug::HasLine("ComtinuePopup::ShowPopup")) {
+                    engine::Debug::ClearCapturedLines();
+                    state->Add5MoveCountUsingCoin();
+                }
+                // Two posts in flight: the result and the next start may arrive in either order.
+                return Commands("game_start", level + 1) > 0 && Commands("game_end", level) > 0;
+            },
+            60000ms))
+            << "state " << static_cast<int>(IngameStateManager::Instance()->GetGameState());
+        EXPECT_EQ(Commands("game_end", level), 1);
+        const auto stored = server.AccountOf(account);
+        ASSERT_TRUE(stored);
+        ASSERT_FALSE(stored->results.empty());
+        EXPECT_EQ(stored->results.back().value("result", std::string()), "success");
+        EXPECT_EQ(stored->game_level, level + 1);
+        EXPECT_EQ(network->userInfo()->game_level, level + 1);
+        EXPECT_FALSE(engine::Debug::HasLine("LevelClearPopup::ShowPopup")) << "no clear popup on the first levels";
+        // The reply in, the play scene loads again for the next level.
+        ASSERT_TRUE(PumpUntil([&] {
+            const IngameStateManager* state = IngameStateManager::Instance();
+            return state && state->playedLevel == level + 1;
+        }));
+        EXPECT_EQ(POPUP_DEFINE::GetPopupCount(), 0);
+    }
+}
+
+TEST_F(LevelRoadTest, AFailedLevelStartStillReloadsThePlayScene) {
+    StartAt(12);
+    ASSERT_TRUE(PumpUntil([] { return IngameStateManager::Instance()->GetGameState() == GAME_STATE::PLAY; }));
+    server.QueueRaw(testing_support::Reply::Status(500), 3);
+    InGameLoadingPopup::Instance()->ShowPopup(true, false, false);
+    ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("level 12 starts: loading the play scene"); }));
+    h.StepFrames(2);
+    EXPECT_EQ(IngameStateManager::Instance()->playedLevel, 12);
+    EXPECT_NE(IngameStateManager::Instance()->GetGameState(), GAME_STATE::FAIL);
+}
+
+TEST_F(LevelRoadTest, ADeadBoardFailsTheLevelAndSendsItBeforeTheFailPopup) {
+    // Two lone blocks of two colours: nothing to tap, and no shuffle can help.
+    GameInfo_Json record = testing_support::RandomThreeColourLevel("b1_25/", 20, 12);
+    record.block_data.clear();
+    for (int cell = 0; cell < 81; ++cell) record.block_data += cell == 0 ? "b1/" : cell == 80 ? "b2/" : "0/";
+    GamePlayScene::UseLevelRecord(record);
+    StartAt(12);
+    ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("level decided: game over"); }, 30000ms));
+    ASSERT_TRUE(PumpUntil([&] { return Commands("game_end", 12) > 0; }));
+    EXPECT_FALSE(engine::Debug::HasLine("LevelFailPopup::ShowPopup")) << "the result goes before the popup";
+    ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("LevelFailPopup::ShowPopup"); }));
+    const auto stored = server.AccountOf(account);
+    ASSERT_TRUE(stored && !stored->results.empty());
+    EXPECT_EQ(stored->results.back().value("resultreason", -1), 1);
+    EXPECT_FALSE(engine::Debug::HasLine("ComtinuePopup::ShowPopup"));
+}
+
+} // namespace
