@@ -33,8 +33,8 @@ CoppaGDPRChecker* PendingConsent() {
 void AdManager::Awake() { engine::DontDestroyOnLoad(gameObject()); }
 
 void AdManager::OnDestroy() {
-    // The SDK outlives the manager: its callbacks must not reach a destroyed one.
-    if (rewardBasedVideo) rewardBasedVideo->listener = {};
+    // The SDK's callbacks find `alive_` gone and stop there; the shared video may already be
+    // gone with its SDK, so it is not touched. The interstitial is this manager's own.
     if (interstitial) {
         interstitial->listener = {};
         interstitial->Destroy();
@@ -206,15 +206,15 @@ void AdManager::RaiseResultLater() {
     // Only the handlers there at the close hear of it; one subscribing later hears nothing.
     if (OnAdResult.IsEmpty()) return;
     resultPending_ = true;
-    StartCoroutine(RaiseResult());
+    StartCoroutine(RaiseResult(OnAdResult.HandlerIds()));
 }
 
-engine::Routine AdManager::RaiseResult() {
+engine::Routine AdManager::RaiseResult(std::vector<engine::EventHandlerId> handlers) {
     co_await engine::WaitForSeconds(kResultDelaySeconds);
     // Read now, not at the close: a reward that arrives just after the close still counts.
     const bool result = adResult;
     resultPending_ = false;
-    if (!OnAdResult.IsEmpty()) OnAdResult.Invoke(result);
+    OnAdResult.InvokeOnly(handlers, result);
 }
 
 void AdManager::ResumeSound() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
@@ -90,7 +91,7 @@ private:
     void HookRewardedVideo();
     void ShowAdAfterConsent();
     void RaiseResultLater();
-    engine::Routine RaiseResult();
+    engine::Routine RaiseResult(std::vector<engine::EventHandlerId> handlers);
     void StartInterstitial(GameConstant::ADType type);
     void ResumeSound();
 
