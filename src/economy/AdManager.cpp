@@ -138,6 +138,13 @@ void AdManager::ShowAdAfterConsent() {
         engine::Debug::LogWarning("[PL_AD] ShowAd before advertising was started; ignored");
         return;
     }
+    if (!rewardBasedVideo->IsLoaded()) {
+        // Nothing would close, resume the sound or answer the watch button: answer "no".
+        engine::Debug::LogWarning("[PL_AD] ShowAd without a loaded video; the result is false");
+        adResult = false;
+        RaiseResultLater();
+        return;
+    }
     engine::AudioListener::PauseAll();
     pausedSound_ = true;
     adResult = false;

@@ -12,6 +12,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "economy/AdManager.h"
+#include "economy/GoodsEarnManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Observable.h"
@@ -190,15 +191,13 @@ void AdRewardPopup::FillCoinReward() {
     }
 
     const GameVariables& tuning = Tuning();
-    float emission = 0.f;
-    // wired at merge: GoodsEarnManager::GetTotalEmmisionTime(1)
-    engine::Debug::Log("[PL_AD] AdRewardPopup: flying-goods emission time for one coin");
+    const float emission = GoodsEarnManager::GetTotalEmmisionTime(1);
     if (InLobby()) {
         // wired at merge: Lobby::SetTopUIDepth(0) and GoodsEarnManager::ShowEarnEffect of one coin from
         // effectStartPos to Lobby::CoinPos (EarnCoinScaleLobby, emission, EarnAroundTime, EarnMoveToTime)
         engine::Debug::Log("[PL_AD] AdRewardPopup: coin flies to the lobby's counter");
     }
-    static_cast<void>(emission);
+    static_cast<void>(emission);   // the flight's, once the lobby's coin target is wired
     landTimers_.Add(engine::Observable<>::Timer(tuning.EarnMoveToTime + kCoinLandExtraSeconds)
                         .Subscribe([self = engine::Ref<AdRewardPopup>(this), coins](std::int64_t) {
                             AdRewardPopup* live = self.get();

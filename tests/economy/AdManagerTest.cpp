@@ -294,6 +294,17 @@ TEST_F(AdManagerTest, APendingConsentPromptIsAnsweredBeforeTheVideo) {
     }
 }
 
+// Callers ask IsAdLoaded() first; one that does not hears "no" instead of waiting for ever.
+TEST_F(AdManagerTest, AShowWithoutALoadedVideoAnswersFalseAndPausesNothing) {
+    ads->InitAdMediation();
+    Listen();
+    ads->ShowAd();
+    EXPECT_FALSE(engine::AudioListener::paused());
+    h.RunSeconds(0.2);
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_EQ(sdk->rewardedShows, 0);
+}
+
 TEST_F(AdManagerTest, ARefusedPromptWithoutAHandlerRaisesNothing) {
     StartLoaded();
     CoppaGDPRChecker::Instance()->needToAgreeCoppaPolicy = true;

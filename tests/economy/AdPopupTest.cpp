@@ -18,11 +18,13 @@
 #include "economy/CoinShopADPopup.h"
 #include "economy/LifeManager.h"
 #include "economy/UICoinShopAD.h"
+#include "engine/Audio.h"
 #include "engine/Canvas.h"
 #include "engine/Input.h"
 #include "engine/Renderers.h"
 #include "server/ServerTestFixture.h"
 #include "social/FacebookManager.h"
+#include "platform/AdSdk.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/ScriptedSocialNetwork.h"
 
@@ -75,7 +77,7 @@ protected:
         LoadPopupScene(GameGlobalData::LOBBY_SCENE);
         ads = AdManager::Instance();
         ads->InitAdMediation();
-        ASSERT_TRUE(ads->IsAdLoaded());
+        ASSERT_TRUE(PumpUntil([this] { return ads->IsAdLoaded(); }));
     }
     void TearDown() override {
         D::ResetForTest();
@@ -301,6 +303,30 @@ TEST_F(AdPopupTest, AnUnearnedVideoKeepsPopup63Open) {
     EXPECT_EQ(RecordCoins(), 100);
     EXPECT_FALSE(CoinShopADPopup::Instance()->IsWaitingForResult());
     EXPECT_TRUE(CoinShopADPopup::Instance()->uiCoinShopAD->btnAD->interactable) << "the next video loaded at once";
+}
+
+// The whole road on the desktop stand-in: popup 63 queued, the simulated video runs out on
+// the manual clock, and the server's coins reach the shown balance once the coin lands.
+class AdDesktopRunTest : public AdPopupTest {
+protected:
+    platform::ScopedPlatformService<platform::AdSdk, platform::DesktopAdSdk> desktop;
+};
+
+TEST_F(AdDesktopRunTest, TheSimulatedVideoRunsOutAndTheServersCoinsReachTheCounter) {
+    D::Add(D::POPUP_COINSHOP_AD);
+    ASSERT_TRUE(Open(D::POPUP_COINSHOP_AD));
+    Settle();
+    ASSERT_TRUE(h.PressButton(kWatch63));
+    h.StepFrame();
+    ASSERT_NE(h.Find(platform::DesktopAdSdk::kOverlayName), nullptr);
+    EXPECT_TRUE(engine::AudioListener::paused());
+    h.RunSeconds(5.2);
+    EXPECT_EQ(h.Find(platform::DesktopAdSdk::kOverlayName), nullptr);
+    EXPECT_FALSE(engine::AudioListener::paused());
+    ASSERT_TRUE(PumpWatching([&] { return D::GetNowPopupState() == D::POPUP_AD_REWARD; }, 100, 100));
+    EXPECT_EQ(server.AccountOf(id)->coin, 105);
+    ASSERT_TRUE(PumpUntil([&] { return ShownCoins() == 105; }));
+    EXPECT_EQ(RecordCoins(), 105);
 }
 
 } // namespace
