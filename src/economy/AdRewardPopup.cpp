@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Observable.h"
 #include "engine/StringFormat.h"
+#include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -193,18 +194,25 @@ void AdRewardPopup::FillCoinReward() {
     const GameVariables& tuning = Tuning();
     const float emission = GoodsEarnManager::GetTotalEmmisionTime(1);
     if (InLobby()) {
-        // wired at merge: Lobby::SetTopUIDepth(0) and GoodsEarnManager::ShowEarnEffect of one coin from
-        // effectStartPos to Lobby::CoinPos (EarnCoinScaleLobby, emission, EarnAroundTime, EarnMoveToTime)
+        Lobby* lobby = Lobby::Existing();
+        GoodsEarnManager* goods = GoodsEarnManager::Instance();
+        engine::GameObject* target = lobby ? lobby->CoinPos.get() : nullptr;
+        if (lobby) lobby->SetTopUIDepth(0);
+        if (engine::GameObject* icon = COIN < static_cast<int>(rewardIcons.size()) ? rewardIcons[COIN].get() : nullptr)
+            effectStartPos = icon->transform().position();
+        if (goods && target)
+            goods->ShowEarnEffect(lobby->EarnParent.get(), Goods::Type::COIN, 1, tuning.EarnCoinScaleLobby,
+                                  effectStartPos, target->transform().position(), emission, tuning.EarnAroundTime,
+                                  tuning.EarnMoveToTime);
         engine::Debug::Log("[PL_AD] AdRewardPopup: coin flies to the lobby's counter");
     }
-    static_cast<void>(emission);   // the flight's, once the lobby's coin target is wired
     landTimers_.Add(engine::Observable<>::Timer(tuning.EarnMoveToTime + kCoinLandExtraSeconds)
                         .Subscribe([self = engine::Ref<AdRewardPopup>(this), coins](std::int64_t) {
                             AdRewardPopup* live = self.get();
                             if (!live) return;
                             live->ReleaseCoins(coins);
-                            // wired at merge: Lobby::UpdateCoinUI() when the lobby is the scene
-                            engine::Debug::Log("[PL_AD] AdRewardPopup: the coins have landed");
+                            if (InLobby())
+                                if (Lobby* lobby = Lobby::Existing()) lobby->UpdateCoinUI();
                         }));
 }
 
@@ -219,10 +227,8 @@ void AdRewardPopup::Close1() { BeginClose(&AdRewardPopup::TweenCompClose); }
 
 void AdRewardPopup::TweenCompClose() {
     FinishClose();
-    if (InLobby()) {
-        // wired at merge: Lobby::SetTopUIDepth(1)
-        engine::Debug::Log("[PL_AD] AdRewardPopup: the lobby's coin bar back in place");
-    }
+    if (InLobby())
+        if (Lobby* lobby = Lobby::Existing()) lobby->SetTopUIDepth(1);
     HideBlockerWhenQueueEmpty(PopupBlocker::Lobby);
     // Cleared before it runs: a handed-over close action runs once.
     if (auto onClose = std::exchange(OnCloseHandler, nullptr)) onClose();

@@ -21,6 +21,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/QuitPopup.h"
+#include "economy/AdManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -556,9 +557,26 @@ void Lobby::CheckSharePopup() {
 // start-up checks
 
 void Lobby::SyncLocalFlagData() {
-    // The server's one-time flags (IsEarnFreeLifeForFirstZeroLife, IsEarnFreeMoveForFirstFail,
-    // IsShowMirelDailyMissionTutorial) land with "Results and continues" and "Quests and the daily
-    // mission".
+    // The one-time gifts: whichever side has the flag, the other gets it.
+    NetworkManager* network = NetworkManager::Instance();
+    LocalDataManager* local = Local();
+    if (network && local) {
+        const bool serverLife = network->IsEarnFreeLifeForFirstZeroLife();
+        const bool localLife = local->GetFirstZeroLifeEarned();
+        if (serverLife && !localLife)
+            local->SetFirstZeroLifeEarned();
+        else if (localLife && !serverLife)
+            network->SetEarnFreeLifeForFirstZeroLife();
+
+        const bool localMove = local->GetFirstFreeMoveEarned();
+        const bool serverMove = network->IsEarnFreeMoveForFirstFail();
+        engine::Debug::Log(engine::Format("[ONCE_MOVE] Local :{0}  Server:{1}", localMove, serverMove));
+        if (serverMove && !localMove)
+            local->SetFirstFreeMoveEarned();
+        else if (localMove && !serverMove)
+            network->SetEarnFreeMoveForFirstFail(nullptr);
+    }
+    // NetworkManager::IsShowMirelDailyMissionTutorial lands with "Quests and the daily mission".
     SyncMirelDailyTutorialLocalData();
 }
 
@@ -746,7 +764,8 @@ void Lobby::SetTopUI() {
 }
 
 void Lobby::UpdateCoinUI() {
-    if (const UserInfo_Jons* user = User()) SetText(textCoin, std::to_string(user->coin));
+    // Less the advertisement coins still in the air: the counter rises when they land.
+    if (const UserInfo_Jons* user = User()) SetText(textCoin, std::to_string(AdManager::DisplayedCoins(user->coin)));
 }
 
 void Lobby::UpdateMessageCount() {

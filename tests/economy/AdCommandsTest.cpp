@@ -9,6 +9,8 @@
 
 #include "core/GameDataManager.h"
 #include "core/LocalDataManager.h"
+#include "engine/KeyValueStore.h"
+#include "lobby/Lobby.h"
 #include "server/ServerTestFixture.h"
 #include "social/FacebookManager.h"
 #include "support/ScriptedSocialNetwork.h"
@@ -221,6 +223,60 @@ TEST_F(AdCommandsTest, TheOneTimeGiftsAreMarkedHereAndReachTheServer) {
     EXPECT_EQ(move.value("bundle_id", 0), 1);
     ASSERT_TRUE(PumpUntil([&] { return server.AccountOf(id)->life_once_received == 1; }));
     EXPECT_EQ(server.AccountOf(id)->move_once_received, 1);
+}
+
+// At each lobby start the one-time gifts agree: a flag the server has is stored on the
+// device; one only the device has is told to the server.
+TEST_F(AdCommandsTest, TheLobbyStartReconcilesTheGiftsBothWays) {
+    struct Case {
+        const char* name;
+        bool serverHas;
+        bool deviceHas;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the server has them", true, false, false},
+        {"the device has them", false, true, true},
+        {"both have them", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRecord();
+        const std::string id = Login();
+        engine::Prefs::DeleteKey("FirstZeroLife");
+        engine::Prefs::DeleteKey("free_move");
+        if (c.deviceHas) {
+            LocalDataManager::Instance()->SetFirstZeroLifeEarned();
+            LocalDataManager::Instance()->SetFirstFreeMoveEarned();
+        }
+        Data().userInfo.life_once_received = c.serverHas ? 1 : 0;
+        Data().userInfo.move_once_received = c.serverHas ? 1 : 0;
+        engine::Debug::ClearCapturedLines();
+        // Asleep: only its flag sync runs, not the whole scene start.
+        engine::GameObject* object = engine::GameObject::Create("Lobby");
+        object->SetActive(false);
+        Lobby* lobby = object->AddComponent<Lobby>();
+        lobby->SyncLocalFlagData();
+        EXPECT_TRUE(LocalDataManager::Instance()->GetFirstZeroLifeEarned());
+        EXPECT_TRUE(LocalDataManager::Instance()->GetFirstFreeMoveEarned());
+        EXPECT_TRUE(network->IsEarnFreeLifeForFirstZeroLife());
+        EXPECT_TRUE(network->IsEarnFreeMoveForFirstFail());
+        const std::string line = std::string("[ONCE_MOVE] Local :") + (c.deviceHas ? "True" : "False") +
+                                 "  Server:" + (c.serverHas ? "True" : "False");
+        EXPECT_TRUE(engine::Debug::HasLine(line)) << line;
+        if (c.sent) {
+            ASSERT_TRUE(WaitFor("set_life_once"));
+            ASSERT_TRUE(WaitFor("set_move_once"));
+            ASSERT_TRUE(PumpUntil([&] { return server.AccountOf(id)->move_once_received == 1; }));
+            EXPECT_EQ(server.AccountOf(id)->life_once_received, 1);
+        } else {
+            PumpFrames(20);
+            EXPECT_TRUE(Sent("set_life_once").empty());
+            EXPECT_TRUE(Sent("set_move_once").empty());
+        }
+        engine::Destroy(lobby->gameObject());
+        h.StepFrame();
+    }
 }
 
 } // namespace

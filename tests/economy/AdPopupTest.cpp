@@ -18,6 +18,8 @@
 #include "economy/CoinShopADPopup.h"
 #include "economy/LifeManager.h"
 #include "economy/UICoinShopAD.h"
+#include "lobby/Lobby.h"
+#include "lobby/LobbyScene.h"
 #include "engine/Audio.h"
 #include "engine/Canvas.h"
 #include "engine/Input.h"
@@ -273,8 +275,12 @@ TEST_F(AdPopupTest, Popup63WaitsWithASpinnerAndLeavesNoHandlerWhenClosed) {
         EXPECT_FALSE(h.PressButton(kWatch63));
         EXPECT_TRUE(popup->IsWaitingForVideo());
         if (round == 0) {
+            int closed = 0;
+            popup->OnCloseHandler = [&] { ++closed; };
             ASSERT_TRUE(h.PressButton(kClose63));
             Settle();
+            EXPECT_EQ(closed, 1);
+            EXPECT_FALSE(popup->OnCloseHandler) << "cleared before it ran: a later close runs nothing";
             EXPECT_FALSE(popup->IsWaitingForVideo());
             EXPECT_TRUE(ads->OnAdLoaded.IsEmpty()) << "no handler left on the manager";
             EXPECT_EQ(D::GetNowPopupState(), 0);
@@ -305,27 +311,38 @@ TEST_F(AdPopupTest, AnUnearnedVideoKeepsPopup63Open) {
     EXPECT_TRUE(CoinShopADPopup::Instance()->uiCoinShopAD->btnAD->interactable) << "the next video loaded at once";
 }
 
-// The whole road on the desktop stand-in: popup 63 queued, the simulated video runs out on
-// the manual clock, and the server's coins reach the shown balance once the coin lands.
-class AdDesktopRunTest : public AdPopupTest {
+// The whole road in the lobby on the desktop stand-in: popup 63 queued, the simulated video
+// runs out on the manual clock, and the server's coins reach the lobby's coin counter when
+// the flying coin lands, never before.
+class AdDesktopLobbyTest : public AdPopupTest {
 protected:
     platform::ScopedPlatformService<platform::AdSdk, platform::DesktopAdSdk> desktop;
 };
 
-TEST_F(AdDesktopRunTest, TheSimulatedVideoRunsOutAndTheServersCoinsReachTheCounter) {
+TEST_F(AdDesktopLobbyTest, TheSimulatedVideoRunsOutAndTheServersCoinsReachTheLobbyCounter) {
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
+    Lobby* lobby = Lobby::Existing();
+    ASSERT_NE(lobby, nullptr);
+    const auto counter = [lobby] { return lobby->textCoin->text; };
+    ASSERT_TRUE(PumpUntil([&] { return counter() == "100"; }));
     D::Add(D::POPUP_COINSHOP_AD);
     ASSERT_TRUE(Open(D::POPUP_COINSHOP_AD));
     Settle();
-    ASSERT_TRUE(h.PressButton(kWatch63));
+    ASSERT_TRUE(h.PressButton("LobbyCanvas/PopupCanvas/PopupTr/CoinShopADPopup/Switch/Main/MainBG/WatchButton"));
     h.StepFrame();
     ASSERT_NE(h.Find(platform::DesktopAdSdk::kOverlayName), nullptr);
     EXPECT_TRUE(engine::AudioListener::paused());
     h.RunSeconds(5.2);
     EXPECT_EQ(h.Find(platform::DesktopAdSdk::kOverlayName), nullptr);
     EXPECT_FALSE(engine::AudioListener::paused());
-    ASSERT_TRUE(PumpWatching([&] { return D::GetNowPopupState() == D::POPUP_AD_REWARD; }, 100, 100));
+    ASSERT_TRUE(PumpUntil([&] {
+        EXPECT_EQ(counter(), "100") << "not before the coin lands";
+        return D::GetNowPopupState() == D::POPUP_AD_REWARD;
+    }));
     EXPECT_EQ(server.AccountOf(id)->coin, 105);
-    ASSERT_TRUE(PumpUntil([&] { return ShownCoins() == 105; }));
+    EXPECT_EQ(RecordCoins(), 105);
+    ASSERT_TRUE(PumpUntil([&] { return counter() == "105"; }));
     EXPECT_EQ(RecordCoins(), 105);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Renderers.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "platform/AdSdk.h"
