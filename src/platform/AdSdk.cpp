@@ -146,9 +146,9 @@ AdOverlay* OpenOverlay(std::string_view kind, float seconds) {
     rect.sizeDelta = {0.f, 0.f};
     root->AddComponent<engine::Canvas>()->sortingOrder = kOverlaySortingOrder;
     engine::GameObject* shade = Stretched("Screen", root);
-    auto* image = shade->AddComponent<engine::Image>();
-    image->sprite = "ad_overlay";
-    image->color = engine::Color(0.05f, 0.05f, 0.08f);   // takes every press meant for what lies below
+    // A plain opaque screen (no sprite), and a press target: it takes every press meant for
+    // what lies below.
+    shade->AddComponent<engine::Image>()->color = engine::Color(0.05f, 0.05f, 0.08f);
     Label(*root, "Title", "Advertisement", {0.f, 220.f}, 64);
     Label(*root, "Kind", std::string(kind), {0.f, 120.f}, 40);
     auto* overlay = root->AddComponent<AdOverlay>();

@@ -5,29 +5,15 @@
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
-#include "core/popup/PopupSceneRegistry.h"
 #include "economy/AdRewardPopup.h"
-#include "engine/Canvas.h"
-#include "engine/Renderers.h"
+#include "lobby/Lobby.h"
+#include "lobby/LobbyScene.h"
 #include "platform/AdSdk.h"
 
 namespace sdl_test {
 namespace {
 
-// A lobby-like screen: a canvas with the popup blocker and the popup root.
-void BuildPopupScene(engine::Scene&) {
-    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    engine::GameObject* blocker = engine::GameObject::CreateUI("PopupBlocker", canvas);
-    blocker->transform().rectData() = {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}};
-    blocker->AddComponent<engine::Image>()->sprite = "popup_blocker";
-    blocker->SetActive(false);
-    engine::GameObject* popups = engine::GameObject::CreateUI("Popups", canvas);
-    popups->transform().rectData() = blocker->transform().rectData();
-    PopupSceneRegistry::Register(GameGlobalData::LOBBY_SCENE, popups, blocker);
-}
-
-// The simulated advertisement over a popup, and popup 43 with its coins, drawn offscreen
+// Popup 43 with its coins over the lobby, then the simulated advertisement over it, drawn offscreen
 // (kept as ad-*.png for people looking at them). The overlay covers what lies below: the
 // screen centre is the overlay's dark colour, not the popup's.
 TEST(AdShot, TheOverlayCoversEverythingAndTheRewardPopupShowsItsCoins) {
@@ -42,7 +28,8 @@ TEST(AdShot, TheOverlayCoversEverythingAndTheRewardPopupShowsItsCoins) {
     record.userInfo.reg_since_ago = 10;
     record.ad_coin_available_cnt = 2;
     GameDataManager::Instance()->gameDataContainer = std::move(record);
-    s.harness().LoadScene("AdShots", &BuildPopupScene);
+    s.harness().LoadScene(Lobby::kSceneName, &LobbyScene::Build);
+    s.harness().RunSeconds(0.5);
 
     AdRewardPopup* popup = AdRewardPopup::Instance();
     ASSERT_NE(popup, nullptr);
