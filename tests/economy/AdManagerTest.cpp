@@ -10,6 +10,7 @@
 
 #include "analytics/consent/CoppaGDPRChecker.h"
 #include "analytics/consent/GoogleFamilyPolicyManager.h"
+#include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
 #include "economy/AdManager.h"
@@ -407,6 +408,62 @@ TEST_F(AdManagerTest, ScopedSubscriptionsEndWithTheirOwnerOrHandle) {
     h.StepFrame();
     EXPECT_TRUE(ads->OnAdResult.IsEmpty());
     bound.Dispose();   // after its owner: harmless
+}
+
+} // namespace
+
+namespace {
+
+// The reward event's derived values, by a table of the cases that show each rule.
+TEST(AdRewardEventTest, TheRewardTypesGroupAndLevelsAreDerivedAsReported) {
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
+    testing_support::ScopedSocialNetwork social;
+    testing_support::EngineHarness h;
+    social->Init([] {}, [](bool) {});
+    struct Case {
+        const char* uid;
+        const char* access;
+        const char* type;
+        int amount;
+        const char* location;
+        int level;
+        int scene;
+        std::string rewardType, specific, group, where;
+        int highest, stage;
+    };
+    const Case cases[] = {
+        {"1234", "Coin Store from Lobby", "Coin", 50, "Store", 5, GameGlobalData::LOBBY_SCENE, "Coin+50",
+         "Coin+50 : Store", "A_2", "Lobby", 6, 2},
+        {"1236", "3move from ingame", "Move", 3, "", 15, GameGlobalData::INGAME_SCENE, "Move", "Move+3", "B_2",
+         "In-game", 16, 2},
+        {"guest", "Life Store from Lobby", "Life", 1, "", 16, 0, "Life", "Life+1", "A_2", "", 17, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uid);
+        UserGameDataContainer record;
+        record.userInfo.hv_uid = c.uid;
+        record.userInfo.reg_since_ago = 30;
+        GameDataManager::Instance()->gameDataContainer = std::move(record);
+        GameGlobalData::NowPlayLevel = c.level;
+        GameGlobalData::CURRENT_SCENE = c.scene;
+        social->events.clear();
+        FacebookManager::Instance()->SendAppEventADRewardComplete(c.access, c.type, c.amount, c.location);
+        ASSERT_EQ(social->events.size(), 1u);
+        const auto& p = social->events.front().parameters;
+        EXPECT_EQ(social->events.front().name, "REWARD_AD_WATCHING_COMPLETED_M_2");
+        EXPECT_EQ(Txt(p, "AD_REWARD_TYPE"), c.rewardType);
+        EXPECT_EQ(Txt(p, "AD_REWARD_TYPE_SPECIFIC"), c.specific);
+        EXPECT_EQ(Txt(p, "USER_GROUP"), c.group);
+        EXPECT_EQ(Txt(p, "WHERE"), c.where);
+        EXPECT_EQ(p.Contains("WHERE"), c.scene != 0);
+        EXPECT_EQ(Txt(p, "PLAYER_LEVEL_HIGHEST_PLAYABLE"), std::to_string(c.highest));
+        EXPECT_EQ(Txt(p, "PLAYER_STAGE_HIGHEST_PLAYABLE"), std::to_string(c.stage));
+        EXPECT_EQ(Txt(p, "SHOWN_TO_WHOM"), "More than 28 days since installed");
+        EXPECT_EQ(Txt(p, "ACCESSED_BY"), c.access);
+    }
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
 }
 
 } // namespace
