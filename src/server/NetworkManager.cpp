@@ -446,6 +446,11 @@ template <class M, class C>
 void SetView(std::string_view name, M C::*member, M value) {
     if (UserGameDataContainer* record = RecordForWrite(name)) record->*member = std::move(value);
 }
+// The value of an absent-able member, or none when the record or the value is absent.
+template <class M>
+M* PresentPart(std::optional<M>* part) {
+    return part && part->has_value() ? &**part : nullptr;
+}
 template <class M, class C>
 M ViewValue(M C::*member) {
     const UserGameDataContainer* record = Record();
@@ -460,18 +465,23 @@ void NetworkManager::set_userInfo(UserInfo_Jons value) {
 }
 std::vector<ItemList_Json>* NetworkManager::itemList() const { return View(&UserGameDataContainer::itemList); }
 std::vector<UserInfo_Jons>* NetworkManager::friendsList() const { return View(&UserGameDataContainer::friendsList); }
+// The quest board's parts may be absent: their views are then none as well.
 std::vector<QuestInfo_Json>* NetworkManager::questInfoList() const {
-    return View(&UserGameDataContainer::questProcessList);
+    return PresentPart(View(&UserGameDataContainer::questProcessList));
 }
-void NetworkManager::set_questInfoList(std::vector<QuestInfo_Json> value) {
+void NetworkManager::set_questInfoList(std::optional<std::vector<QuestInfo_Json>> value) {
     SetView("questInfoList", &UserGameDataContainer::questProcessList, std::move(value));
 }
-QuestBasicInfo_Json* NetworkManager::questBasicInfo() const { return View(&UserGameDataContainer::questBasicInfo); }
-void NetworkManager::set_questBasicInfo(QuestBasicInfo_Json value) {
+QuestBasicInfo_Json* NetworkManager::questBasicInfo() const {
+    return PresentPart(View(&UserGameDataContainer::questBasicInfo));
+}
+void NetworkManager::set_questBasicInfo(std::optional<QuestBasicInfo_Json> value) {
     SetView("questBasicInfo", &UserGameDataContainer::questBasicInfo, std::move(value));
 }
-QuestExtraInfo_Json* NetworkManager::questExtraInfo() const { return View(&UserGameDataContainer::questExtraInfo); }
-void NetworkManager::set_questExtraInfo(QuestExtraInfo_Json value) {
+QuestExtraInfo_Json* NetworkManager::questExtraInfo() const {
+    return PresentPart(View(&UserGameDataContainer::questExtraInfo));
+}
+void NetworkManager::set_questExtraInfo(std::optional<QuestExtraInfo_Json> value) {
     SetView("questExtraInfo", &UserGameDataContainer::questExtraInfo, std::move(value));
 }
 std::vector<tBoxGameInfo_Json>* NetworkManager::tBoxlevelInfoList() const {
