@@ -26,23 +26,23 @@
 class AdManager : public Singleton<AdManager> {
 public:
     // ---- state ----
-    platform::RewardedVideo* rewardBasedVideo = nullptr;   // the SDK's shared video; none before start-up
+    platform::RewardedVideo* rewardBasedVideo = nullptr; // the SDK's shared video; none before start-up
     std::shared_ptr<platform::Interstitial> interstitial;
     bool isLoadingRewardAD = false;
-    int retryCount = 0;     // failed loads since the last good one, up to GameConstant::AD_RETRY_COUNT
-    bool adResult = false;  // the video now shown has earned its reward
+    int retryCount = 0;    // failed loads since the last good one, up to GameConstant::AD_RETRY_COUNT
+    bool adResult = false; // the video now shown has earned its reward
     std::function<void()> OnInterstitialComplete;
-    int currentInterstitialType = 0;   // a GameConstant::ADType
+    int currentInterstitialType = 0; // a GameConstant::ADType
 
     // ---- events ----
     engine::Event<> OnAdLoaded;
-    engine::Event<std::string> OnAdFailedToLoad;   // the SDK's message
+    engine::Event<std::string> OnAdFailedToLoad; // the SDK's message
     engine::Event<> OnAdOpening;
     engine::Event<> OnAdStarted;
     engine::Event<platform::AdReward> OnAdRewarded;
     engine::Event<> OnAdClosed;
     engine::Event<> OnAdLeavingApplication;
-    engine::Event<bool> OnAdResult;   // reward earned
+    engine::Event<bool> OnAdResult; // reward earned
 
     // A handler on one of the events above, ended by the handle, by `owner`'s destruction
     // (when given) or by this manager's; disposing it after the manager has gone is safe.
@@ -112,8 +112,8 @@ private:
     void HandleInterstitialClosed();
 
     bool started_ = false;
-    bool videoOnScreen_ = false;   // shown and not closed yet
-    bool resultPending_ = false;   // closed, the delayed result not raised yet
-    bool pausedSound_ = false;     // ShowAd paused the sound; the close resumes it
+    bool videoOnScreen_ = false; // shown and not closed yet
+    bool resultPending_ = false; // closed, the delayed result not raised yet
+    bool pausedSound_ = false;   // ShowAd paused the sound; the close resumes it
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

@@ -88,13 +88,13 @@ void AdRewardPopup::BuildTemplate(engine::GameObject& root) {
     PopupLayout::Stretch(*again);
     PopupLayout::AddButton(*again, "OKButton", "btn_ok", {-140.f, -200.f}, {240.f, 90.f}, *popup,
                            &AdRewardPopup::Close);
-    engine::Button* watch = PopupLayout::AddButton(*again, "WatchAgainButton", "btn_ad", {140.f, -200.f},
-                                                   {240.f, 90.f}, *popup, &AdRewardPopup::ShowAdRe);
+    engine::Button* watch = PopupLayout::AddButton(*again, "WatchAgainButton", "btn_ad", {140.f, -200.f}, {240.f, 90.f},
+                                                   *popup, &AdRewardPopup::ShowAdRe);
     PopupLayout::AddLocaleText(*watch->gameObject(), "Label", "Popup_Button_Watch", {0.f, 0.f}, {220.f, 80.f}, 30);
     popup->ReShowObj = again;
     frame.tween->Button1 = one;
-    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {270.f, 250.f},
-                                                      {80.f, 80.f}, *popup, &AdRewardPopup::Close)
+    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {270.f, 250.f}, {80.f, 80.f},
+                                                      *popup, &AdRewardPopup::Close)
                                    ->gameObject();
     popup->effectStartPos = {0.f, 130.f, 0.f};
 }
@@ -178,8 +178,7 @@ void AdRewardPopup::FillCoinReward() {
     if (isAdditionalAdForCoin) {
         SendRewardEvent("Coin Store from Lobby", "Coin Store from InGame", "Again Coin", coins, "");
     } else {
-        SendRewardEvent("Coin Store from Lobby", "Coin Store from InGame", "Coin", coins,
-                        LocationName(coinADLocation));
+        SendRewardEvent("Coin Store from Lobby", "Coin Store from InGame", "Coin", coins, LocationName(coinADLocation));
         const NetworkManager* network = NetworkManager::Instance();
         const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
         const UserGameDataContainer* data = GameDataManager::GameData();
@@ -251,10 +250,10 @@ void AdRewardPopup::OnShowAdButtonClick() {
     }
     if (!ads->IsAdLoaded()) return;
     Statistics(GameConstant::ADActionType::START);
-    isTween = true;   // not closable while the advertisement runs
+    isTween = true; // not closable while the advertisement runs
     resultSubscription_.Dispose();
-    resultSubscription_ = ads->Subscribe<bool>(&AdManager::OnAdResult, this,
-                                               [this](bool result) { RewardVideoResult(result); });
+    resultSubscription_ =
+        ads->Subscribe<bool>(&AdManager::OnAdResult, this, [this](bool result) { RewardVideoResult(result); });
     ads->ShowAd();
 }
 

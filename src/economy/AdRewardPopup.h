@@ -37,7 +37,7 @@ public:
     int coinADLocation = LOCATION_NONE;
     bool isAdditionalAdForCoin = false;
     std::function<void()> OnCloseHandler;
-    std::vector<engine::Ref<engine::GameObject>> rewardIcons;   // by RewardType 0..4
+    std::vector<engine::Ref<engine::GameObject>> rewardIcons; // by RewardType 0..4
     engine::Ref<engine::Text> desc;
     engine::Ref<engine::Text> AdCoinRewardText;
     engine::Ref<engine::GameObject> OneObj;
@@ -78,8 +78,8 @@ private:
     void FillCoinReward();
     void ReleaseCoins(int coins);
 
-    bool coinGrantPending_ = false;   // granted coins not shown yet
-    int coinsInFlight_ = 0;           // shown, not landed yet: part of the display offset
+    bool coinGrantPending_ = false; // granted coins not shown yet
+    int coinsInFlight_ = 0;         // shown, not landed yet: part of the display offset
     engine::Subscription resultSubscription_;
     engine::CompositeSubscription landTimers_;
 };

@@ -45,8 +45,8 @@ void CoinShopADPopup::BuildTemplate(engine::GameObject& root) {
     coin->transform().rectData().sizeDelta = {150.f, 150.f};
     coin->AddComponent<engine::Image>()->sprite = "icon_coin";
     view->txtDesc = PopupLayout::AddText(body, "Desc", "", {0.f, -10.f}, {540.f, 100.f}, 30);
-    engine::Button* watch = PopupLayout::AddButton(body, "WatchButton", "btn_ad", {0.f, -160.f}, {280.f, 96.f},
-                                                   *view, &UICoinShopAD::OnShowADButtonClick);
+    engine::Button* watch = PopupLayout::AddButton(body, "WatchButton", "btn_ad", {0.f, -160.f}, {280.f, 96.f}, *view,
+                                                   &UICoinShopAD::OnShowADButtonClick);
     view->btnAD = watch;
     view->goText =
         PopupLayout::AddLocaleText(*watch->gameObject(), "Label", "Popup_Button_Watch", {0.f, 0.f}, {260.f, 80.f}, 32)
@@ -56,8 +56,8 @@ void CoinShopADPopup::BuildTemplate(engine::GameObject& root) {
     spinner->AddComponent<engine::Image>()->sprite = "loading_spinner";
     view->loadingImage = spinner;
     frame.tween->Button1 = watch->gameObject();
-    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {270.f, 230.f},
-                                                      {80.f, 80.f}, *view, &UICoinShopAD::OnCloseButtonClicked)
+    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {270.f, 230.f}, {80.f, 80.f},
+                                                      *view, &UICoinShopAD::OnCloseButtonClicked)
                                    ->gameObject();
 }
 

@@ -43,5 +43,5 @@ private:
 
     engine::Subscription loadedSubscription_;
     engine::Subscription resultSubscription_;
-    bool listening_ = false;   // on the view's two notifications
+    bool listening_ = false; // on the view's two notifications
 };

@@ -11,7 +11,8 @@ void UICoinShopAD::Init() {
     const LocaleManager* locale = LocaleManager::Instance();
     if (!line || !locale) return;
     locale->UpdateFont(line);
-    line->text = engine::Format(locale->GetStr("Popup_Description_RewardAd_Quest_Medal"), GameGlobalData::ad_coin_reward);
+    line->text =
+        engine::Format(locale->GetStr("Popup_Description_RewardAd_Quest_Medal"), GameGlobalData::ad_coin_reward);
 }
 
 void UICoinShopAD::OnShowADButtonClick() { NotificationShowADClicked.Invoke(); }

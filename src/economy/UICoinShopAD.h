@@ -18,7 +18,7 @@ public:
     engine::Ref<engine::Button> btnAD;
     engine::Ref<engine::GameObject> goText;
     engine::Ref<engine::GameObject> loadingImage;
-    float rotateSpeed = 90.f;   // degrees per second
+    float rotateSpeed = 90.f; // degrees per second
     engine::Ref<engine::Text> txtDesc;
 
     void Init();

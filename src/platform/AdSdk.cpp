@@ -69,8 +69,8 @@ int SettingCount(std::string_view key) {
 // key while it lives.
 class AdOverlay final : public engine::Component {
 public:
-    std::function<void()> onStart;                // the advertisement has opened and started
-    std::function<void(bool completed)> onEnd;    // ran out (true) or was closed early (false)
+    std::function<void()> onStart;             // the advertisement has opened and started
+    std::function<void(bool completed)> onEnd; // ran out (true) or was closed early (false)
     engine::Ref<engine::Text> countdown;
     float remaining = 5.f;
 
@@ -175,7 +175,7 @@ AdOverlay* OpenOverlay(std::string_view kind, float seconds) {
 // What the desktop objects share: the settings read once, the load count of each kind and
 // the timers still pending, which end with the SDK.
 struct DesktopAdSdk::State {
-    std::map<std::string, int> loadsMade;   // by kind
+    std::map<std::string, int> loadsMade; // by kind
     engine::CompositeSubscription timers;
 
     // True when this load is one of the first "ads.fail-loads" of its kind.
@@ -252,17 +252,16 @@ public:
         if (destroyed_) return;
         engine::Debug::LogDebug("[AdSdk] interstitial load for " + unitId_);
         const bool fails = state_->NextLoadFails("interstitial");
-        state_->After(SettingSeconds(AdSdk::kLoadSecondsSetting, 1.0),
-                      [weak = weak_from_this(), fails] {
-                          auto self = weak.lock();
-                          if (!self || self->destroyed_) return;
-                          if (fails) {
-                              if (self->listener.onFailedToLoad) self->listener.onFailedToLoad("No fill (simulated)");
-                              return;
-                          }
-                          self->loaded_ = true;
-                          if (self->listener.onLoaded) self->listener.onLoaded();
-                      });
+        state_->After(SettingSeconds(AdSdk::kLoadSecondsSetting, 1.0), [weak = weak_from_this(), fails] {
+            auto self = weak.lock();
+            if (!self || self->destroyed_) return;
+            if (fails) {
+                if (self->listener.onFailedToLoad) self->listener.onFailedToLoad("No fill (simulated)");
+                return;
+            }
+            self->loaded_ = true;
+            if (self->listener.onLoaded) self->listener.onLoaded();
+        });
     }
     bool IsLoaded() const override { return loaded_ && !destroyed_; }
     void Show() override {

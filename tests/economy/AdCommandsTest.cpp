@@ -58,7 +58,7 @@ protected:
 
 TEST_F(AdCommandsTest, ReportsLowerTheirAllowanceWhenSentBeforeAnyReply) {
     Login();
-    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;   // where the wait display is
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE; // where the wait display is
     int succeeded = 0;
     network->WatchingAdForLife(nullptr, nullptr);
     network->WatchingAdForLife([&] { ++succeeded; }, nullptr);
@@ -141,7 +141,7 @@ TEST_F(AdCommandsTest, TheStatisticsPostsCarryTheirFields) {
         EXPECT_EQ(params.value("log_3", ""), "c");
         logTypes.push_back(params.value("log_type", -1));
     }
-    std::sort(logTypes.begin(), logTypes.end());   // two posts: either may arrive first
+    std::sort(logTypes.begin(), logTypes.end()); // two posts: either may arrive first
     EXPECT_EQ(logTypes, (std::vector<int>{0, 1}));
 }
 
@@ -165,7 +165,7 @@ TEST_F(AdCommandsTest, TheStartBoosterGrantSendsTheStoredIdAlwaysAndReportsItsOu
 TEST_F(AdCommandsTest, ACoinAdvertisementSucceedsOnlyWithTheGrantAndTheRecord) {
     struct Case {
         const char* name;
-        std::optional<Reply> raw;   // none: the double's own answer
+        std::optional<Reply> raw; // none: the double's own answer
         bool unsuccessful = false;
         bool succeeds;
         int coins;

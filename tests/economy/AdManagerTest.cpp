@@ -181,7 +181,7 @@ TEST_F(AdManagerTest, TheResultComesATenthAfterTheCloseToTheHandlersThereAtTheCl
     EXPECT_EQ(RewardedLoads(), 2) << "the next video is requested at the close";
     std::vector<bool> late;
     ads->OnAdResult.Add([&](bool r) { late.push_back(r); });
-    h.StepFrames(5);   // 0.083 s
+    h.StepFrames(5); // 0.083 s
     EXPECT_TRUE(results.empty());
     h.StepFrames(2);
     EXPECT_EQ(results, std::vector<bool>{true});
@@ -253,7 +253,7 @@ TEST_F(AdManagerTest, APendingConsentPromptIsAnsweredBeforeTheVideo) {
     struct Case {
         const char* name;
         bool pending;
-        std::optional<bool> accepted;   // none: no prompt
+        std::optional<bool> accepted; // none: no prompt
         int shows;
         bool result;
     };
@@ -263,7 +263,7 @@ TEST_F(AdManagerTest, APendingConsentPromptIsAnsweredBeforeTheVideo) {
         {"refused", true, false, 0, false},
     };
     StartLoaded();
-    engine::Prefs::SetInt(CoppaGDPRChecker::SavePPKey, 1);   // the consent part is already agreed
+    engine::Prefs::SetInt(CoppaGDPRChecker::SavePPKey, 1); // the consent part is already agreed
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         results.clear();
@@ -323,7 +323,7 @@ TEST_F(AdManagerTest, ARefusedPromptWithoutAHandlerRaisesNothing) {
 // Every load carries a request graded by the saved age.
 TEST_F(AdManagerTest, RequestsAreGradedByTheSavedAge) {
     struct Case {
-        std::optional<int> storedAge;   // none: never asked
+        std::optional<int> storedAge; // none: never asked
         bool childDirected;
         std::string rating;
     };
@@ -407,7 +407,7 @@ TEST_F(AdManagerTest, ScopedSubscriptionsEndWithTheirOwnerOrHandle) {
     engine::Destroy(owner);
     h.StepFrame();
     EXPECT_TRUE(ads->OnAdResult.IsEmpty());
-    bound.Dispose();   // after its owner: harmless
+    bound.Dispose(); // after its owner: harmless
 }
 
 } // namespace

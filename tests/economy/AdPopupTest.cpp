@@ -47,7 +47,8 @@ constexpr const char* kOK4 = "Canvas/Popups/ConnetionPopup/Switch/Main/MainBG/OK
 class PopupPump : public engine::Component {
 protected:
     void Update() override {
-        if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
+        if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
+            PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
         if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
     }
 };
@@ -71,7 +72,7 @@ protected:
         record.userInfo.hv_uid = id;
         record.userInfo.coin = 100;
         record.userInfo.game_level = 40;
-        record.userInfo.reg_since_ago = 10;   // above AD_For_Coin_SinceAgo (5); level above 31
+        record.userInfo.reg_since_ago = 10; // above AD_For_Coin_SinceAgo (5); level above 31
         record.ad_coin_available_cnt = 3;
         GameDataManager::Instance()->gameDataContainer = std::move(record);
         social->Init([] {}, [](bool) {});
@@ -129,7 +130,9 @@ protected:
                 if (command.cmd == "action_ad" && command.params.value("action_act", 0) == act) ++n;
         return n;
     }
-    bool Open(int popupID) { return PumpUntil([&] { return D::GetNowPopupState() == popupID; }); }
+    bool Open(int popupID) {
+        return PumpUntil([&] { return D::GetNowPopupState() == popupID; });
+    }
     void Settle() { PumpFrames(30); }
 
     // Popup 63 queued, watched, granted: popup 43 on screen with the coins flying.
@@ -258,7 +261,7 @@ TEST_F(AdPopupTest, Popup63WaitsWithASpinnerAndLeavesNoHandlerWhenClosed) {
     using Step = testing_support::ScriptedAdSdk::Step;
     sdk->answerAtOnce = false;
     sdk->rewardedShow = {Step::Closed};
-    ads->ShowAd();   // the loaded video is used up; the next load waits
+    ads->ShowAd(); // the loaded video is used up; the next load waits
     ASSERT_FALSE(ads->IsAdLoaded());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "closed while waiting" : "the video loads");

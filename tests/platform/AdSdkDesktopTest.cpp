@@ -62,7 +62,7 @@ protected:
 
 TEST_F(AdSdkDesktopTest, ALoadAnswersAfterTheLoadTimeOnTheUnscaledClock) {
     engine::Settings::Set(platform::AdSdk::kLoadSecondsSetting, "2");
-    engine::Time::SetTimeScale(0.f);   // a paused game does not hold the SDK back
+    engine::Time::SetTimeScale(0.f); // a paused game does not hold the SDK back
     video().LoadAd({}, "unit");
     EXPECT_TRUE(calls.empty()) << "never from inside the call";
     h.RunSeconds(1.9);
@@ -84,7 +84,8 @@ TEST_F(AdSdkDesktopTest, TheFirstLoadsOfEachKindFailAsSet) {
         interstitial->LoadAd({});
         h.RunSeconds(1.1);
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"failed: No fill (simulated)", "failed: No fill (simulated)", "loaded"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"failed: No fill (simulated)", "failed: No fill (simulated)", "loaded"}));
     EXPECT_EQ(interstitialCalls, (std::vector<std::string>{"failed", "failed", "loaded"}));
 }
 
@@ -99,7 +100,8 @@ TEST_F(AdSdkDesktopTest, AVideoThatRunsOutRewardsThenCloses) {
     const auto* canvas = Overlay()->GetComponent<engine::Canvas>();
     ASSERT_NE(canvas, nullptr);
     EXPECT_GT(canvas->sortingOrder, 900) << "above the popups and the consent prompts";
-    const auto* countdown = h.Find(std::string(DesktopAdSdk::kOverlayName) + "/Countdown")->GetComponent<engine::Text>();
+    const auto* countdown =
+        h.Find(std::string(DesktopAdSdk::kOverlayName) + "/Countdown")->GetComponent<engine::Text>();
     EXPECT_EQ(countdown->text, "3");
     h.RunSeconds(1.5);
     EXPECT_EQ(countdown->text, "2");

@@ -42,11 +42,21 @@ public:
     }
     void Raise(Step step) {
         switch (step) {
-        case Step::Opening: if (listener.onOpening) listener.onOpening(); break;
-        case Step::Started: if (listener.onStarted) listener.onStarted(); break;
-        case Step::Rewarded: if (listener.onRewarded) listener.onRewarded({"coins", 1.0}); break;
-        case Step::Closed: if (listener.onClosed) listener.onClosed(); break;
-        case Step::Leaving: if (listener.onLeavingApplication) listener.onLeavingApplication(); break;
+        case Step::Opening:
+            if (listener.onOpening) listener.onOpening();
+            break;
+        case Step::Started:
+            if (listener.onStarted) listener.onStarted();
+            break;
+        case Step::Rewarded:
+            if (listener.onRewarded) listener.onRewarded({"coins", 1.0});
+            break;
+        case Step::Closed:
+            if (listener.onClosed) listener.onClosed();
+            break;
+        case Step::Leaving:
+            if (listener.onLeavingApplication) listener.onLeavingApplication();
+            break;
         }
     }
 
@@ -103,11 +113,17 @@ public:
     void Raise(Step step) {
         if (destroyed) return;
         switch (step) {
-        case Step::Opening: if (listener.onOpening) listener.onOpening(); break;
-        case Step::Closed: if (listener.onClosed) listener.onClosed(); break;
-        case Step::Leaving: if (listener.onLeavingApplication) listener.onLeavingApplication(); break;
+        case Step::Opening:
+            if (listener.onOpening) listener.onOpening();
+            break;
+        case Step::Closed:
+            if (listener.onClosed) listener.onClosed();
+            break;
+        case Step::Leaving:
+            if (listener.onLeavingApplication) listener.onLeavingApplication();
+            break;
         case Step::Started:
-        case Step::Rewarded: break;   // interstitials have neither
+        case Step::Rewarded: break; // interstitials have neither
         }
     }
 };
@@ -126,7 +142,7 @@ void ScriptedAdSdk::Initialize(std::string_view id) {
 platform::RewardedVideo& ScriptedAdSdk::RewardBasedVideo() { return *video_; }
 
 std::shared_ptr<platform::Interstitial> ScriptedAdSdk::CreateInterstitial(std::string_view unitId) {
-    if (interstitial_) interstitial_->sdk_ = nullptr;   // an older one records nothing more
+    if (interstitial_) interstitial_->sdk_ = nullptr; // an older one records nothing more
     interstitialUnits.emplace_back(unitId);
     interstitial_ = std::make_shared<ScriptedInterstitial>(*this);
     return interstitial_;

@@ -29,7 +29,7 @@ public:
     enum class Step { Opening, Started, Rewarded, Closed, Leaving };
 
     struct LoadRecord {
-        std::string kind;   // "rewarded" or "interstitial"
+        std::string kind; // "rewarded" or "interstitial"
         platform::AdRequest request;
         std::string unitId;
     };
@@ -65,7 +65,7 @@ public:
     std::vector<LoadRecord> loads;
     int rewardedShows = 0;
     int interstitialShows = 0;
-    std::vector<std::string> interstitialUnits;   // one per CreateInterstitial
+    std::vector<std::string> interstitialUnits; // one per CreateInterstitial
     int interstitialsDestroyed = 0;
     bool RewardedLoaded() const;
     int PendingRewardedLoads() const;
@@ -77,7 +77,7 @@ public:
 
 private:
     std::unique_ptr<Video> video_;
-    std::shared_ptr<ScriptedInterstitial> interstitial_;   // the newest
+    std::shared_ptr<ScriptedInterstitial> interstitial_; // the newest
 };
 
 using ScopedAdSdk = platform::ScopedPlatformService<platform::AdSdk, ScriptedAdSdk>;
