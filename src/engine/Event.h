@@ -9,6 +9,7 @@
 // A handler added twice runs twice. Invoke runs the list as it was when the call began:
 // handlers added or removed meanwhile count from the next call on, so a handler may
 // remove itself while it runs. Handlers whose owner was destroyed never run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,6 +109,34 @@ public:
         }
     }
     void operator()(Args... args) { Invoke(args...); }
+
+    // The entries now in the list, to run later only those that are still there (a
+    // result promised to the handlers present at one moment).
+    std::vector<EventHandlerId> HandlerIds() const {
+        std::vector<EventHandlerId> ids;
+        if (list_)
+            for (const auto& h : *list_)
+                if (!h->hasOwner || !h->owner.expired()) ids.push_back(h->id);
+        return ids;
+    }
+    // Invoke, for the entries among `ids` that are still in the list.
+    void InvokeOnly(const std::vector<EventHandlerId>& ids, Args... args) {
+        if (!list_) return;
+        Prune();
+        const std::shared_ptr<const List> snapshot = list_;
+        if (!snapshot) return;
+        for (const auto& h : *snapshot) {
+            if (h->hasOwner && h->owner.expired()) continue;
+            if (std::find(ids.begin(), ids.end(), h->id) == ids.end()) continue;
+            try {
+                h->fn(args...);
+            } catch (const std::exception& e) {
+                detail::LogEventHandlerFailure(e.what());
+            } catch (...) {
+                detail::LogEventHandlerFailure("unknown exception");
+            }
+        }
+    }
 
     void Clear() { list_.reset(); }
     // Live handlers: those of destroyed owners do not count.

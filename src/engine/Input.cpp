@@ -26,6 +26,7 @@ struct InputState {
     bool held = false, down = false, up = false;
     Vector2 position, delta;
     std::bitset<kKeys> keysHeld, keysDown, keysUp;
+    std::bitset<kKeys> captured;
 };
 
 InputState& Raw() {
@@ -137,9 +138,21 @@ Touch Input::GetTouch(int index) {
     return t;
 }
 
-bool Input::GetKey(KeyCode key) { return key != KeyCode::None && State().keysHeld[Index(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return key != KeyCode::None && State().keysDown[Index(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return key != KeyCode::None && State().keysUp[Index(key)]; }
+namespace {
+bool Free(const InputState& s, KeyCode key) { return key != KeyCode::None && !s.captured[Index(key)]; }
+} // namespace
+
+bool Input::GetKey(KeyCode key) { return Free(State(), key) && State().keysHeld[Index(key)]; }
+bool Input::GetKeyDown(KeyCode key) { return Free(State(), key) && State().keysDown[Index(key)]; }
+bool Input::GetKeyUp(KeyCode key) { return Free(State(), key) && State().keysUp[Index(key)]; }
+
+void Input::SetKeyCaptured(KeyCode key, bool captured) {
+    if (key != KeyCode::None) State().captured[Index(key)] = captured;
+}
+bool Input::IsKeyCaptured(KeyCode key) { return key != KeyCode::None && State().captured[Index(key)]; }
+bool Input::GetCapturedKeyDown(KeyCode key) {
+    return key != KeyCode::None && State().captured[Index(key)] && State().keysDown[Index(key)];
+}
 
 void Input::ResetForTest() {
     InputState& s = State();

@@ -65,6 +65,13 @@ public:
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
 
+    // A full-screen layer above the game (a video advertisement) takes a key from everyone
+    // else: while captured, GetKey, GetKeyDown and GetKeyUp read false for it, and only the
+    // holder reads it, through GetCapturedKeyDown. A new engine starts with nothing captured.
+    static void SetKeyCaptured(KeyCode key, bool captured);
+    static bool IsKeyCaptured(KeyCode key);
+    static bool GetCapturedKeyDown(KeyCode key);
+
     // Drops queued events and held state.
     static void ResetForTest();
 };

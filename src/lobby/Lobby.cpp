@@ -21,6 +21,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/QuitPopup.h"
+#include "economy/AdManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -556,27 +557,26 @@ void Lobby::CheckSharePopup() {
 // start-up checks
 
 void Lobby::SyncLocalFlagData() {
+    // The one-time gifts: whichever side has the flag, the other gets it.
+    NetworkManager* network = NetworkManager::Instance();
     LocalDataManager* local = Local();
-    const UserInfo_Jons* user = User();
-    if (local && user) {
-        // 1. The one-time free hour of lives.
-        const bool serverLife = user->life_once_received == 1;
+    if (network && local) {
+        const bool serverLife = network->IsEarnFreeLifeForFirstZeroLife();
         const bool localLife = local->GetFirstZeroLifeEarned();
         if (serverLife && !localLife)
             local->SetFirstZeroLifeEarned();
         else if (localLife && !serverLife)
-            // NetworkManager::SetEarnFreeLifeForFirstZeroLife ("set_life_once") lands with "Results and continues".
-            engine::Debug::Log("[Lobby] SetEarnFreeLifeForFirstZeroLife is not in this build yet");
-        // 2. The one-time free moves.
+            network->SetEarnFreeLifeForFirstZeroLife();
+
         const bool localMove = local->GetFirstFreeMoveEarned();
-        const bool serverMove = user->move_once_received == 1;
+        const bool serverMove = network->IsEarnFreeMoveForFirstFail();
         engine::Debug::Log(engine::Format("[ONCE_MOVE] Local :{0}  Server:{1}", localMove, serverMove));
         if (serverMove && !localMove)
             local->SetFirstFreeMoveEarned();
         else if (localMove && !serverMove)
-            // NetworkManager::SetEarnFreeMoveForFirstFail ("set_move_once") lands with "Results and continues".
-            engine::Debug::Log("[Lobby] SetEarnFreeMoveForFirstFail is not in this build yet");
+            network->SetEarnFreeMoveForFirstFail(nullptr);
     }
+    // NetworkManager::IsShowMirelDailyMissionTutorial lands with "Quests and the daily mission".
     SyncMirelDailyTutorialLocalData();
 }
 
@@ -1063,7 +1063,8 @@ void Lobby::SetTopUI() {
 }
 
 void Lobby::UpdateCoinUI() {
-    if (const UserInfo_Jons* user = User()) SetText(textCoin, std::to_string(user->coin));
+    // Less the advertisement coins still in the air: the counter rises when they land.
+    if (const UserInfo_Jons* user = User()) SetText(textCoin, std::to_string(AdManager::DisplayedCoins(user->coin)));
 }
 
 void Lobby::UpdateMessageCount() {

@@ -303,6 +303,26 @@ public:
     void SendGameSuccess(int level);
     void SendReviewEvent(int rate);
 
+    // ---- advertisement rewards and the one-time gifts ----
+    // Each report lowers its allowance on the device when sent; the callbacks may be empty.
+    void WatchingAdForLife(std::function<void()> OnSuccessed, std::function<void()> OnFailed);
+    void WatchingAdForBooster(int rewardId, std::function<void()> OnSuccessed, std::function<void()> OnFailed);
+    void WatchingAdForBooster_Treasure(int rewardId, std::function<void()> OnSuccessed,
+                                       std::function<void()> OnFailed);
+    void WatchingInterstitial(std::string_view commandName);
+    // "coin_view_ad" with "user_info": success only when the server granted and sent the
+    // user record with the new coins, which is applied; anything else is a failure.
+    void WatchingAdForCOIN(std::function<void()> OnSuccessed, std::function<void()> OnFailed);
+    void Statistics_WatchingAD(GameConstant::ADType adType, GameConstant::ADActionType act, int level);
+    void SetAdLog(GameConstant::ADType adType, bool isAdStart, std::string_view log1, std::string_view log2,
+                  std::string_view log3);
+    // flag: how the start booster was paid (0 advertisement, 1 coins).
+    void SendEarnIngameBoosterByAD(int rewardId, int flag, std::function<void(bool)> OnFinished);
+    bool IsEarnFreeLifeForFirstZeroLife() const;
+    bool IsEarnFreeMoveForFirstFail() const;
+    void SetEarnFreeLifeForFirstZeroLife();
+    void SetEarnFreeMoveForFirstFail(std::function<void()> OnFinished);
+
     // Records the session end, when the local-data manager is still there to write it.
     void MarkApplicationQuitting() override;
 
@@ -315,6 +335,8 @@ private:
     void OnFailedWithFBLogin();
     void OnFailedInitGameData(int code);
     engine::Routine gdprSaver(int status);
+    void SendAdReward(std::string_view cmd, int* counter, std::optional<int> rewardId,
+                      std::function<void()> OnSuccessed, std::function<void()> OnFailed);
 
     int clearSerial_ = 0;                              // raised by every level result
     std::pair<int, int> lastRefreshedClear_{-1, 0};    // (result, level) the frontier step last acted for

@@ -9,6 +9,7 @@
 #include "core/GameUtils.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "economy/AdManager.h"
 #include "economy/GoodsEarnManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
@@ -111,7 +112,8 @@ bool InGameLoadingPopup::InterstitialRuleApplies() {
 }
 
 bool InGameLoadingPopup::ShouldShowInterstitial() {
-    return interstitialReady && interstitialReady() && G::isAfterClearLevel && InterstitialRuleApplies();
+    const AdManager* ads = AdManager::Instance();
+    return ads && ads->IsInterstitialReady() && G::isAfterClearLevel && InterstitialRuleApplies();
 }
 
 std::vector<int> InGameLoadingPopup::ChecktartGetLevel(std::string_view text) {
@@ -210,22 +212,29 @@ void InGameLoadingPopup::ShowPopup(bool isRestart, bool isTreasure, bool isChamp
         return;
     }
     G::isAfterClearLevel = false;
-    // NetworkManager::Statistics_WatchingAD(I_CONTINUE_SUCCESS, IMPRESSION, level) lands with "Ads"
-    engine::Debug::Log(engine::Format("[InGameLoadingPopup] interstitial impression at level {0}", G::NowPlayLevel));
+    using ADType = GameConstant::ADType;
+    using ADActionType = GameConstant::ADActionType;
+    NetworkManager* network = NetworkManager::Instance();
+    if (network) network->Statistics_WatchingAD(ADType::I_CONTINUE_SUCCESS, ADActionType::IMPRESSION, G::NowPlayLevel);
     if (AppEventManager* events = AppEventManager::Instance()) {
         platform::TextParameters parameters;
         parameters.Set("hv_scene", std::string("continue_success"));
         events->LogAdTrackerEvent("hv_ad_interstitial_requested", parameters, true, true);
     }
-    if (NetworkManager* network = NetworkManager::Instance())
+    if (network) {
         network->SendOurServerCount(engine::Format("AD_INTERSTITIAL_0_REQUEST - {0}", "continue_success"), "0");
-    // NetworkManager::Statistics_WatchingAD(I_CONTINUE_SUCCESS, START, level) lands with "Ads"
+        network->Statistics_WatchingAD(ADType::I_CONTINUE_SUCCESS, ADActionType::START, G::NowPlayLevel);
+    }
     engine::Debug::Log("[PL_AD] Show Interstitial I_CONTINUE_SUCCESS");
-    // wired at merge: AdManager::ShowInterstitial(12, "continue_success", onComplete); until then it
-    // cannot show, and its completion runs at once as it does for an ad that cannot show
-    engine::Debug::Log("[InGameLoadingPopup] AdManager::ShowInterstitial is not in this build yet");
-    // NetworkManager::WatchingInterstitial("game_continue_success_view_ad") lands with "Ads"
-    implShowPopup(isRestart, isTreasure, isChampLeague);
+    engine::Ref<InGameLoadingPopup> self(this);
+    auto afterAd = [self, isRestart, isTreasure, isChampLeague] {
+        if (NetworkManager* n = NetworkManager::Instance()) n->WatchingInterstitial("game_continue_success_view_ad");
+        if (InGameLoadingPopup* popup = self.get()) popup->implShowPopup(isRestart, isTreasure, isChampLeague);
+    };
+    if (AdManager* ads = AdManager::Instance())
+        ads->ShowInterstitial(ADType::I_CONTINUE_SUCCESS, "continue_success", afterAd);
+    else
+        afterAd();
 }
 
 void InGameLoadingPopup::HideAllPictures() {

@@ -36,10 +36,6 @@ public:
     bool isTest = false;       // the layout's preview: roading[loadIDx - 1] for 4 s, no scene change
     int loadIDx = 1;
 
-    // Whether the interstitial is loaded. The ad manager answers it once it is in the build;
-    // until then none is ever loaded.
-    static inline std::function<bool()> interstitialReady;
-
     static void BuildTemplate(engine::GameObject& root);
 
     void ShowPopup(bool isRestart, bool isTreasure, bool isChampLeague);

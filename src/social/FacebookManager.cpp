@@ -12,6 +12,7 @@
 #include "analytics/pipeline/AppEventManager.h"
 #include "analytics/pipeline/DeviceDataCollector.h"
 #include "core/GameGlobalData.h"
+#include "core/GameUtils.h"
 #include "core/LocalDataManager.h"
 #include "core/NumberText.h"
 #include "core/Version_PL.h"
@@ -732,6 +733,97 @@ void FacebookManager::AppsFlyerRetentionEvent(std::string_view name) {
     engine::Prefs::SetInt(name, 1);
     if (AppEventManager* facade = AppEventManager::Instance())
         facade->LogAdTrackerEvent(name, std::nullopt, true, true);
+}
+
+// ---- advertisements ----
+
+namespace {
+
+// "Lobby" or "In-game"; other scenes set no key.
+void AddWhereText(EventParameters& parameters) {
+    if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) parameters.Set("WHERE", std::string("Lobby"));
+    else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE)
+        parameters.Set("WHERE", std::string("In-game"));
+}
+
+// The kind of the interstitial being shown, under "INTERSTITAL_AD_TYPE"; other types set no key.
+void AddInterstitialKind(EventParameters& parameters, int type) {
+    using T = GameConstant::ADType;
+    std::string kind;
+    switch (static_cast<T>(type)) {
+    case T::I_PLAY_2: kind = "Play count"; break;
+    case T::I_QUIT: kind = "Quit"; break;
+    case T::I_CONTINUE_SUCCESS: kind = "Clear Count"; break;
+    case T::I_CONTINUE_FAIL: kind = "Fail Count"; break;
+    default: return;
+    }
+    parameters.Set("INTERSTITAL_AD_TYPE", std::move(kind));
+}
+
+void AddInterstitialStandardBlock(EventParameters& parameters) {
+    for (ParamType type : {ParamType::PLAYER_VIP_TIER, ParamType::DID_PLAYER_EVER_PAY, ParamType::SESSION_COUNT_PLAY,
+                           ParamType::PLAYER_DAYS_SINCE_INSTALL, ParamType::PLAYER_UID,
+                           ParamType::PLAYER_LEVEL_HIGHEST_PLAYABLE, ParamType::PLAYER_STAGE_HIGHEST_PLAYABLE,
+                           ParamType::PLATFORM, ParamType::COUNTRY_TYPE})
+        AppEventParameters::SetParam(parameters, type);
+}
+
+} // namespace
+
+void FacebookManager::SendAppEventADRewardComplete(std::string_view acessStr, std::string_view rewardType, int amount,
+                                                   std::string_view location) {
+    const UserInfo_Jons* user = UserRecord();
+    EventParameters parameters;
+    parameters.Set("PLAYER_UID", user ? user->hv_uid : std::string(GameConstant::EMPTY_HV_UID));
+    const int days = user ? user->reg_since_ago : 0;
+    parameters.Set("SHOWN_TO_WHOM", std::string(days >= 28 ? "More than 28 days since installed"
+                                                           : "Less than 28 days since installed"));
+    parameters.Set("DID_PLAYER_EVER_PAY", YesNo(user && user->pay_count > 0));
+    parameters.Set("SESSION_COUNT_PLAY", GameGlobalData::sessionPlayCount);
+    parameters.Set("PLAYER_DAYS_SINCE_INSTALL", days);
+    parameters.Set("TIME_STAMP_DAY", GameUtils::GetAppEventNowDayOfWeek());
+    parameters.Set("TIME_STAMP_TIME_IN_A_DAY", GameUtils::GetAppEventNowTime());
+    const int level = GameGlobalData::NowPlayLevel;
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", ClampToInt(std::int64_t{level} + 1));
+    parameters.Set("PLAYER_STAGE_HIGHEST_PLAYABLE", ClampToInt((std::int64_t{level} - 1) / 15 + 2));
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE_EVENT", user ? user->coin : 0);
+    parameters.Set("PLAYER_HOURS_SINCE_LAST_SESSION_END", GameUtils::GetPlayerHoursSinceLastSession());
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_SESSION_END", GameUtils::GetPlayerDaysSinceLastSession());
+    parameters.Set("ACCESSED_BY", std::string(acessStr));
+    AddWhereText(parameters);
+    if (rewardType == "Coin") {
+        const std::string type = engine::Format("{0}+{1}", rewardType, amount);
+        parameters.Set("AD_REWARD_TYPE", type);
+        parameters.Set("AD_REWARD_TYPE_SPECIFIC", type + engine::Format(" : {0}", location));
+    } else {
+        parameters.Set("AD_REWARD_TYPE", std::string(rewardType));
+        parameters.Set("AD_REWARD_TYPE_SPECIFIC", std::string(rewardType) + "+" + std::to_string(amount));
+    }
+    parameters.Set("USER_GROUP", std::string(GameUtils::IsAGroup() ? "A_" : "B_") +
+                                     std::to_string(GameGlobalData::outofmoveAD_view_per_level));
+    const Version_PL* version = Version_PL::Instance();
+    parameters.Set("PLATFORM", std::string(version && version->isAmazon ? "Mobile Amazon" : "Mobile Android"));
+    SendAppEvent("REWARD_AD_WATCHING_COMPLETED_M_2", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventInterstitialStep(int type, int step) {
+    EventParameters parameters;
+    switch (step) {
+    case 1: parameters.Set("STEP", std::string("1. AD Start")); break;
+    case 2: parameters.Set("STEP", std::string("2 - 1.AD to Link")); break;
+    case 3: parameters.Set("STEP", std::string("2 - 2.AD to game")); break;
+    default: break;
+    }
+    AddInterstitialStandardBlock(parameters);
+    AddInterstitialKind(parameters, type);
+    SendAppEvent("INTERSTITAL_AD_STEP_M", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventInterstitialStarted(int type) {
+    EventParameters parameters;
+    AddInterstitialStandardBlock(parameters);
+    AddInterstitialKind(parameters, type);
+    SendAppEvent("INTERSTITAL_AD_STARTED_M", 0.f, parameters);
 }
 
 // ---- title, consent and time spent ----

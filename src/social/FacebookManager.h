@@ -102,6 +102,16 @@ public:
                                std::string_view playType, int isUnlimitLife);
     void SendAppEventFreeLife(int location, std::string_view startLevel, std::string_view endLevel);
 
+    // ---- advertisements ----
+    // "REWARD_AD_WATCHING_COMPLETED_M_2": a rewarded video was watched and its reward is shown.
+    // location is the coin-ad location name ("Coin" only; empty otherwise).
+    void SendAppEventADRewardComplete(std::string_view acessStr, std::string_view rewardType, int amount,
+                                      std::string_view location);
+    // "INTERSTITAL_AD_STEP_M": 1 opened, 2 the player followed its link, 3 closed.
+    void SendAppEventInterstitialStep(int type, int step);
+    // "INTERSTITAL_AD_STARTED_M", right after step 1.
+    void SendAppEventInterstitialStarted(int type);
+
     // ---- coins ----
     // "COIN_EARNED_M_1". isLeagueQuest: the record does not hold the coins yet. isRealMoney:
     // a store purchase the record already counts in its payment totals.

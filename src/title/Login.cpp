@@ -1,5 +1,7 @@
 #include "title/Login.h"
 
+#include "economy/AdManager.h"
+
 #include <string>
 #include <utility>
 
@@ -157,7 +159,7 @@ engine::Routine Login::setTitle_v2() {
 
 void Login::OnGDPRAccepted() {
     if (CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance()) gate->DestroyPopups();
-    engine::Debug::Log("[Login] AdManager: the one-time start of advertising comes with the ads");
+    if (AdManager* ads = AdManager::Instance(); ads && !ads->IsMediationStarted()) ads->InitAdMediation();
     if (FirstTitleShow() == 0) {
         PerformanceChecker::SendAppEvent("10. FB Login / Guest Button Appeared");
         SetActiveButton(true);

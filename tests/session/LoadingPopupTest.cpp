@@ -5,11 +5,14 @@
 
 #include <set>
 
+#include "analytics/consent/CoppaGDPRChecker.h"
 #include "core/popup/QuitPopup.h"
+#include "economy/AdManager.h"
 #include "economy/GoodsEarnManager.h"
 #include "engine/Scene.h"
 #include "session/HardLevelManager.h"
 #include "session/InGameLoadingPopup.h"
+#include "support/ScriptedAdSdk.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace {
@@ -32,10 +35,8 @@ protected:
     void SetUp() override {
         LevelEndFixture::SetUp();
         engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
-        InGameLoadingPopup::interstitialReady = nullptr;
     }
     void TearDown() override {
-        InGameLoadingPopup::interstitialReady = nullptr;
         LevelEndFixture::TearDown();
     }
     static UserGameDataContainer& Data() { return *GameDataManager::GameData(); }
@@ -199,8 +200,11 @@ TEST_F(LoadingPopupTest, TheInterstitialRuleAndTheClearBeforeIt) {
     state.ClickTempClear(1);
     EXPECT_TRUE(G::isAfterClearLevel);
     EXPECT_FALSE(InGameLoadingPopup::ShouldShowInterstitial()) << "none loaded";
-    bool ready = false;
-    InGameLoadingPopup::interstitialReady = [&ready] { return ready; };
+    testing_support::ScopedAdSdk sdk; // its loads wait for the test
+    CoppaGDPRChecker::Instance()->isOver13 = true;
+    AdManager* ads = AdManager::Instance();
+    ASSERT_TRUE(ads);
+    ads->InitAdMediation();
     Popup().ShowPopup(true, false, false); // the retry: no interstitial
     EXPECT_TRUE(G::isAfterClearLevel);
     EXPECT_EQ(Lines("[PL_AD] Show Interstitial"), 0);
@@ -210,11 +214,13 @@ TEST_F(LoadingPopupTest, TheInterstitialRuleAndTheClearBeforeIt) {
     for (int frames = 0; again.GetGameState() != GAME_STATE::PLAY && frames < 600; ++frames) h.StepFrame();
     again.score = 10;
     again.GameOver();
-    ready = true;
+    sdk->AnswerInterstitialLoads();
+    ASSERT_TRUE(ads->IsInterstitialReady());
     EXPECT_TRUE(InGameLoadingPopup::ShouldShowInterstitial());
     Popup().ShowPopup(false, false, false);
     EXPECT_EQ(Lines("[PL_AD] Show Interstitial I_CONTINUE_SUCCESS"), 1);
     EXPECT_FALSE(G::isAfterClearLevel) << "shown once";
+    EXPECT_EQ(sdk->interstitialShows, 1);
     EXPECT_TRUE(Popup().Switch->activeSelf()) << "the popup goes on once the ad is done";
 }
 

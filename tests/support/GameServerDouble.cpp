@@ -53,6 +53,11 @@ void GameServerDouble::Handle(std::string cmd, Handler handler) {
     handlers_[std::move(cmd)] = std::move(handler);
 }
 
+void GameServerDouble::SetAdCoinReward(int coins) {
+    std::lock_guard lock(mutex_);
+    adCoinReward_ = coins;
+}
+
 engine::Json GameServerDouble::Fail(std::string_view message) {
     engine::Json item = engine::Json::object();
     item["success"] = false;
@@ -217,6 +222,8 @@ void GameServerDouble::InstallProtocol() {
         result["game_level"] = std::to_string(account->game_level);
         result["star_point"] = std::to_string(account->star_point);
         result["coin"] = std::to_string(account->coin);
+        result["life_once_received"] = std::to_string(account->life_once_received);
+        result["move_once_received"] = std::to_string(account->move_once_received);
         return result;
     };
     handlers_["user_item"] = [](const Command&, Account* account) -> engine::Json {
@@ -228,8 +235,27 @@ void GameServerDouble::InstallProtocol() {
     };
     const Handler counted = [](const Command&, Account*) { return engine::Json(); };
     for (const char* name : {"appevent", "appevent_server", "item_use", "set_coppa", "set_gdpr", "user_reset",
-                             "social_og", "action_rate", "get_game_collect_data"})
+                             "social_og", "action_rate", "get_game_collect_data", "life_view_ad",
+                             "game_fail_view_ad", "game_fail_tbox_view_ad", "game_continue_success_view_ad",
+                             "game_booster_view_ad", "action_ad", "set_ad_log"})
         handlers_[name] = counted;
+    // The coin advertisement: the coins are the server's to add; "user_info" after it in the
+    // same batch reports the new total.
+    handlers_["coin_view_ad"] = [this](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        account->coin += adCoinReward_;
+        return engine::Json();
+    };
+    handlers_["set_life_once"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        account->life_once_received = 1;
+        return engine::Json();
+    };
+    handlers_["set_move_once"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        account->move_once_received = 1;
+        return engine::Json();
+    };
 
     handlers_["check_version"] = [](const Command& command, Account*) {
         engine::Json item = engine::Json::object();
@@ -261,6 +287,8 @@ void GameServerDouble::InstallProtocol() {
         user["game_level"] = account ? account->game_level : 1;
         user["star_point"] = account ? account->star_point : 0;
         user["coin"] = account ? account->coin : 0;
+        user["life_once_received"] = account ? account->life_once_received : 0;
+        user["move_once_received"] = account ? account->move_once_received : 0;
         engine::Json items = engine::Json::array();
         if (account)
             for (const auto& [iid, count] : account->items) items.push_back({{"iid", iid}, {"item_cnt", count}});

@@ -38,6 +38,8 @@ public:
         int coin = 0;
         int star_point = 0;
         std::map<int, int> items;   // item id to count
+        int life_once_received = 0;   // the one-time gifts, set by "set_life_once" / "set_move_once"
+        int move_once_received = 0;
         std::vector<engine::Json> results;   // "game_end" params as they arrived, online or replayed
         // Every entry of every accepted "game_offline_sync", by list name, in arrival order.
         std::map<std::string, std::vector<engine::Json>> synced;
@@ -74,6 +76,9 @@ public:
     void AnswerUnsuccessful(std::string cmd);                        // "success": false from now on
     void Handle(std::string cmd, Handler handler);                    // adds or replaces a command
 
+    // The coins "coin_view_ad" grants (the server option "ad_coin_reward").
+    void SetAdCoinReward(int coins);
+
     // A result item that reports failure, for handlers.
     static engine::Json Fail(std::string_view message);
 
@@ -107,6 +112,7 @@ private:
     std::map<std::string, Account> accounts_;
     std::vector<std::vector<Command>> envelopes_;
     std::size_t posts_ = 0;
+    int adCoinReward_ = 1;
 };
 
 } // namespace testing_support

@@ -27,6 +27,7 @@
 #include "session/GamePlayScene.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
+#include "support/PickerAnswers.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
 #include "title/ForceUpdatePopup.h"
@@ -91,20 +92,7 @@ CoppaGDPRChecker* FreshGate(testing_support::EngineHarness& h) {
 }
 
 // Answers the open birth-date picker: January 2000 and OK, or close. False when none is open.
-bool AnswerPicker(bool ok) {
-    const auto found = engine::FindObjectsOfType<CoppaPopup2>();
-    if (found.empty() || !found.front()->IsOpen()) return false;
-    CoppaPopup2* picker = found.front();
-    if (!ok) {
-        picker->OnClickClose();
-        return true;
-    }
-    picker->OnMonthStopped(1);
-    picker->OnYearStopped(2 + (2000 - CoppaPopup2::YEAR_MIN) + 1); // past the "----" row
-    EXPECT_EQ(picker->selectedYear, 2000);
-    picker->OnClickOK();
-    return true;
-}
+using testing_support::AnswerPicker;
 
 GoogleFamilyPolicyPopup* Prompt() {
     const auto found = engine::FindObjectsOfType<GoogleFamilyPolicyPopup>();

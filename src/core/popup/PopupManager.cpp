@@ -10,6 +10,9 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/popup/QuitPopup.h"
+#include "economy/AdExhaustedPopup.h"
+#include "economy/AdRewardPopup.h"
+#include "economy/CoinShopADPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -35,6 +38,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void ShowAdExhausted() {
+    if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
 }
 
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
@@ -85,8 +91,8 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
-    {D::POPUP_AD_REWARD, "AdRewardPopup", nullptr},
-    {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", nullptr},    // ShowPopup(none)
+    {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
+    {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
     {D::POPUP_MINIMAP, "MiniMap", nullptr},                  // Lobby::map->ShowMap(true)
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
@@ -96,7 +102,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
-    {D::POPUP_COINSHOP_AD, "CoinShopADPopup", nullptr},
+    {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
@@ -148,8 +154,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
-    {D::POPUP_AD_REWARD, "AdRewardPopup", nullptr},
-    {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", nullptr},
+    {D::POPUP_AD_REWARD, "AdRewardPopup", Close<AdRewardPopup>},
+    {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
     {D::POPUP_MINIMAP, "MiniMap", nullptr},                 // Lobby::map->HideMap()
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
@@ -159,7 +165,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
-    {D::POPUP_COINSHOP_AD, "CoinShopADPopup", nullptr},
+    {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
@@ -216,6 +222,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<GDPR_Popup>(),
         TemplateOf<InGameConnectionLostPopup>(),
         TemplateOf<InGameLoadingPopup>(),
+        TemplateOf<AdRewardPopup>(),
+        TemplateOf<AdExhaustedPopup>(),
+        TemplateOf<CoinShopADPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);

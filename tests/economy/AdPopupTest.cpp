@@ -1,0 +1,352 @@
+// Popups 43, 44 and 63 in a scene with a popup pump, over the scripted ads SDK and the
+// game-server double: the coins granted and shown through the display offset, watch
+// again, the blocked and failed paths, the spinner, and the handlers they leave behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/GameDataManager.h"
+#include "core/LocalDataManager.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
+#include "core/popup/PopupSceneRegistry.h"
+#include "economy/AdExhaustedPopup.h"
+#include "economy/AdManager.h"
+#include "economy/AdRewardPopup.h"
+#include "economy/CoinShopADPopup.h"
+#include "economy/LifeManager.h"
+#include "economy/UICoinShopAD.h"
+#include "lobby/Lobby.h"
+#include "lobby/LobbyScene.h"
+#include "engine/Audio.h"
+#include "engine/Canvas.h"
+#include "engine/Input.h"
+#include "engine/Renderers.h"
+#include "server/ServerTestFixture.h"
+#include "social/FacebookManager.h"
+#include "platform/AdSdk.h"
+#include "support/ScriptedAdSdk.h"
+#include "support/ScriptedSocialNetwork.h"
+
+namespace {
+
+using D = POPUP_DEFINE;
+using engine::GameObject;
+using testing_support::GameServerDouble;
+
+constexpr const char* kWatch63 = "Canvas/Popups/CoinShopADPopup/Switch/Main/MainBG/WatchButton";
+constexpr const char* kClose63 = "Canvas/Popups/CoinShopADPopup/Switch/Main/MainBG/CloseButton";
+constexpr const char* kWatchAgain = "Canvas/Popups/AdRewardPopup/Switch/Main/MainBG/ReShowObj/WatchAgainButton";
+constexpr const char* kClose43 = "Canvas/Popups/AdRewardPopup/Switch/Main/MainBG/CloseButton";
+constexpr const char* kOK44 = "Canvas/Popups/AdExhaustedPopup/Switch/Main/MainBG/OKButton";
+constexpr const char* kOK4 = "Canvas/Popups/ConnetionPopup/Switch/Main/MainBG/OKButton";
+
+// The scene's popup pump and back key, as the lobby and the play scene run them.
+class PopupPump : public engine::Component {
+protected:
+    void Update() override {
+        if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
+            PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
+        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
+    }
+};
+
+class AdPopupTest : public server_tests::ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        network->retry = 0;
+        D::ResetForTest();
+        AdManager::ResetForTest();
+        GameGlobalData::ad_coin_reward = 5;
+        server.SetAdCoinReward(5);
+        id = server.CreateAccount();
+        server.EditAccount(id, [](GameServerDouble::Account& a) {
+            a.coin = 100;
+            a.game_level = 40;
+        });
+        LocalDataManager::Instance()->SetHVUID(id);
+        UserGameDataContainer record;
+        record.userInfo.hv_uid = id;
+        record.userInfo.coin = 100;
+        record.userInfo.game_level = 40;
+        record.userInfo.reg_since_ago = 10; // above AD_For_Coin_SinceAgo (5); level above 31
+        record.ad_coin_available_cnt = 3;
+        GameDataManager::Instance()->gameDataContainer = std::move(record);
+        social->Init([] {}, [](bool) {});
+        sdk->answerAtOnce = true;
+        LoadPopupScene(GameGlobalData::LOBBY_SCENE);
+        ads = AdManager::Instance();
+        ads->InitAdMediation();
+        ASSERT_TRUE(PumpUntil([this] { return ads->IsAdLoaded(); }));
+    }
+    void TearDown() override {
+        D::ResetForTest();
+        AdManager::ResetForTest();
+        ServerTest::TearDown();
+    }
+
+    void LoadPopupScene(int sceneID) {
+        GameGlobalData::CURRENT_SCENE = sceneID;
+        h.LoadScene("Scene" + std::to_string(sceneID), [sceneID](engine::Scene&) {
+            GameObject* canvas = GameObject::CreateUI("Canvas");
+            canvas->AddComponent<engine::Canvas>();
+            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
+            blocker->transform().rectData() = {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}};
+            blocker->AddComponent<engine::Image>();
+            blocker->SetActive(false);
+            GameObject* popups = GameObject::CreateUI("Popups", canvas);
+            popups->transform().rectData() = blocker->transform().rectData();
+            GameObject::Create("Pump")->AddComponent<PopupPump>();
+            PopupSceneRegistry::Register(sceneID, popups, blocker);
+        });
+    }
+
+    int RecordCoins() const { return network->userInfo()->coin; }
+    int ShownCoins() const { return AdManager::DisplayedCoins(RecordCoins()); }
+    // Steps until `done`, watching that the stored coins never dip below `floor` and the
+    // shown ones never pass `ceiling`.
+    bool PumpWatching(const std::function<bool()>& done, int floor, int ceiling) {
+        return PumpUntil([&] {
+            EXPECT_GE(RecordCoins(), floor);
+            EXPECT_LE(ShownCoins(), ceiling);
+            return done();
+        });
+    }
+    std::vector<std::string> RewardEvents() const {
+        std::vector<std::string> types;
+        for (const auto& event : social->events)
+            if (event.name == "REWARD_AD_WATCHING_COMPLETED_M_2")
+                if (const platform::EventValue* type = event.parameters.Find("AD_REWARD_TYPE"))
+                    types.push_back(platform::EventValueText(*type));
+        return types;
+    }
+    int Stats(int act) const {
+        int n = 0;
+        for (const auto& envelope : server.Envelopes())
+            for (const auto& command : envelope)
+                if (command.cmd == "action_ad" && command.params.value("action_act", 0) == act) ++n;
+        return n;
+    }
+    bool Open(int popupID) {
+        return PumpUntil([&] { return D::GetNowPopupState() == popupID; });
+    }
+    void Settle() { PumpFrames(30); }
+
+    // Popup 63 queued, watched, granted: popup 43 on screen with the coins flying.
+    void WatchFromPopup63() {
+        D::Add(D::POPUP_COINSHOP_AD);
+        ASSERT_TRUE(Open(D::POPUP_COINSHOP_AD));
+        Settle();
+        ASSERT_TRUE(h.PressButton(kWatch63));
+        ASSERT_TRUE(PumpWatching([&] { return D::GetNowPopupState() == D::POPUP_AD_REWARD; }, 100, 100));
+    }
+
+    testing_support::ScopedAdSdk sdk;
+    testing_support::ScopedSocialNetwork social;
+    AdManager* ads = nullptr;
+    std::string id;
+};
+
+// The lobby: the server's reply holds the new coins at once, the shown balance rises only
+// when the coin lands, and the record never dips.
+TEST_F(AdPopupTest, CoinsFromPopup63LandInTheLobbyCounterWithoutTheRecordDipping) {
+    int shopClosed = 0;
+    CoinShopADPopup::Instance()->OnCloseHandler = [&] { ++shopClosed; };
+    WatchFromPopup63();
+    EXPECT_EQ(RecordCoins(), 105) << "the server's total";
+    EXPECT_EQ(ShownCoins(), 100) << "not landed yet";
+    EXPECT_TRUE(LifeManager::Instance()->isCoinADWaiting);
+    EXPECT_EQ(Stats(1), 2) << "impressions: popup 63 opened ready, popup 43 offers watch again";
+    EXPECT_EQ(Stats(2), 1);
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+5"});
+    AdRewardPopup* popup = AdRewardPopup::Instance();
+    EXPECT_TRUE(popup->ReShowObj->activeSelf()) << "watch again offered";
+    EXPECT_TRUE(engine::Debug::HasLine("coin flies to the lobby's counter"));
+
+    const double landing = LocalDataManager::Instance()->var.EarnMoveToTime + AdRewardPopup::kCoinLandExtraSeconds;
+    h.RunSeconds(landing - 0.1);
+    EXPECT_EQ(ShownCoins(), 100);
+    h.RunSeconds(0.2);
+    EXPECT_EQ(ShownCoins(), 105);
+    EXPECT_EQ(RecordCoins(), 105);
+
+    // The coin shop's close action was handed to 43: it runs once, at 43's close.
+    EXPECT_EQ(shopClosed, 0);
+    ASSERT_TRUE(h.PressButton(kClose43));
+    Settle();
+    EXPECT_EQ(shopClosed, 1);
+    popup->GrantCoinReward(AdRewardPopup::Popup);
+    D::Add(D::POPUP_AD_REWARD);
+    ASSERT_TRUE(Open(D::POPUP_AD_REWARD));
+    Settle();
+    popup->Close();
+    Settle();
+    EXPECT_EQ(shopClosed, 1) << "not again at a later close";
+    EXPECT_TRUE(ads->OnAdResult.IsEmpty());
+    EXPECT_TRUE(ads->OnAdLoaded.IsEmpty());
+}
+
+TEST_F(AdPopupTest, WatchAgainFliesAnotherCoinAsAgainCoin) {
+    WatchFromPopup63();
+    h.RunSeconds(2.0);
+    ASSERT_TRUE(h.PressButton(kWatchAgain));
+    ASSERT_TRUE(PumpWatching([&] { return RecordCoins() == 110; }, 105, 105));
+    EXPECT_EQ(ShownCoins(), 105);
+    EXPECT_EQ(RewardEvents(), (std::vector<std::string>{"Coin+5", "Again Coin"}));
+    EXPECT_FALSE(AdRewardPopup::Instance()->ReShowObj->activeSelf()) << "one button after watch again";
+    h.RunSeconds(2.0);
+    EXPECT_EQ(ShownCoins(), 110);
+}
+
+// In a level nothing flies, and the coins still show after the flight's time.
+TEST_F(AdPopupTest, InALevelTheCoinsShowAfterTheFlightTimeWithoutAFlight) {
+    LoadPopupScene(GameGlobalData::INGAME_SCENE);
+    engine::Debug::ClearCapturedLines();
+    WatchFromPopup63();
+    EXPECT_EQ(ShownCoins(), 100);
+    EXPECT_FALSE(engine::Debug::HasLine("coin flies to the lobby's counter"));
+    h.RunSeconds(LocalDataManager::Instance()->var.EarnMoveToTime + AdRewardPopup::kCoinLandExtraSeconds + 0.1);
+    EXPECT_EQ(ShownCoins(), 105);
+}
+
+TEST_F(AdPopupTest, AScenesEndShowsTheCoinsThatHadNotLanded) {
+    WatchFromPopup63();
+    EXPECT_EQ(ShownCoins(), 100);
+    LoadPopupScene(GameGlobalData::INGAME_SCENE);
+    EXPECT_EQ(AdManager::pendingCoinDisplayOffset, 0);
+    EXPECT_EQ(ShownCoins(), 105);
+}
+
+// Blocked: 44 first, then 43 again with its reward line only: nothing counted or reported.
+TEST_F(AdPopupTest, WatchAgainWhileBlockedShowsTheExhaustedNoticeThen43WithNothingAdded) {
+    WatchFromPopup63();
+    h.RunSeconds(2.0);
+    ads->retryCount = GameConstant::AD_RETRY_COUNT;
+    ASSERT_TRUE(h.PressButton(kWatchAgain));
+    ASSERT_TRUE(Open(D::POPUP_AD_EXHAUSTED));
+    Settle();
+    ASSERT_TRUE(h.PressButton(kOK44));
+    ASSERT_TRUE(Open(D::POPUP_AD_REWARD));
+    Settle();
+    EXPECT_EQ(ShownCoins(), 105);
+    EXPECT_EQ(RecordCoins(), 105);
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+5"}) << "no Again Coin for nothing";
+    EXPECT_EQ(AdRewardPopup::Instance()->desc->text, "You got free coins!");
+    h.RunSeconds(2.0);
+    EXPECT_EQ(ShownCoins(), 105);
+}
+
+// The server refuses the second grant: the connection popup, then 43 with nothing added.
+TEST_F(AdPopupTest, AFailedGrantShowsTheConnectionPopupThen43WithNothingAdded) {
+    WatchFromPopup63();
+    h.RunSeconds(2.0);
+    server.AnswerUnsuccessful("coin_view_ad");
+    ASSERT_TRUE(h.PressButton(kWatchAgain));
+    ASSERT_TRUE(Open(D::POPUP_CONNECTION));
+    Settle();
+    ASSERT_TRUE(h.PressButton(kOK4));
+    ASSERT_TRUE(Open(D::POPUP_AD_REWARD));
+    h.RunSeconds(2.0);
+    EXPECT_EQ(RecordCoins(), 105);
+    EXPECT_EQ(ShownCoins(), 105);
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+5"});
+}
+
+// No video yet: the spinner turns, the button waits; the load makes it ready with one
+// impression. A close before the load leaves no handler on the manager.
+TEST_F(AdPopupTest, Popup63WaitsWithASpinnerAndLeavesNoHandlerWhenClosed) {
+    using Step = testing_support::ScriptedAdSdk::Step;
+    sdk->answerAtOnce = false;
+    sdk->rewardedShow = {Step::Closed};
+    ads->ShowAd(); // the loaded video is used up; the next load waits
+    ASSERT_FALSE(ads->IsAdLoaded());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "closed while waiting" : "the video loads");
+        const int impressions = Stats(1);
+        D::Add(D::POPUP_COINSHOP_AD);
+        ASSERT_TRUE(Open(D::POPUP_COINSHOP_AD));
+        Settle();
+        CoinShopADPopup* popup = CoinShopADPopup::Instance();
+        UICoinShopAD* view = popup->uiCoinShopAD.get();
+        EXPECT_TRUE(view->loadingImage->activeSelf());
+        EXPECT_FALSE(view->btnAD->interactable);
+        EXPECT_TRUE(view->IsSpinning());
+        EXPECT_NE(view->loadingImage->transform().localRotationZ, 0.f) << "the spinner turns";
+        EXPECT_FALSE(h.PressButton(kWatch63));
+        EXPECT_TRUE(popup->IsWaitingForVideo());
+        if (round == 0) {
+            int closed = 0;
+            popup->OnCloseHandler = [&] { ++closed; };
+            ASSERT_TRUE(h.PressButton(kClose63));
+            Settle();
+            EXPECT_EQ(closed, 1);
+            EXPECT_FALSE(popup->OnCloseHandler) << "cleared before it ran: a later close runs nothing";
+            EXPECT_FALSE(popup->IsWaitingForVideo());
+            EXPECT_TRUE(ads->OnAdLoaded.IsEmpty()) << "no handler left on the manager";
+            EXPECT_EQ(D::GetNowPopupState(), 0);
+            continue;
+        }
+        sdk->AnswerRewardedLoads();
+        EXPECT_FALSE(view->loadingImage->activeSelf());
+        EXPECT_TRUE(view->btnAD->interactable);
+        EXPECT_FALSE(view->IsSpinning());
+        EXPECT_FALSE(popup->IsWaitingForVideo());
+        PumpUntil([&] { return Stats(1) > impressions; });
+        EXPECT_EQ(Stats(1), impressions + 1);
+    }
+}
+
+// Closed early (not earned): popup 63 stays open and fills itself again.
+TEST_F(AdPopupTest, AnUnearnedVideoKeepsPopup63Open) {
+    using Step = testing_support::ScriptedAdSdk::Step;
+    sdk->rewardedShow = {Step::Opening, Step::Started, Step::Closed};
+    D::Add(D::POPUP_COINSHOP_AD);
+    ASSERT_TRUE(Open(D::POPUP_COINSHOP_AD));
+    Settle();
+    ASSERT_TRUE(h.PressButton(kWatch63));
+    ASSERT_TRUE(PumpUntil([&] { return Stats(3) == 1; }));
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_COINSHOP_AD);
+    EXPECT_EQ(RecordCoins(), 100);
+    EXPECT_FALSE(CoinShopADPopup::Instance()->IsWaitingForResult());
+    EXPECT_TRUE(CoinShopADPopup::Instance()->uiCoinShopAD->btnAD->interactable) << "the next video loaded at once";
+}
+
+// The whole road in the lobby on the desktop stand-in: popup 63 queued, the simulated video
+// runs out on the manual clock, and the server's coins reach the lobby's coin counter when
+// the flying coin lands, never before.
+class AdDesktopLobbyTest : public AdPopupTest {
+protected:
+    platform::ScopedPlatformService<platform::AdSdk, platform::DesktopAdSdk> desktop;
+};
+
+TEST_F(AdDesktopLobbyTest, TheSimulatedVideoRunsOutAndTheServersCoinsReachTheLobbyCounter) {
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
+    Lobby* lobby = Lobby::Existing();
+    ASSERT_NE(lobby, nullptr);
+    const auto counter = [lobby] { return lobby->textCoin->text; };
+    ASSERT_TRUE(PumpUntil([&] { return counter() == "100"; }));
+    D::Add(D::POPUP_COINSHOP_AD);
+    ASSERT_TRUE(Open(D::POPUP_COINSHOP_AD));
+    Settle();
+    ASSERT_TRUE(h.PressButton("LobbyCanvas/PopupCanvas/PopupTr/CoinShopADPopup/Switch/Main/MainBG/WatchButton"));
+    h.StepFrame();
+    ASSERT_NE(h.Find(platform::DesktopAdSdk::kOverlayName), nullptr);
+    EXPECT_TRUE(engine::AudioListener::paused());
+    h.RunSeconds(5.2);
+    EXPECT_EQ(h.Find(platform::DesktopAdSdk::kOverlayName), nullptr);
+    EXPECT_FALSE(engine::AudioListener::paused());
+    ASSERT_TRUE(PumpUntil([&] {
+        EXPECT_EQ(counter(), "100") << "not before the coin lands";
+        return D::GetNowPopupState() == D::POPUP_AD_REWARD;
+    }));
+    EXPECT_EQ(server.AccountOf(id)->coin, 105);
+    EXPECT_EQ(RecordCoins(), 105);
+    ASSERT_TRUE(PumpUntil([&] { return counter() == "105"; }));
+    EXPECT_EQ(RecordCoins(), 105);
+}
+
+} // namespace
