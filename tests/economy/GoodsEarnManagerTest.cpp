@@ -161,6 +161,17 @@ TEST_F(GoodsEarnManagerTest, TheIthCounterGoodFliesAtDepthIAndItsFlashShowsAtThe
     EXPECT_EQ(Shown(GameConstant::FX_GOODS_ACQUIRE), 0) << "the flashes go back too";
 }
 
+TEST_F(GoodsEarnManagerTest, GoodsAndFlashesGoBackToThePoolAndAreReused) {
+    engine::Pool& pool = engine::PoolManager::Pools(GameConstant::POOL_GOODS);
+    for (int run = 0; run < 3; ++run) {
+        Counter(Goods::Type::COIN, 4, 0.f);
+        h.RunSeconds(kAllArrived);
+        EXPECT_EQ(pool.spawnedCount(), 0) << run;
+        EXPECT_EQ(pool.availableCount(GameConstant::FX_COIN_ACQUIRE), 4) << run;
+        EXPECT_EQ(pool.availableCount(GameConstant::FX_GOODS_ACQUIRE), 4) << run;
+    }
+}
+
 TEST_F(GoodsEarnManagerTest, ASecondEffectStopsTheFirstSpawnerButTheFirstsAirborneGoodsStillArrive) {
     int first = 0, second = 0;
     Sprites(10, 1.f, first); // one every 0.1 s
