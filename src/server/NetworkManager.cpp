@@ -21,6 +21,7 @@
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "events/MetaContentsManager.h"
+#include "lobby/Lobby.h"
 #include "server/InternetReachabilityWatcher.h"
 #include "server/OfflineDataManager.h"
 #include "session/IngameStateManager.h"
@@ -317,16 +318,14 @@ void NetworkManager::SendJsonListError(const std::string& cmd, int retryCount) {
 void NetworkManager::ShowLoadingAnimation(bool show, bool useLoadingBlocker) {
     const int scene = GameGlobalData::CURRENT_SCENE;
     const bool sceneHasDisplay = scene == GameGlobalData::LOBBY_SCENE || scene == GameGlobalData::INGAME_SCENE;
-    if (show) {
-        if (!sceneHasDisplay) return;
-        isNetWorking = true;
-        // The loading blocker (or popup blocker, without useLoadingBlocker) and the loading
-        // text land with the lobby and the level session, which own them.
-        static_cast<void>(useLoadingBlocker);
+    if (show && !sceneHasDisplay) return;
+    isNetWorking = show;
+    if (scene == GameGlobalData::LOBBY_SCENE) {
+        if (Lobby* lobby = Lobby::Existing()) lobby->ShowLoadingAnimation(show, useLoadingBlocker);
         return;
     }
-    isNetWorking = false;
-    // Hiding the loading blocker and text lands with the lobby and the level session.
+    // The play scene's loading blocker and text land with the level session, which owns them.
+    static_cast<void>(useLoadingBlocker);
 }
 
 void NetworkManager::OnFailed(int) { ShowLoadingAnimation(false, false); }
