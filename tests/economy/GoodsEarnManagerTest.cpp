@@ -19,6 +19,8 @@
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
 #include "engine/Renderers.h"
+#include "lobby/Lobby.h"
+#include "lobby/LobbyScene.h"
 #include "support/EngineHarness.h"
 
 namespace {
@@ -202,21 +204,20 @@ TEST_F(GoodsEarnManagerTest, CancelLandsOnlyTheCurrentRunsGoodsAndStopsItsSpawne
     EXPECT_EQ(second, 2);
 }
 
-TEST_F(GoodsEarnManagerTest, TheArrivalFlashTheGlowAndTheHeartsLiftFollowTheScene) {
+TEST_F(GoodsEarnManagerTest, TheArrivalFlashAndTheHeartsLiftFollowTheScene) {
     struct Case {
         int scene;
         std::string_view flash;
-        bool glow, heartLifted;
+        bool heartLifted;
     };
     const Case cases[] = {
-        {GameGlobalData::LOBBY_SCENE, GameConstant::FX_GOODS_ACQUIRE, true, true},
-        {GameGlobalData::INGAME_SCENE, GameConstant::FX_GOODS_ACQUIRE_S, false, false},
-        {GameGlobalData::MAIN_SCENE, GameConstant::FX_GOODS_ACQUIRE, false, false},
+        {GameGlobalData::LOBBY_SCENE, GameConstant::FX_GOODS_ACQUIRE, true},
+        {GameGlobalData::INGAME_SCENE, GameConstant::FX_GOODS_ACQUIRE_S, false},
+        {GameGlobalData::MAIN_SCENE, GameConstant::FX_GOODS_ACQUIRE, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         GameGlobalData::CURRENT_SCENE = c.scene;
-        engine::Debug::ClearCapturedLines();
         Counter(Goods::Type::HEART, 1, 0.1f);
         ASSERT_EQ(Manager().listSpawnedGoods.size(), 1u);
         const auto* canvas = Manager().listSpawnedGoods[0]->GetComponent<engine::Canvas>();
@@ -224,7 +225,7 @@ TEST_F(GoodsEarnManagerTest, TheArrivalFlashTheGlowAndTheHeartsLiftFollowTheScen
         EXPECT_EQ(canvas->overrideSorting, c.heartLifted) << "reset on every spawn of the pooled heart";
         h.RunSeconds(kAround + kFlight + 0.05);
         EXPECT_EQ(Shown(c.flash), 1);
-        EXPECT_EQ(Logged("[GoodsEarnManager] lobby glow of the heart counter"), c.glow);
+        EXPECT_EQ(Lobby::Existing(), nullptr) << "a good never makes a lobby to light";
         h.RunSeconds(1.0);
     }
 }
@@ -305,10 +306,71 @@ TEST_F(GoodsEarnManagerTest, GoodsInFlightWhenTheSceneEndsRunNothing) {
     h.RunSeconds(kAllArrived);
     EXPECT_EQ(arrivals, 0);
     EXPECT_EQ(AllPlays(), 0u);
-    EXPECT_FALSE(Logged("[GoodsEarnManager] lobby glow of the coin counter"));
     for (const engine::LogLine& line : engine::Debug::CapturedLines())
         EXPECT_LT(line.level, engine::LogLevel::Warning) << line.text;
     EXPECT_EQ(engine::PoolManager::Pools(GameConstant::POOL_GOODS).spawnedCount(), 0);
+}
+
+// The real lobby scene: each counter's goods land on that counter with the lobby's flash and
+// sound, and touch nothing but the lobby that stands.
+TEST_F(GoodsEarnManagerTest, ArrivalsInTheLobbyLandOnItsCounters) {
+    h.LoadScene(Lobby::kSceneName, LobbyScene::Build);
+    Lobby* lobby = Lobby::Existing();
+    ASSERT_NE(lobby, nullptr);
+    engine::Debug::ClearCapturedLines();
+    audio->Clear();
+    const std::pair<Goods::Type, engine::Ref<GameObject>> cases[] = {{Goods::Type::HEART, lobby->HeartPos},
+                                                                     {Goods::Type::COIN, lobby->CoinPos},
+                                                                     {Goods::Type::MEDAL, lobby->MedalPos}};
+    for (const auto& [type, target] : cases) {
+        SCOPED_TRACE(static_cast<int>(type));
+        ASSERT_TRUE(target);
+        GoodsEarnManager::Instance()->ShowEarnEffect(target.get(), type, 3, 1.f, kFrom, target->transform().position(),
+                                                     0.f, kAround, kFlight);
+        h.RunSeconds(kAround + kFlight + 0.05);
+        int flashes = 0;
+        for (const auto& child : target->children())
+            if (child->activeSelf() && child->name() == GameConstant::FX_GOODS_ACQUIRE) ++flashes;
+        EXPECT_EQ(flashes, 3);
+        h.RunSeconds(kAllArrived);
+    }
+    EXPECT_EQ(AllPlays(), 9u);
+    EXPECT_EQ(engine::FindObjectsOfType<Lobby>().size(), 1u);
+    for (const engine::LogLine& line : engine::Debug::CapturedLines())
+        EXPECT_LT(line.level, engine::LogLevel::Warning) << line.text;
+}
+
+// Each counter's glow lights with its goods' first arrival, stays lit while they keep
+// arriving and fades out after the last one. Off until the lobby's counter glow is built (its
+// operations do nothing yet); it passes over a glow that shows its image while lit.
+TEST_F(GoodsEarnManagerTest, DISABLED_ArrivalsInTheLobbyLightTheMatchingCounter) {
+    h.LoadScene(Lobby::kSceneName, LobbyScene::Build);
+    Lobby* lobby = Lobby::Existing();
+    ASSERT_NE(lobby, nullptr);
+    struct Case {
+        Goods::Type type;
+        engine::Ref<GameObject> target;
+        engine::Ref<engine::Image> glow;
+        bool Lobby::*lit;
+    };
+    const Case cases[] = {
+        {Goods::Type::HEART, lobby->HeartPos, lobby->imgHeartAlpha, &Lobby::showHeartAlpha},
+        {Goods::Type::COIN, lobby->CoinPos, lobby->imgCoinAlpha, &Lobby::showCoinAlpha},
+        {Goods::Type::MEDAL, lobby->MedalPos, lobby->imgMedalAlpha, &Lobby::showMedalAlpha},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        ASSERT_TRUE(c.target && c.glow);
+        GoodsEarnManager::Instance()->ShowEarnEffect(c.target.get(), c.type, 3, 1.f, kFrom,
+                                                     c.target->transform().position(), 0.3f, kAround, kFlight);
+        EXPECT_FALSE(lobby->*c.lit);
+        h.RunSeconds(kAround + kFlight + 0.05); // the first one is there
+        EXPECT_TRUE(lobby->*c.lit);
+        EXPECT_TRUE(c.glow->gameObject()->activeSelf());
+        h.RunSeconds(kAllArrived);
+        EXPECT_FALSE(lobby->*c.lit) << "faded out after the last arrival";
+        EXPECT_FALSE(c.glow->gameObject()->activeSelf());
+    }
 }
 
 } // namespace
