@@ -8,6 +8,8 @@
 #include "economy/GoodsEarnManager.h"
 #include "engine/Canvas.h"
 #include "engine/Renderers.h"
+#include "lobby/Lobby.h"
+#include "lobby/LobbyScene.h"
 
 namespace sdl_test {
 namespace {
@@ -74,6 +76,42 @@ TEST(GoodsShot, GoodsInFlightDrawOverTheUi) {
         for (int x = 30; x < 570; x += 2)
             if (Distance(PixelAt(shot.get(), x, y), coinYellow) < 12) ++coinPixels;
     EXPECT_GT(coinPixels, 50);
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
+}
+
+// Coins, hearts and medals flying up to the real lobby's top bar (kept as
+// goods-to-lobby.png). A UI node's transform carries its local position only, so the
+// sources are given as offsets from the counter that parents the goods.
+TEST(GoodsShot, GoodsFlyToTheLobbysCounters) {
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
+    SdlTestScene s;
+    ASSERT_TRUE(s.backend().ok()) << s.backend().error();
+    s.harness().LoadScene(Lobby::kSceneName, LobbyScene::Build);
+    Lobby* lobby = Lobby::Existing();
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(lobby->CoinPos && lobby->HeartPos && lobby->MedalPos);
+
+    GoodsEarnManager* goods = GoodsEarnManager::Instance();
+    const auto fly = [&](engine::GameObject* counter, Goods::Type type, int count, Vector3 offset, float total) {
+        const Vector3 at = counter->transform().position();
+        goods->ShowEarnEffect(counter, type, count, 1.f, at + offset, at, total, 0.3f, 1.2f);
+    };
+    fly(lobby->HeartPos.get(), Goods::Type::HEART, 5, {200.f, -700.f, 0.f}, 0.f);
+    fly(lobby->MedalPos.get(), Goods::Type::MEDAL, 5, {-200.f, -700.f, 0.f}, 0.f);
+    fly(lobby->CoinPos.get(), Goods::Type::COIN, 12, {0.f, -700.f, 0.f}, 0.6f);
+    s.harness().RunSeconds(1.2);
+
+    const SurfacePtr shot = s.Capture();
+    ASSERT_TRUE(shot);
+    IMG_SavePNG(shot.get(), "goods-to-lobby.png");
+    int coinPixels = 0;
+    const Rgba coinYellow{0xFA, 0xDB, 0x27, 255};
+    for (int y = 150; y < 700; y += 2)
+        for (int x = 30; x < 570; x += 2)
+            if (Distance(PixelAt(shot.get(), x, y), coinYellow) < 12) ++coinPixels;
+    EXPECT_GT(coinPixels, 50) << "coins in the air below the top bar";
     ResetSingletonsForTest();
     GameGlobalData::ResetForTest();
 }
