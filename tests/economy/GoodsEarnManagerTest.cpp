@@ -223,6 +223,7 @@ TEST_F(GoodsEarnManagerTest, TheArrivalFlashAndTheHeartsLiftFollowTheScene) {
         const auto* canvas = Manager().listSpawnedGoods[0]->GetComponent<engine::Canvas>();
         ASSERT_NE(canvas, nullptr);
         EXPECT_EQ(canvas->overrideSorting, c.heartLifted) << "reset on every spawn of the pooled heart";
+        EXPECT_GT(canvas->sortingOrder, LobbyScene::kPopupSortingOrder) << "lifted above the lobby's popups";
         h.RunSeconds(kAround + kFlight + 0.05);
         EXPECT_EQ(Shown(c.flash), 1);
         EXPECT_EQ(Lobby::Existing(), nullptr) << "a good never makes a lobby to light";
