@@ -12,6 +12,7 @@
 #include "core/ui/ImageManager.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
 #include "engine/Renderers.h"
@@ -74,9 +75,9 @@ void GoodsEarnManager::ShowEarnEffect(engine::GameObject* itemParent, Goods::Typ
         return;
     }
 
-    // The scene's item picture, or our placeholder when it brought none.
+    // The scene's item picture, or our placeholder when it brought none (looked up, never made).
     std::string sprite;
-    if (const ImageManager* images = ImageManager::Instance();
+    if (const ImageManager* images = engine::FindObjectOfType<ImageManager>();
         images && static_cast<std::size_t>(kind) < images->earnItemImage.size())
         sprite = images->earnItemImage[static_cast<std::size_t>(kind)];
     if (sprite.empty()) sprite = Goods::EarnItemSpriteName(type);

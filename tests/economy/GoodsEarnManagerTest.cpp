@@ -11,6 +11,7 @@
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
 #include "core/audio/SoundCommon.h"
+#include "core/ui/ImageManager.h"
 #include "economy/Goods.h"
 #include "economy/GoodsEarnManager.h"
 #include "engine/Audio.h"
@@ -266,6 +267,15 @@ TEST_F(GoodsEarnManagerTest, SpriteKindsFlyTheScenesItemPictureOrOurPlaceholder)
     ASSERT_EQ(Manager().listSpawnedGoods.size(), 1u);
     EXPECT_EQ(Manager().listSpawnedGoods[0]->renderer->sprite, "EarnItem_8");
     EXPECT_EQ(Manager().listSpawnedGoods[0]->gameObject()->name(), GameConstant::FX_GOODS_EARN);
+    EXPECT_EQ(engine::FindObjectOfType<ImageManager>(), nullptr) << "no image manager made on the way";
+
+    ImageManager* images = GameObject::Create("ImageManager")->AddComponent<ImageManager>();
+    images->earnItemImage.assign(11, "");
+    images->earnItemImage[8] = "scene_dart_ver";
+    Counter(Goods::Type::DART_VER, 1, 0.f);
+    EXPECT_EQ(Manager().listSpawnedGoods[0]->renderer->sprite, "scene_dart_ver");
+    Counter(Goods::Type::SHUFFLE, 1, 0.f);
+    EXPECT_EQ(Manager().listSpawnedGoods[0]->renderer->sprite, "EarnItem_9") << "an empty entry falls back";
 }
 
 TEST_F(GoodsEarnManagerTest, AKindOutsideTheTableIsRefusedWithALogLineAndLeavesTheRunningEffect) {
