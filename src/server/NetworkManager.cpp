@@ -446,6 +446,11 @@ template <class M, class C>
 void SetView(std::string_view name, M C::*member, M value) {
     if (UserGameDataContainer* record = RecordForWrite(name)) record->*member = std::move(value);
 }
+// The value of an absent-able member, or none when the record or the value is absent.
+template <class M>
+M* PresentPart(std::optional<M>* part) {
+    return part && part->has_value() ? &**part : nullptr;
+}
 template <class M, class C>
 M ViewValue(M C::*member) {
     const UserGameDataContainer* record = Record();
@@ -460,18 +465,23 @@ void NetworkManager::set_userInfo(UserInfo_Jons value) {
 }
 std::vector<ItemList_Json>* NetworkManager::itemList() const { return View(&UserGameDataContainer::itemList); }
 std::vector<UserInfo_Jons>* NetworkManager::friendsList() const { return View(&UserGameDataContainer::friendsList); }
+// The quest board's parts may be absent: their views are then none as well.
 std::vector<QuestInfo_Json>* NetworkManager::questInfoList() const {
-    return View(&UserGameDataContainer::questProcessList);
+    return PresentPart(View(&UserGameDataContainer::questProcessList));
 }
-void NetworkManager::set_questInfoList(std::vector<QuestInfo_Json> value) {
+void NetworkManager::set_questInfoList(std::optional<std::vector<QuestInfo_Json>> value) {
     SetView("questInfoList", &UserGameDataContainer::questProcessList, std::move(value));
 }
-QuestBasicInfo_Json* NetworkManager::questBasicInfo() const { return View(&UserGameDataContainer::questBasicInfo); }
-void NetworkManager::set_questBasicInfo(QuestBasicInfo_Json value) {
+QuestBasicInfo_Json* NetworkManager::questBasicInfo() const {
+    return PresentPart(View(&UserGameDataContainer::questBasicInfo));
+}
+void NetworkManager::set_questBasicInfo(std::optional<QuestBasicInfo_Json> value) {
     SetView("questBasicInfo", &UserGameDataContainer::questBasicInfo, std::move(value));
 }
-QuestExtraInfo_Json* NetworkManager::questExtraInfo() const { return View(&UserGameDataContainer::questExtraInfo); }
-void NetworkManager::set_questExtraInfo(QuestExtraInfo_Json value) {
+QuestExtraInfo_Json* NetworkManager::questExtraInfo() const {
+    return PresentPart(View(&UserGameDataContainer::questExtraInfo));
+}
+void NetworkManager::set_questExtraInfo(std::optional<QuestExtraInfo_Json> value) {
     SetView("questExtraInfo", &UserGameDataContainer::questExtraInfo, std::move(value));
 }
 std::vector<tBoxGameInfo_Json>* NetworkManager::tBoxlevelInfoList() const {
@@ -825,7 +835,8 @@ void NetworkManager::ParseGameResultForQuest(std::string_view text) {
     set_questInfoList(gameResultQuest->questProcessInfo);
     set_questBasicInfo(gameResultQuest->questBasicInfo);
     set_questExtraInfo(gameResultQuest->questExtraInfo);
-    // Lobby::Set3QuestsComplete lands with the lobby.
+    if (IsLobbyScene())
+        if (Lobby* lobby = Lobby::Existing()) lobby->Set3QuestsComplete();
     const std::vector<QuestInfo_Json>* quests = questInfoList();
     if (!quests || quests->empty()) return;
     if (FacebookManager* social = FacebookManager::Instance())
@@ -1038,7 +1049,8 @@ void NetworkManager::SendCheckTreasure() {
             if (!list) return;
             if (const engine::Json* item = ReplyItem(*list, 0); item && !ItemAt(*item, 0)) {
                 ParseTreasureCheck(engine::DumpJson(*item));
-                // Lobby::CheckTbox lands with the lobby.
+                if (IsLobbyScene())
+                    if (Lobby* lobby = Lobby::Existing()) lobby->CheckTbox();
             }
             if (const engine::Json* item = ReplyItem(*list, 1); item && ItemAt(*item, 1))
                 SetUserInfo((*item)["result"]);
@@ -1073,7 +1085,8 @@ void NetworkManager::GetNewOneClearData() {
                             engine::JsonResult<OneClearInfo_Json> info =
                                 engine::FromJsonValue<OneClearInfo_Json>((*item)["oneClearInfo"]);
                             if (info.ok()) GameGlobalData::oneClearInfo.UpdateValues(info.value());
-                            // Lobby::InitOneClear lands with the lobby.
+                            if (IsLobbyScene())
+                                if (Lobby* lobby = Lobby::Existing()) lobby->InitOneClear();
                         },
                         [](int) {}, "");
         },

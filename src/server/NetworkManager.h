@@ -27,6 +27,7 @@
 #include "core/records/ReplyRecords.h"
 #include "core/records/TreasureRecords.h"
 #include "core/records/UserInfo.h"
+#include "core/records/WelcomebackRecords.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Observable.h"
@@ -103,6 +104,7 @@ public:
     std::optional<TreasureResult_Json> treasureResult;
     std::optional<TreasureCheckInfo> treasureCheckInfo;
     std::optional<QuestResult_Json> gameResultQuest;
+    std::optional<ExtraQuestResult_Json> extraQuestreward;   // the last extra-box reward
     std::optional<ForceUpdate> forceUpdate;          // from the last version check
     struct IpApiData {
         std::string status;
@@ -111,6 +113,16 @@ public:
         DORVANE_RECORD(IpApiData, status, country, countryCode)
     };
     std::optional<IpApiData> ipAPIData;
+
+    // The 7-day welcome-back series, once a "get_dormant_info" result was read (the request
+    // itself comes with the event commands).
+    std::optional<WelcomebackRewardInfo> welcomebackOver7DaysRewardInfo;
+    bool IsWelcomebackOver7DaysUser() const {
+        return welcomebackOver7DaysRewardInfo && !welcomebackOver7DaysRewardInfo->rewardInfo.empty();
+    }
+    bool CanReceiveOver7DaysReward() const {
+        return welcomebackOver7DaysRewardInfo && welcomebackOver7DaysRewardInfo->can_receive == 1;
+    }
 
     // Replies above this size fail their attempt (a setting, in bytes).
     static constexpr std::string_view kMaxReplyBytesSetting = "server.max-reply-bytes";
@@ -204,12 +216,14 @@ public:
     void set_receiveHWShareReward(int received);
 
     std::vector<GameInfo_Json>* levelInfoList() const;   // the level records, index level - 1
-    std::vector<QuestInfo_Json>* questInfoList() const;   // null before any game data
-    void set_questInfoList(std::vector<QuestInfo_Json> list);
+    // The quest board: each null before any game data and while the server sent none;
+    // a setter given none makes that part absent.
+    std::vector<QuestInfo_Json>* questInfoList() const;
+    void set_questInfoList(std::optional<std::vector<QuestInfo_Json>> list);
     QuestBasicInfo_Json* questBasicInfo() const;
-    void set_questBasicInfo(QuestBasicInfo_Json info);
+    void set_questBasicInfo(std::optional<QuestBasicInfo_Json> info);
     QuestExtraInfo_Json* questExtraInfo() const;
-    void set_questExtraInfo(QuestExtraInfo_Json info);
+    void set_questExtraInfo(std::optional<QuestExtraInfo_Json> info);
     std::vector<tBoxGameInfo_Json>* tBoxlevelInfoList() const;
     void set_tBoxlevelInfoList(std::vector<tBoxGameInfo_Json> list);
     std::vector<tBoxSubGameInfo_Json>* tBoxsubLevelInfo() const;

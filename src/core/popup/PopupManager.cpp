@@ -14,6 +14,7 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "lobby/Lobby.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 
@@ -30,6 +31,11 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+
+// The gacha tutorial is an overlay of the lobby, not a popup of its own.
+void ShowGachaTutorial() {
+    if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
 
 struct PopupRoute {
@@ -93,7 +99,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", nullptr},
     {D::POPUP_COSTUME, "CostumePopup", nullptr},
-    {D::POPUP_GACHA_TUTORIAL, "Lobby", nullptr},             // Lobby::SetActiveGachaTutorial(true)
+    {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
