@@ -352,9 +352,8 @@ TEST_F(GoodsEarnManagerTest, ArrivalsInTheLobbyLandOnItsCounters) {
 }
 
 // Each counter's glow lights with its goods' first arrival, stays lit while they keep
-// arriving and fades out after the last one. Off until the lobby's counter glow is built (its
-// operations do nothing yet); it passes over a glow that shows its image while lit.
-TEST_F(GoodsEarnManagerTest, DISABLED_ArrivalsInTheLobbyLightTheMatchingCounter) {
+// arriving and fades out after the last one.
+TEST_F(GoodsEarnManagerTest, ArrivalsInTheLobbyLightTheMatchingCounter) {
     h.LoadScene(Lobby::kSceneName, LobbyScene::Build);
     Lobby* lobby = Lobby::Existing();
     ASSERT_NE(lobby, nullptr);
@@ -378,6 +377,9 @@ TEST_F(GoodsEarnManagerTest, DISABLED_ArrivalsInTheLobbyLightTheMatchingCounter)
         h.RunSeconds(kAround + kFlight + 0.05); // the first one is there
         EXPECT_TRUE(lobby->*c.lit);
         EXPECT_TRUE(c.glow->gameObject()->activeSelf());
+        h.RunSeconds(0.2); // the later goods keep it lit and fading in
+        EXPECT_TRUE(lobby->*c.lit);
+        EXPECT_GT(c.glow->color.a, 0.5f);
         h.RunSeconds(kAllArrived);
         EXPECT_FALSE(lobby->*c.lit) << "faded out after the last arrival";
         EXPECT_FALSE(c.glow->gameObject()->activeSelf());
