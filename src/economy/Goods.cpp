@@ -12,6 +12,7 @@
 #include "engine/Renderers.h"
 #include "engine/Templates.h"
 #include "engine/Tween.h"
+#include "lobby/LobbyScene.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 constexpr float kGoodSize = 56.f;
 constexpr float kFlashSize = 96.f;
 // Counter goods draw with this order when the lobby lifts them above its popups.
-constexpr int kLiftedSortingOrder = 30;
+constexpr int kLiftedSortingOrder = LobbyScene::kPopupSortingOrder + 1;
 
 // A uniformly random point of the unit disc (x and y).
 engine::Vector3 InsideUnitCircle() {

@@ -12,11 +12,13 @@
 #include "core/ui/ImageManager.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
 #include "engine/Renderers.h"
 #include "engine/StringFormat.h"
 #include "engine/Tween.h"
+#include "lobby/Lobby.h"
 
 namespace {
 
@@ -33,14 +35,6 @@ std::string_view CounterGoodName(Goods::Type type) {
     case Goods::Type::HEART: return GameConstant::FX_LIFE_ACQUIRE;
     case Goods::Type::COIN: return GameConstant::FX_COIN_ACQUIRE;
     default: return GameConstant::FX_MEDAL_ACQUIRE;
-    }
-}
-
-std::string_view CounterName(Goods::Type type) {
-    switch (type) {
-    case Goods::Type::HEART: return "heart";
-    case Goods::Type::COIN: return "coin";
-    default: return "medal";
     }
 }
 
@@ -81,9 +75,9 @@ void GoodsEarnManager::ShowEarnEffect(engine::GameObject* itemParent, Goods::Typ
         return;
     }
 
-    // The scene's item picture, or our placeholder when it brought none.
+    // The scene's item picture, or our placeholder when it brought none (looked up, never made).
     std::string sprite;
-    if (const ImageManager* images = ImageManager::Instance();
+    if (const ImageManager* images = engine::FindObjectOfType<ImageManager>();
         images && static_cast<std::size_t>(kind) < images->earnItemImage.size())
         sprite = images->earnItemImage[static_cast<std::size_t>(kind)];
     if (sprite.empty()) sprite = Goods::EarnItemSpriteName(type);
@@ -212,8 +206,24 @@ void GoodsEarnManager::OnCounterGoodArrived(const engine::Ref<engine::GameObject
     default: AudioManager::PlayEffect(SoundCommon::GET_MEDAL_UI, false); break;
     }
 
-    if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) {
-        // wired at merge: Lobby glow
-        engine::Debug::Log("[GoodsEarnManager] lobby glow of the " + std::string(CounterName(type)) + " counter");
+    // In the lobby, light the matching counter; each arrival restarts its fade-out wait. Only the
+    // lobby standing now: a good never makes one.
+    if (GameGlobalData::CURRENT_SCENE != GameGlobalData::LOBBY_SCENE) return;
+    Lobby* lobby = Lobby::Existing();
+    if (!lobby) return;
+    const GameVariables tuning = Tuning();
+    switch (type) {
+    case Goods::Type::HEART:
+        lobby->HeartAlphaInEffect(tuning.EarnHeartAlpha);
+        lobby->HeartAlphaOutEffect();
+        break;
+    case Goods::Type::COIN:
+        lobby->CoinAlphaInEffect(tuning.EarnCoinAlpha);
+        lobby->CoinAlphaOutEffect();
+        break;
+    default:
+        lobby->MedalAlphaInEffect(tuning.EarnMedalAlpha);
+        lobby->MedalAlphaOutEffect();
+        break;
     }
 }
