@@ -19,6 +19,7 @@
 #include "core/GameUtils.h"
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "economy/AdManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -1032,7 +1033,8 @@ void IngameStateManager::UpdateCoinUI() {
     if (isDirectScene) return;
     const NetworkManager* network = NetworkManager::Instance();
     const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
-    if (user && textCoin) textCoin->text = std::to_string(user->coin);
+    // Ad coins still on their way to the counter are not shown yet.
+    if (user && textCoin) textCoin->text = std::to_string(AdManager::DisplayedCoins(user->coin));
 }
 
 void IngameStateManager::ShowQueuedPopup(int popupID) {

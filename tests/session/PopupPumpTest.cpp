@@ -4,6 +4,7 @@
 #include "session/LevelEndTestFixture.h"
 
 #include "core/popup/POPUP_DEFINE.h"
+#include "economy/AdManager.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "support/ScriptedNetworkReachability.h"
 
@@ -181,6 +182,10 @@ TEST_F(PopupPumpTest, TheCountersFollowLivesAndCoins) {
     LifeManager::Instance()->life = 2;
     h.StepFrame();
     EXPECT_EQ(state.textCoin->text, "1234");
+    AdManager::pendingCoinDisplayOffset = 5; // an ad's coins not landed yet
+    h.StepFrame();
+    EXPECT_EQ(state.textCoin->text, "1229");
+    AdManager::pendingCoinDisplayOffset = 0;
     EXPECT_EQ(state.textLifeCount->text, "2");
     EXPECT_FALSE(state.infiniteLifeObj->activeSelf());
     LifeManager::Instance()->isFreeLife = 1;
