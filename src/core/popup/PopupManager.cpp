@@ -16,6 +16,8 @@
 #include "engine/TypeName.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
+#include "social/FBLoginPopup.h"
+#include "social/FBLoginSuccessPopup.h"
 
 namespace {
 
@@ -56,9 +58,9 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_RANKING, "RankingPopup", nullptr},
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
-    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", nullptr},
+    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
-    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", nullptr},
+    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
@@ -125,9 +127,9 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
-    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", nullptr},
+    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
-    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", nullptr},
+    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
@@ -202,6 +204,8 @@ void PopupManager::RegisterPopupTemplates() {
     const PopupTemplate templates[] = {
         TemplateOf<ConnetionPopup>(),
         TemplateOf<QuitPopup>(),
+        TemplateOf<FBLoginPopup>(),
+        TemplateOf<FBLoginSuccessPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
