@@ -1263,6 +1263,7 @@ void NetworkManager::SendCheckAuthWithFB(std::string, bool, bool showLoginPopups
 void NetworkManager::OnFailedWithFBLogin() {
     ShowLoadingAnimation(false, false);
     isShowConPopup = false;
+    engine::Debug::Log("[NetworkManager] the login's authentication failed");
     // No social login stays without the server login it was made for.
     if (FacebookManager* social = FacebookManager::Instance(); social && !social->fbAccessToken.empty())
         social->FBLogOut();

@@ -177,8 +177,14 @@ TEST_F(PortraitTest, AMarkerRespawnedBeforeItsPhotoArrivesShowsTheNewFriend) {
 }
 
 TEST_F(PortraitTest, LeagueBadgesAndHats) {
-    GameGlobalData::leagueStartLevel = 10;
     GameData(12, 3, engine::Json::array({{{"fb_uid", "4001"}, {"league_type", 2}}}));
+    GameGlobalData::leagueStartLevel = 10;
+    network->includeLeague = true;
+    ASSERT_NE(network->userInfo(), nullptr);
+    ASSERT_NE(network->friendsList(), nullptr);
+    ASSERT_EQ(network->friendsList()->size(), 1u);
+    network->userInfo()->league_type = 3;   // set by the league replies
+    network->friendsList()->front().league_type = 2;
     engine::GameObject* object = engine::GameObject::CreateUI("UserMarker");
     auto* marker = object->AddComponent<UserPicture>();
     marker->userPic = engine::Ref<engine::Image>(object->AddComponent<engine::Image>());

@@ -204,21 +204,29 @@ TEST_F(SocialLoginTest, AReturningDeviceAuthenticatesWhenTheSdkStartEnds) {
         std::optional<std::string> token;   // none: no check_auth
     };
     const Case cases[] = {
+        // The fresh device first: a returning case's game initialisation marks the device as returning.
+        {"fresh device", 0, true, true, std::nullopt},
         {"returning, logged in", 1, true, true, "tok-1"},
         {"returning, guest", 1, true, false, ""},
         {"returning, SDK failed", 1, false, true, ""},
-        {"fresh device", 0, true, true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        testing_support::ScopedSocialNetwork device;   // a device of its own: its SDK not started
+        device->token = "tok-1";
+        device->completeInitAtOnce = false;
+        device->initSucceeds = c.initSucceeds;
+        device->loggedIn = c.loggedIn;
+        for (FacebookManager* old : engine::FindObjectsOfType<FacebookManager>(true)) engine::Destroy(old->gameObject());
+        h.StepFrame();
+        ResetSingletonsForTest();
+        network = NetworkManager::Instance();
+        server.ClearRecord();
         LocalDataManager::Instance()->SetFirstTitleShow(c.firstTitleShow);
-        sdk->completeInitAtOnce = false;
-        sdk->initSucceeds = c.initSucceeds;
-        sdk->loggedIn = c.loggedIn;
         FacebookManager& social = StartManager();
         PumpFrames(3);
         EXPECT_TRUE(server.CheckAuthTokens().empty()) << "nothing before the SDK's start ends";
-        ASSERT_TRUE(sdk->CompleteInit(c.initSucceeds));
+        ASSERT_TRUE(device->CompleteInit(c.initSucceeds));
         EXPECT_EQ(social.isFBLogin, c.initSucceeds && c.loggedIn);
         EXPECT_EQ(social.isLaunchFunnel, c.initSucceeds);
         if (c.token) {
@@ -230,13 +238,8 @@ TEST_F(SocialLoginTest, AReturningDeviceAuthenticatesWhenTheSdkStartEnds) {
         }
         PumpUntil([this] { return network->CheckAuthSuccessed || server.CheckAuthTokens().empty(); });
         PumpFrames(20);
-        ResetSingletonsForTest();
+        engine::Destroy(social.gameObject());   // the next case starts its own manager
         h.StepFrame();
-        network = NetworkManager::Instance();
-        h.StepFrame();
-        PumpFrames(20);
-        server.ClearRecord();
-        sdk->graphPaths.clear();
     }
 }
 
@@ -261,11 +264,13 @@ TEST_F(SocialLoginTest, CompactAndSpacedPermissionRepliesGiveTheSameFlags) {
         EXPECT_TRUE(social.Permission_Publish_Actions);
         social.FBLogOut();
         GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
-        reachability->SetOnline(false);   // the login's check_auth is not the point here
         sdk->loginScript.push_back({Ok("{}"), true});
         social.CallFBLogin();
         EXPECT_TRUE(social.Permission_User_Friends) << "the button login's check reads it too";
-        reachability->SetOnline(true);
+        EXPECT_TRUE(social.Permission_Publish_Actions);
+        PumpUntil([this] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; });
+        engine::Destroy(social.gameObject());
+        h.StepFrame();
         ResetSingletonsForTest();
         h.StepFrame();
         network = NetworkManager::Instance();

@@ -100,6 +100,9 @@ void GameServerDouble::ClearRecord() {
     std::lock_guard lock(mutex_);
     posts_ = 0;
     envelopes_.clear();
+    socialMessages_.clear();
+    checkAuthTokens_.clear();
+    pictureRequests_.clear();
 }
 
 std::vector<std::vector<GameServerDouble::Command>> GameServerDouble::Envelopes() const {

@@ -102,7 +102,7 @@ public:
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
     std::vector<std::string> CommandNames() const;        // every command, in arrival order
-    void ClearRecord();                                   // forgets the posts so far
+    void ClearRecord();                                   // forgets the posts and requests so far
 
 private:
     struct Step {
