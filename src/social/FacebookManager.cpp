@@ -1199,7 +1199,10 @@ void FacebookManager::CancelReserveDownloadProfileImage(engine::Image* targetIma
 engine::Routine FacebookManager::DownloadProfileImage(engine::Ref<engine::Image> targetImage, std::string fbID,
                                                       std::string url) {
     const engine::Image* key = targetImage.get();
-    co_await GameUtils::WaitFor([this] { return CanIDownloadImage(); }, 0.1f);
+    // Waiters that end their quiet period in the same frame: the first one takes the downloader.
+    do {
+        co_await GameUtils::WaitFor([this] { return CanIDownloadImage(); }, 0.1f);
+    } while (!CanIDownloadImage());
     if (!dicLoadProfileImages.count(key)) co_return;
     isLoadingProfileImage = true;
     profileImageRunning_[key] = true;

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/GameConstant.h"
+#include "engine/FileSystem.h"
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
 #include "social/SocialFixture.h"
 
 namespace social_tests {
@@ -129,6 +132,46 @@ TEST_F(SocialRequestTest, ARefusedFriendListHandsNothingOverAndTakesTheSpinnerDo
     }
     EXPECT_EQ(handed, 0);
     EXPECT_GE(CountLog("Error()"), 2);
+}
+
+TEST_F(SocialRequestTest, RowPhotosOneAtATimeFromTheFileOrTheGraphHost) {
+    engine::GameObject* row = engine::GameObject::CreateUI("Row");
+    auto* image = row->AddComponent<engine::Image>();
+    image->sprite = "default";
+    // A photo already on the device is shown without a request.
+    const std::string stored = PictureBytes(33);
+    ASSERT_TRUE(engine::FileSystem::WriteAllBytes(*SocialId::PortraitFile("2001", ".jpg"),
+                                                  std::vector<std::uint8_t>(stored.begin(), stored.end()))
+                    .ok());
+    social->ReserveDownloadProfileImage("2001", server.GraphUrl() + "/2001/picture?width=50&height=50", image);
+    ASSERT_TRUE(PumpUntil([&] { return image->sprite != "default"; }));
+    EXPECT_TRUE(engine::RuntimeSprites::IsRuntimeSprite(image->sprite));
+    EXPECT_EQ(server.PictureRequests("2001"), 0);
+    EXPECT_TRUE(social->CanIDownloadImage());
+
+    // Reserved again for another friend before the first photo came: only the second shows.
+    server.ServePicture("2002", PictureBytes(44));
+    server.ServePicture("2003", PictureBytes(55));
+    image->sprite = "default";
+    social->ReserveDownloadProfileImage("2002", server.GraphUrl() + "/2002/picture?width=50&height=50", image);
+    social->ReserveDownloadProfileImage("2003", server.GraphUrl() + "/2003/picture?width=50&height=50", image);
+    ASSERT_TRUE(PumpUntil([&] { return image->sprite != "default" && social->dicLoadProfileImages.empty(); }));
+    EXPECT_EQ(server.PictureRequests("2002"), 0);
+    EXPECT_EQ(server.PictureRequests("2003"), 1);
+    EXPECT_TRUE(engine::FileSystem::Exists(*SocialId::PortraitFile("2003", ".jpg")));
+
+    // An address off the graph host, or an id that is not plain, fetches and stores nothing.
+    server.loopback().ClearRequests();
+    image->sprite = "default";
+    auto* other = engine::GameObject::CreateUI("Row2")->AddComponent<engine::Image>();
+    other->sprite = "default";
+    social->ReserveDownloadProfileImage("2004", "http://192.0.2.1/2004.jpg", image);
+    social->ReserveDownloadProfileImage("../2005", server.GraphUrl() + "/2005/picture", other);
+    PumpFrames(40);
+    EXPECT_EQ(image->sprite, "default");
+    EXPECT_EQ(other->sprite, "default");
+    EXPECT_EQ(server.loopback().RequestCount(), 0u);
+    EXPECT_TRUE(social->CanIDownloadImage());
 }
 
 } // namespace
