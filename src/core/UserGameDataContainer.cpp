@@ -99,9 +99,9 @@ void UserGameDataContainer::UpdateAfterInitialization() {
 
     FacebookManager* social = FacebookManager::Instance();
     if (social && appevent_daily_status == "1") social->SendAppEventPlayerState();
-    if (!questProcessList.empty()) {
+    if (questProcessList && !questProcessList->empty()) {
         if (social)
-            for (const QuestInfo_Json& quest : questProcessList)
+            for (const QuestInfo_Json& quest : *questProcessList)
                 social->SendAppEventQuestInfo(quest.qid, quest.q_order, quest.q_goal, quest.process_value,
                                               quest.q_goal_num, quest.q_reward_1_num, quest.q_reward_1, false, false);
         GameGlobalData::questProcessBy = 1;

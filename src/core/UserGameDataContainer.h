@@ -5,6 +5,7 @@
 //
 // A new saved field goes into the field list below at its place in the cache's key order.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,9 +54,10 @@ struct UserGameDataToSave {
     std::vector<GameOptionInfo_List> gameOptionList;
     std::vector<OptionInfo_List> optionList;   // server options, applied by GameDataManager
     std::vector<TutorialInfo_Json> tutorialList;
-    std::vector<QuestInfo_Json> questProcessList;
-    QuestBasicInfo_Json questBasicInfo;
-    QuestExtraInfo_Json questExtraInfo;
+    // The quest board; each part absent (written as null) when the server sent none.
+    std::optional<std::vector<QuestInfo_Json>> questProcessList;
+    std::optional<QuestBasicInfo_Json> questBasicInfo;
+    std::optional<QuestExtraInfo_Json> questExtraInfo;
     ShopList shopInfo;
     std::vector<PackageList_Json> packageList;
     std::vector<ItemList_Json> itemList;   // item catalogue with coin prices

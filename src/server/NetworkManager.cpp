@@ -21,6 +21,7 @@
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "events/MetaContentsManager.h"
+#include "lobby/Lobby.h"
 #include "server/InternetReachabilityWatcher.h"
 #include "server/OfflineDataManager.h"
 #include "session/IngameStateManager.h"
@@ -323,16 +324,14 @@ void NetworkManager::SendJsonListError(const std::string& cmd, int retryCount) {
 void NetworkManager::ShowLoadingAnimation(bool show, bool useLoadingBlocker) {
     const int scene = GameGlobalData::CURRENT_SCENE;
     const bool sceneHasDisplay = scene == GameGlobalData::LOBBY_SCENE || scene == GameGlobalData::INGAME_SCENE;
-    if (show) {
-        if (!sceneHasDisplay) return;
-        isNetWorking = true;
-        // The loading blocker (or popup blocker, without useLoadingBlocker) and the loading
-        // text land with the lobby and the level session, which own them.
-        static_cast<void>(useLoadingBlocker);
+    if (show && !sceneHasDisplay) return;
+    isNetWorking = show;
+    if (scene == GameGlobalData::LOBBY_SCENE) {
+        if (Lobby* lobby = Lobby::Existing()) lobby->ShowLoadingAnimation(show, useLoadingBlocker);
         return;
     }
-    isNetWorking = false;
-    // Hiding the loading blocker and text lands with the lobby and the level session.
+    // The play scene's loading blocker and text land with the level session, which owns them.
+    static_cast<void>(useLoadingBlocker);
 }
 
 void NetworkManager::OnFailed(int) { ShowLoadingAnimation(false, false); }
@@ -453,6 +452,11 @@ template <class M, class C>
 void SetView(std::string_view name, M C::*member, M value) {
     if (UserGameDataContainer* record = RecordForWrite(name)) record->*member = std::move(value);
 }
+// The value of an absent-able member, or none when the record or the value is absent.
+template <class M>
+M* PresentPart(std::optional<M>* part) {
+    return part && part->has_value() ? &**part : nullptr;
+}
 template <class M, class C>
 M ViewValue(M C::*member) {
     const UserGameDataContainer* record = Record();
@@ -467,18 +471,23 @@ void NetworkManager::set_userInfo(UserInfo_Jons value) {
 }
 std::vector<ItemList_Json>* NetworkManager::itemList() const { return View(&UserGameDataContainer::itemList); }
 std::vector<UserInfo_Jons>* NetworkManager::friendsList() const { return View(&UserGameDataContainer::friendsList); }
+// The quest board's parts may be absent: their views are then none as well.
 std::vector<QuestInfo_Json>* NetworkManager::questInfoList() const {
-    return View(&UserGameDataContainer::questProcessList);
+    return PresentPart(View(&UserGameDataContainer::questProcessList));
 }
-void NetworkManager::set_questInfoList(std::vector<QuestInfo_Json> value) {
+void NetworkManager::set_questInfoList(std::optional<std::vector<QuestInfo_Json>> value) {
     SetView("questInfoList", &UserGameDataContainer::questProcessList, std::move(value));
 }
-QuestBasicInfo_Json* NetworkManager::questBasicInfo() const { return View(&UserGameDataContainer::questBasicInfo); }
-void NetworkManager::set_questBasicInfo(QuestBasicInfo_Json value) {
+QuestBasicInfo_Json* NetworkManager::questBasicInfo() const {
+    return PresentPart(View(&UserGameDataContainer::questBasicInfo));
+}
+void NetworkManager::set_questBasicInfo(std::optional<QuestBasicInfo_Json> value) {
     SetView("questBasicInfo", &UserGameDataContainer::questBasicInfo, std::move(value));
 }
-QuestExtraInfo_Json* NetworkManager::questExtraInfo() const { return View(&UserGameDataContainer::questExtraInfo); }
-void NetworkManager::set_questExtraInfo(QuestExtraInfo_Json value) {
+QuestExtraInfo_Json* NetworkManager::questExtraInfo() const {
+    return PresentPart(View(&UserGameDataContainer::questExtraInfo));
+}
+void NetworkManager::set_questExtraInfo(std::optional<QuestExtraInfo_Json> value) {
     SetView("questExtraInfo", &UserGameDataContainer::questExtraInfo, std::move(value));
 }
 std::vector<tBoxGameInfo_Json>* NetworkManager::tBoxlevelInfoList() const {

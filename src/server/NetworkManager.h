@@ -106,6 +106,7 @@ public:
     std::optional<TreasureResult_Json> treasureResult;
     std::optional<TreasureCheckInfo> treasureCheckInfo;
     std::optional<QuestResult_Json> gameResultQuest;
+    std::optional<ExtraQuestResult_Json> extraQuestreward;   // the last extra-box reward
     std::optional<ForceUpdate> forceUpdate;          // from the last version check
     struct IpApiData {
         std::string status;
@@ -207,12 +208,14 @@ public:
     void set_receiveHWShareReward(int received);
 
     std::vector<GameInfo_Json>* levelInfoList() const;   // the level records, index level - 1
-    std::vector<QuestInfo_Json>* questInfoList() const;   // null before any game data
-    void set_questInfoList(std::vector<QuestInfo_Json> list);
+    // The quest board: each null before any game data and while the server sent none;
+    // a setter given none makes that part absent.
+    std::vector<QuestInfo_Json>* questInfoList() const;
+    void set_questInfoList(std::optional<std::vector<QuestInfo_Json>> list);
     QuestBasicInfo_Json* questBasicInfo() const;
-    void set_questBasicInfo(QuestBasicInfo_Json info);
+    void set_questBasicInfo(std::optional<QuestBasicInfo_Json> info);
     QuestExtraInfo_Json* questExtraInfo() const;
-    void set_questExtraInfo(QuestExtraInfo_Json info);
+    void set_questExtraInfo(std::optional<QuestExtraInfo_Json> info);
     std::vector<tBoxGameInfo_Json>* tBoxlevelInfoList() const;
     void set_tBoxlevelInfoList(std::vector<tBoxGameInfo_Json> list);
     std::vector<tBoxSubGameInfo_Json>* tBoxsubLevelInfo() const;

@@ -366,10 +366,10 @@ static_assert(kQuestCounterOfKind[61] == &G::quest_pink_block_remove);
 bool IsFrontierClearKind(int kind) { return kind == 1 || kind == 52; }
 
 // The quest list of the game data (what NetworkManager::questInfoList reads); none before
-// any game data.
+// any game data and while the server sent none.
 const std::vector<QuestInfo_Json>* QuestList() {
     const UserGameDataContainer* record = GameDataManager::GameData();
-    return record ? &record->questProcessList : nullptr;
+    return record && record->questProcessList ? &*record->questProcessList : nullptr;
 }
 
 } // namespace

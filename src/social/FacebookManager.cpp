@@ -745,6 +745,36 @@ void FacebookManager::SendAppEventFBLOGIN(std::string_view locationString, int c
     SendAppEvent("FB_LOGIN_INDUCEMENT_FUNNEL_M", 0.0f, parameters);
 }
 
+void FacebookManager::FanPageAppEvent(std::string_view step) {
+    const NetworkManager* network = NetworkManager::Instance();
+    const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
+    EventParameters parameters;
+    parameters.Set("STEPS", std::string(step));
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
+    parameters.Set("DID_PLAYER_EVER_PAY", std::string(user && user->pay_count > 0 ? "YES" : "NO"));
+    int minutes = 0;
+    if (GameGlobalData::SessionStartTime) {
+        const std::int64_t nowMicros = engine::Time::UtcNowMicros() +
+                                       std::int64_t{engine::Time::LocalUtcOffsetSeconds()} * 1'000'000;
+        const auto since = std::chrono::microseconds{nowMicros} - GameGlobalData::SessionStartTime->time_since_epoch();
+        minutes = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(since).count() / 60);
+    }
+    parameters.Set("PLAYER_MINUTES_SINCE_SESSION_START", minutes);
+    SendAppEvent("LIKE_BUTTON_CLICK_M", 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventOFFHVUID() {
+    if (isSendOff) return;
+    isSendOff = true;
+    const NetworkManager* network = NetworkManager::Instance();
+    const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
+    const bool known = user && !user->hv_uid.empty() && user->hv_uid != "none" && user->hv_uid != "off";
+    EventParameters parameters;
+    parameters.Set("HV_UID", std::string(known ? "OK" : "off"));
+    SendAppEvent("OFF_HV_UID", 0.0f, parameters);
+}
+
 void FacebookManager::SendAppEventCoppa(int popupState) {
     using AppEventParam::AppEventParameters;
     using AppEventParam::ParamType;

@@ -99,6 +99,11 @@ public:
     void SendAppEventUpdatePopup(std::string_view type, std::string_view clicked);
     // "FB_LOGIN_INDUCEMENT_FUNNEL_M": a login prompt shown (0) or pressed (1; the title's guest 2).
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
+    // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.
+    void FanPageAppEvent(std::string_view step);
+    // "OFF_HV_UID": once a run, whether the player's server id is known ("OK") or not ("off").
+    void SendAppEventOFFHVUID();
+    bool isSendOff = false;
     // "AGE_POPUP_M": the birth-date popup shown (0) or its OK (1).
     void SendAppEventCoppa(int popupState);
     // "GDPR_USER_CHECKED": the consent popup shown (0) or accepted (1).

@@ -14,6 +14,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "lobby/LobbyScene.h"
 #include "social/FacebookManager.h"
 #include "title/Login.h"
 
@@ -22,11 +23,7 @@ void GameStart::Build(engine::Scene& /*scene*/) { engine::GameObject::Create("Ga
 void GameStart::RegisterScenes() {
     engine::SceneManager::RegisterScene(std::string(kSceneName), &GameStart::Build);
     engine::SceneManager::RegisterScene(std::string(Login::kSceneName), &Login::Build);
-    // The lobby's objects come with the lobby; until then it is an empty scene.
-    engine::SceneManager::RegisterScene(std::string(Login::kLobbySceneName), [](engine::Scene&) {
-        GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
-        engine::Debug::Log("[Lobby] the lobby scene is empty in this build");
-    });
+    LobbyScene::Register();
 }
 
 void GameStart::Start() {

@@ -38,6 +38,7 @@ protected:
     // The lives manager after the title scene started it, with game data loaded.
     LifeManager& Start() {
         GameDataManager::Instance()->gameDataContainer = UserGameDataContainer{};
+        GameDataManager::Instance()->gameDataContainer->questBasicInfo.emplace();   // a quest board to count down
         NetworkManager::Instance();
         LifeManager* lives = LifeManager::Instance();
         h.StepFrame();
@@ -61,8 +62,8 @@ TEST_F(AppClockTest, ServerCountdownsTakeWholeSecondsOnceMoreThanOneGatheredAndD
         std::function<double()> get;
     };
     const Case cases[] = {
-        {"new quests", [](int v) { Data().questBasicInfo.newQuestRemainTime = v; },
-         [] { return Data().questBasicInfo.newQuestRemainTime; }},
+        {"new quests", [](int v) { Data().questBasicInfo->newQuestRemainTime = v; },
+         [] { return Data().questBasicInfo->newQuestRemainTime; }},
         {"coin sale", [](int v) { Data().coinSaleInfo.remain_time = v; }, [] { return Data().coinSaleInfo.remain_time; }},
         {"treasure box", [](int v) { NetworkManager::Instance()->set_tBoxRemainTime(v); },
          [] { return NetworkManager::Instance()->tBoxRemainTime(); }},
@@ -136,12 +137,12 @@ TEST_F(AppClockTest, TheStopFlagHaltsRefreshesAndCountdownsButNotTheTick) {
     lives.OnTicking.Add(&CountTick);
     lives.life = 2;
     lives.lastLifeTick = GameUtils::POSIX();
-    Data().questBasicInfo.newQuestRemainTime = 100;
+    Data().questBasicInfo->newQuestRemainTime = 100;
     lives.isPure = true;
     Step(1.5);
     Step(2500);
     EXPECT_EQ(lives.life, 2);
-    EXPECT_EQ(Data().questBasicInfo.newQuestRemainTime, 100);
+    EXPECT_EQ(Data().questBasicInfo->newQuestRemainTime, 100);
     EXPECT_EQ(ticks, (std::vector<int>{1, 2500}));
 }
 

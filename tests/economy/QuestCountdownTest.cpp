@@ -36,6 +36,7 @@ TEST_F(QuestCountdownTest, RunningOutAsksForNewQuestsOnceAndWaitsADay) {
                             {"questExtraInfo", {{"extraGoalNum", 3}, {"extraGoalProcess", 1}}}};
     });
     GameDataManager::Instance()->gameDataContainer = UserGameDataContainer{};
+    GameDataManager::Instance()->gameDataContainer->questBasicInfo.emplace();
     LifeManager* lives = LifeManager::Instance();
     h.StepFrame();
     lives->StartLifeManager();
@@ -48,7 +49,7 @@ TEST_F(QuestCountdownTest, RunningOutAsksForNewQuestsOnceAndWaitsADay) {
     Step(0.6);   // 1.2 s gathered: 0.4 - 1 runs out
     EXPECT_DOUBLE_EQ(board->newQuestRemainTime, 86400);
 
-    ASSERT_TRUE(PumpUntil([&] { return network->questInfoList()->size() == 3u; }));
+    ASSERT_TRUE(PumpUntil([&] { return network->questInfoList() && network->questInfoList()->size() == 3u; }));
     PumpFrames(10);
     EXPECT_EQ(CountOf("quest_process"), 1);
     for (const auto& envelope : server.Envelopes()) {

@@ -50,8 +50,7 @@ protected:
 
     void SetQuests(std::vector<int> goals) {
         if (!GameDataManager::Instance()->gameDataContainer) SetLevelReached(1);
-        auto& quests = GameDataManager::Instance()->gameDataContainer->questProcessList;
-        quests.clear();
+        auto& quests = GameDataManager::Instance()->gameDataContainer->questProcessList.emplace();
         for (int goal : goals) {
             QuestInfo_Json quest;
             quest.q_goal = goal;

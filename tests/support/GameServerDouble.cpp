@@ -364,6 +364,10 @@ void GameServerDouble::InstallProtocol() {
         engine::Json item = engine::Json::object();
         item["success"] = true;
         item["result"] = engine::Json::object();
+        if (account->questBoard && account->questBoard->is_object()) {
+            for (const auto& [key, value] : account->questBoard->items()) item[key] = value;
+            return item;
+        }
         item["questProcessInfo"] = engine::Json::array();
         item["questBasicInfo"] = {{"quest_status_code", 1}};
         item["questExtraInfo"] = {{"extraGoalNum", 3}, {"extraGoalProcess", 1}};

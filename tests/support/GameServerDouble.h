@@ -41,6 +41,9 @@ public:
         std::vector<engine::Json> results;   // "game_end" params as they arrived, online or replayed
         // Every entry of every accepted "game_offline_sync", by list name, in arrival order.
         std::map<std::string, std::vector<engine::Json>> synced;
+        // What "quest_process" answers beside "result": the board's keys as scripted (a key
+        // left out stays out of the reply). Unset: an empty board.
+        std::optional<engine::Json> questBoard;
     };
 
     struct Command {

@@ -48,9 +48,11 @@ public:
     // Kept for the scenes that still name it; there is no picture behind it.
     std::string GetImageName(int color, int blockType, int obstacleType);
 
-private:
-    // A table the scene left too short is a content error: no picture, and one line per table.
+    // Entry `index` of a table. A table the scene left too short is a content error: no
+    // picture, and one line per table.
     std::string SpriteAt(const SpriteTable& table, std::string_view tableName, int index);
+
+private:
     static int GradeIndex(std::string_view grade);
 
     std::set<std::string_view> reportedShortTables_;

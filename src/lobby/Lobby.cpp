@@ -1,0 +1,858 @@
+#include "lobby/Lobby.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "analytics/consent/CoppaGDPRChecker.h"
+#include "analytics/events/AppEventInfo.h"
+#include "analytics/events/PerformanceChecker.h"
+#include "core/GameConstant.h"
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/GameUtils.h"
+#include "core/LocalDataManager.h"
+#include "core/UserGameDataContainer.h"
+#include "core/Version_PL.h"
+#include "core/audio/AudioManager.h"
+#include "core/audio/SoundCommon.h"
+#include "core/locale/LocaleManager.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
+#include "core/popup/QuitPopup.h"
+#include "economy/LifeManager.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Input.h"
+#include "engine/KeyValueStore.h"
+#include "engine/StringFormat.h"
+#include "engine/Time.h"
+#include "events/CrossPromotionManager.h"
+#include "events/EventSaleManager.h"
+#include "events/MetaContentsManager.h"
+#include "events/NoticeInfo.h"
+#include "events/OneClearBoosterInfo.h"
+#include "events/OptimoveTargeting.h"
+#include "server/NetworkManager.h"
+#include "social/FacebookManager.h"
+
+namespace {
+
+using G = GameGlobalData;
+using D = POPUP_DEFINE;
+
+constexpr std::string_view kLastPlayDay = "last_play_day";
+constexpr std::string_view kTodaySession = "today_session";
+constexpr std::string_view kRegSinceAgo = "RegSinceAgo";
+
+NetworkManager* Net() { return NetworkManager::Instance(); }
+
+const UserInfo_Jons* User() {
+    const NetworkManager* network = Net();
+    return network ? network->userInfo() : nullptr;
+}
+
+// The player's level reached; 0 before any game data.
+int Level() {
+    const UserInfo_Jons* user = User();
+    return user ? user->game_level : 0;
+}
+
+LocalDataManager* Local() { return LocalDataManager::Instance(); }
+
+bool Reachable() { return !NetworkManager::IsOffLine(); }
+
+void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
+    if (engine::GameObject* live = object.get(); live && live->activeSelf() != active) live->SetActive(active);
+}
+
+bool IsActive(const engine::Ref<engine::GameObject>& object) {
+    const engine::GameObject* live = object.get();
+    return live && live->activeSelf();
+}
+
+void SetText(const engine::Ref<engine::Text>& label, std::string text) {
+    if (engine::Text* live = label.get()) live->text = std::move(text);
+}
+
+engine::GameObject* ObjectOf(const engine::Ref<engine::Text>& label) {
+    engine::Text* live = label.get();
+    return live ? live->gameObject() : nullptr;
+}
+
+void SetTextActive(const engine::Ref<engine::Text>& label, bool active) {
+    if (engine::GameObject* object = ObjectOf(label); object && object->activeSelf() != active)
+        object->SetActive(active);
+}
+
+std::string TwoDigits(int value) { return value < 10 ? "0" + std::to_string(value) : std::to_string(value); }
+
+// d, "D ", hh:MM:SS.
+std::string LongForm(int t) {
+    const int hours = t / 3600;
+    return std::to_string(hours / 24) + "D " + TwoDigits(hours % 24) + ":" + TwoDigits((t / 60) % 60) + ":" +
+           TwoDigits(t % 60);
+}
+
+// HH:MM:SS, hours not wrapped.
+std::string ShortForm(int t) {
+    return TwoDigits(t / 3600) + ":" + TwoDigits((t / 60) % 60) + ":" + TwoDigits(t % 60);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// creation, scene start, destruction
+
+Lobby* Lobby::Existing() {
+    const auto found = engine::FindObjectsOfType<Lobby>();
+    return found.empty() ? nullptr : found.front();
+}
+
+void Lobby::Awake() {
+    G::CURRENT_SCENE = G::LOBBY_SCENE;
+    G::CheckingLeagueReward = false;
+    PerformanceChecker::SendAppEvent(PerformanceChecker::EnterBy());
+    isAlreadyShowQuestPopup = false;
+    if (LocaleManager* locale = LocaleManager::Instance()) locale->SubscribeLocaleChange(this, &Lobby::OnLocaleChange);
+    // Nothing sets isPlayerEverPlayLevel yet, so this pause never takes effect.
+    if (G::isPlayerEverPlayLevel) waitUpdatePopups = true;
+}
+
+void Lobby::Start() { StartScene(); }
+
+void Lobby::StartScene() {
+    const int level = Level();
+
+    // 1. The store, when it is not ready and the network is there.
+    if (Reachable()) {
+        // wired at merge: InAppStore
+        engine::Debug::Log("[Lobby] the store stand-in is initialised here once it is in the build");
+    }
+    // 2.
+    engine::Debug::Log("[Lobby] CrossPromotionManager::CheckStudioCrossPromotion lands with \"Events and offers\"");
+    // 3.
+    FirstShowPopupList.clear();
+    // 4., 5.
+    SyncLocalFlagData();
+    if (CoppaGDPRChecker* coppa = CoppaGDPRChecker::Instance()) coppa->SyncToServer();
+    // 6., 7.
+    InitOptimoveTargeting();
+    // EventSaleManager::StartUp lands with "Events and offers".
+    CheckEventSale();
+    // 8.
+    CheckWelcomebackEvent();
+    CheckWelcomeBackOver7Days();
+    // 9. The first-run funnel's first-lobby flag lands with "The analytics catalogue".
+    G::SetHardLevelLoaderType(HardLevelLoaderType::NONE);
+    // 10. Gacha status.
+    const int gachaThreshold = G::gacha_start_level - (G::isClearLevel ? 1 : 0);
+    if (level >= gachaThreshold && !G::isSuccessGachaNetwork) {
+        // NetworkManager::GetGatchStatus lands with "Costumes and gacha"; its reply calls CheckGachaTutorial.
+        engine::Debug::Log("[Lobby] gacha status request: NetworkManager::GetGatchStatus is not in this build yet");
+    }
+    // 11.
+    InitOneClear();
+    InitNotice();
+    CheckFanPage();
+    // 12.
+    G::ShowQuitInterstitial = false;
+    G::ShowCloseInterstitial = false;
+    // 13.
+    if (level <= 4)
+        if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventOFFHVUID();
+    // 14.
+    G::crystalAccess = G::CrystalAccess::NONE;
+    // 15.
+    InitPopupManagement();
+    // 16.
+    if (G::updateExist)
+        if (NetworkManager* network = Net()) network->SendCheckVersionOnly();
+    // 17.
+    repeatStop = false;
+    G::leagueJoinComplete = false;
+    SetActive(BunnyAniObject, false);
+    for (const auto& icon : leagueGradeIcons) SetActive(icon, false);
+    // 18.
+    InitCrossPromotion();
+    // 19.
+    for (const auto* glow : {&imgCoinAlpha, &imgHeartAlpha, &imgMedalAlpha})
+        if (engine::Image* image = glow->get()) image->gameObject()->SetActive(false);
+    // 20. Review state upgrade.
+    if (LocalDataManager* local = Local();
+        local && local->GetWriteReviewState() == GameConstant::REVIEW_STATE_NOT_REACH_LEVEL &&
+        level > G::review_first_level + 1)
+        local->SetWriteReviewState(GameConstant::REVIEW_STATE_NOT_WRITE_REVIEW);
+    // 21., 22.
+    InitLeague();
+    CheckOneClearOneDay();
+    // 23.
+    SetQuestButton(IsQuestActive());
+    SetActive(LoadingTextAni, false);
+    // 24.
+    ApplyTabletLayout();
+    // 25.
+    const Version_PL* version = Version_PL::Instance();
+    if (version && version->isDevVersion) {
+        SetActive(devLabel, G::isCheat);
+        if (G::isCheat)
+            if (NetworkManager* network = Net()) SetText(devLabelText, "Dev Version : " + network->mapVersionStr);
+    } else if (G::isRealServerCheat) {
+        SetActive(cheatPanel, true);
+    }
+    // 26.
+    SetActive(LoadingBlocker, false);
+    // The engine feeds one pointer: multi-touch is off already.
+    // 27.
+    SetTopUI();
+    // 28. Send-life offer.
+    if (G::popupSession > 1 && G::popupSession % 2 == 0 && G::NowPlayLevel == 0 && !G::isTreasureMap &&
+        level >= G::send_life_level)
+        ShowSendHeartPopup();
+    // 29.
+    ShowFBInducementPopup();
+    // 30. Retention events.
+    if (const UserInfo_Jons* user = User())
+        if (FacebookManager* social = FacebookManager::Instance()) {
+            const int since = user->reg_since_ago;
+            if (!social->isFirstAppEvent && since == 0) social->AppsFlyerRetentionEvent("hv_retention_d0");
+            if (since == 1) social->AppsFlyerRetentionEvent("hv_retention_d1");
+            if (since == 2) social->AppsFlyerRetentionEvent("hv_retention_d2");
+            if (social->isFBLogin && since <= 3) social->AppsFlyerRetentionEvent("af_login");
+        }
+    // 31.
+    Set3QuestsComplete();
+    CheckReviewPopup();
+    ShowFacebookLoginSuccessPopup();
+    // 32. MiniMap::Initialize lands with "Lobby II".
+    // 33. Map choice.
+    if (G::isTreauseLevel) {
+        AppEventInfo::timeSpent().SetWhere(TimeSpent::WHERE::Lobby);
+        G::isTreasureMap = true;
+        ActiveTreasureMap(true);
+        SetActive(levelMapLight, false);
+        SetActive(treasureLight, true);
+        engine::Debug::Log("[Lobby] TreasureboxManager::SetTreasureStage lands with \"The treasure map\"");
+        SetUITreasure(true);
+    } else {
+        AppEventInfo::timeSpent().SetWhere(TimeSpent::WHERE::Lobby);
+        G::isTreasureMap = false;
+        AudioManager::PlayBGM(G::lobbyBGMIDX == 0 ? SoundCommon::LOBBY_BGM : SoundCommon::LOBBY_BGM_2, true);
+        ActiveTreasureMap(false);
+        SetActive(levelMapLight, true);
+        SetActive(treasureLight, false);
+        SetUITreasure(false);
+        if (!G::isClearLevel) CheckCompleteQuestForLobby();
+    }
+    // 34.
+    CheckTresureButton();
+    // 35. The targeted offer by play count lands with "Events and offers".
+    // 36. Event sale or starter pack (EventSaleManager::IsEventOn lands with "Events and offers": off).
+    ShowStarterPackPopup();
+    // 37., 38.
+    SetActive(challengeButton, false);
+    CheckNotice();
+    // 39.
+    LobbyStartComplete = true;
+}
+
+void Lobby::OnDestroy() {
+    if (LocaleManager* locale = LocaleManager::Existing()) locale->UnsubscribeLocaleChange(this, &Lobby::OnLocaleChange);
+    std::vector<std::function<void()>> actions = std::move(OnDestroyActions);
+    OnDestroyActions.clear();
+    for (auto& action : actions)
+        if (action) action();
+}
+
+void Lobby::OnLocaleChange() {
+    LocaleManager* locale = LocaleManager::Instance();
+    if (!locale) return;
+    locale->UpdateFont(TboxTimeText.get());
+    locale->UpdateFont(TboxUnlockText.get());
+    SetText(TboxUnlockText, engine::Format(locale->GetStr("Popup_Title_Level_Info"), G::treasure_start_level));
+}
+
+bool Lobby::IsTabletRatio(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    const double ratio = std::round(static_cast<double>(width) / height * 1000.0) / 1000.0;
+    return std::abs(ratio - 0.75) < 1e-9;
+}
+
+void Lobby::ApplyTabletLayout() {
+    if (!IsTabletRatio(engine::Application::screenWidth(), engine::Application::screenHeight())) return;
+    const auto place = [](const engine::Ref<engine::GameObject>& object, engine::Vector2 position) {
+        if (engine::GameObject* live = object.get()) live->transform().rectData().anchoredPosition = position;
+    };
+    place(bottomBar, {-92.f, 640.f});
+    place(topBar, {-100.f, -10.f});
+    place(miniMapButton, {492.f, -492.8f});
+    place(miniMapFrame, {469.f, -525.2f});
+    place(UIOneTryBtn, {560.f, 385.f});
+    place(fanPageButton, {463.f, -375.1f});
+    place(crossPromotionButton, {-18.f, -111.f});
+}
+
+// ---------------------------------------------------------------------------------------------
+// session count
+
+void Lobby::InitPopupManagement() {
+    if (G::popupSessionChecked) return;
+    G::popupSessionChecked = true;
+    const int day = engine::Prefs::GetInt(kRegSinceAgo, 0);
+    const int last = engine::Prefs::GetInt(kLastPlayDay, 0);
+    int session = engine::Prefs::GetInt(kTodaySession, 0) + 1;
+    G::popupSession = session;
+    if (day != last) {
+        engine::Prefs::SetInt(kLastPlayDay, day);
+        G::popupSession = 1;
+        session = 1;
+    }
+    engine::Prefs::SetInt(kTodaySession, session);
+}
+
+// ---------------------------------------------------------------------------------------------
+// per frame
+
+void Lobby::Update() {
+    CheckStartUpPopupList();
+    SetTopUI();
+    SetLeagueUI();
+    CheckGachaStatus();
+
+    if (!D::IsDisplayed() && !D::IsEmpty() && !waitUpdatePopups) {
+        const int next = D::GetNextPopup();
+        if (PopupManager* popups = PopupManager::Instance()) popups->Showpopup(next);
+    } else if (D::POPUP_STATE() == D::POPUP_LEAGUERANKING && !D::IsEmpty()) {
+        const int peek = D::PeekPopup();
+        if (peek == D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER || peek == D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER) {
+            D::GetNextPopup();
+            // LeagueInformPopup::ShowPopup(5 or 4) lands with "Leagues and the one-clear streak's popups".
+            engine::Debug::Log(engine::Format("[POPUP] Showpopup {0} : LeagueInformPopup is not in this build yet",
+                                              peek));
+        }
+    }
+    HandleKeys();
+}
+
+void Lobby::HandleKeys() {
+    const Version_PL* version = Version_PL::Instance();
+    const bool dev = version && version->isDevVersion;
+    if (dev && engine::Input::GetKeyDown(engine::KeyCode::G))
+        engine::Debug::LogError("now : " + std::to_string(D::POPUP_STATE()));
+
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+        const NetworkManager* network = Net();
+        if (network && network->isNetWorking) return; // a request holds the screen
+        if (D::IsDisplayed()) {
+            if (PopupManager* popups = PopupManager::Instance()) popups->ClosePopup(D::POPUP_STATE());
+        } else if (G::isTreasureMap) {
+            CilckTreasureBoxButton();
+        } else if (QuitPopup* quit = QuitPopup::Instance()) {
+            quit->ShowPopup();
+        }
+    }
+
+    if (!dev) return;
+    if (engine::Input::GetKeyDown(engine::KeyCode::A)) {
+        engine::Debug::Log("run!");
+        if (LocalDataManager* local = Local()) local->InitOneDayFBData();
+    }
+    if (engine::Input::GetKeyDown(engine::KeyCode::S)) {
+        engine::Debug::Log("run!");
+        if (LocalDataManager* local = Local()) local->InitOneDaySPData();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// the start-up offer rule and the orderings
+
+void Lobby::OfferPopup(int popupID) {
+    if (G::isCheckedGameStartUpPopup)
+        D::Add(popupID);
+    else
+        FirstShowPopupList.push_back(popupID);
+}
+
+void Lobby::AddFirstShowPopupList(int popupID) {
+    if (std::find(FirstShowPopupList.begin(), FirstShowPopupList.end(), popupID) == FirstShowPopupList.end())
+        FirstShowPopupList.push_back(popupID);
+}
+
+void Lobby::CheckStartUpPopupList() {
+    if (G::isCheckedGameStartUpPopup) return;
+    G::isCheckedGameStartUpPopup = true;
+    // Releasing the stage map (StageManager::isPicMove, the scroll) lands with "Lobby II".
+    OrderingStartUpPopups();
+}
+
+void Lobby::PushLastPopup(const std::vector<int>& listOrderTable, int popupID) {
+    if (std::find(listOrderTable.begin(), listOrderTable.end(), popupID) != listOrderTable.end())
+        D::PushLast(popupID);
+}
+
+void Lobby::OrderingStartUpPopups() {
+    if (G::isTreasureMap) FirstShowPopupList.clear();
+    if (G::isClearLevel) return; // the walk to the next level takes over
+    const std::vector<int>& order = G::listGameStartUpPopupIDs;
+    const int level = Level();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const int v = *it;
+        switch (v) {
+        case D::POPUP_LEVELINFO:
+            if (level <= G::GameMaxLevel && !G::isTreasureMap) {
+                G::NowPlayLevel = level;
+                D::PushLast(D::POPUP_LEVELINFO);
+            }
+            break;
+        case D::POPUP_WELCOMEBACK:
+            for (int id : {65, 74, 75}) PushLastPopup(FirstShowPopupList, id);
+            break;
+        case D::POPUP_LEAGUEREJOIN:
+            for (int id = 27; id <= 35; ++id) PushLastPopup(FirstShowPopupList, id);
+            break;
+        case D::POPUP_CROWN_REWARD:
+            for (int id : {86, 87, 88}) PushLastPopup(FirstShowPopupList, id);
+            break;
+        case D::POPUP_MIRELHAPPINESS:
+            PushLastPopup(FirstShowPopupList, D::POPUP_MIRELHAPPINESS);
+            break;
+        default:
+            PushLastPopup(FirstShowPopupList, v);
+            break;
+        }
+    }
+}
+
+bool Lobby::CanProceedEndPopupSequence() const { return LobbyStartComplete && !G::CheckingLeagueReward; }
+
+void Lobby::StartLevelEndPopupSequence() {
+    if (CanProceedEndPopupSequence()) {
+        OrderingLevelEndPopups();
+        waitUpdatePopups = false;
+        return;
+    }
+    engine::Ref<Lobby> self(this);
+    StartCoroutine(WaitForLobbyStartComplete([self] {
+        if (Lobby* live = self.get()) {
+            live->OrderingLevelEndPopups();
+            live->waitUpdatePopups = false;
+        }
+    }));
+}
+
+engine::Routine Lobby::WaitForLobbyStartComplete(std::function<void()> OnCompleted) {
+    while (!CanProceedEndPopupSequence()) co_await engine::NextFrame{};
+    if (OnCompleted) OnCompleted();
+}
+
+void Lobby::OrderingLevelEndPopups() {
+    if (!G::isPlayerEverPlayLevel) {
+        engine::Debug::Log("[Popup] LevelEnd - Never play levels... ");
+        return;
+    }
+    if (!G::isCheckedGameStartUpPopup) {
+        engine::Debug::Log("[Popup] LevelEnd - Not finish StartUp Popups... ");
+        return;
+    }
+    if (G::isTreasureMap) return;
+    engine::Debug::Log("Before");
+    D::Print();
+    const std::vector<int>& order = G::listLevelEndPopupIDs;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const int v = *it;
+        switch (v) {
+        case 6:
+        case 36:
+        case 39:
+        case 49:
+        case 52:
+        case 67:
+        case 73:
+        case 77:
+        case 87:
+        case 89: D::MoveLast(v); break;
+        case D::POPUP_LEAGUEREJOIN:
+            for (int id = 27; id <= 35; ++id) D::MoveLast(id);
+            break;
+        case D::POPUP_REVIEW:
+            CheckReviewPopup();
+            D::MoveLast(D::POPUP_REVIEW);
+            break;
+        default: break;
+        }
+    }
+    engine::Debug::Log("After");
+    D::Print();
+}
+
+void Lobby::CheckLeaguePopup(int popupID, bool isImediatlyShow) {
+    engine::Debug::Log("popupID" + std::to_string(popupID));
+    if (!G::isCheckedGameStartUpPopup)
+        FirstShowPopupList.push_back(popupID);
+    else if (isImediatlyShow)
+        D::AddFirst(popupID);
+    else
+        D::Add(popupID);
+}
+
+// ---------------------------------------------------------------------------------------------
+// level start
+
+void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
+    // The marker walk (StageManager::isPicMove), the pre-level popup's tween
+    // (LevelInfoPopup::IsTweening), the bunny quest popup's tween and a pending league rejoin
+    // refuse too; they land with "Lobby II", "Quests and the daily mission" and "Leagues...".
+    if (level > G::GameMaxLevel) return;
+    // StageManager::moveNextLevelFlag = false lands with "Lobby II".
+    if (NetworkManager* network = Net()) network->ShowLoadingAnimation(false, false);
+    G::NowPlayLevel = level;
+    G::NowPlayLevelSuccess = false;
+    if (D::IsDisplayed() || D::IsContain(D::POPUP_LEVELINFO)) return;
+
+    if (!moveOnNextLevel) {
+        const LifeManager* lives = LifeManager::Instance();
+        const int life = lives ? lives->life : 0;
+        D::Add(D::POPUP_LEVELINFO);
+        if (G::NowPlayLevel >= G::start_item_use_level && G::recommed_retry_count >= G::start_item_use_buy_count &&
+            life == 1)
+            D::Add(D::POPUP_ITEMRECOMMEND);
+        return;
+    }
+
+    D::Add(D::POPUP_LEVELINFO);
+    CheckQuestPopup();
+    CheckStarterpackPopup();
+    // The league popup kept back by the walk (StageManager::leaguePopupNum) lands with "Lobby II".
+    CheckReviewPopup();
+    const FacebookManager* social = FacebookManager::Instance();
+    if (isShowFBLogin && social && social->isFirstAppEvent && !social->isFBLogin) {
+        G::FBLoginAppEventString = "Long_Player_First";
+        D::Add(D::POPUP_FACEBOOKLOGIN);
+    }
+    // StarterPackPopup::setAppEventPayload lands with "Shops"; NetworkManager::CheckOneDayStarterPack
+    // with "Results and continues".
+    engine::Debug::Log("[Lobby] starter pack after the walk: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    // The one-clear step-up popup (OneClearBoosterInfo::IsAvailable) lands with "Progression I".
+    // The item tutorials (StageManager::CheckItemTutorial) land with "Lobby II".
+}
+
+void Lobby::CheckStarterpackPopup() {
+    for (int level : G::listStarterPackShowLevel)
+        if (level == G::NowPlayLevel) {
+            // NetworkManager::CheckStarterPack(7) lands with "Results and continues".
+            engine::Debug::Log("[Lobby] NetworkManager::CheckStarterPack(7) is not in this build yet");
+        }
+}
+
+void Lobby::CheckSharePopup() {
+    LocalDataManager* local = Local();
+    if (!local) return;
+    // LocalDataManager::IsAbleToClaimShareReward lands with "Social II".
+    static_cast<void>(local);
+}
+
+// ---------------------------------------------------------------------------------------------
+// start-up checks
+
+void Lobby::SyncLocalFlagData() {
+    // The server's one-time flags (IsEarnFreeLifeForFirstZeroLife, IsEarnFreeMoveForFirstFail,
+    // IsShowMirelDailyMissionTutorial) land with "Results and continues" and "Quests and the daily
+    // mission".
+    SyncMirelDailyTutorialLocalData();
+}
+
+void Lobby::SyncMirelDailyTutorialLocalData() {}
+
+void Lobby::InitOptimoveTargeting() {
+    // MetaContentsManager::optimoveManager and its popup land with "Events and offers".
+}
+
+void Lobby::CheckEventSale() {
+    // EventSaleManager::IsEventOn lands with "Events and offers": until then the sale is off.
+    engine::Debug::Log("EventSaleManager.Instance.IsEventOn false");
+    SetActive(UIEventSaleBtn, false);
+}
+
+void Lobby::CheckWelcomebackEvent() {
+    // NetworkManager::welcomeback lands with "Events and offers"; without the record nothing happens.
+}
+
+void Lobby::CheckWelcomeBackOver7Days() {
+    if (G::isRequestWelcomebackOver7days) return;
+    // NetworkManager::GetWelcomebackOver7daysInfo ("get_dormant_info") lands with "Events and offers";
+    // its reply calls OnGetWelcomebackOver7DaysInfo, its failure FailGetWelcombackOver7DaysInfo.
+    engine::Debug::Log("[Lobby] get_dormant_info: NetworkManager::GetWelcomebackOver7daysInfo is not in this build yet");
+}
+
+void Lobby::OnGetWelcomebackOver7DaysInfo() {}
+
+void Lobby::FailGetWelcombackOver7DaysInfo() {}
+
+void Lobby::CheckGachaTutorial() {}
+
+void Lobby::CheckGachaStatus() {
+    const bool shown = G::isSuccessGachaNetwork && G::isResonseWelcomebackOver7days;
+    SetActive(gachaButton, shown);
+    if (!shown) return;
+    const NetworkManager* network = Net();
+    const bool freeReady = network && network->freeGachaRemaintime <= 0;
+    SetActive(gachaFreeMark, freeReady);
+    SetActive(gachaFreeAni, freeReady);
+    SetActive(gachaNormalAni, !freeReady);
+}
+
+void Lobby::SetActiveGachaTutorial(bool bActive) { IsActiveGachaTutorial = bActive; }
+
+void Lobby::InitOneClear() { SetActive(UIOneTryBtn, false); }
+
+void Lobby::SetOncClearButtonLock(bool bLocked) { static_cast<void>(bLocked); }
+
+void Lobby::OnOneClearEventFinished() { SetActive(UIOneTryBtn, false); }
+
+void Lobby::CheckOneClearOneDay() {}
+
+void Lobby::InitNotice() { SetActive(UINoticeBtn, false); }
+
+void Lobby::CheckNotice() {}
+
+void Lobby::CheckFanPage() { SetActive(fanPageButton, false); }
+
+void Lobby::InitCrossPromotion() { CheckCrossObj(false); }
+
+void Lobby::CheckCrossObj(bool isActive) { SetActive(crossPromotionButton, isActive); }
+
+void Lobby::CheckReviewPopup() {}
+
+void Lobby::ShowSendHeartPopup() {}
+
+void Lobby::ShowFBInducementPopup() {}
+
+void Lobby::ShowFacebookLoginSuccessPopup() {}
+
+void Lobby::CheckQuestPopup() {
+    if (isAlreadyShowQuestPopup) return;
+    isAlreadyShowQuestPopup = true;
+    CheckOneDayQuestPopup();
+    CheckCompleteQuestForLobby();
+    CheckQuestTutorial();
+}
+
+void Lobby::CheckOneDayQuestPopup() {}
+
+void Lobby::CheckCompleteQuestForLobby() {}
+
+void Lobby::CheckQuestTutorial() {
+    if (G::quest_min_level == G::NowPlayLevel) D::Add(D::POPUP_QUEST);
+}
+
+void Lobby::Set3QuestsComplete() { SetActive(questButtonAni, false); }
+
+void Lobby::ShowBunnyQuestPopup() {}
+
+void Lobby::StageProgress() {}
+
+void Lobby::CheckClosetStatus() {}
+
+void Lobby::CheckTresureButton() {}
+
+void Lobby::SetTreasureButtonLock(bool bLocked) { SetActive(treasureLock, bLocked); }
+
+void Lobby::CheckTbox() {}
+
+void Lobby::CheckCoinSaleForLobby() {}
+
+void Lobby::ShowStarterPackPopup() {}
+
+bool Lobby::IsAcceptedGDPR() const { return engine::Prefs::GetInt(CoppaGDPRChecker::SavePPKey, 0) == 1; }
+
+void Lobby::SaveAceptedPP() { engine::Prefs::SetInt(CoppaGDPRChecker::SavePPKey, 1); }
+
+void Lobby::InitLeague() {
+    // The league button and its requests land with "Lobby III" and "Leagues and the one-clear streak's popups".
+}
+
+void Lobby::SetLeagueUI() {}
+
+void Lobby::SetQuestButton(bool isActive) { SetActive(questButton, isActive); }
+
+bool Lobby::IsQuestActive() const { return false; }
+
+void Lobby::ActiveTreasureMap(bool isActive) {
+    SetActive(treasureMap, isActive);
+    SetActive(levelMap, !isActive);
+}
+
+void Lobby::SetUITreasure(bool isTreasure) { static_cast<void>(isTreasure); }
+
+void Lobby::CilckTreasureBoxButton() {
+    // The switch between the maps lands with "Lobby III".
+    engine::Debug::Log("[Lobby] CilckTreasureBoxButton: the treasure switch is not in this build yet");
+}
+
+void Lobby::LeagueTimeAndTextShow() {}
+
+// ---------------------------------------------------------------------------------------------
+// view counts
+
+void Lobby::DecreseViewCount(int popupName) {
+    if (!isSessionStartPopup) return;
+    const auto it = std::find_if(listPopupViewCount.list.begin(), listPopupViewCount.list.end(),
+                                 [popupName](const PopupViewCount& entry) { return entry.name == popupName; });
+    if (it == listPopupViewCount.list.end()) {
+        engine::Debug::LogError(engine::Format("There is no PopupName {0} to decrese view count", popupName));
+        return;
+    }
+    if (it->count <= 0) {
+        engine::Debug::LogWarning(engine::Format("Popup name {0} is already viewed", popupName));
+        return;
+    }
+    --it->count;
+    if (LocalDataManager* local = Local()) local->SetPopupViewCountJson(engine::ToJson(listPopupViewCount));
+}
+
+// ---------------------------------------------------------------------------------------------
+// top bar
+
+void Lobby::SetTopUI() {
+    if (G::CURRENT_SCENE != G::LOBBY_SCENE) return;
+    if (LifeManager* lives = LifeManager::Instance()) {
+        const bool unlimited = lives->isFreeLife == 1;
+        SetActive(infiniteLifeObj, unlimited);
+        SetTextActive(textLifeCount, !unlimited);
+        if (!unlimited) SetText(textLifeCount, std::to_string(lives->life));
+        if (LocaleManager* locale = LocaleManager::Instance()) locale->UpdateFont(textLifeTime_FULL.get());
+        const bool refilling = lives->life < lives->maxLifeCount;
+        SetTextActive(textLifeTime, refilling);
+        SetTextActive(textLifeTime_FULL, !refilling);
+        std::string time = lives->RefreshLifeTime();
+        SetText(refilling ? textLifeTime : textLifeTime_FULL, std::move(time));
+        if (lives->isMedalBuff == 1) {
+            SetActive(medalBuffObj, true);
+            SetText(medalBufftimeText, lives->RefreshMedalTime());
+        } else {
+            SetActive(medalBuffObj, false);
+        }
+    }
+    if (const UserInfo_Jons* user = User()) {
+        UpdateCoinUI();
+        SetText(textHonor, std::to_string(user->league_honor_point));
+    }
+    UpdateMessageCount();
+    const NetworkManager* network = Net();
+    if (IsActive(SaleTimeObj) && network && network->coinSaleInfo())
+        RemainSaleTimeCal(network->coinSaleInfo()->remain_time);
+    RemainTBoxTimeCal(network ? network->tBoxRemainTime() : 0);
+}
+
+void Lobby::UpdateCoinUI() {
+    if (const UserInfo_Jons* user = User()) SetText(textCoin, std::to_string(user->coin));
+}
+
+void Lobby::UpdateMessageCount() {
+    // The inbox list (NetworkManager::messageList) lands with "Social II": no list, no badge.
+    SetActive(messageCountObject, false);
+}
+
+std::string Lobby::SaleTimeText_(int seconds) {
+    const int t = std::max(0, seconds);
+    return t < 6000 * 60 ? ShortForm(t) : LongForm(t);
+}
+
+std::string Lobby::TBoxTimeText_(int seconds) {
+    const int t = std::max(0, seconds);
+    return t < 1440 * 60 ? ShortForm(t) : LongForm(t);
+}
+
+void Lobby::RemainSaleTimeCal(int time) { SetText(SaleTimeText, SaleTimeText_(time)); }
+
+void Lobby::RemainTBoxTimeCal(int time) {
+    const std::string text = TBoxTimeText_(time);
+    SetText(TboxTimeText, text);
+    SetText(TboxUITimeText, text);
+    // The treasure-open popup's time text lands with "The treasure map".
+    if (Level() < G::treasure_start_level) {
+        SetText(TboxTimeText, "");
+        SetText(TboxUITimeText, "");
+    }
+}
+
+void Lobby::SetTopUIDepth(int idx) {
+    const auto order = [](const engine::Ref<engine::Canvas>& canvas, int value) {
+        if (engine::Canvas* live = canvas.get()) live->sortingOrder = value;
+    };
+    switch (idx) {
+    case 0:
+    case 5:
+        order(CoinUICanvas, 12);
+        order(CoinCanvas, 12);
+        break;
+    case 6: order(CoinCanvas, 12); break;
+    case 1:
+        order(CoinUICanvas, 9);
+        order(CoinCanvas, 9);
+        break;
+    case 3: order(HonorUICanvas, 12); break;
+    case 4: order(HonorUICanvas, 8); break;
+    default: break;
+    }
+}
+
+void Lobby::HeartAlphaInEffect(float) {}
+void Lobby::CoinAlphaInEffect(float) {}
+void Lobby::MedalAlphaInEffect(float) {}
+void Lobby::HeartAlphaOutEffect() {}
+void Lobby::CoinAlphaOutEffect() {}
+void Lobby::MedalAlphaOutEffect() {}
+void Lobby::AlphaInEffect(engine::Image*, float) {}
+void Lobby::AlphaOutEffect(engine::Image*) {}
+void Lobby::AlphaIn(engine::Image*, engine::Tween&, float) {}
+void Lobby::AlphaOut(engine::Image*, engine::Tween&) {}
+void Lobby::AlphaOutAfterWait(engine::Image*, engine::Tween&, engine::RoutineHandle&, bool&) {}
+
+engine::Routine Lobby::timer(float time, std::function<void()> OnFinish) {
+    float elapsed = 0.f;
+    for (;;) {
+        if (elapsed >= time) {
+            if (OnFinish) OnFinish();
+            co_return;
+        }
+        co_await engine::NextFrame{};
+        elapsed += engine::Time::deltaTime();
+    }
+}
+
+void Lobby::BunnyAniMation() {}
+
+// ---------------------------------------------------------------------------------------------
+// network wait
+
+void Lobby::ShowLoadingAnimation(bool show, bool useLoadingBlocker) {
+    SetActive(LoadingTextAni, show);
+    if (show) {
+        SetActive(useLoadingBlocker ? LoadingBlocker : PopupBlocker, true);
+    } else {
+        SetActive(LoadingBlocker, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// timed routines
+
+engine::Routine Lobby::WaitQuestionPopupClose() {
+    // LeagueInformPopup::isTween, LeagueRankingPopup::Close and NetworkManager::CheckLeagueReward
+    // land with "Leagues and the one-clear streak's popups".
+    co_await engine::WaitForSeconds(0.1);
+}
+
+engine::Routine Lobby::StartQuit() {
+    co_await engine::WaitForSeconds(3.0);
+    engine::Application::Quit();
+}
+
+engine::Routine Lobby::WaitForAllPopupClose() {
+    while (!D::IsEmpty()) co_await engine::NextFrame{};
+    isSessionStartPopup = false;
+}
+
+engine::Routine Lobby::showAutoLevelPopup() { co_return; }

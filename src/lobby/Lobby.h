@@ -1,0 +1,247 @@
+#pragma once
+// The lobby scene's component: where the title hands over after login and where every level
+// returns. It runs the scene-start sequence, collects the start-up popup candidates and orders
+// them once a run, pumps the popup queue one popup a frame, answers the back key, starts levels
+// from the map and keeps the top bar (lives, coins, medals, countdowns) current every frame.
+//
+// One lobby per scene load (Singleton<Lobby>); what must outlive a visit lives in
+// GameGlobalData, NetworkManager or the device store.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
+#include "engine/Routine.h"
+#include "engine/Tween.h"
+#include "core/records/PopupViewCount.h"
+
+class MiniMap;
+
+class Lobby : public Singleton<Lobby> {
+public:
+    static constexpr std::string_view kSceneName = "Lobby";
+
+    // The scene's lobby when one stands; never makes one (callers outside the lobby use this).
+    static Lobby* Existing();
+
+    // ---- start-up and popup state ----
+    std::vector<int> FirstShowPopupList;   // start-up candidates; duplicates allowed
+    bool LobbyStartComplete = false;       // the scene-start sequence has run to its end
+    bool waitUpdatePopups = false;         // the pump shows nothing while set
+    bool isAlreadyShowQuestPopup = false;  // the quest check runs once per lobby
+    std::vector<std::function<void()>> OnDestroyActions;
+    int prevGachaButtonSibilingIndex = 0;
+    bool repeatStop = false;
+    bool IsActiveGachaTutorial = false;
+
+    // Per-popup views left; counting is off unless the scene turns it on.
+    PopupViewCountList listPopupViewCount;
+    bool isSessionStartPopup = false;
+
+    // ---- scene objects (set by the scene) ----
+    engine::Ref<engine::GameObject> PopupBlocker;
+    engine::Ref<engine::GameObject> LoadingBlocker;
+    engine::Ref<engine::GameObject> LoadingTextAni;
+    engine::Ref<engine::GameObject> PopupRoot;
+    engine::Ref<MiniMap> map;   // the stage overview; none until the mini map is built
+
+    // Top bar.
+    engine::Ref<engine::Text> textLifeCount;
+    engine::Ref<engine::GameObject> infiniteLifeObj;
+    engine::Ref<engine::Text> textLifeTime;
+    engine::Ref<engine::Text> textLifeTime_FULL;
+    engine::Ref<engine::Text> textCoin;
+    engine::Ref<engine::Text> textHonor;
+    engine::Ref<engine::GameObject> CoinUI;
+    engine::Ref<engine::GameObject> LifeUI;
+    engine::Ref<engine::GameObject> HonorUI;
+    engine::Ref<engine::Canvas> CoinUICanvas;    // the coin bar's own canvas
+    engine::Ref<engine::Canvas> CoinCanvas;      // a second canvas of the coin bar
+    engine::Ref<engine::Canvas> HonorUICanvas;   // the medal bar's canvas
+    engine::Ref<engine::GameObject> medalBuffObj;
+    engine::Ref<engine::Text> medalBufftimeText;
+    engine::Ref<engine::GameObject> messageCountObject;
+    engine::Ref<engine::GameObject> SaleTimeObj;
+    engine::Ref<engine::Text> SaleTimeText;
+    engine::Ref<engine::Text> TboxTimeText;
+    engine::Ref<engine::Text> TboxUITimeText;
+    engine::Ref<engine::Text> TboxUnlockText;
+    engine::Ref<engine::GameObject> HeartPos;
+    engine::Ref<engine::GameObject> CoinPos;
+    engine::Ref<engine::GameObject> MedalPos;
+    engine::Ref<engine::GameObject> EarnParent;
+    engine::Ref<engine::Image> imgHeartAlpha;
+    engine::Ref<engine::Image> imgCoinAlpha;
+    engine::Ref<engine::Image> imgMedalAlpha;
+    bool showHeartAlpha = false;
+    bool showCoinAlpha = false;
+    bool showMedalAlpha = false;
+    engine::Ref<engine::GameObject> BunnyAniObject;
+
+    // Buttons and marks of the lobby (their behaviour comes with the feature buttons).
+    engine::Ref<engine::GameObject> topBar;
+    engine::Ref<engine::GameObject> bottomBar;
+    engine::Ref<engine::Canvas> bottomBarCanvas;
+    engine::Ref<engine::GameObject> leagueButton;
+    std::vector<engine::Ref<engine::GameObject>> leagueGradeIcons;   // four
+    engine::Ref<engine::GameObject> questButton;
+    engine::Ref<engine::GameObject> questButtonAni;   // the quest button's attention animation
+    engine::Ref<engine::GameObject> gachaButton;
+    engine::Ref<engine::GameObject> gachaFreeMark;
+    engine::Ref<engine::GameObject> gachaFreeAni;
+    engine::Ref<engine::GameObject> gachaNormalAni;
+    engine::Ref<engine::GameObject> gachaTutorialOverlay;
+    engine::Ref<engine::GameObject> UIOneTryBtn;
+    engine::Ref<engine::GameObject> oneClearLockIcon;
+    engine::Ref<engine::Text> oneClearUnlockText;
+    engine::Ref<engine::Text> oneClearTimeText;
+    engine::Ref<engine::Image> oneClearHats;
+    engine::Ref<engine::GameObject> UINoticeBtn;
+    engine::Ref<engine::GameObject> UIEventSaleBtn;
+    engine::Ref<engine::GameObject> fanPageButton;
+    engine::Ref<engine::GameObject> crossPromotionButton;
+    engine::Ref<engine::Image> crossPromotionIcon;
+    engine::Ref<engine::GameObject> treasureButton;
+    engine::Ref<engine::GameObject> treasureLock;
+    engine::Ref<engine::GameObject> challengeButton;
+    engine::Ref<engine::GameObject> miniMapButton;
+    engine::Ref<engine::GameObject> miniMapFrame;
+    engine::Ref<engine::GameObject> devLabel;
+    engine::Ref<engine::Text> devLabelText;
+    engine::Ref<engine::GameObject> cheatPanel;
+    engine::Ref<engine::GameObject> levelMapLight;
+    engine::Ref<engine::GameObject> treasureLight;
+    engine::Ref<engine::GameObject> levelMap;      // the map area ("Lobby II" fills it)
+    engine::Ref<engine::GameObject> treasureMap;   // the treasure map's area
+
+    // ---- scene start (the order is the documented one) ----
+    void InitPopupManagement();   // the per-day session count, once a run
+    void SyncLocalFlagData();
+    void SyncMirelDailyTutorialLocalData();
+    void InitOptimoveTargeting();
+    void CheckEventSale();
+    void CheckWelcomebackEvent();
+    void CheckWelcomeBackOver7Days();
+    void OnGetWelcomebackOver7DaysInfo();
+    void FailGetWelcombackOver7DaysInfo();
+    void InitOneClear();
+    void SetOncClearButtonLock(bool bLocked);
+    void OnOneClearEventFinished();
+    void CheckOneClearOneDay();
+    void InitNotice();
+    void CheckNotice();
+    void CheckFanPage();
+    void InitCrossPromotion();
+    void CheckCrossObj(bool isActive);
+    void CheckReviewPopup();
+    void ShowSendHeartPopup();
+    void ShowFBInducementPopup();
+    void ShowFacebookLoginSuccessPopup();
+    void CheckQuestPopup();
+    void CheckOneDayQuestPopup();
+    void CheckCompleteQuestForLobby();
+    void CheckQuestTutorial();
+    void Set3QuestsComplete();
+    void ShowBunnyQuestPopup();
+    void StageProgress();
+    void CheckClosetStatus();
+    void CheckTresureButton();
+    void SetTreasureButtonLock(bool bLocked);
+    void CheckTbox();
+    void CheckCoinSaleForLobby();
+    void ShowStarterPackPopup();
+    void CheckGachaTutorial();
+    void CheckGachaStatus();
+    void SetActiveGachaTutorial(bool bActive);
+    bool IsAcceptedGDPR() const;
+    void SaveAceptedPP();
+    void InitLeague();
+    void SetLeagueUI();
+    void SetQuestButton(bool isActive);
+    bool IsQuestActive() const;
+    void ActiveTreasureMap(bool isActive);
+    void SetUITreasure(bool isTreasure);
+    void CilckTreasureBoxButton();
+    void LeagueTimeAndTextShow();
+
+    // ---- popup queue (per-frame pump, orderings) ----
+    void CheckStartUpPopupList();
+    void OrderingStartUpPopups();
+    static void PushLastPopup(const std::vector<int>& listOrderTable, int popupID);
+    void StartLevelEndPopupSequence();
+    bool CanProceedEndPopupSequence() const;
+    void OrderingLevelEndPopups();
+    void AddFirstShowPopupList(int popupID);
+    void CheckLeaguePopup(int popupID, bool isImediatlyShow);
+    bool IsReadyForStartUpPopupSequence() const { return true; }
+    // The start-up offer rule: a candidate before the first frame's ordering, queued after it.
+    void OfferPopup(int popupID);
+
+    // ---- level start ----
+    void GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel);
+    void CheckStarterpackPopup();
+    void CheckSharePopup();
+
+    // ---- view counts ----
+    void DecreseViewCount(int popupName);
+
+    // ---- top bar and counters ----
+    void SetTopUI();
+    void UpdateCoinUI();
+    void UpdateMessageCount();
+    void RemainSaleTimeCal(int time);
+    void RemainTBoxTimeCal(int time);
+    void SetTopUIDepth(int idx);
+    void HeartAlphaInEffect(float toAlpha);
+    void CoinAlphaInEffect(float toAlpha);
+    void MedalAlphaInEffect(float toAlpha);
+    void HeartAlphaOutEffect();
+    void CoinAlphaOutEffect();
+    void MedalAlphaOutEffect();
+    void AlphaInEffect(engine::Image* image, float toAlpha);
+    void AlphaOutEffect(engine::Image* image);
+    engine::Routine timer(float time, std::function<void()> OnFinish);
+    void BunnyAniMation();
+
+    // The countdown texts, also used by the league button.
+    static std::string SaleTimeText_(int seconds);
+    static std::string TBoxTimeText_(int seconds);
+
+    // Network-wait display of the lobby (NetworkManager::ShowLoadingAnimation).
+    void ShowLoadingAnimation(bool show, bool useLoadingBlocker);
+
+    // ---- timed routines ----
+    engine::Routine WaitForLobbyStartComplete(std::function<void()> OnCompleted);
+    engine::Routine WaitQuestionPopupClose();
+    engine::Routine StartQuit();
+    engine::Routine WaitForAllPopupClose();
+    engine::Routine showAutoLevelPopup();
+    void OnLocaleChange();
+
+    // The tablet layout applies when width / height, rounded to 3 decimals, is 0.75.
+    static bool IsTabletRatio(int width, int height);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void StartScene();
+    void ApplyTabletLayout();
+    void HandleKeys();
+    engine::RoutineHandle heartAlphaWait_;
+    engine::RoutineHandle coinAlphaWait_;
+    engine::RoutineHandle medalAlphaWait_;
+    engine::Tween heartAlphaTween_;
+    engine::Tween coinAlphaTween_;
+    engine::Tween medalAlphaTween_;
+    void AlphaIn(engine::Image* image, engine::Tween& tween, float toAlpha);
+    void AlphaOut(engine::Image* image, engine::Tween& tween);
+    void AlphaOutAfterWait(engine::Image* image, engine::Tween& tween, engine::RoutineHandle& wait, bool& shown);
+};

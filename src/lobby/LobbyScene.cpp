@@ -1,0 +1,222 @@
+#include "lobby/LobbyScene.h"
+
+#include <string>
+#include <utility>
+
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/popup/PopupLayout.h"
+#include "core/popup/PopupSceneRegistry.h"
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
+#include "engine/Scene.h"
+#include "lobby/Lobby.h"
+
+namespace {
+
+engine::GameObject* Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
+                          engine::Vector2 size) {
+    engine::GameObject* object = engine::GameObject::CreateUI(std::move(name), &parent);
+    engine::RectData& rect = object->transform().rectData();
+    rect.anchoredPosition = position;
+    rect.sizeDelta = size;
+    return object;
+}
+
+// Anchored to the parent's top (or bottom) centre.
+engine::GameObject* PlaceAt(engine::GameObject& parent, std::string name, engine::Vector2 anchor,
+                            engine::Vector2 position, engine::Vector2 size) {
+    engine::GameObject* object = Place(parent, std::move(name), position, size);
+    engine::RectData& rect = object->transform().rectData();
+    rect.anchorMin = anchor;
+    rect.anchorMax = anchor;
+    return object;
+}
+
+engine::Image* AddImage(engine::GameObject& object, std::string sprite, bool raycast = false) {
+    auto* image = object.AddComponent<engine::Image>();
+    image->sprite = std::move(sprite);
+    image->raycastTarget = raycast;
+    return image;
+}
+
+engine::GameObject* Hidden(engine::GameObject* object) {
+    object->SetActive(false);
+    return object;
+}
+
+engine::Canvas* OwnCanvas(engine::GameObject& object, int order) {
+    auto* canvas = object.AddComponent<engine::Canvas>();
+    canvas->overrideSorting = true;
+    canvas->sortingOrder = order;
+    return canvas;
+}
+
+// A counter of the top bar: panel, icon, glow over the icon, number, and the goods target.
+struct Counter {
+    engine::GameObject* panel = nullptr;
+    engine::GameObject* icon = nullptr;
+    engine::Image* glow = nullptr;
+    engine::Text* number = nullptr;
+};
+
+Counter BuildCounter(engine::GameObject& bar, const char* name, const char* iconSprite, float x) {
+    Counter c;
+    c.panel = Place(bar, name, {x, 0.f}, {210.f, 76.f});
+    AddImage(*c.panel, "lobby_counter");
+    c.icon = Place(*c.panel, std::string(name) + "Icon", {-78.f, 0.f}, {76.f, 76.f});
+    AddImage(*c.icon, iconSprite);
+    engine::GameObject* glow = Hidden(Place(*c.icon, std::string(name) + "Glow", {0.f, 0.f}, {110.f, 110.f}));
+    c.glow = AddImage(*glow, "lobby_counter_glow");
+    c.number = PopupLayout::AddText(*c.panel, std::string(name) + "Text", "0", {22.f, 0.f}, {140.f, 60.f}, 34);
+    return c;
+}
+
+engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, const char* label,
+                                  engine::Vector2 position, bool shown = true) {
+    engine::GameObject* button = Place(parent, name, position, {120.f, 120.f});
+    AddImage(*button, "lobby_button", true);
+    PopupLayout::AddText(*button, "Label", label, {0.f, -48.f}, {140.f, 30.f}, 20);
+    if (!shown) button->SetActive(false);
+    return button;
+}
+
+} // namespace
+
+void LobbyScene::Register() { engine::SceneManager::RegisterScene(std::string(Lobby::kSceneName), Build); }
+
+void LobbyScene::Build(engine::Scene& /*scene*/) {
+    GameDataManager::EnsureLevelData();
+
+    engine::GameObject* canvas = engine::GameObject::CreateUI("LobbyCanvas");
+    PopupLayout::Stretch(*canvas);
+    canvas->AddComponent<engine::Canvas>();
+    auto* lobby = canvas->AddComponent<Lobby>();
+
+    // The map area: the stage map fills it with "Lobby II"; the treasure map shares the place.
+    engine::GameObject* mapArea = engine::GameObject::CreateUI("LevelMap", canvas);
+    PopupLayout::Stretch(*mapArea);
+    AddImage(*mapArea, "lobby_bg");
+    lobby->levelMap = mapArea;
+    engine::GameObject* treasure = Hidden(engine::GameObject::CreateUI("TreasureMap", canvas));
+    PopupLayout::Stretch(*treasure);
+    AddImage(*treasure, "lobby_treasure_bg");
+    lobby->treasureMap = treasure;
+    lobby->levelMapLight = Place(*canvas, "LevelMapLight", {0.f, 0.f}, {0.f, 0.f});
+    lobby->treasureLight = Hidden(Place(*canvas, "TreasureLight", {0.f, 0.f}, {0.f, 0.f}));
+
+    // Top bar: lives, coins, medals.
+    engine::GameObject* top = PlaceAt(*canvas, "TopBar", {0.5f, 1.f}, {0.f, -60.f}, {720.f, 110.f});
+    AddImage(*top, "lobby_topbar");
+    lobby->topBar = top;
+
+    const Counter life = BuildCounter(*top, "LifeUI", "icon_heart", -235.f);
+    lobby->LifeUI = life.panel;
+    lobby->textLifeCount = life.number;
+    lobby->imgHeartAlpha = life.glow;
+    lobby->HeartPos = life.icon;
+    engine::GameObject* infinite = Hidden(Place(*life.icon, "infiniteLifeObj", {0.f, 0.f}, {60.f, 40.f}));
+    PopupLayout::AddText(*infinite, "Label", "\xE2\x88\x9E", {0.f, 0.f}, {60.f, 40.f}, 36);
+    lobby->infiniteLifeObj = infinite;
+    lobby->textLifeTime = PopupLayout::AddText(*life.panel, "textLifeTime", "", {22.f, -50.f}, {170.f, 30.f}, 22);
+    lobby->textLifeTime_FULL =
+        PopupLayout::AddText(*life.panel, "textLifeTime_FULL", "", {22.f, -50.f}, {170.f, 30.f}, 22);
+
+    const Counter coin = BuildCounter(*top, "CoinUI", "icon_coin", 0.f);
+    lobby->CoinUI = coin.panel;
+    lobby->CoinUICanvas = OwnCanvas(*coin.panel, kCoinBarOrder);
+    lobby->CoinCanvas = OwnCanvas(*coin.number->gameObject(), kCoinBarOrder);
+    lobby->textCoin = coin.number;
+    lobby->imgCoinAlpha = coin.glow;
+    lobby->CoinPos = coin.icon;
+    engine::GameObject* sale = Hidden(Place(*coin.panel, "SaleTimeObj", {22.f, -50.f}, {170.f, 30.f}));
+    lobby->SaleTimeObj = sale;
+    lobby->SaleTimeText = PopupLayout::AddText(*sale, "SaleTimeText", "", {0.f, 0.f}, {170.f, 30.f}, 22);
+
+    const Counter medal = BuildCounter(*top, "HonorUI", "icon_medal", 235.f);
+    lobby->HonorUI = medal.panel;
+    lobby->HonorUICanvas = OwnCanvas(*medal.panel, kMedalBarOrder);
+    lobby->textHonor = medal.number;
+    lobby->imgMedalAlpha = medal.glow;
+    lobby->MedalPos = medal.icon;
+    engine::GameObject* buff = Hidden(Place(*medal.panel, "medalBuffObj", {22.f, -50.f}, {170.f, 30.f}));
+    lobby->medalBuffObj = buff;
+    lobby->medalBufftimeText = PopupLayout::AddText(*buff, "medalBufftimeText", "", {0.f, 0.f}, {170.f, 30.f}, 22);
+
+    // Side buttons under the top bar; the feature buttons come with "Lobby III".
+    engine::GameObject* side = PlaceAt(*canvas, "SideButtons", {0.5f, 1.f}, {0.f, -220.f}, {720.f, 140.f});
+    lobby->treasureButton = FeatureButton(*side, "TreasureButton", "Treasure", {-280.f, 0.f}, false);
+    lobby->treasureLock = Hidden(Place(*lobby->treasureButton, "Lock", {0.f, 0.f}, {60.f, 60.f}));
+    lobby->TboxTimeText =
+        PopupLayout::AddText(*lobby->treasureButton, "TboxTimeText", "", {0.f, 70.f}, {160.f, 28.f}, 20);
+    lobby->TboxUnlockText =
+        PopupLayout::AddText(*lobby->treasureButton, "TboxUnlockText", "", {0.f, 0.f}, {160.f, 28.f}, 20);
+    lobby->leagueButton = FeatureButton(*side, "LeagueButton", "League", {-140.f, 0.f}, false);
+    for (int i = 0; i < 4; ++i)
+        lobby->leagueGradeIcons.push_back(Hidden(Place(*lobby->leagueButton, "Grade" + std::to_string(i + 1),
+                                                       {0.f, 0.f}, {60.f, 60.f})));
+    lobby->UIOneTryBtn = FeatureButton(*side, "UIOneTryBtn", "One clear", {140.f, 0.f}, false);
+    lobby->UINoticeBtn = FeatureButton(*side, "UINoticeBtn", "Notice", {280.f, 0.f}, false);
+    lobby->UIEventSaleBtn = FeatureButton(*side, "UIEventSaleBtn", "Sale", {0.f, 0.f}, false);
+    lobby->fanPageButton = FeatureButton(*canvas, "FanPageButton", "Fan page", {280.f, -150.f}, false);
+    lobby->crossPromotionButton = FeatureButton(*canvas, "CrossPromotionButton", "Games", {-280.f, -150.f}, false);
+    lobby->challengeButton = FeatureButton(*canvas, "ChallengeButton", "Challenge", {280.f, 150.f}, false);
+    engine::GameObject* treasureBar = Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 1.f}, {0.f, -140.f}, {400.f, 40.f}));
+    lobby->TboxUITimeText = PopupLayout::AddText(*treasureBar, "TboxUITimeText", "", {0.f, 0.f}, {400.f, 40.f}, 24);
+
+    // Bottom bar: quest, gacha, inbox badge, mini map.
+    engine::GameObject* bottom = PlaceAt(*canvas, "BottomBar", {0.5f, 0.f}, {0.f, 80.f}, {720.f, 160.f});
+    AddImage(*bottom, "lobby_bottombar");
+    lobby->bottomBar = bottom;
+    lobby->bottomBarCanvas = OwnCanvas(*bottom, 9);
+    lobby->questButton = FeatureButton(*bottom, "QuestButton", "Quest", {-250.f, 0.f}, false);
+    lobby->questButtonAni = Hidden(Place(*lobby->questButton, "Attention", {40.f, 40.f}, {40.f, 40.f}));
+    lobby->gachaButton = FeatureButton(*bottom, "GachaButton", "Gacha", {-100.f, 0.f}, false);
+    lobby->gachaFreeMark = Hidden(Place(*lobby->gachaButton, "FreeMark", {40.f, 40.f}, {50.f, 30.f}));
+    AddImage(*lobby->gachaFreeMark, "badge_free");
+    lobby->gachaFreeAni = Hidden(Place(*lobby->gachaButton, "FreeAni", {0.f, 0.f}, {0.f, 0.f}));
+    lobby->gachaNormalAni = Hidden(Place(*lobby->gachaButton, "NormalAni", {0.f, 0.f}, {0.f, 0.f}));
+    engine::GameObject* inbox = FeatureButton(*bottom, "InboxButton", "Inbox", {100.f, 0.f});
+    lobby->messageCountObject = Hidden(Place(*inbox, "messageCountObject", {42.f, 42.f}, {36.f, 36.f}));
+    AddImage(*lobby->messageCountObject, "badge");
+    lobby->miniMapButton = FeatureButton(*bottom, "MiniMapButton", "Map", {250.f, 0.f});
+    lobby->miniMapFrame = Hidden(Place(*canvas, "MiniMapFrame", {0.f, 0.f}, {600.f, 900.f}));
+    lobby->gachaTutorialOverlay = Hidden(engine::GameObject::CreateUI("GachaTutorialOverlay", bottom));
+    PopupLayout::Stretch(*lobby->gachaTutorialOverlay);
+
+    lobby->BunnyAniObject = Hidden(Place(*canvas, "BunnyAniObject", {0.f, -300.f}, {200.f, 200.f}));
+    AddImage(*lobby->BunnyAniObject, "lobby_bunny");
+    lobby->devLabel = Hidden(PlaceAt(*canvas, "DevLabel", {0.5f, 1.f}, {0.f, -130.f}, {500.f, 30.f}));
+    lobby->devLabelText = PopupLayout::AddText(*lobby->devLabel, "Text", "", {0.f, 0.f}, {500.f, 30.f}, 20);
+    lobby->cheatPanel = Hidden(Place(*canvas, "CheatPanel", {0.f, 0.f}, {600.f, 800.f}));
+
+    // The goods fly above the bars and under the popups.
+    engine::GameObject* earn = engine::GameObject::CreateUI("EarnParent", canvas);
+    PopupLayout::Stretch(*earn);
+    OwnCanvas(*earn, 50);
+    lobby->EarnParent = earn;
+
+    // Popups, their blocker beneath them, and the network-wait display over everything.
+    engine::GameObject* popupCanvas = engine::GameObject::CreateUI("PopupCanvas", canvas);
+    PopupLayout::Stretch(*popupCanvas);
+    OwnCanvas(*popupCanvas, kPopupSortingOrder);
+    engine::GameObject* blocker = Hidden(engine::GameObject::CreateUI("PopupBlocker", popupCanvas));
+    PopupLayout::Stretch(*blocker);
+    AddImage(*blocker, "popup_blocker", true);
+    engine::GameObject* popupRoot = engine::GameObject::CreateUI("PopupTr", popupCanvas);
+    PopupLayout::Stretch(*popupRoot);
+    lobby->PopupBlocker = blocker;
+    lobby->PopupRoot = popupRoot;
+    PopupSceneRegistry::Register(GameGlobalData::LOBBY_SCENE, popupRoot, blocker);
+
+    engine::GameObject* loading = Hidden(engine::GameObject::CreateUI("LoadingBlocker", popupCanvas));
+    PopupLayout::Stretch(*loading);
+    AddImage(*loading, "popup_blocker", true);
+    lobby->LoadingBlocker = loading;
+    engine::GameObject* loadingText = Hidden(Place(*popupCanvas, "LoadingTextAni", {0.f, 0.f}, {140.f, 140.f}));
+    AddImage(*loadingText, "loading_spinner");
+    lobby->LoadingTextAni = loadingText;
+
+    Lobby::MarkBuiltByScene(*canvas);
+}
