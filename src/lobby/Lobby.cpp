@@ -628,7 +628,26 @@ void Lobby::ShowSendHeartPopup() {}
 
 void Lobby::ShowFBInducementPopup() {}
 
-void Lobby::ShowFacebookLoginSuccessPopup() {}
+void Lobby::ShowFacebookLoginSuccessPopup() {
+    // After a social login's reload: the pre-level popup of the player's level when one was
+    // asked for, the popup kept for after the login, then the success popup, which the queue
+    // hands out first.
+    NetworkManager* network = Net();
+    if (!network || !network->isShowSuccessLogin) return;
+    network->isShowSuccessLogin = false;
+    if (G::isNeedShowGameLevel) {
+        G::isNeedShowGameLevel = false;
+        if (const UserInfo_Jons* user = network->userInfo(); user && user->game_level <= G::GameMaxLevel) {
+            G::NowPlayLevel = user->game_level;
+            D::Add(D::POPUP_LEVELINFO);
+        }
+    }
+    if (G::showPopup_after_FBLogin != -1) {
+        D::Add(G::showPopup_after_FBLogin);
+        G::showPopup_after_FBLogin = -1;
+    }
+    D::Add(D::POPUP_FACEBOOKSUCCESS);
+}
 
 void Lobby::CheckQuestPopup() {
     if (isAlreadyShowQuestPopup) return;

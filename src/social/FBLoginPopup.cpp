@@ -9,6 +9,7 @@
 #include "core/popup/PopupLayout.h"
 #include "core/popup/PopupManager.h"
 #include "engine/Debug.h"
+#include "lobby/Lobby.h"
 #include "engine/StringFormat.h"
 #include "social/FacebookManager.h"
 
@@ -39,8 +40,7 @@ void FBLoginPopup::ShowPopup() {
     if (FacebookManager* social = FacebookManager::Instance())
         social->SendAppEventFBLOGIN(GameGlobalData::FBLoginAppEventString, 0);
     if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE)
-        // wired at merge: Lobby::DecreseViewCount(GameConstant::POPUP_FB_LOGIN_INDUCEMENT)
-        engine::Debug::Log(engine::Format("[POPUP] Lobby::DecreseViewCount {0}", GameConstant::POPUP_FB_LOGIN_INDUCEMENT));
+        if (Lobby* lobby = Lobby::Existing()) lobby->DecreseViewCount(GameConstant::POPUP_FB_LOGIN_INDUCEMENT);
 }
 
 void FBLoginPopup::TweenComp() { isTween = false; }

@@ -7,6 +7,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "engine/Debug.h"
+#include "lobby/Lobby.h"
 #include "engine/StringFormat.h"
 #include "server/NetworkManager.h"
 
@@ -27,8 +28,7 @@ void FBLoginSuccessPopup::ShowPopup() {
     }
     BeginShow(POPUP_DEFINE::POPUP_FACEBOOKSUCCESS, PopupBlocker::Lobby, &FBLoginSuccessPopup::TweenComp);
     if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE)
-        // wired at merge: Lobby::DecreseViewCount(GameConstant::POPUP_FB_LOGIN_SUCCESS)
-        engine::Debug::Log(engine::Format("[POPUP] Lobby::DecreseViewCount {0}", GameConstant::POPUP_FB_LOGIN_SUCCESS));
+        if (Lobby* lobby = Lobby::Existing()) lobby->DecreseViewCount(GameConstant::POPUP_FB_LOGIN_SUCCESS);
 }
 
 void FBLoginSuccessPopup::TweenComp() { isTween = false; }

@@ -37,6 +37,7 @@
 #include "server/NetworkManager.h"
 #include "social/SocialId.h"
 #include "title/Login.h"
+#include "lobby/Lobby.h"
 #include "engine/FileSystem.h"
 #include "engine/Renderers.h"
 #include "core/GameUtils.h"
@@ -934,8 +935,7 @@ void FacebookManager::CallFBLogin(std::function<void()> OnLoginFinished) {
     isLoginAction = true;
     ShowLoading(true);
     if (NetworkManager::IsLobbyScene())
-        // wired at merge: Lobby::LoadingBlocker on
-        engine::Debug::Log("[FB] Lobby::LoadingBlocker on");
+        if (Lobby* lobby = Lobby::Existing(); lobby && lobby->LoadingBlocker) lobby->LoadingBlocker->SetActive(true);
     std::vector<std::string> permissions = {std::string(kPermissionUserFriends)};
     if (GameGlobalData::isOnEmailPermission) permissions.emplace_back(kPermissionEmail);
     engine::Ref<FacebookManager> self(this);
@@ -1054,8 +1054,7 @@ engine::Observable<bool> FacebookManager::FBLogInWithFriendsPermissions(std::str
 
 void FacebookManager::CallFBLogout() {
     if (NetworkManager::IsLobbyScene())
-        // wired at merge: Lobby::LoadingBlocker on
-        engine::Debug::Log("[FB] Lobby::LoadingBlocker on");
+        if (Lobby* lobby = Lobby::Existing(); lobby && lobby->LoadingBlocker) lobby->LoadingBlocker->SetActive(true);
     ShowLoading(true);
     FBLogOut();
     GameGlobalData::isClickLogout = true;

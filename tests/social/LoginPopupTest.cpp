@@ -10,6 +10,8 @@
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "engine/UIControls.h"
+#include "lobby/Lobby.h"
+#include "lobby/LobbyScene.h"
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
 #include "social/SocialFixture.h"
@@ -52,8 +54,6 @@ TEST_F(LoginPopupTest, TheLoginButtonWorksOnlyOverThirteen) {
         h.RunSeconds(1.0);
         EXPECT_FALSE(blocker->activeSelf());
     }
-    EXPECT_EQ(CountLog(engine::Format("[POPUP] Lobby::DecreseViewCount {0}", GameConstant::POPUP_FB_LOGIN_INDUCEMENT)),
-              2) << "one view counted per opening";
 }
 
 TEST_F(LoginPopupTest, TheLoginButtonWithAndWithoutANetwork) {
@@ -93,7 +93,6 @@ TEST_F(LoginPopupTest, TheSuccessPopupMarksTheLeagueDueAndKeepsTheBlockerForAWai
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_FACEBOOKSUCCESS);
     EXPECT_TRUE(network->renewalRankData);
     EXPECT_EQ(network->getLeagueDataLastTime, 0);
-    EXPECT_EQ(CountLog(engine::Format("[POPUP] Lobby::DecreseViewCount {0}", GameConstant::POPUP_FB_LOGIN_SUCCESS)), 1);
 
     POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_LEVELINFO);
     PopupManager::Instance()->ClosePopup(POPUP_DEFINE::POPUP_FACEBOOKSUCCESS);   // the back key
@@ -106,6 +105,42 @@ TEST_F(LoginPopupTest, TheSuccessPopupMarksTheLeagueDueAndKeepsTheBlockerForAWai
     popup->Close();
     h.RunSeconds(1.0);
     EXPECT_FALSE(blocker->activeSelf());
+}
+
+// In the real lobby each opening counts one view of its own view-count id.
+TEST(LoginPopupViewCountTest, EachOpeningCountsOneViewInTheLobby) {
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
+    POPUP_DEFINE::ResetForTest();
+    {
+        testing_support::ScopedNetworkReachability reachability;
+        testing_support::ScopedSocialNetwork sdk;
+        testing_support::EngineHarness h;
+        engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
+        LobbyScene::Register();
+        engine::SceneManager::LoadScene("Lobby");
+        h.RunSeconds(2.0);
+        Lobby* lobby = Lobby::Existing();
+        ASSERT_NE(lobby, nullptr);
+        // Whatever the start-up showed is closed; the counts are this test's.
+        if (POPUP_DEFINE::IsDisplayed()) PopupManager::Instance()->ClosePopup(POPUP_DEFINE::POPUP_STATE());
+        POPUP_DEFINE::Clear();
+        h.RunSeconds(1.0);
+        lobby->isSessionStartPopup = true;
+        lobby->listPopupViewCount.list = {{GameConstant::POPUP_FB_LOGIN_INDUCEMENT, 3},
+                                          {GameConstant::POPUP_FB_LOGIN_SUCCESS, 3}};
+        FBLoginPopup::Instance()->ShowPopup();
+        h.RunSeconds(1.0);
+        FBLoginPopup::Instance()->Close();
+        h.RunSeconds(1.0);
+        FBLoginSuccessPopup::Instance()->ShowPopup();
+        h.RunSeconds(1.0);
+        EXPECT_EQ(lobby->listPopupViewCount.list[0].count, 2);
+        EXPECT_EQ(lobby->listPopupViewCount.list[1].count, 2);
+    }
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
+    POPUP_DEFINE::ResetForTest();
 }
 
 } // namespace

@@ -77,9 +77,15 @@ TEST_F(SocialProfileRunTest, TitleLoginThenLogoutThenTheLobbysLoginPopup) {
     engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
     engine::SceneManager::LoadScene(GameStart::kSceneName);
     ASSERT_TRUE(PumpUntil([] {
-        Login* title = Login::Instance();
-        return Scene() == Login::kSceneName && title && title->LoginButton && title->LoginButton->activeSelf();
+        // Found, not made: Instance would make a title of its own before the scene loads.
+        const auto titles = engine::FindObjectsOfType<Login>();
+        bool offered = false;
+        for (const auto& line : engine::Debug::CapturedLinesSnapshot())
+            offered = offered || line.text.find("10. FB Login / Guest Button Appeared") != std::string::npos;
+        return offered && Scene() == Login::kSceneName && !titles.empty() && titles.front()->LoginButton &&
+               titles.front()->LoginButton->activeSelf();
     }));
+    h.RunSeconds(0.5);
     FacebookManager* social = FacebookManager::Instance();
     ASSERT_TRUE(platform::SocialNetwork::Current().IsInitialized()) << "the profile brings the SDK up";
     EXPECT_FALSE(social->isFBLogin) << "the player starts logged out";
