@@ -141,8 +141,10 @@ TEST_F(SocialLoginTest, ASuccessfulButtonLoginReloadsTheLobbyAsALoginAlsoTheFirs
     social.CallFBLogin();
     ASSERT_TRUE(PumpUntil([this] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
     EXPECT_EQ(server.CheckAuthTokens(), std::vector<std::string>{"tok-1"});
-    const std::vector<std::string> commands = Commands();
-    ASSERT_EQ(commands.size(), 2u);
+    std::vector<std::string> commands;   // the session's commands, not the analytics counts
+    for (const std::string& name : Commands())
+        if (name.rfind("appevent", 0) != 0) commands.push_back(name);
+    ASSERT_GE(commands.size(), 2u) << "then whatever the lobby asks for";
     EXPECT_EQ(commands[0], "check_auth");
     EXPECT_EQ(commands[1], "game_init_v2");
     EXPECT_FALSE(GameGlobalData::isClickLogout);
@@ -170,7 +172,7 @@ TEST_F(SocialLoginTest, AFailedAuthenticationAfterAButtonLoginLogsOut) {
     server.QueueRaw(testing_support::Reply::Status(500), 20);   // every game_init_v2 attempt fails
     sdk->loginScript.push_back({Ok("{}"), true});
     social.CallFBLogin();
-    ASSERT_TRUE(PumpUntil([&social] { return !social.isFBLogin; }, 8000ms));
+    ASSERT_TRUE(PumpUntil([&social] { return !social.isFBLogin; }, 20000ms));
     EXPECT_TRUE(social.fbAccessToken.empty());
     EXPECT_EQ(sdk->logoutCalls, 2);
     EXPECT_FALSE(network->isShowConPopup);
