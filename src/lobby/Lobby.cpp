@@ -28,12 +28,14 @@
 #include "engine/KeyValueStore.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
+#include "engine/UIControls.h"
 #include "events/CrossPromotionManager.h"
 #include "events/EventSaleManager.h"
 #include "events/MetaContentsManager.h"
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
 #include "events/OptimoveTargeting.h"
+#include "platform/InAppStore.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -96,9 +98,7 @@ std::string LongForm(int t) {
 }
 
 // HH:MM:SS, hours not wrapped.
-std::string ShortForm(int t) {
-    return TwoDigits(t / 3600) + ":" + TwoDigits((t / 60) % 60) + ":" + TwoDigits(t % 60);
-}
+std::string ShortForm(int t) { return TwoDigits(t / 3600) + ":" + TwoDigits((t / 60) % 60) + ":" + TwoDigits(t % 60); }
 
 } // namespace
 
@@ -126,9 +126,12 @@ void Lobby::StartScene() {
     const int level = Level();
 
     // 1. The store, when it is not ready and the network is there.
-    if (Reachable()) {
-        // wired at merge: InAppStore
-        engine::Debug::Log("[Lobby] the store stand-in is initialised here once it is in the build");
+    platform::InAppStore& store = platform::InAppStore::Current();
+    if (!store.IsReady() && Reachable()) {
+        // Not ready again at the next lobby start when this fails: that start tries once more.
+        store.Initialize([](bool success) {
+            if (!success) engine::Debug::LogWarning("[Lobby] the store did not come up; tried again at the next lobby");
+        });
     }
     // 2.
     engine::Debug::Log("[Lobby] CrossPromotionManager::CheckStudioCrossPromotion lands with \"Events and offers\"");
@@ -180,9 +183,9 @@ void Lobby::StartScene() {
     for (const auto* glow : {&imgCoinAlpha, &imgHeartAlpha, &imgMedalAlpha})
         if (engine::Image* image = glow->get()) image->gameObject()->SetActive(false);
     // 20. Review state upgrade.
-    if (LocalDataManager* local = Local();
-        local && local->GetWriteReviewState() == GameConstant::REVIEW_STATE_NOT_REACH_LEVEL &&
-        level > G::review_first_level + 1)
+    if (LocalDataManager* local = Local(); local &&
+                                           local->GetWriteReviewState() == GameConstant::REVIEW_STATE_NOT_REACH_LEVEL &&
+                                           level > G::review_first_level + 1)
         local->SetWriteReviewState(GameConstant::REVIEW_STATE_NOT_WRITE_REVIEW);
     // 21., 22.
     InitLeague();
@@ -258,7 +261,8 @@ void Lobby::StartScene() {
 }
 
 void Lobby::OnDestroy() {
-    if (LocaleManager* locale = LocaleManager::Existing()) locale->UnsubscribeLocaleChange(this, &Lobby::OnLocaleChange);
+    if (LocaleManager* locale = LocaleManager::Existing())
+        locale->UnsubscribeLocaleChange(this, &Lobby::OnLocaleChange);
     std::vector<std::function<void()>> actions = std::move(OnDestroyActions);
     OnDestroyActions.clear();
     for (auto& action : actions)
@@ -328,8 +332,8 @@ void Lobby::Update() {
         if (peek == D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER || peek == D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER) {
             D::GetNextPopup();
             // LeagueInformPopup::ShowPopup(5 or 4) lands with "Leagues and the one-clear streak's popups".
-            engine::Debug::Log(engine::Format("[POPUP] Showpopup {0} : LeagueInformPopup is not in this build yet",
-                                              peek));
+            engine::Debug::Log(
+                engine::Format("[POPUP] Showpopup {0} : LeagueInformPopup is not in this build yet", peek));
         }
     }
     HandleKeys();
@@ -387,8 +391,7 @@ void Lobby::CheckStartUpPopupList() {
 }
 
 void Lobby::PushLastPopup(const std::vector<int>& listOrderTable, int popupID) {
-    if (std::find(listOrderTable.begin(), listOrderTable.end(), popupID) != listOrderTable.end())
-        D::PushLast(popupID);
+    if (std::find(listOrderTable.begin(), listOrderTable.end(), popupID) != listOrderTable.end()) D::PushLast(popupID);
 }
 
 void Lobby::OrderingStartUpPopups() {
@@ -414,12 +417,8 @@ void Lobby::OrderingStartUpPopups() {
         case D::POPUP_CROWN_REWARD:
             for (int id : {86, 87, 88}) PushLastPopup(FirstShowPopupList, id);
             break;
-        case D::POPUP_MIRELHAPPINESS:
-            PushLastPopup(FirstShowPopupList, D::POPUP_MIRELHAPPINESS);
-            break;
-        default:
-            PushLastPopup(FirstShowPopupList, v);
-            break;
+        case D::POPUP_MIRELHAPPINESS: PushLastPopup(FirstShowPopupList, D::POPUP_MIRELHAPPINESS); break;
+        default: PushLastPopup(FirstShowPopupList, v); break;
         }
     }
 }
@@ -532,7 +531,8 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     }
     // StarterPackPopup::setAppEventPayload lands with "Shops"; NetworkManager::CheckOneDayStarterPack
     // with "Results and continues".
-    engine::Debug::Log("[Lobby] starter pack after the walk: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    engine::Debug::Log(
+        "[Lobby] starter pack after the walk: NetworkManager::CheckOneDayStarterPack is not in this build yet");
     // The one-clear step-up popup (OneClearBoosterInfo::IsAvailable) lands with "Progression I".
     // The item tutorials (StageManager::CheckItemTutorial) land with "Lobby II".
 }
@@ -556,40 +556,87 @@ void Lobby::CheckSharePopup() {
 // start-up checks
 
 void Lobby::SyncLocalFlagData() {
-    // The server's one-time flags (IsEarnFreeLifeForFirstZeroLife, IsEarnFreeMoveForFirstFail,
-    // IsShowMirelDailyMissionTutorial) land with "Results and continues" and "Quests and the daily
-    // mission".
+    LocalDataManager* local = Local();
+    const UserInfo_Jons* user = User();
+    if (local && user) {
+        // 1. The one-time free hour of lives.
+        const bool serverLife = user->life_once_received == 1;
+        const bool localLife = local->GetFirstZeroLifeEarned();
+        if (serverLife && !localLife)
+            local->SetFirstZeroLifeEarned();
+        else if (localLife && !serverLife)
+            // NetworkManager::SetEarnFreeLifeForFirstZeroLife ("set_life_once") lands with "Results and continues".
+            engine::Debug::Log("[Lobby] SetEarnFreeLifeForFirstZeroLife is not in this build yet");
+        // 2. The one-time free moves.
+        const bool localMove = local->GetFirstFreeMoveEarned();
+        const bool serverMove = user->move_once_received == 1;
+        engine::Debug::Log(engine::Format("[ONCE_MOVE] Local :{0}  Server:{1}", localMove, serverMove));
+        if (serverMove && !localMove)
+            local->SetFirstFreeMoveEarned();
+        else if (localMove && !serverMove)
+            // NetworkManager::SetEarnFreeMoveForFirstFail ("set_move_once") lands with "Results and continues".
+            engine::Debug::Log("[Lobby] SetEarnFreeMoveForFirstFail is not in this build yet");
+    }
     SyncMirelDailyTutorialLocalData();
 }
 
-void Lobby::SyncMirelDailyTutorialLocalData() {}
+void Lobby::SyncMirelDailyTutorialLocalData() {
+    // The server's daily-mission tutorial flag (NetworkManager::IsShowMirelDailyMissionTutorial) lands
+    // with "Quests and the daily mission"; until then it reads as not set, which changes nothing.
+}
 
 void Lobby::InitOptimoveTargeting() {
-    // MetaContentsManager::optimoveManager and its popup land with "Events and offers".
+    // MetaContentsManager::optimoveManager and OptimoveTargeting::Manager::ShowPopup land with
+    // "Events and offers"; without a manager nothing happens.
 }
 
 void Lobby::CheckEventSale() {
     // EventSaleManager::IsEventOn lands with "Events and offers": until then the sale is off.
-    engine::Debug::Log("EventSaleManager.Instance.IsEventOn false");
-    SetActive(UIEventSaleBtn, false);
+    const bool on = false;
+    engine::Debug::Log(engine::Format("EventSaleManager.Instance.IsEventOn {0}", on));
+    SetActive(UIEventSaleBtn, on);
 }
 
 void Lobby::CheckWelcomebackEvent() {
-    // NetworkManager::welcomeback lands with "Events and offers"; without the record nothing happens.
+    // NetworkManager::welcomeback is read from the game-init record with "Events and offers";
+    // without the record nothing happens and popup 65 is never offered.
 }
 
 void Lobby::CheckWelcomeBackOver7Days() {
     if (G::isRequestWelcomebackOver7days) return;
     // NetworkManager::GetWelcomebackOver7daysInfo ("get_dormant_info") lands with "Events and offers";
     // its reply calls OnGetWelcomebackOver7DaysInfo, its failure FailGetWelcombackOver7DaysInfo.
-    engine::Debug::Log("[Lobby] get_dormant_info: NetworkManager::GetWelcomebackOver7daysInfo is not in this build yet");
+    engine::Debug::Log(
+        "[Lobby] get_dormant_info: NetworkManager::GetWelcomebackOver7daysInfo is not in this build yet");
 }
 
-void Lobby::OnGetWelcomebackOver7DaysInfo() {}
+void Lobby::OnGetWelcomebackOver7DaysInfo() {
+    G::isRequestWelcomebackOver7days = true;
+    if (const NetworkManager* network = Net(); network && network->IsWelcomebackOver7DaysUser()) {
+        // A reply after the first frame's ordering would sit in the candidate list for good: the
+        // start-up offer rule queues it directly then, so the reward is still offered.
+        OfferPopup(network->CanReceiveOver7DaysReward() ? D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD
+                                                        : D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM);
+    }
+    G::isResonseWelcomebackOver7days = true;
+}
 
-void Lobby::FailGetWelcombackOver7DaysInfo() {}
+void Lobby::FailGetWelcombackOver7DaysInfo() {
+    // Nothing: the request goes again at the next scene start.
+}
 
-void Lobby::CheckGachaTutorial() {}
+void Lobby::CheckGachaTutorial() {
+    const NetworkManager* network = Net();
+    if (!network) return;
+    int popupID = 0;
+    if (network->is_tutorial == 1)
+        popupID = D::POPUP_GACHA_TUTORIAL;
+    else if (G::gacha_popup_exposure == 1 && network->freeGachaRemaintime <= 0)
+        popupID = D::POPUP_GACHA;
+    if (popupID == 0) return;
+    G::isFirstSessionShowGachaPopup = !G::isCheckedGameStartUpPopup;
+    OfferPopup(popupID);
+}
 
 void Lobby::CheckGachaStatus() {
     const bool shown = G::isSuccessGachaNetwork && G::isResonseWelcomebackOver7days;
@@ -602,43 +649,184 @@ void Lobby::CheckGachaStatus() {
     SetActive(gachaNormalAni, !freeReady);
 }
 
-void Lobby::SetActiveGachaTutorial(bool bActive) { IsActiveGachaTutorial = bActive; }
+void Lobby::SetActiveGachaTutorial(bool bActive) {
+    engine::GameObject* button = gachaButton.get();
+    engine::GameObject* overlay = gachaTutorialOverlay.get();
+    if (engine::Canvas* canvas = bottomBarCanvas.get()) canvas->sortingOrder = bActive ? 10 : 9;
+    SetActive(gachaTutorialOverlay, bActive);
+    IsActiveGachaTutorial = bActive;
+    if (bActive) {
+        SetActive(PopupBlocker, false);
+        D::POPUP_STATE(D::POPUP_GACHA_TUTORIAL);
+        if (button && overlay) {
+            prevGachaButtonSibilingIndex = button->transform().GetSiblingIndex();
+            button->transform().SetSiblingIndex(overlay->transform().GetSiblingIndex() + 1);
+        }
+    } else if (button) {
+        button->transform().SetSiblingIndex(prevGachaButtonSibilingIndex);
+    }
+}
 
-void Lobby::InitOneClear() { SetActive(UIOneTryBtn, false); }
+namespace {
 
-void Lobby::SetOncClearButtonLock(bool bLocked) { static_cast<void>(bLocked); }
+// The one-clear rules the lobby needs, from the info's fields (its own rules land with "Progression I").
+bool OneClearEventOn() { return G::oneClearInfo.remainTime.Value() > 0; }
+bool OneClearLocked() { return Level() + (G::isClearLevel ? 1 : 0) < G::oneClearInfo.startLevel.Value(); }
+bool OneClearAvailable() { return OneClearEventOn() && !OneClearLocked(); }
+
+} // namespace
+
+void Lobby::InitOneClear() {
+    // Called again by each streak refresh in the lobby: the earlier wiring goes first.
+    for (engine::Subscription& subscription : oneClearSubscriptions_) subscription.Dispose();
+    oneClearSubscriptions_.clear();
+    SetActive(UIOneTryBtn, false);
+    SetOncClearButtonLock(OneClearLocked());
+    engine::Ref<Lobby> self(this);
+    oneClearSubscriptions_.push_back(
+        G::oneClearInfo.initalized.AsObservable()
+            .Where([](const bool& ready) { return ready; })
+            .First()
+            .Subscribe([self](const bool&) {
+                Lobby* lobby = self.get();
+                if (!lobby) return;
+                const bool on = OneClearEventOn();
+                SetActive(lobby->UIOneTryBtn, on);
+                if (!on) return;
+                lobby->oneClearSubscriptions_.push_back(G::oneClearInfo.remainTime.AsObservable()
+                                                            .Subscribe([self](const int& seconds) {
+                                                                if (Lobby* live = self.get())
+                                                                    SetText(live->oneClearTimeText,
+                                                                            GameUtils::SecToDHMS(seconds));
+                                                            })
+                                                            .AddTo(lobby));
+                lobby->oneClearSubscriptions_.push_back(
+                    G::oneClearInfo.startLevel.AsObservable()
+                        .Subscribe([self](const int& level) {
+                            LocaleManager* locale = LocaleManager::Instance();
+                            if (Lobby* live = self.get(); live && locale)
+                                SetText(live->oneClearUnlockText,
+                                        engine::Format(locale->GetStr("Popup_Title_Level_Info"), level));
+                        })
+                        .AddTo(lobby));
+                // OneClearBoosterInfo's event-finished notice reaches OnOneClearEventFinished with "Progression I".
+            })
+            .AddTo(this));
+}
+
+void Lobby::SetOncClearButtonLock(bool bLocked) {
+    if (engine::GameObject* button = UIOneTryBtn.get())
+        if (auto* control = button->GetComponent<engine::Button>()) control->interactable = !bLocked;
+    SetActive(oneClearLockIcon, bLocked);
+    SetTextActive(oneClearUnlockText, bLocked);
+    SetTextActive(oneClearTimeText, !bLocked);
+    if (engine::Image* hats = oneClearHats.get()) hats->color = engine::Color(1.f, 1.f, 1.f, bLocked ? 0.5f : 1.f);
+}
 
 void Lobby::OnOneClearEventFinished() { SetActive(UIOneTryBtn, false); }
 
-void Lobby::CheckOneClearOneDay() {}
+void Lobby::CheckOneClearOneDay() {
+    LocalDataManager* local = Local();
+    if (!local || !OneClearAvailable() || !Reachable() || local->GetOneDayOneClearShowFlag() != 0) return;
+    local->SetOneDayOneClearShowFlag();
+    if (!GameUtils::IsUserReachedMaxLevel()) OfferPopup(D::POPUP_ONE_CLEAR);
+}
 
-void Lobby::InitNotice() { SetActive(UINoticeBtn, false); }
+void Lobby::InitNotice() {
+    SetActive(UINoticeBtn, false);
+    engine::Ref<Lobby> self(this);
+    G::noticeInfo.initalized.AsObservable()
+        .Where([](const bool& ready) { return ready; })
+        .First()
+        .Subscribe([self](const bool&) {
+            Lobby* lobby = self.get();
+            if (!lobby) return;
+            G::noticeInfo.noticeExist.AsObservable()
+                .Subscribe([self](const bool& exist) {
+                    if (Lobby* live = self.get()) SetActive(live->UINoticeBtn, exist);
+                })
+                .AddTo(lobby);
+        })
+        .AddTo(this);
+}
 
-void Lobby::CheckNotice() {}
+void Lobby::CheckNotice() {
+    if (!G::noticeInfo.noticeExist.Value()) return;
+    const auto& notices = G::noticeInfo.listNoticeInfos;
+    const bool forced = std::any_of(notices.begin(), notices.end(), [](const auto& n) { return n.is_force == 1; });
+    if (forced) D::Add(D::POPUP_NOTICE);
+}
 
-void Lobby::CheckFanPage() { SetActive(fanPageButton, false); }
+void Lobby::CheckFanPage() {
+    SetActive(fanPageButton, false);
+    const LocalDataManager* local = Local();
+    if (!Reachable() || !local || Level() < G::fanPageButtonLevel || local->GetFanPageClickInfo() != 0) return;
+    if (FacebookManager* social = FacebookManager::Instance())
+        social->FanPageAppEvent("0. Lobby Opened Like Button Actived");
+    SetActive(fanPageButton, true);
+}
 
-void Lobby::InitCrossPromotion() { CheckCrossObj(false); }
+void Lobby::InitCrossPromotion() {
+    // CrossPromotionManager::isCrossPromotionSuceess and its icon land with "Events and offers".
+    CheckCrossObj(false);
+}
 
-void Lobby::CheckCrossObj(bool isActive) { SetActive(crossPromotionButton, isActive); }
+void Lobby::CheckCrossObj(bool isActive) {
+    SetActive(crossPromotionButton, isActive);
+    if (isActive && (!Reachable() || !crossPromotionIcon || crossPromotionIcon->sprite.empty()))
+        SetActive(crossPromotionButton, false);
+}
 
-void Lobby::CheckReviewPopup() {}
+void Lobby::CheckReviewPopup() {
+    if (G::NowPlayLevel == 0 || !G::NowPlayLevelSuccess) return;
+    LocalDataManager* local = Local();
+    if (!local) return;
+    const int state = local->GetWriteReviewState();
+    const int level = Level();
+    const auto request = [] {
+        G::review_IsReqeust = true;
+        D::Add(D::POPUP_REVIEW);
+    };
+    if (state == GameConstant::REVIEW_STATE_NOT_REACH_LEVEL) {
+        engine::Debug::Log(
+            engine::Format("[PL_REVIEW] : GameLevel : {0} vs reviewFirstLevel {1}", level, G::review_first_level));
+        if (level == G::review_first_level) {
+            local->SetWriteReviewState(GameConstant::REVIEW_STATE_NOT_WRITE_REVIEW);
+            request();
+        }
+    } else if (state == GameConstant::REVIEW_STATE_NOT_WRITE_REVIEW) {
+        engine::Debug::Log(engine::Format("[PL_REVIEW] : GameGlobalData.review_IsReqeust : {0}", G::review_IsReqeust));
+        if (G::review_IsReqeust) return;
+        engine::Debug::Log(engine::Format("[PL_REVIEW] : review_currentPlayCount : {0} vs review_playcount {1}",
+                                          G::review_currentPlayCount, G::review_playcount));
+        if (G::review_currentPlayCount >= G::review_playcount) request();
+    }
+}
 
-void Lobby::ShowSendHeartPopup() {}
+void Lobby::ShowSendHeartPopup() {
+    const FacebookManager* social = FacebookManager::Instance();
+    if (social && social->isFBLogin && !G::isTreauseLevel) OfferPopup(D::POPUP_SENDLIFE);
+}
 
-void Lobby::ShowFBInducementPopup() {}
+void Lobby::ShowFBInducementPopup() {
+    LocalDataManager* local = Local();
+    const FacebookManager* social = FacebookManager::Instance();
+    if (G::isTreauseLevel || !local || (social && social->isFBLogin) || G::popupSession != 2 ||
+        local->GetOneDayFBData() != 0 || Level() <= 15 || G::isClickLogout)
+        return;
+    local->SetOneDayFBData();
+    G::FBLoginAppEventString = "After_First";
+    OfferPopup(D::POPUP_FACEBOOKLOGIN);
+}
 
 void Lobby::ShowFacebookLoginSuccessPopup() {
-    // After a social login's reload: the pre-level popup of the player's level when one was
-    // asked for, the popup kept for after the login, then the success popup, which the queue
-    // hands out first.
     NetworkManager* network = Net();
     if (!network || !network->isShowSuccessLogin) return;
     network->isShowSuccessLogin = false;
     if (G::isNeedShowGameLevel) {
         G::isNeedShowGameLevel = false;
-        if (const UserInfo_Jons* user = network->userInfo(); user && user->game_level <= G::GameMaxLevel) {
-            G::NowPlayLevel = user->game_level;
+        if (Level() <= G::GameMaxLevel) {
+            G::NowPlayLevel = Level();
             D::Add(D::POPUP_LEVELINFO);
         }
     }
@@ -657,59 +845,169 @@ void Lobby::CheckQuestPopup() {
     CheckQuestTutorial();
 }
 
-void Lobby::CheckOneDayQuestPopup() {}
+void Lobby::CheckOneDayQuestPopup() {
+    const NetworkManager* network = Net();
+    const std::vector<QuestInfo_Json>* quests = network ? network->questInfoList() : nullptr;
+    LocalDataManager* local = Local();
+    if (!quests || !local) return;
+    for (const QuestInfo_Json& quest : *quests) {
+        if (quest.process_value != 0 || Level() <= 15) continue;
+        const std::string& qid = quest.qid;
+        if (local->GetQuestShow(qid) != 0) continue;
+        local->SetQuestShow(qid);
+        OfferPopup(D::POPUP_QUEST);
+    }
+}
 
-void Lobby::CheckCompleteQuestForLobby() {}
+void Lobby::CheckCompleteQuestForLobby() {
+    const NetworkManager* network = Net();
+    const std::vector<QuestInfo_Json>* quests = network ? network->questInfoList() : nullptr;
+    if (!quests) return;
+    const QuestExtraInfo_Json* extra = network->questExtraInfo();
+    bool any = false;
+    for (const QuestInfo_Json& quest : *quests) {
+        if (quest.q_goal_num != 0 && quest.process_value / quest.q_goal_num > 0) any = true;
+        if (extra && extra->extraGoalProcess > 2) any = true;
+    }
+    if (any) OfferPopup(D::POPUP_QUEST);
+}
 
 void Lobby::CheckQuestTutorial() {
     if (G::quest_min_level == G::NowPlayLevel) D::Add(D::POPUP_QUEST);
 }
 
-void Lobby::Set3QuestsComplete() { SetActive(questButtonAni, false); }
+void Lobby::Set3QuestsComplete() {
+    SetActive(questButtonAni, false);
+    const NetworkManager* network = Net();
+    const std::vector<QuestInfo_Json>* quests = network ? network->questInfoList() : nullptr;
+    if (!quests) return;
+    const QuestExtraInfo_Json* extra = network->questExtraInfo();
+    bool attention = extra && extra->extraGoalProcess > 2;
+    for (const QuestInfo_Json& quest : *quests) {
+        if (quest.process_value >= quest.q_goal_num) attention = true;
+        const std::string& qid = quest.qid;
+        const auto& shown = G::showedQuestList;
+        if (quest.process_value == 0 && std::find(shown.begin(), shown.end(), qid) == shown.end()) attention = true;
+    }
+    if (attention) SetActive(questButtonAni, IsQuestActive());
+}
 
-void Lobby::ShowBunnyQuestPopup() {}
+void Lobby::ShowBunnyQuestPopup() {
+    if (G::isShowBunnyQuest) return;
+    const int target = G::isClearLevel ? 6 : 7;
+    const NetworkManager* network = Net();
+    const std::vector<QuestInfo_Json>* quests = network ? network->questInfoList() : nullptr;
+    if (!quests) {
+        // FacebookManager::SendAppEventBUNNYTUTO("NOT RECEIVE") lands with "Quests and the daily mission".
+        return;
+    }
+    for (const QuestInfo_Json& quest : *quests)
+        if (quest.q_goal == 52 && Level() == target) {
+            G::isShowBunnyQuest = true;
+            D::Add(D::POPUP_QUEST);
+            return;
+        }
+}
 
-void Lobby::StageProgress() {}
+void Lobby::StageProgress() {
+    // Counted and discarded, as the game always did; nothing to show.
+}
 
-void Lobby::CheckClosetStatus() {}
+void Lobby::CheckClosetStatus() {
+    // The closet button's "new" mark comes with "Costumes and gacha".
+}
 
-void Lobby::CheckTresureButton() {}
+void Lobby::CheckTresureButton() {
+    const NetworkManager* network = Net();
+    const UserInfo_Jons* user = User();
+    const int remain = network ? network->tBoxRemainTime() : 0;
+    if (remain <= 0 || !user || user->game_level_tbox > 5) {
+        SetActive(treasureButton, false);
+        return;
+    }
+    SetActive(treasureButton, true);
+    SetTreasureButtonLock(Level() + (G::isClearLevel ? 1 : 0) < G::treasure_start_level);
+}
 
-void Lobby::SetTreasureButtonLock(bool bLocked) { SetActive(treasureLock, bLocked); }
+void Lobby::SetTreasureButtonLock(bool bLocked) {
+    // The lock's looks and the treasure button's taps come with "Lobby III".
+    SetActive(treasureLock, bLocked);
+}
 
-void Lobby::CheckTbox() {}
+void Lobby::CheckTbox() {
+    if (OneClearEventOn()) {
+        CheckOneClearOneDay();
+        return;
+    }
+    const NetworkManager* network = Net();
+    const UserInfo_Jons* user = User();
+    LocalDataManager* local = Local();
+    if (!network || !user || !local) return;
+    if (Level() + (G::isClearLevel ? 1 : 0) >= G::treasure_start_level && user->game_level_tbox <= 5 &&
+        network->tBoxRemainTime() > 0 && !G::isTreasureMap && Reachable() && local->GetOneDayTreasureOpenData() == 0) {
+        local->SetOneDayTreasureOpenData();
+        OfferPopup(D::POPUP_TREASUREOPEN);
+    }
+}
 
-void Lobby::CheckCoinSaleForLobby() {}
+void Lobby::CheckCoinSaleForLobby() {
+    SetActive(SaleTimeObj, false);
+    const NetworkManager* network = Net();
+    if (const CoinSaleInfo_Json* sale = network ? network->coinSaleInfo() : nullptr; sale && sale->remain_time > 0)
+        SetActive(SaleTimeObj, true);
+    if (G::isShowCoinSaleInfo) return;
+    if (Level() >= G::sale_popup_enable_level - (G::isClearLevel ? 1 : 0)) {
+        G::isShowCoinSaleInfo = true;
+        if (D::POPUP_STATE() != D::POPUP_COINSALEINFO) D::Add(D::POPUP_COINSALEINFO);
+    }
+}
 
-void Lobby::ShowStarterPackPopup() {}
+void Lobby::ShowStarterPackPopup() {
+    if (G::NowPlayLevel != 0 || G::isTreauseLevel) return;
+    // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops";
+    // NetworkManager::CheckOneDayStarterPack with "Results and continues".
+    engine::Debug::Log(
+        "[Lobby] starter pack at start-up: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+}
 
 bool Lobby::IsAcceptedGDPR() const { return engine::Prefs::GetInt(CoppaGDPRChecker::SavePPKey, 0) == 1; }
 
 void Lobby::SaveAceptedPP() { engine::Prefs::SetInt(CoppaGDPRChecker::SavePPKey, 1); }
 
 void Lobby::InitLeague() {
-    // The league button and its requests land with "Lobby III" and "Leagues and the one-clear streak's popups".
+    // InitLeague and the league requests (RequestLeagueRank, CheckLeagueReward) land with "Lobby III"
+    // and "Leagues and the one-clear streak's popups".
 }
 
-void Lobby::SetLeagueUI() {}
+void Lobby::SetLeagueUI() {
+    // The league button's countdown lands with "Lobby III".
+}
 
 void Lobby::SetQuestButton(bool isActive) { SetActive(questButton, isActive); }
 
-bool Lobby::IsQuestActive() const { return false; }
+bool Lobby::IsQuestActive() const {
+    // The quest button's rule (Lobby::IsQuestActive) lands with "Lobby III".
+    return false;
+}
 
 void Lobby::ActiveTreasureMap(bool isActive) {
     SetActive(treasureMap, isActive);
     SetActive(levelMap, !isActive);
 }
 
-void Lobby::SetUITreasure(bool isTreasure) { static_cast<void>(isTreasure); }
+void Lobby::SetUITreasure(bool isTreasure) {
+    // The treasure bar and buttons swap with "Lobby III".
+    static_cast<void>(isTreasure);
+}
 
 void Lobby::CilckTreasureBoxButton() {
-    // The switch between the maps lands with "Lobby III".
+    // The switch back to the level map lands with "Lobby III".
     engine::Debug::Log("[Lobby] CilckTreasureBoxButton: the treasure switch is not in this build yet");
 }
 
-void Lobby::LeagueTimeAndTextShow() {}
+void Lobby::LeagueTimeAndTextShow() {
+    // The league countdown on the league button lands with "Lobby III".
+}
 
 // ---------------------------------------------------------------------------------------------
 // view counts
@@ -817,17 +1115,86 @@ void Lobby::SetTopUIDepth(int idx) {
     }
 }
 
-void Lobby::HeartAlphaInEffect(float) {}
-void Lobby::CoinAlphaInEffect(float) {}
-void Lobby::MedalAlphaInEffect(float) {}
-void Lobby::HeartAlphaOutEffect() {}
-void Lobby::CoinAlphaOutEffect() {}
-void Lobby::MedalAlphaOutEffect() {}
-void Lobby::AlphaInEffect(engine::Image*, float) {}
-void Lobby::AlphaOutEffect(engine::Image*) {}
-void Lobby::AlphaIn(engine::Image*, engine::Tween&, float) {}
-void Lobby::AlphaOut(engine::Image*, engine::Tween&) {}
-void Lobby::AlphaOutAfterWait(engine::Image*, engine::Tween&, engine::RoutineHandle&, bool&) {}
+namespace {
+
+const GameVariables& Tuning() {
+    static const GameVariables defaults;
+    const LocalDataManager* local = Local();
+    return local ? local->var : defaults;
+}
+
+} // namespace
+
+void Lobby::HeartAlphaInEffect(float toAlpha) {
+    if (showHeartAlpha) return;
+    showHeartAlpha = true;
+    AlphaIn(imgHeartAlpha.get(), heartAlphaTween_, toAlpha);
+}
+
+void Lobby::CoinAlphaInEffect(float toAlpha) {
+    if (showCoinAlpha) return;
+    showCoinAlpha = true;
+    AlphaIn(imgCoinAlpha.get(), coinAlphaTween_, toAlpha);
+}
+
+void Lobby::MedalAlphaInEffect(float toAlpha) {
+    if (showMedalAlpha) return;
+    showMedalAlpha = true;
+    AlphaIn(imgMedalAlpha.get(), medalAlphaTween_, toAlpha);
+}
+
+void Lobby::HeartAlphaOutEffect() {
+    AlphaOutAfterWait(imgHeartAlpha.get(), heartAlphaTween_, heartAlphaWait_, showHeartAlpha);
+}
+
+void Lobby::CoinAlphaOutEffect() {
+    AlphaOutAfterWait(imgCoinAlpha.get(), coinAlphaTween_, coinAlphaWait_, showCoinAlpha);
+}
+
+void Lobby::MedalAlphaOutEffect() {
+    AlphaOutAfterWait(imgMedalAlpha.get(), medalAlphaTween_, medalAlphaWait_, showMedalAlpha);
+}
+
+engine::Tween& Lobby::TweenOf(engine::Image* image) {
+    if (image == imgHeartAlpha.get()) return heartAlphaTween_;
+    if (image == imgMedalAlpha.get()) return medalAlphaTween_;
+    if (image == imgCoinAlpha.get()) return coinAlphaTween_;
+    return otherAlphaTween_;
+}
+
+void Lobby::AlphaInEffect(engine::Image* image, float toAlpha) { AlphaIn(image, TweenOf(image), toAlpha); }
+
+void Lobby::AlphaOutEffect(engine::Image* image) { AlphaOut(image, TweenOf(image)); }
+
+void Lobby::AlphaIn(engine::Image* image, engine::Tween& tween, float toAlpha) {
+    if (!image) return;
+    // A fade-out still running would hide the glow at its end: the new fade-in replaces it.
+    tween.Kill();
+    image->color.a = 0.f;
+    image->gameObject()->SetActive(true);
+    tween = engine::tween::DOFade(image, toAlpha, Tuning().EarnAlphaInTime);
+}
+
+void Lobby::AlphaOut(engine::Image* image, engine::Tween& tween) {
+    if (!image) return;
+    tween.Kill();
+    engine::Ref<engine::Image> glow(image);
+    tween = engine::tween::DOFade(image, 0.f, Tuning().EarnAlphaOutTime).OnComplete([glow] {
+        if (engine::Image* live = glow.get()) live->gameObject()->SetActive(false);
+    });
+}
+
+void Lobby::AlphaOutAfterWait(engine::Image* image, engine::Tween& tween, engine::RoutineHandle& wait, bool& shown) {
+    StopCoroutine(wait);
+    engine::Ref<engine::Image> glow(image);
+    engine::Ref<Lobby> self(this);
+    wait = StartCoroutine(timer(Tuning().EarnAlphaWaitTime, [self, glow, &tween, &shown] {
+        Lobby* live = self.get();
+        if (!live) return;
+        shown = false;
+        live->AlphaOut(glow.get(), tween);
+    }));
+}
 
 engine::Routine Lobby::timer(float time, std::function<void()> OnFinish) {
     float elapsed = 0.f;
@@ -841,7 +1208,13 @@ engine::Routine Lobby::timer(float time, std::function<void()> OnFinish) {
     }
 }
 
-void Lobby::BunnyAniMation() {}
+void Lobby::BunnyAniMation() { StartCoroutine(BunnyRoutine()); }
+
+engine::Routine Lobby::BunnyRoutine() {
+    SetActive(BunnyAniObject, true);
+    co_await engine::WaitForSeconds(5.0);
+    SetActive(BunnyAniObject, false);
+}
 
 // ---------------------------------------------------------------------------------------------
 // network wait
@@ -874,4 +1247,17 @@ engine::Routine Lobby::WaitForAllPopupClose() {
     isSessionStartPopup = false;
 }
 
-engine::Routine Lobby::showAutoLevelPopup() { co_return; }
+engine::Routine Lobby::showAutoLevelPopup() {
+    // Nothing starts it; kept for the auto level popup the options may turn on. The start-up
+    // replies it would wait for are not tracked yet, so it waits the one second only.
+    co_await engine::WaitForSeconds(1.0);
+    if (!G::autoLevelStartPopup) co_return;
+    const int level = Level();
+    if (GameUtils::IsUserReachedMaxLevel() ||
+        (G::autoLevelStartPopupLevel != 0 && G::autoLevelStartPopupLevel < level)) {
+        G::autoLevelStartPopup = false;
+        co_return;
+    }
+    G::NowPlayLevel = level;
+    if (!D::IsContain(D::POPUP_LEVELINFO) && !G::isTreasureMap) D::Insert(0, D::POPUP_LEVELINFO);
+}

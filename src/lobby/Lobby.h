@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/Routine.h"
+#include "engine/Subscription.h"
 #include "engine/Tween.h"
 #include "core/records/PopupViewCount.h"
 
@@ -29,10 +30,10 @@ public:
     static Lobby* Existing();
 
     // ---- start-up and popup state ----
-    std::vector<int> FirstShowPopupList;   // start-up candidates; duplicates allowed
-    bool LobbyStartComplete = false;       // the scene-start sequence has run to its end
-    bool waitUpdatePopups = false;         // the pump shows nothing while set
-    bool isAlreadyShowQuestPopup = false;  // the quest check runs once per lobby
+    std::vector<int> FirstShowPopupList;  // start-up candidates; duplicates allowed
+    bool LobbyStartComplete = false;      // the scene-start sequence has run to its end
+    bool waitUpdatePopups = false;        // the pump shows nothing while set
+    bool isAlreadyShowQuestPopup = false; // the quest check runs once per lobby
     std::vector<std::function<void()>> OnDestroyActions;
     int prevGachaButtonSibilingIndex = 0;
     bool repeatStop = false;
@@ -47,7 +48,7 @@ public:
     engine::Ref<engine::GameObject> LoadingBlocker;
     engine::Ref<engine::GameObject> LoadingTextAni;
     engine::Ref<engine::GameObject> PopupRoot;
-    engine::Ref<MiniMap> map;   // the stage overview; none until the mini map is built
+    engine::Ref<MiniMap> map; // the stage overview; none until the mini map is built
 
     // Top bar.
     engine::Ref<engine::Text> textLifeCount;
@@ -59,9 +60,9 @@ public:
     engine::Ref<engine::GameObject> CoinUI;
     engine::Ref<engine::GameObject> LifeUI;
     engine::Ref<engine::GameObject> HonorUI;
-    engine::Ref<engine::Canvas> CoinUICanvas;    // the coin bar's own canvas
-    engine::Ref<engine::Canvas> CoinCanvas;      // a second canvas of the coin bar
-    engine::Ref<engine::Canvas> HonorUICanvas;   // the medal bar's canvas
+    engine::Ref<engine::Canvas> CoinUICanvas;  // the coin bar's own canvas
+    engine::Ref<engine::Canvas> CoinCanvas;    // a second canvas of the coin bar
+    engine::Ref<engine::Canvas> HonorUICanvas; // the medal bar's canvas
     engine::Ref<engine::GameObject> medalBuffObj;
     engine::Ref<engine::Text> medalBufftimeText;
     engine::Ref<engine::GameObject> messageCountObject;
@@ -87,9 +88,9 @@ public:
     engine::Ref<engine::GameObject> bottomBar;
     engine::Ref<engine::Canvas> bottomBarCanvas;
     engine::Ref<engine::GameObject> leagueButton;
-    std::vector<engine::Ref<engine::GameObject>> leagueGradeIcons;   // four
+    std::vector<engine::Ref<engine::GameObject>> leagueGradeIcons; // four
     engine::Ref<engine::GameObject> questButton;
-    engine::Ref<engine::GameObject> questButtonAni;   // the quest button's attention animation
+    engine::Ref<engine::GameObject> questButtonAni; // the quest button's attention animation
     engine::Ref<engine::GameObject> gachaButton;
     engine::Ref<engine::GameObject> gachaFreeMark;
     engine::Ref<engine::GameObject> gachaFreeAni;
@@ -115,11 +116,11 @@ public:
     engine::Ref<engine::GameObject> cheatPanel;
     engine::Ref<engine::GameObject> levelMapLight;
     engine::Ref<engine::GameObject> treasureLight;
-    engine::Ref<engine::GameObject> levelMap;      // the map area ("Lobby II" fills it)
-    engine::Ref<engine::GameObject> treasureMap;   // the treasure map's area
+    engine::Ref<engine::GameObject> levelMap;    // the map area ("Lobby II" fills it)
+    engine::Ref<engine::GameObject> treasureMap; // the treasure map's area
 
     // ---- scene start (the order is the documented one) ----
-    void InitPopupManagement();   // the per-day session count, once a run
+    void InitPopupManagement(); // the per-day session count, once a run
     void SyncLocalFlagData();
     void SyncMirelDailyTutorialLocalData();
     void InitOptimoveTargeting();
@@ -235,12 +236,16 @@ private:
     void StartScene();
     void ApplyTabletLayout();
     void HandleKeys();
+    engine::Routine BunnyRoutine();
     engine::RoutineHandle heartAlphaWait_;
     engine::RoutineHandle coinAlphaWait_;
     engine::RoutineHandle medalAlphaWait_;
     engine::Tween heartAlphaTween_;
     engine::Tween coinAlphaTween_;
     engine::Tween medalAlphaTween_;
+    engine::Tween otherAlphaTween_;
+    std::vector<engine::Subscription> oneClearSubscriptions_;
+    engine::Tween& TweenOf(engine::Image* image);
     void AlphaIn(engine::Image* image, engine::Tween& tween, float toAlpha);
     void AlphaOut(engine::Image* image, engine::Tween& tween);
     void AlphaOutAfterWait(engine::Image* image, engine::Tween& tween, engine::RoutineHandle& wait, bool& shown);

@@ -77,7 +77,7 @@ engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, 
                                   engine::Vector2 position, bool shown = true) {
     engine::GameObject* button = Place(parent, name, position, {120.f, 120.f});
     AddImage(*button, "lobby_button", true);
-    PopupLayout::AddText(*button, "Label", label, {0.f, -48.f}, {140.f, 30.f}, 20);
+    PopupLayout::AddText(*button, "Label", label, {0.f, -74.f}, {140.f, 28.f}, 20);
     if (!shown) button->SetActive(false);
     return button;
 }
@@ -154,15 +154,16 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
         PopupLayout::AddText(*lobby->treasureButton, "TboxUnlockText", "", {0.f, 0.f}, {160.f, 28.f}, 20);
     lobby->leagueButton = FeatureButton(*side, "LeagueButton", "League", {-140.f, 0.f}, false);
     for (int i = 0; i < 4; ++i)
-        lobby->leagueGradeIcons.push_back(Hidden(Place(*lobby->leagueButton, "Grade" + std::to_string(i + 1),
-                                                       {0.f, 0.f}, {60.f, 60.f})));
+        lobby->leagueGradeIcons.push_back(
+            Hidden(Place(*lobby->leagueButton, "Grade" + std::to_string(i + 1), {0.f, 0.f}, {60.f, 60.f})));
     lobby->UIOneTryBtn = FeatureButton(*side, "UIOneTryBtn", "One clear", {140.f, 0.f}, false);
     lobby->UINoticeBtn = FeatureButton(*side, "UINoticeBtn", "Notice", {280.f, 0.f}, false);
     lobby->UIEventSaleBtn = FeatureButton(*side, "UIEventSaleBtn", "Sale", {0.f, 0.f}, false);
     lobby->fanPageButton = FeatureButton(*canvas, "FanPageButton", "Fan page", {280.f, -150.f}, false);
     lobby->crossPromotionButton = FeatureButton(*canvas, "CrossPromotionButton", "Games", {-280.f, -150.f}, false);
     lobby->challengeButton = FeatureButton(*canvas, "ChallengeButton", "Challenge", {280.f, 150.f}, false);
-    engine::GameObject* treasureBar = Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 1.f}, {0.f, -140.f}, {400.f, 40.f}));
+    engine::GameObject* treasureBar =
+        Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 1.f}, {0.f, -140.f}, {400.f, 40.f}));
     lobby->TboxUITimeText = PopupLayout::AddText(*treasureBar, "TboxUITimeText", "", {0.f, 0.f}, {400.f, 40.f}, 24);
 
     // Bottom bar: quest, gacha, inbox badge, mini map.

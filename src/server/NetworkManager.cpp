@@ -841,7 +841,8 @@ void NetworkManager::ParseGameResultForQuest(std::string_view text) {
     set_questInfoList(gameResultQuest->questProcessInfo);
     set_questBasicInfo(gameResultQuest->questBasicInfo);
     set_questExtraInfo(gameResultQuest->questExtraInfo);
-    // Lobby::Set3QuestsComplete lands with the lobby.
+    if (IsLobbyScene())
+        if (Lobby* lobby = Lobby::Existing()) lobby->Set3QuestsComplete();
     const std::vector<QuestInfo_Json>* quests = questInfoList();
     if (!quests || quests->empty()) return;
     if (FacebookManager* social = FacebookManager::Instance())
@@ -1054,7 +1055,8 @@ void NetworkManager::SendCheckTreasure() {
             if (!list) return;
             if (const engine::Json* item = ReplyItem(*list, 0); item && !ItemAt(*item, 0)) {
                 ParseTreasureCheck(engine::DumpJson(*item));
-                // Lobby::CheckTbox lands with the lobby.
+                if (IsLobbyScene())
+                    if (Lobby* lobby = Lobby::Existing()) lobby->CheckTbox();
             }
             if (const engine::Json* item = ReplyItem(*list, 1); item && ItemAt(*item, 1))
                 SetUserInfo((*item)["result"]);
@@ -1089,7 +1091,8 @@ void NetworkManager::GetNewOneClearData() {
                             engine::JsonResult<OneClearInfo_Json> info =
                                 engine::FromJsonValue<OneClearInfo_Json>((*item)["oneClearInfo"]);
                             if (info.ok()) GameGlobalData::oneClearInfo.UpdateValues(info.value());
-                            // Lobby::InitOneClear lands with the lobby.
+                            if (IsLobbyScene())
+                                if (Lobby* lobby = Lobby::Existing()) lobby->InitOneClear();
                         },
                         [](int) {}, "");
         },
@@ -1424,8 +1427,11 @@ void NetworkManager::SendSetCoppa(int year, int month, std::function<void(bool)>
     params["month"] = month;
     SendCommand(
         engine::DumpJson(Command("set_coppa", 0, params)),
-        [onFinished](const engine::HttpRequest&, const std::string&, int) {
-            if (onFinished) onFinished(true);
+        [onFinished](const engine::HttpRequest& response, const std::string&, int) {
+            // A refusal is no delivery: the birth month is sent again later.
+            engine::JsonResult<engine::Json> parsed = engine::ParseJson(response.Text());
+            const engine::Json* first = parsed.ok() ? ReplyItem(parsed.value(), 0) : nullptr;
+            if (onFinished) onFinished(first && first->value("success", false) == true);
         },
         [onFinished](int) {
             if (onFinished) onFinished(false);

@@ -30,6 +30,7 @@
 #include "core/records/ReplyRecords.h"
 #include "core/records/TreasureRecords.h"
 #include "core/records/UserInfo.h"
+#include "core/records/WelcomebackRecords.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Observable.h"
@@ -115,6 +116,16 @@ public:
         DORVANE_RECORD(IpApiData, status, country, countryCode)
     };
     std::optional<IpApiData> ipAPIData;
+
+    // The 7-day welcome-back series, once a "get_dormant_info" result was read (the request
+    // itself comes with the event commands).
+    std::optional<WelcomebackRewardInfo> welcomebackOver7DaysRewardInfo;
+    bool IsWelcomebackOver7DaysUser() const {
+        return welcomebackOver7DaysRewardInfo && !welcomebackOver7DaysRewardInfo->rewardInfo.empty();
+    }
+    bool CanReceiveOver7DaysReward() const {
+        return welcomebackOver7DaysRewardInfo && welcomebackOver7DaysRewardInfo->can_receive == 1;
+    }
 
     // Replies above this size fail their attempt (a setting, in bytes).
     static constexpr std::string_view kMaxReplyBytesSetting = "server.max-reply-bytes";

@@ -23,15 +23,17 @@ ForceUpdatePopup* ForceUpdatePopup::BuildUnder(engine::GameObject& parent, engin
     const PopupFrame frame = PopupLayout::BuildFrame(*root, *popup, {640.f, 520.f});
     frame.Switch->SetActive(false);
     popup->SceneBlocker = sceneBlocker;
-    popup->titleText = PopupLayout::AddText(*frame.MainBG, "Title", "", {0.f, 190.f}, {560.f, 70.f}, 40);
+    popup->titleText = PopupLayout::AddText(*frame.MainBG, "Title", "", {0.f, 170.f}, {380.f, 70.f}, 40);
     popup->desText = PopupLayout::AddText(*frame.MainBG, "Message", "", {0.f, 40.f}, {560.f, 200.f}, 28);
-    engine::Button* update = PopupLayout::AddButton(*frame.MainBG, "UpdateButton", "btn_ok", {0.f, -170.f},
+    engine::Button* update = PopupLayout::AddButton(*frame.MainBG, "UpdateButton", "btn_ok", {0.f, -150.f},
                                                     {280.f, 90.f}, *popup, &ForceUpdatePopup::UpdateButton);
     popup->txtButton = PopupLayout::AddText(*update->gameObject(), "Label", "", {0.f, 0.f}, {260.f, 80.f}, 32);
     frame.tween->Button1 = update->gameObject();
-    popup->CloseObject = PopupLayout::AddButton(*frame.MainBG, "CloseButton", "btn_close", {290.f, 230.f},
-                                                {80.f, 80.f}, *popup, &ForceUpdatePopup::Close)
+    // Inside the body's top-right corner, clear of its rounded frame (the body is 640 x 520).
+    popup->CloseObject = PopupLayout::AddButton(*frame.MainBG, "CloseButton", "btn_close", {225.f, 170.f}, {80.f, 80.f},
+                                                *popup, &ForceUpdatePopup::Close)
                              ->gameObject();
+    PopupLayout::AddText(*popup->CloseObject, "Label", "X", {0.f, 0.f}, {70.f, 70.f}, 40);
     frame.tween->CloseButton = popup->CloseObject;
     return popup;
 }

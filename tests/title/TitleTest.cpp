@@ -2,23 +2,33 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "analytics/consent/CoppaGDPRChecker.h"
+#include "analytics/consent/CoppaPopup2.h"
+#include "analytics/consent/GDPR_Popup.h"
 #include "analytics/consent/GoogleFamilyPolicyManager.h"
+#include "analytics/events/AppEventInfo.h"
+#include "analytics/events/InitialLaunchFunnelManager.h"
 #include "analytics/events/PerformanceChecker.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "server/LogInConnectionLostPopup.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
+#include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
+#include "support/ScriptedNetworkReachability.h"
+#include "support/ScriptedSocialNetwork.h"
 #include "title/ForceUpdatePopup.h"
 #include "title/GameStart.h"
 #include "title/InputScript.h"
@@ -36,6 +46,8 @@ protected:
         GameGlobalData::ResetForTest();
         POPUP_DEFINE::ResetForTest();
         PerformanceChecker::ResetForTest();
+        InitialLaunchFunnelManager::ResetForTest();
+        FacebookManager::ResetStaticsForTest();
         engine::Settings::ResetForTest();
         InputScript::failed = false;
         GameStart::RegisterScenes();
@@ -76,6 +88,22 @@ CoppaGDPRChecker* FreshGate(testing_support::EngineHarness& h) {
     h.StepFrame();
     ResetSingletonsForTest();
     return CoppaGDPRChecker::Instance();
+}
+
+// Answers the open birth-date picker: January 2000 and OK, or close. False when none is open.
+bool AnswerPicker(bool ok) {
+    const auto found = engine::FindObjectsOfType<CoppaPopup2>();
+    if (found.empty() || !found.front()->IsOpen()) return false;
+    CoppaPopup2* picker = found.front();
+    if (!ok) {
+        picker->OnClickClose();
+        return true;
+    }
+    picker->OnMonthStopped(1);
+    picker->OnYearStopped(2 + (2000 - CoppaPopup2::YEAR_MIN) + 1); // past the "----" row
+    EXPECT_EQ(picker->selectedYear, 2000);
+    picker->OnClickOK();
+    return true;
 }
 
 GoogleFamilyPolicyPopup* Prompt() {
@@ -219,11 +247,6 @@ TEST_F(TitleTest, TheAgeCheckByPolicyCountryAndStoredBirthMonth) {
             engine::Prefs::SetInt(CoppaGDPRChecker::kCoppaYearKey, 2000);
             engine::Prefs::SetInt(CoppaGDPRChecker::kCoppaMonthKey, 1);
         }
-        bool pickerOpened = false;
-        CoppaGDPRChecker::showBirthPicker = [&](std::function<void(bool)> onAccept) {
-            pickerOpened = true;
-            onAccept(true);
-        };
         CoppaGDPRChecker* gate = FreshGate(h);
         gate->OnCountryCode(c.country);
         GDPR_Json data;
@@ -232,11 +255,10 @@ TEST_F(TitleTest, TheAgeCheckByPolicyCountryAndStoredBirthMonth) {
         gate->gdprData = data;
         std::optional<bool> result;
         gate->CheckCoppa([&](bool goOn) { result = goOn; });
-        EXPECT_EQ(pickerOpened, c.picker);
+        EXPECT_EQ(AnswerPicker(true), c.picker);
         EXPECT_EQ(gate->NeedToAgreeCoppaPolicy(), c.deferred);
         EXPECT_EQ(result, c.goesOn);
     }
-    CoppaGDPRChecker::showBirthPicker = nullptr;
 }
 
 TEST_F(TitleTest, TheDeferredPickerRunsTheConsentCheckAfterOK) {
@@ -249,18 +271,18 @@ TEST_F(TitleTest, TheDeferredPickerRunsTheConsentCheckAfterOK) {
     gate->CheckCoppa([](bool) {});
     ASSERT_TRUE(gate->NeedToAgreeCoppaPolicy());
 
-    bool accept = false;
-    CoppaGDPRChecker::showBirthPicker = [&](std::function<void(bool)> onAccept) { onAccept(accept); };
     std::optional<bool> shown;
     gate->ShowReservedCoppaPopup([&](bool ok) { shown = ok; });
+    ASSERT_TRUE(AnswerPicker(false));
     EXPECT_EQ(shown, false);
     EXPECT_TRUE(gate->NeedToAgreeCoppaPolicy()) << "closed: still pending";
-    accept = true;
+    EXPECT_FALSE(engine::Prefs::HasKey(CoppaGDPRChecker::kCoppaYearKey));
     gate->ShowReservedCoppaPopup([&](bool ok) { shown = ok; });
+    ASSERT_TRUE(AnswerPicker(true));
     EXPECT_EQ(shown, true);
     EXPECT_FALSE(gate->NeedToAgreeCoppaPolicy());
+    EXPECT_EQ(engine::Prefs::GetInt(CoppaGDPRChecker::kCoppaYearKey), 2000);
     EXPECT_TRUE(CoppaGDPRChecker::CheckAcceptPP_Local()) << "outside the consent countries it is stored silently";
-    CoppaGDPRChecker::showBirthPicker = nullptr;
 }
 
 TEST_F(TitleTest, TheBirthMonthWaitsForAnAccount) {
@@ -301,7 +323,12 @@ TEST_F(TitleTest, AStepWhoseButtonIsNotOnScreenFailsTheRun) {
 
 // Boot, title, age, guest, and level 1 of a fresh device, offline, with the game's scripts.
 TEST_F(TitleTest, AGuestsFirstRunReachesLevelOneOnce) {
+    testing_support::ScopedSocialNetwork sdk;
+    sdk->Init([] {}, [](bool) {});
     engine::SceneManager::LoadScene(GameStart::kSceneName);
+    h.StepFrame();
+    // What the social SDK's start sets; the start itself comes with the social session.
+    FacebookManager::Instance()->isLaunchFunnel = true;
     InputScript::Run(ScriptFile("title-guest.script"));
     h.RunSeconds(6.0);
     EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), "Login");
@@ -326,6 +353,20 @@ TEST_F(TitleTest, AGuestsFirstRunReachesLevelOneOnce) {
         if (at < steps.size() && line.find("[LOADING] " + steps[at]) != std::string::npos) ++at;
     EXPECT_EQ(at, steps.size()) << "the loading steps in order";
     for (const std::string& step : steps) EXPECT_EQ(LogLines("[LOADING] " + step).size(), 1u) << step;
+
+    // The same steps as events, each once and in order, the first-run copy beside each; and
+    // the first-run funnel.
+    const auto stepsOf = [&sdk](const std::string& name) {
+        std::vector<std::string> sent;
+        for (const auto& event : sdk->events)
+            if (event.name == name) sent.push_back(std::get<std::string>(*event.parameters.Find("STEP")));
+        return sent;
+    };
+    EXPECT_EQ(stepsOf("LOADING_M"), steps);
+    EXPECT_EQ(stepsOf("FIRST_LOADING_M"), steps);
+    EXPECT_EQ(stepsOf("INITIAL_LAUNCH_FUNNEL_M_3"),
+              (std::vector<std::string>{"01. Title Screen is Disaplyed", "02. Game Start Button Clicked",
+                                        "03. Loading Resources Finished", "04-1. Level 1 : Entered"}));
 }
 
 TEST_F(TitleTest, TheBackKeyOnTheTitle) {
@@ -339,6 +380,17 @@ TEST_F(TitleTest, TheBackKeyOnTheTitle) {
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_QUIT) << "buttons shown, no popup: the quit popup";
     h.PressBack();
     h.RunSeconds(1.0);
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
+
+    // The title's connection popup (state 4) closes.
+    LogInConnectionLostPopup* lost = LogInConnectionLostPopup::Instance();
+    ASSERT_NE(lost, nullptr);
+    lost->ShowPopup();
+    h.RunSeconds(1.0);
+    ASSERT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_CONNECTION);
+    h.PressBack();
+    h.RunSeconds(1.0);
+    EXPECT_FALSE(lost->IsOpen());
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
 
     // The update popup: with "force" 1 the back key does nothing; otherwise it closes it.
@@ -365,6 +417,84 @@ TEST_F(TitleTest, TheBackKeyOnTheTitle) {
     h.PressBack();
     h.RunSeconds(1.0);
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
+}
+
+// The title waits for the picker and then the consent popup; the back key leaves the age
+// prompt, the picker and the consent popup alone (none of them has a back action).
+TEST_F(TitleTest, TheTitleWaitsForThePickerAndTheConsentPopupWhichTheBackKeyLeavesAlone) {
+    testing_support::ScopedNetworkReachability online;
+    engine::SceneManager::LoadScene(GameStart::kSceneName);
+    h.RunSeconds(1.0);
+    ASSERT_NE(Prompt(), nullptr);
+    h.PressBack();
+    h.StepFrames(5);
+    EXPECT_NE(Prompt(), nullptr);
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
+    for (char c : std::string("30")) Prompt()->TypeCharacter(c);
+    // What the lookups would have brought: a new player in Germany, birth month asked at the title.
+    CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance();
+    ASSERT_TRUE(gate->isCountryCheckCompleted && gate->isGDPRCheckCompleted);
+    gate->isEU = true;
+    GDPR_Json data;
+    data.coppa_policy = 1;
+    gate->gdprData = data;
+    gate->isNeedToShowGDPR = true;
+    Prompt()->OnClickAccept();
+    h.RunSeconds(2.5); // the title's scroll, then the checks
+
+    const auto pickers = engine::FindObjectsOfType<CoppaPopup2>();
+    ASSERT_EQ(pickers.size(), 1u);
+    ASSERT_TRUE(pickers.front()->IsOpen());
+    Login* login = Login::Instance();
+    EXPECT_FALSE(login->GuestButton->activeSelf());
+    h.PressBack();
+    h.StepFrames(5);
+    EXPECT_TRUE(pickers.front()->IsOpen());
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
+    ASSERT_TRUE(AnswerPicker(true));
+
+    GDPR_Popup* consent = GDPR_Popup::Instance();
+    ASSERT_NE(consent, nullptr);
+    ASSERT_TRUE(consent->IsOpen());
+    EXPECT_EQ(consent->ui->canvas->sortingOrder, GDPR_Popup::kOtherOrder);
+    h.RunSeconds(20.0);
+    h.PressBack();
+    h.StepFrames(5);
+    EXPECT_TRUE(consent->IsOpen()) << "the title waits for the acceptance";
+    EXPECT_FALSE(login->GuestButton->activeSelf());
+    EXPECT_FALSE(CoppaGDPRChecker::CheckAcceptPP_Local());
+    const std::string body = "LoginCanvas/PopupCanvas/PopupTrans/GDPR_Popup/Switch/Main/MainBG/";
+    ASSERT_TRUE(h.PressButton(body + "AcceptButton"));
+    ASSERT_TRUE(h.PressButton(body + "OKButton"));
+    h.StepFrames(5);
+    EXPECT_FALSE(consent->IsOpen());
+    EXPECT_TRUE(CoppaGDPRChecker::CheckAcceptPP_Local());
+    EXPECT_TRUE(login->GuestButton->activeSelf()) << "a new device gets the guest button";
+    h.PressBack();
+    h.RunSeconds(1.0);
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_QUIT);
+}
+
+// The time between two lobby starts: reported when shorter than 600 s and longer than 0 s.
+TEST_F(TitleTest, TheTimeBetweenTwoLobbyStarts) {
+    testing_support::ScopedSocialNetwork sdk;
+    sdk->Init([] {}, [](bool) {});
+    TimeSpent& tracker = AppEventInfo::timeSpent();
+    tracker.SetWhere(TimeSpent::WHERE::Lobby); // whatever ran before this test
+    sdk->events.clear();
+    for (double seconds : {30.0, 599.5, 600.0, 0.4}) {
+        h.RunSeconds(seconds);
+        tracker.SetWhere(TimeSpent::WHERE::Lobby);
+    }
+    std::vector<int> reported;
+    for (const auto& event : sdk->events) {
+        if (event.name != "TIME_SPENT_M") continue;
+        reported.push_back(std::get<int>(*event.parameters.Find("TIME_SPENT_IN_SECOND")));
+        EXPECT_EQ(std::get<std::string>(*event.parameters.Find("WHERE")), "Lobby");
+        EXPECT_EQ(std::get<std::string>(*event.parameters.Find("LEVEL_NUMBER")), "-1");
+        EXPECT_EQ(std::get<std::string>(*event.parameters.Find("IS_UNLIMITED_LIFE_ON")), "No");
+    }
+    EXPECT_EQ(reported, (std::vector<int>{30, 599}));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "analytics/consent/CoppaPopup2.h"
+#include "analytics/consent/GDPR_Popup.h"
 #include "core/GameConstant.h"
 #include "core/LocalDataManager.h"
 #include "core/Version_PL.h"
@@ -56,6 +58,11 @@ void CoppaGDPRChecker::Awake() {
 void CoppaGDPRChecker::SetUserAge(int age) {
     UserAge = age;
     isOver13 = age > 12;
+}
+
+std::chrono::year_month CoppaGDPRChecker::CurrentLocalMonth() {
+    const std::chrono::year_month_day today = LocalToday();
+    return today.year() / today.month();
 }
 
 int CoppaGDPRChecker::CalcAge(int year, int month) {
@@ -322,8 +329,8 @@ void CoppaGDPRChecker::CheckCoppa(std::function<void(bool)> OnFinishCoppa) {
 }
 
 void CoppaGDPRChecker::OpenPicker(std::function<void(bool)> onAccept) {
-    if (showBirthPicker) {
-        showBirthPicker(std::move(onAccept));
+    if (CoppaPopup2* picker = CoppaPopup2::Instance()) {
+        picker->ShowPopup(std::move(onAccept));
         return;
     }
     engine::Debug::LogWarning("[COPPA] no birth-date picker in this scene");
@@ -345,8 +352,8 @@ void CoppaGDPRChecker::CheckGDPR(std::function<void()> OnGDPRFinished) {
     }
     if (isNeedToShowGDPR && IsGDPRTargetCountry()) {
         engine::Debug::Log("Is  EU : veritied");
-        if (showConsentPopup) {
-            showConsentPopup(std::move(OnGDPRFinished));
+        if (GDPR_Popup* popup = GDPR_Popup::Instance()) {
+            popup->ShowPopup(std::move(OnGDPRFinished));
             return;
         }
         // Nothing is stored: the question comes back in the next run, as when offline.

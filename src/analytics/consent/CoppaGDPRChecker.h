@@ -6,6 +6,7 @@
 //
 // The birth month and the consent flag live in the device store under their own keys,
 // read and written here directly.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,6 +46,8 @@ public:
     // local month, in days over 365.0, rounded down. -1 when either value is -1, when the
     // pair is no calendar month, or when it lies after the current month.
     static int CalcAge(int year, int month);
+    // The current month of the device's local clock.
+    static std::chrono::year_month CurrentLocalMonth();
     // Stores the birth month; a pair CalcAge can make no age of is refused (false, logged)
     // and the stored one kept.
     static bool SetCoppaAgeToDevice(int year, int month);
@@ -98,10 +101,6 @@ public:
 
     void CheckCoppa(std::function<void(bool)> OnFinishCoppa);
     void CheckGDPR(std::function<void()> OnGDPRFinished);
-
-    // Where the two modal screens open; the title's popup root takes them.
-    static inline std::function<void(std::function<void(bool)>)> showBirthPicker;
-    static inline std::function<void(std::function<void()>)> showConsentPopup;
 
 protected:
     void Awake() override;

@@ -3,15 +3,14 @@
 #include <charconv>
 #include <limits>
 
+#include "analytics/consent/PolicyPages.h"
 #include "core/popup/PopupLayout.h"
-#include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
-#include "engine/Settings.h"
 #include "engine/Templates.h"
 #include "engine/Time.h"
 
@@ -29,15 +28,6 @@ std::optional<int> ReadAge(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), age);
     if (error != std::errc{} || end != text.data() + text.size() || age < 0) return std::nullopt;
     return age;
-}
-
-void OpenPage(std::string_view setting) {
-    const std::string url = engine::Settings::Get(setting);
-    if (!engine::Application::IsOpenableUrl(url)) {
-        engine::Debug::LogWarning("[GFP] no page to open for " + std::string(setting));
-        return;
-    }
-    engine::Application::OpenURL(url);
 }
 
 } // namespace
@@ -209,6 +199,6 @@ void GoogleFamilyPolicyPopup::OnClickAccept() {
     engine::Destroy(gameObject());
 }
 
-void GoogleFamilyPolicyPopup::OnClickPrivatePolicy() { OpenPage(kPrivacyUrlSetting); }
+void GoogleFamilyPolicyPopup::OnClickPrivatePolicy() { PolicyPages::Open(PolicyPages::PrivacyPolicyUrl()); }
 
-void GoogleFamilyPolicyPopup::OnClickTermsOfService() { OpenPage(kTermsUrlSetting); }
+void GoogleFamilyPolicyPopup::OnClickTermsOfService() { PolicyPages::Open(PolicyPages::TermsOfServiceUrl()); }

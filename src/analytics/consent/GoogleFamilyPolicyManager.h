@@ -53,9 +53,6 @@ class GoogleFamilyPolicyPopup : public engine::Component {
 public:
     static constexpr std::string_view kTemplateName = "GoogleFamilyPolicyPopup";
     static constexpr std::size_t kMaxDigits = 3;
-    // Settings holding the two page addresses (http or https).
-    static constexpr std::string_view kPrivacyUrlSetting = "legal.privacy-url";
-    static constexpr std::string_view kTermsUrlSetting = "legal.terms-url";
 
     engine::Text* ageInput = nullptr;
     engine::GameObject* goAcceptButton = nullptr;

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "analytics/consent/CoppaPopup2.h"
+#include "analytics/consent/GDPR_Popup.h"
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupSceneRegistry.h"
@@ -14,6 +16,7 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "lobby/Lobby.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FBLoginPopup.h"
@@ -32,6 +35,11 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+
+// The gacha tutorial is an overlay of the lobby, not a popup of its own.
+void ShowGachaTutorial() {
+    if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
 
 struct PopupRoute {
@@ -95,7 +103,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", nullptr},
     {D::POPUP_COSTUME, "CostumePopup", nullptr},
-    {D::POPUP_GACHA_TUTORIAL, "Lobby", nullptr},             // Lobby::SetActiveGachaTutorial(true)
+    {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
@@ -204,6 +212,8 @@ void PopupManager::RegisterPopupTemplates() {
     const PopupTemplate templates[] = {
         TemplateOf<ConnetionPopup>(),
         TemplateOf<QuitPopup>(),
+        TemplateOf<CoppaPopup2>(),
+        TemplateOf<GDPR_Popup>(),
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
     };

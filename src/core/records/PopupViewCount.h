@@ -6,8 +6,8 @@
 #include "engine/Json.h"
 
 struct PopupViewCount {
-    int name = 0;    // a view-count id (GameConstant::POPUP_FB_LOGIN_SUCCESS ...)
-    int count = 0;   // views left
+    int name = 0;  // a view-count id (GameConstant::POPUP_FB_LOGIN_SUCCESS ...)
+    int count = 0; // views left
 
     DORVANE_RECORD(PopupViewCount, name, count)
 };
