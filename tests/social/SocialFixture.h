@@ -79,7 +79,14 @@ protected:
         }
     }
 
-    std::vector<std::string> Commands() const { return server.CommandNames(); }
+    // The commands that reached the double, without the analytics counts ("appevent…") that
+    // the reports send on their own schedule.
+    std::vector<std::string> Commands() const {
+        std::vector<std::string> names;
+        for (std::string& name : server.CommandNames())
+            if (name.rfind("appevent", 0) != 0) names.push_back(std::move(name));
+        return names;
+    }
 
     static int CountLog(std::string_view containing) {
         int count = 0;

@@ -141,9 +141,7 @@ TEST_F(SocialLoginTest, ASuccessfulButtonLoginReloadsTheLobbyAsALoginAlsoTheFirs
     social.CallFBLogin();
     ASSERT_TRUE(PumpUntil([this] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
     EXPECT_EQ(server.CheckAuthTokens(), std::vector<std::string>{"tok-1"});
-    std::vector<std::string> commands;   // the session's commands, not the analytics counts
-    for (const std::string& name : Commands())
-        if (name.rfind("appevent", 0) != 0) commands.push_back(name);
+    const std::vector<std::string> commands = Commands();
     ASSERT_GE(commands.size(), 2u) << "then whatever the lobby asks for";
     EXPECT_EQ(commands[0], "check_auth");
     EXPECT_EQ(commands[1], "game_init_v2");
