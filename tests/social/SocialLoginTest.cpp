@@ -164,15 +164,27 @@ TEST_F(SocialLoginTest, AFailedAuthenticationAfterAButtonLoginLogsOut) {
     EXPECT_FALSE(network->isShowConPopup);
     EXPECT_FALSE(network->isNetWorking);
 
-    // A game initialisation that fails after check_auth ends the same way.
     reachability->SetOnline(true);
-    server.QueueDelay(0ms, 1);                                   // check_auth is answered
-    server.QueueRaw(testing_support::Reply::Status(500), 20);   // every game_init_v2 attempt fails
+    // A game initialisation that fails on the way after check_auth ends the same way (the
+    // reply to check_auth is made when the failures are queued; the client reads it later).
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    server.ClearRecord();
+    sdk->loginScript.push_back({Ok("{}"), true});
+    social.CallFBLogin();
+    ASSERT_TRUE(PumpUntil([this] { return !server.CheckAuthTokens().empty(); }));
+    server.QueueRaw(testing_support::Reply::Status(500), 40);
+    ASSERT_TRUE(PumpUntil([&social] { return !social.isFBLogin; }, 20000ms));
+    EXPECT_EQ(sdk->logoutCalls, 2);
+    EXPECT_FALSE(network->isShowConPopup);
+    server.ClearScript();
+
+    // A game initialisation refused by the server ends the same way.
+    server.AnswerUnsuccessful("game_init_v2");   // check_auth is answered, the game data refused
     sdk->loginScript.push_back({Ok("{}"), true});
     social.CallFBLogin();
     ASSERT_TRUE(PumpUntil([&social] { return !social.isFBLogin; }, 20000ms));
     EXPECT_TRUE(social.fbAccessToken.empty());
-    EXPECT_EQ(sdk->logoutCalls, 2);
+    EXPECT_EQ(sdk->logoutCalls, 3);
     EXPECT_FALSE(network->isShowConPopup);
 }
 

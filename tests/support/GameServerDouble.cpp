@@ -43,6 +43,11 @@ void GameServerDouble::QueueDelay(std::chrono::milliseconds delay, int times) {
     for (int i = 0; i < times; ++i) script_.push_back(Step{std::nullopt, delay});
 }
 
+void GameServerDouble::ClearScript() {
+    std::lock_guard lock(mutex_);
+    script_.clear();
+}
+
 void GameServerDouble::AnswerUnsuccessful(std::string cmd) {
     std::lock_guard lock(mutex_);
     unsuccessful_.insert(std::move(cmd));

@@ -72,6 +72,7 @@ public:
     void QueueRaw(Reply reply, int times);
     void QueueDelay(std::chrono::milliseconds delay, int times = 1);   // the protocol's reply, late
     void AnswerUnsuccessful(std::string cmd);                        // "success": false from now on
+    void ClearScript();                                               // drops the faults still queued
     void Handle(std::string cmd, Handler handler);                    // adds or replaces a command
 
     // A result item that reports failure, for handlers.
