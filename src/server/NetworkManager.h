@@ -8,7 +8,10 @@
 //
 // Every command goes to ServerURL, the one game-server address (a setting: the developer
 // server in a developer build, the live one otherwise), as the form field "commands".
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <span>
 #include <memory>
 #include <optional>
 #include <string>
@@ -322,6 +325,47 @@ public:
     bool IsEarnFreeMoveForFirstFail() const;
     void SetEarnFreeLifeForFirstZeroLife();
     void SetEarnFreeMoveForFirstFail(std::function<void()> OnFinished);
+    // ==== social commands: the request dialog's results to the server ====
+    // "message_send" / "message_invite" with the dialog's raw result; nothing waits for the
+    // reply, and a success calls nothing. A failure logs "error" and hides the wait display.
+    void FaceBookAppRequestServer(std::string recvURL, int messageType, int messageForm);
+    void FaceBookInviteAppRequestServer(std::string recvURL);
+    // The common parameters of the social commands: from memory, else from the device store
+    // (then copied into memory), else none.
+    static void AddSocialCommonParams(engine::Json& params);
+
+    // ==== portraits: memory, file ("portraits/<id>" in the data folder), 50x50 download ====
+    using ResponseImgDelegate = std::function<void(const std::string& picture)>;
+    using PortraitReady = std::function<void(const std::string& fbuid)>;
+    static constexpr std::size_t kMinPortraitFileBytes = 101;   // 100 bytes or less: not a picture
+    static constexpr std::size_t kMaxPictureBytes = 2u * 1024u * 1024u;
+    static constexpr double kPictureTimeout = 10.0;             // seconds for one picture
+
+    // Social id to picture (a runtime sprite name); entries are only added.
+    std::map<std::string, std::string, std::less<>> userPictureDictionary;
+    // Told the id whose picture just entered the memory cache; subscribers filter for theirs.
+    std::vector<std::pair<std::uint64_t, PortraitReady>> NotifierPortraitReady;
+    std::string tempTexture;   // the friend preload's last picture
+
+    bool GetPortraitFromCache(std::string_view fbuid, const ResponseImgDelegate& Setter) const;
+    bool IsPortraitExistInStorage(std::string_view fbuid) const;
+    // Subscribes; the handle takes the callback out again through UnsubPortraitReady.
+    std::uint64_t GetPortraitFromStorage(std::string fbuid, PortraitReady OnComplete);
+    std::uint64_t RequestDownLoadPortrait(std::string fbuid, PortraitReady OnComplete);
+    void UnsubPortraitReady(std::uint64_t handle);
+    void GetImage(std::string uid, ResponseImgDelegate mResponseImgDelegate);
+    void SendRequest(std::string uid, ResponseImgDelegate mResponseImgDelegate);
+    // The 50x50 picture address of an id; empty for an unsafe id or without a graph address.
+    static std::string getUserProfilePicSrc(std::string_view uid);
+    void LoadFriendPictures();
+    void SetPhoto(std::string picture) { tempTexture = std::move(picture); }
+    // The default portrait (ImageManager's), or its sprite name when no image manager is up.
+    static std::string DefaultPicture();
+    // Picture bytes to a runtime sprite; none for bytes that do not decode.
+    static std::optional<std::string> DecodePicture(std::span<const std::uint8_t> bytes);
+    // A picture GET: bounded, no redirect, tied to its owner.
+    static engine::HttpOptions PictureGetOptions(std::weak_ptr<const void> owner);
+    static constexpr double kFriendPictureWait = 10.0;   // the preload moves on after this
 
     // Records the session end, when the local-data manager is still there to write it.
     void MarkApplicationQuitting() override;
@@ -331,6 +375,12 @@ protected:
     void Start() override;
 
 private:
+    engine::Routine LoadTextureFromStorage(std::string fbuid, std::string path);
+    engine::Routine LoadingPictures();
+    std::uint64_t SubPortraitReady(PortraitReady OnComplete);
+    void NotifyPortraitReady(const std::string& fbuid);
+    std::uint64_t nextPortraitHandle_ = 1;
+
     void StartWithPreviousGameInitData();
     void OnFailedWithFBLogin();
     void OnFailedInitGameData(int code);

@@ -6,6 +6,8 @@
 //
 // The login, friends and request flows, and the catalogue's builders, join this class
 // with their features; the parameter blocks below are what the builders share.
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +15,17 @@
 
 #include "analytics/events/AppEventTempBox.h"
 #include "core/Singleton.h"
+#include "core/records/SocialRecords.h"
 #include "engine/Json.h"
+#include "engine/Object.h"
+#include "engine/Observable.h"
+#include "engine/Routine.h"
 #include "platform/EventParameters.h"
+#include "platform/SocialNetwork.h"
+
+namespace engine {
+class Image;
+}
 
 // What a coin payment bought, reported by its name.
 enum class COIN_CONSUME_SUBCATEGORY : int {
@@ -192,6 +203,72 @@ public:
     // Whole seconds rounded to tens, fives up: 4.9 gives 0, 5 gives 10, 24.9 gives 20.
     static int RoundToTenSeconds(double seconds);
 
+    // ==== the social session: start-up, login and logout ====
+    // Read permissions a login may ask for.
+    static constexpr std::string_view kPermissionUserFriends = "user_friends";
+    static constexpr std::string_view kPermissionEmail = "email";
+    static constexpr std::string_view kPermissionPublishActions = "publish_actions";
+
+    bool isLoginAction = false;                   // a button login runs; another is refused
+    std::function<void()> LoginCallBack;          // the title's; kept after it ran
+    std::function<void()> OnLoginFinishCallback;  // a button login's; run once, then cleared
+
+    // The SDK's start ended (came up or not): the session, then a returning device's
+    // authentication.
+    void OnFBInitCompleted();
+    // Told by the SDK whether its own screens uncover the game: game time stops meanwhile.
+    static void OnHideUnity(bool isGameShown);
+    void CallFBLoginByTitle(std::function<void()> LoginCallback);
+    void CallFBLogin(std::function<void()> OnLoginFinished = {});
+    // Each subscription logs in for the friends permission and delivers whether it is
+    // granted (nothing when the permission list lacks it or cannot be read).
+    engine::Observable<bool> FBLogInWithFriendsPermissions(std::string scene);
+    void CallFBLogout();
+    void FBLogOut();
+    void Login_All_OK();
+    // The "/me/permissions" reply; empty for a reply that does not read.
+    static FBPermission ParsingPermissions(std::string_view json);
+    void GetPermission_UserFriends();
+    void LoginWithPublishAction();
+    // The first frame's hook of the first-session timer.
+    void InitFirstSessionTimer();
+
+    // ==== friends, app requests and list-row photos ====
+    using FriendsCallback = std::function<void(const FB_Friends&)>;
+    static constexpr std::string_view kGameFriendsPath =
+        "/me/friends?fields=id,name,first_name,picture&width=50&height=50&offset=0&limit=1000";
+    static constexpr std::string_view kInvitableFriendsPath =
+        "/me/invitable_friends?fields=id,name,first_name,picture&width=50&height=50&offset=0&limit=1000";
+
+    // The latest callers; each request keeps and answers its own caller.
+    FriendsCallback CallAPI_game_friends_CallBack;
+    FriendsCallback CallAPI_invitable_friends_CallBack;
+    std::function<void(bool)> CallAPI_AppRequest_CallBack;
+    std::optional<std::string> CallAPI_AppRequest_SendType;
+    bool isLoadingProfileImage = false;                     // a row photo is loading
+    std::map<const engine::Image*, engine::Ref<engine::Image>> dicLoadProfileImages;   // reserved widgets
+
+    void CallAPI_game_friends(FriendsCallback callAPI_game_friends_CallBack);
+    void CallAPI_invitable_friends(FriendsCallback callAPI_invitable_friends_CallBack);
+    void CallAPI_AppRequest(std::optional<std::vector<std::string>> friends, std::string title, std::string msg,
+                            std::optional<std::string> sendType, std::function<void(bool)> callAPI_AppRequest_CallBack);
+    void ReserveDownloadProfileImage(std::string fbID, std::string url, engine::Image* targetImage);
+    void CancelReserveDownloadProfileImage(engine::Image* targetImage);
+    bool CanIDownloadImage() const { return !isLoadingProfileImage; }
+    void RequestHeartAppRequest(std::string friends);
+    void SendHeartAppRequest(std::string friends);
+    // The graph picture address of an id (with the token); empty for an unsafe id or without
+    // a graph address.
+    std::string GetPictureURL(std::string_view facebookID, std::optional<int> width = std::nullopt,
+                              std::optional<int> height = std::nullopt,
+                              std::optional<std::string> type = std::nullopt, bool secure = true) const;
+
+    // ==== the friend-permission events ====
+    // "FB_Add_Friends_Initiated_M", "…_Accepted_M", "…_Rejected_M": the user id and the scene.
+    void SendAppEvent_AddFriendsInited(std::string_view scene);
+    void SendAppEvent_AddFriendsAccepted(std::string_view scene);
+    void SendAppEvent_AddFriendsRejected(std::string_view scene);
+
     static void ResetStaticsForTest();
 
 protected:
@@ -199,6 +276,23 @@ protected:
     void Start() override;
 
 private:
+    // ---- the social session's own steps ----
+    void LoginCallbackWithTitle(const platform::SocialNetwork::Result& result);
+    void LoginCallback(const platform::SocialNetwork::Result& result);
+    void CheckPermissions_Init();
+    void CheckPermissions_CallFBLogin();
+    // Sets the flags the permission list grants (the friends one; with `both`, also the
+    // publishing one). It only ever sets them.
+    void ApplyPermissionReply(std::string_view raw, bool both);
+    void CallBack_CallAPI_AppRequest(const platform::SocialNetwork::Result& result,
+                                     const std::optional<std::string>& sendType,
+                                     const std::function<void(bool)>& callback);
+    void HeartAppRequestResult(const platform::SocialNetwork::Result& result, int messageForm);
+    engine::Routine DownloadProfileImage(engine::Ref<engine::Image> targetImage, std::string fbID, std::string url);
+
+    std::map<const engine::Image*, engine::RoutineHandle> profileImageRoutines_;
+    std::map<const engine::Image*, bool> profileImageRunning_;   // past its wait, loading
+
     static inline std::optional<AppEventParam::AppEventTempBox> m_TempBox;
     // The first-run funnel's steps of this run and the time of the last one.
     std::vector<std::string> pastStep;

@@ -15,6 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "lobby/LobbyScene.h"
+#include "social/FacebookManager.h"
 #include "title/Login.h"
 
 void GameStart::Build(engine::Scene& /*scene*/) { engine::GameObject::Create("GameStart")->AddComponent<GameStart>(); }
@@ -34,6 +35,9 @@ void GameStart::Start() {
     AppEventManager::Instance();
     TuneManager::Instance();
     FrameRateCounter::Instance();
+    // The social manager starts the social SDK at its first frame; a returning device
+    // authenticates when that start ends.
+    FacebookManager::Instance();
     // The frame loop runs at kTargetFrameRate already.
     if (CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance()) gate->Initialize();
     engine::Debug::Log("[GameStart] IosPushManager::Initialize: nothing to do on this platform");

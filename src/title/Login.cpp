@@ -195,10 +195,9 @@ void Login::moveToLobby() {
     if (FirstTitleShow() == 0) return; // a new device waits for a button
     PerformanceChecker::SendAppEvent("20. Loading Started by default");
     PerformanceChecker::SetEnterBy(PerformanceChecker::LobbyEnterBy::PREVIOUS_HISTORY);
+    // The authentication and game initialisation started when the social SDK's start ended
+    // (FacebookManager::OnFBInitCompleted); the title only waits for the game data.
     StartWaiting();
-    // The authentication and game initialisation start with the social SDK; until it is
-    // in the build the title asks for them itself.
-    if (NetworkManager* network = NetworkManager::Instance()) network->proxy->SetGameInitDataAfterSendAuth();
 }
 
 bool Login::CheckStopWaitGameInit() const {
@@ -215,9 +214,16 @@ void Login::LoginWithFB() {
     InitialLaunchFunnelManager::SetParameter("Facebook");
     InitialLaunchFunnelManager::SendAppEvent("02. Game Start Button Clicked");
     SetActiveButton(false);
-    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFBLOGIN("Title", 1);
-    engine::Debug::Log("[Login] FacebookManager::CallFBLoginByTitle: the social login comes with the social session");
-    SetActiveButton(true);
+    FacebookManager* social = FacebookManager::Instance();
+    if (!social) {
+        SetActiveButton(true);
+        return;
+    }
+    social->SendAppEventFBLOGIN("Title", 1);
+    engine::Ref<Login> self(this);
+    social->CallFBLoginByTitle([self] {
+        if (Login* live = self.get()) live->FBCallBack();
+    });
 }
 
 void Login::FBCallBack() {

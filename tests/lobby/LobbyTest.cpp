@@ -246,14 +246,14 @@ TEST_F(LobbyTest, ThePumpOpensOneQueuedPopupAFrame) {
     engine::Debug::ClearCapturedLines();
     // Popups whose classes are not built open nothing, so the pump takes one each frame.
     D::Add(13);
-    D::Add(22);
+    D::Add(15);
     lobby.waitUpdatePopups = true;
     h.StepFrames(2);
     EXPECT_EQ(D::GetPopupCount(), 2) << "nothing while waitUpdatePopups";
     lobby.waitUpdatePopups = false;
     h.StepFrame();
     EXPECT_EQ(D::listPopup, (std::vector<int>{13}));
-    EXPECT_TRUE(engine::Debug::HasLine("[POPUP] Showpopup 22 : FBLoginSuccessPopup is not in this build yet"));
+    EXPECT_TRUE(engine::Debug::HasLine("[POPUP] Showpopup 15 : AskLifePopup is not in this build yet"));
     h.StepFrame();
     EXPECT_TRUE(D::IsEmpty());
 

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "engine/FileSystem.h"
 #include "engine/Settings.h"
 #include "platform/DeviceBridge.h"
 #include "platform/EventParameters.h"
 #include "platform/InstallAttribution.h"
 #include "platform/SocialNetwork.h"
 #include "support/ScriptedSocialNetwork.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -90,7 +92,11 @@ TEST_F(DesktopStandInsTest, SocialNetworkWithoutProfileNeverComesUpButStillCalls
 }
 
 TEST_F(DesktopStandInsTest, SocialNetworkWithProfileLogsEventsAtDebugLevelWithIdsMasked) {
-    engine::Settings::Set(platform::SocialNetwork::kProfileSetting, "desk-player");
+    // The setting names the local profile's file.
+    testing_support::TempFolder folder;
+    const auto profile = folder.path() / "profile.json";
+    ASSERT_TRUE(engine::FileSystem::WriteAllText(profile, R"({"id": "desk-player", "token": "t"})").ok());
+    engine::Settings::Set(platform::SocialNetwork::kProfileSetting, profile.string());
     platform::SocialNetwork& sdk = platform::SocialNetwork::Current();
     sdk.Init(nullptr, nullptr);
     ASSERT_TRUE(sdk.IsInitialized());

@@ -234,6 +234,9 @@ TEST_F(LevelStartTest, TheEnteredFunnelStepIsSentOnTheFirstRunForLevelsOneToTwen
     for (const auto& [level, label] : labels) EXPECT_EQ(IngameStateManager::EnteredFunnelStep(level), label) << level;
 
     GamePlayScene::UseLevelRecord(SmallLevel());
+    FacebookManager::Instance();
+    h.StepFrame();           // the manager's start sends its own first step ("00. App Launched")
+    sdk->events.clear();
     FacebookManager::Instance()->isFirstAppEvent = true;
     Play(3, 5);
     const auto* step = Event("INITIAL_LAUNCH_FUNNEL_M_3");

@@ -68,6 +68,7 @@ protected:
 
 TEST_F(FacebookManagerTest, EveryReaderSeesAGuestAndOnlyTheFirstRunOnTheDeviceIsMarked) {
     const LocalDateTime launched = AppEventParam::LocalNow();
+    sdk->initSucceeds = false;   // the manager starts the SDK, which does not come up here
     FacebookManager& first = StartManager();
     EXPECT_FALSE(first.isFBLogin);
     EXPECT_TRUE(first.fbAccessToken.empty());
@@ -218,9 +219,11 @@ TEST_F(FacebookManagerTest, TheMirrorPostsOnlyListedEventsOfADeveloperBuild) {
 namespace {
 
 TEST_F(FacebookManagerTest, AServerCallCarriesItsStateTextAndDuration) {
+    sdk->initSucceeds = false;
     FacebookManager& manager = StartManager();
     manager.SendAppEventSerVerCall("[user_info]_0_ServerCall_0", 0.f);
     EXPECT_TRUE(sdk->events.empty()) << "dropped while the social SDK is not initialised";
+    sdk->initSucceeds = true;
     sdk->Init([] {}, [](bool) {});
     manager.SendAppEventSerVerCall("[user_info]_1_Success_0", 1.25f);
     ASSERT_EQ(sdk->events.size(), 1u);
@@ -248,6 +251,7 @@ TEST_F(FacebookManagerTest, TheLevelClearAndFailSkipEvents) {
     local->InitLocalNowLevelFailCount();
     local->SetLocalNowLevelFailCount();
     local->SetLocalNowLevelFailCount();
+    sdk->events.clear(); // the manager's own start-up events
 
     manager.SendAppEventLevelClear(7);
     ASSERT_EQ(sdk->events.size(), 1u);

@@ -43,6 +43,11 @@ void GameServerDouble::QueueDelay(std::chrono::milliseconds delay, int times) {
     for (int i = 0; i < times; ++i) script_.push_back(Step{std::nullopt, delay});
 }
 
+void GameServerDouble::ClearScript() {
+    std::lock_guard lock(mutex_);
+    script_.clear();
+}
+
 void GameServerDouble::AnswerUnsuccessful(std::string cmd) {
     std::lock_guard lock(mutex_);
     unsuccessful_.insert(std::move(cmd));
@@ -105,6 +110,9 @@ void GameServerDouble::ClearRecord() {
     std::lock_guard lock(mutex_);
     posts_ = 0;
     envelopes_.clear();
+    socialMessages_.clear();
+    checkAuthTokens_.clear();
+    pictureRequests_.clear();
 }
 
 std::vector<std::vector<GameServerDouble::Command>> GameServerDouble::Envelopes() const {
@@ -118,6 +126,34 @@ std::vector<std::string> GameServerDouble::CommandNames() const {
     for (const auto& envelope : envelopes_)
         for (const Command& command : envelope) names.push_back(command.cmd);
     return names;
+}
+
+std::vector<GameServerDouble::SocialMessage> GameServerDouble::SocialMessages() const {
+    std::lock_guard lock(mutex_);
+    return socialMessages_;
+}
+
+std::vector<std::string> GameServerDouble::CheckAuthTokens() const {
+    std::lock_guard lock(mutex_);
+    return checkAuthTokens_;
+}
+
+void GameServerDouble::ServePicture(const std::string& id, std::string bytes, int status) {
+    server_.On("GET", "/" + id + "/picture", [this, id, bytes, status](const Received& request) {
+        {
+            std::lock_guard lock(mutex_);
+            ++pictureRequests_[id];
+        }
+        if (request.Query("width") != "50" || request.Query("height") != "50") return Reply::Status(400, "50x50 only");
+        if (status != 200) return Reply::Status(status);
+        return Reply::Bytes(bytes, "image/png");
+    });
+}
+
+int GameServerDouble::PictureRequests(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    const auto found = pictureRequests_.find(id);
+    return found == pictureRequests_.end() ? 0 : found->second;
 }
 
 Reply GameServerDouble::Serve(const Received& request) {
@@ -197,6 +233,7 @@ engine::Json GameServerDouble::Answer(const Command& command) {
 void GameServerDouble::InstallProtocol() {
     // Authentication: a known id is kept, anything else gets a new account.
     handlers_["check_auth"] = [this](const Command& command, Account* account) {
+        checkAuthTokens_.push_back(TextOf(command.params, "access_token"));
         std::string id;
         std::string exist = "1";
         if (account) {
@@ -256,6 +293,28 @@ void GameServerDouble::InstallProtocol() {
         account->move_once_received = 1;
         return engine::Json();
     };
+
+    // The request dialog's results: recorded, answered with success; the replies are not read.
+    const auto socialMessage = [this](const Command& command, Account*) {
+        SocialMessage message;
+        message.cmd = command.cmd;
+        message.recvURL = TextOf(command.params, "recvURL");
+        if (command.params.is_object()) {
+            if (const auto type = command.params.find("message_type");
+                type != command.params.end() && type->is_number_integer())
+                message.message_type = type->get<int>();
+            if (const auto form = command.params.find("message_form");
+                form != command.params.end() && form->is_number_integer())
+                message.message_form = form->get<int>();
+            message.hasCommonParams = command.params.contains("hv_uid") && command.params.contains("device") &&
+                                      command.params.contains("version");
+        }
+        message.hv_uid = TextOf(command.params, "hv_uid");
+        socialMessages_.push_back(std::move(message));
+        return engine::Json();
+    };
+    handlers_["message_send"] = socialMessage;
+    handlers_["message_invite"] = socialMessage;
 
     handlers_["check_version"] = [](const Command& command, Account*) {
         engine::Json item = engine::Json::object();

@@ -74,6 +74,7 @@ public:
     void QueueRaw(Reply reply, int times);
     void QueueDelay(std::chrono::milliseconds delay, int times = 1);   // the protocol's reply, late
     void AnswerUnsuccessful(std::string cmd);                        // "success": false from now on
+    void ClearScript();                                               // drops the faults still queued
     void Handle(std::string cmd, Handler handler);                    // adds or replaces a command
 
     // The coins "coin_view_ad" grants (the server option "ad_coin_reward").
@@ -87,11 +88,30 @@ public:
     std::optional<Account> AccountOf(const std::string& hv_uid) const;
     void EditAccount(const std::string& hv_uid, const std::function<void(Account&)>& edit);
 
+    // ---- social commands and pictures ----
+    // A "message_send" or "message_invite" as it arrived.
+    struct SocialMessage {
+        std::string cmd;
+        std::string recvURL;
+        std::optional<int> message_type;   // message_send only
+        std::optional<int> message_form;
+        bool hasCommonParams = false;       // "hv_uid", "device" and "version" all there
+        std::string hv_uid;
+    };
+    std::vector<SocialMessage> SocialMessages() const;
+    // The "access_token" of every check_auth, in arrival order ("" when it carried none).
+    std::vector<std::string> CheckAuthTokens() const;
+    // Serves "/{id}/picture" (the graph's 50x50 picture) with these bytes; GraphUrl() is the
+    // address to set as "social.graph-url". Counts the requests per id.
+    void ServePicture(const std::string& id, std::string bytes, int status = 200);
+    std::string GraphUrl() const { return server_.Url(""); }
+    int PictureRequests(const std::string& id) const;
+
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
     std::vector<std::string> CommandNames() const;        // every command, in arrival order
-    void ClearRecord();                                   // forgets the posts so far
+    void ClearRecord();                                   // forgets the posts and requests so far
 
 private:
     struct Step {
@@ -113,6 +133,9 @@ private:
     std::vector<std::vector<Command>> envelopes_;
     std::size_t posts_ = 0;
     int adCoinReward_ = 1;
+    std::vector<SocialMessage> socialMessages_;
+    std::vector<std::string> checkAuthTokens_;
+    std::map<std::string, int> pictureRequests_;
 };
 
 } // namespace testing_support

@@ -350,11 +350,15 @@ TEST_F(TitleTest, AGuestsFirstRunReachesLevelOneOnce) {
             if (event.name == name) sent.push_back(std::get<std::string>(*event.parameters.Find("STEP")));
         return sent;
     };
-    EXPECT_EQ(stepsOf("LOADING_M"), steps);
-    EXPECT_EQ(stepsOf("FIRST_LOADING_M"), steps);
+    // The social SDK's start reports its own step first.
+    std::vector<std::string> sentSteps = {"01. Facebook SDK Reset"};
+    sentSteps.insert(sentSteps.end(), steps.begin(), steps.end());
+    EXPECT_EQ(stepsOf("LOADING_M"), sentSteps);
+    EXPECT_EQ(stepsOf("FIRST_LOADING_M"), sentSteps);
     EXPECT_EQ(stepsOf("INITIAL_LAUNCH_FUNNEL_M_3"),
-              (std::vector<std::string>{"01. Title Screen is Disaplyed", "02. Game Start Button Clicked",
-                                        "03. Loading Resources Finished", "04-1. Level 1 : Entered"}));
+              (std::vector<std::string>{"00. App Launched", "01. Title Screen is Disaplyed",
+                                        "02. Game Start Button Clicked", "03. Loading Resources Finished",
+                                        "04-1. Level 1 : Entered"}));
 }
 
 TEST_F(TitleTest, TheBackKeyOnTheTitle) {

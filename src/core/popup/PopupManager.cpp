@@ -25,6 +25,9 @@
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
 
+#include "social/FBLoginPopup.h"
+#include "social/FBLoginSuccessPopup.h"
+
 namespace {
 
 using D = POPUP_DEFINE;
@@ -72,9 +75,9 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_RANKING, "RankingPopup", nullptr},
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
-    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", nullptr},
+    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
-    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", nullptr},
+    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
@@ -141,9 +144,9 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
-    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", nullptr},
+    {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
-    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", nullptr},
+    {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
@@ -225,6 +228,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+
+        TemplateOf<FBLoginPopup>(),
+        TemplateOf<FBLoginSuccessPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);

@@ -10,6 +10,7 @@
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
 #include "engine/Resources.h"
+#include "engine/RuntimeSprites.h"
 #include "engine/sdl/TextCache.h"
 
 namespace engine {
@@ -28,6 +29,16 @@ SpriteTextures::~SpriteTextures() {
 }
 
 SDL_Surface* SpriteTextures::LoadImage(std::string_view name) const {
+    // A picture made while the game runs (a downloaded portrait) is drawn from its pixels.
+    if (const RgbaImage* runtime = RuntimeSprites::Find(name)) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, runtime->width, runtime->height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!s) return nullptr;
+        const auto rowBytes = static_cast<std::size_t>(runtime->width) * 4u;
+        for (int y = 0; y < runtime->height; ++y)
+            std::memcpy(static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                        runtime->pixels.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+        return s;
+    }
     const auto file = FileSystem::SafeJoinRelative(Resources::Root() / "sprites", std::string(name) + ".png");
     if (!file || !std::filesystem::is_regular_file(*file)) return nullptr;
     SDL_Surface* s = IMG_Load(file->c_str());

@@ -1,0 +1,68 @@
+#include "engine/image/ImageCodec.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <limits>
+
+namespace engine {
+
+std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!source) return std::nullopt;
+    SDL_Surface* loaded = IMG_Load_RW(source, 1);
+    if (!loaded) return std::nullopt;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return std::nullopt;
+    RgbaImage image;
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.pixels.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4u);
+    const auto rowBytes = static_cast<std::size_t>(rgba->w) * 4u;
+    const auto* from = static_cast<const std::uint8_t*>(rgba->pixels);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * rowBytes,
+                    from + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch), rowBytes);
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
+    std::vector<std::uint8_t> out;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u)
+        return out;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.pixels.data()),
+                                                              image.width, image.height, 32, image.width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return out;
+    // Written into a growing memory buffer through a temporary RWops of our own.
+    struct Buffer {
+        std::vector<std::uint8_t>* bytes;
+    } buffer{&out};
+    SDL_RWops* memory = SDL_AllocRW();
+    if (memory) {
+        memory->hidden.unknown.data1 = &buffer;
+        memory->size = [](SDL_RWops*) -> Sint64 { return -1; };
+        memory->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+        memory->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        memory->write = [](SDL_RWops* context, const void* data, size_t size, size_t count) -> size_t {
+            auto* target = static_cast<Buffer*>(context->hidden.unknown.data1);
+            const auto* begin = static_cast<const std::uint8_t*>(data);
+            target->bytes->insert(target->bytes->end(), begin, begin + size * count);
+            return count;
+        };
+        memory->close = [](SDL_RWops* context) -> int {
+            SDL_FreeRW(context);
+            return 0;
+        };
+        if (IMG_SavePNG_RW(surface, memory, 1) != 0) out.clear();
+    }
+    SDL_FreeSurface(surface);
+    return out;
+}
+
+} // namespace engine
