@@ -467,6 +467,16 @@ std::vector<QuestInfo_Json>* NetworkManager::questInfoList() const {
 void NetworkManager::set_questInfoList(std::vector<QuestInfo_Json> value) {
     SetView("questInfoList", &UserGameDataContainer::questProcessList, std::move(value));
 }
+LeaguInfo_Json* NetworkManager::leagueInfo() const { return View(&UserGameDataContainer::leagueInfo); }
+std::vector<LeagueHonorInfo_Json>* NetworkManager::leagueHonorPointInfo() const {
+    return View(&UserGameDataContainer::leagueHonorPointInfo);
+}
+std::vector<LeagueRewardInfo_Json>* NetworkManager::leagueRewardInfo() const {
+    return View(&UserGameDataContainer::leagueRewardInfo);
+}
+std::vector<LeagueResultInfo_Json>* NetworkManager::leagueResultInfo() const {
+    return View(&UserGameDataContainer::leagueResultInfo);
+}
 QuestBasicInfo_Json* NetworkManager::questBasicInfo() const { return View(&UserGameDataContainer::questBasicInfo); }
 void NetworkManager::set_questBasicInfo(QuestBasicInfo_Json value) {
     SetView("questBasicInfo", &UserGameDataContainer::questBasicInfo, std::move(value));
@@ -764,7 +774,7 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
             }
         }
     }
-    // OneClearBoosterInfo::IsAvailable and UpdateOnGameResult land with the one-clear event.
+    if (GameGlobalData::oneClearInfo.IsAvailable()) GameGlobalData::oneClearInfo.UpdateOnGameResult(isSuccess, level);
     if (isSuccess) {
         ++GameGlobalData::sessionCleartCount;
         GameGlobalData::continuous_fail_count = 0;
@@ -793,8 +803,14 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
                     if (const auto update = item.find("check_update"); update != item.end())
                         GameGlobalData::updateExist = update->is_string() ? update->get<std::string>() == "1"
                                                                           : engine::DumpJson(*update) == "1";
-                    // The "oneClearResult" hand-over (OneClearBoosterInfo::UpdateOnGameEnd) lands with the one-clear
-                    // event.
+                    if (const auto echo = item.find("oneClearResult"); echo != item.end()) {
+                        engine::JsonResult<JsonOneClearResult> read = engine::FromJsonValue<JsonOneClearResult>(*echo);
+                        if (read.ok())
+                            GameGlobalData::oneClearInfo.UpdateOnGameEnd(&read.value());
+                        else
+                            engine::Debug::LogWarning("[NetworkManager] oneClearResult is not readable: " +
+                                                      read.error());
+                    }
                 } else if (i == 1) {
                     ParseGameResultForQuest(engine::DumpJson(item));
                 }
@@ -1074,7 +1090,12 @@ void NetworkManager::GetNewOneClearData() {
                             engine::JsonResult<OneClearInfo_Json> info =
                                 engine::FromJsonValue<OneClearInfo_Json>((*item)["oneClearInfo"]);
                             if (info.ok()) GameGlobalData::oneClearInfo.UpdateValues(info.value());
-                            // Lobby::InitOneClear lands with the lobby.
+                            if (IsLobbyScene()) {
+                                // Lobby::InitOneClear lands with "Lobby I: the lobby scene, its start-up, popup
+                                // queue, level start, top bar and flying goods".
+                                engine::Debug::Log("[ONE CLEAR] fresh streak data in the lobby; its button is set up "
+                                                   "again with the lobby");
+                            }
                         },
                         [](int) {}, "");
         },

@@ -41,6 +41,9 @@ public:
         std::vector<engine::Json> results;   // "game_end" params as they arrived, online or replayed
         // Every entry of every accepted "game_offline_sync", by list name, in arrival order.
         std::map<std::string, std::vector<engine::Json>> synced;
+        // What "game_end" answers under "oneClearResult" (the streak as the server sees it);
+        // null leaves the key out.
+        engine::Json oneClearResult;
     };
 
     struct Command {
