@@ -266,4 +266,45 @@ TEST_F(MedalPointTest, AFailCountsOnlyOnACountedLevelWithAFailRow) {
     }
 }
 
+TEST_F(MedalPointTest, TheTrophyCountsStopAtTheLevelReached) {
+    GameDataManager::GameData()->starPointList = {1, 3, 4, 2, 2};
+    GameDataManager::Instance()->levelRnakingManager.emplace(GameDataManager::GameData()->gameLevelRankingList, 5);
+    const struct {
+        int reached;
+        int bronze, silver, gold;
+    } cases[] = {{3, 1, 0, 1}, {5, 1, 2, 1}, {0, 0, 0, 0}};
+    for (const auto& c : cases) {
+        user().game_level = c.reached;
+        int bronze = -1, silver = -1, gold = -1;
+        GameDataManager::LevelRnakingManager()->GetStarCount(bronze, silver, gold);
+        EXPECT_EQ(std::to_string(bronze) + std::to_string(silver) + std::to_string(gold),
+                  std::to_string(c.bronze) + std::to_string(c.silver) + std::to_string(c.gold))
+            << c.reached;
+    }
+}
+
+// Only a quest's medals are already in the total when the report goes out.
+TEST_F(MedalPointTest, TheMedalReportTellsTheBalanceBeforeTheMedals) {
+    user().league_honor_point = 130;
+    FacebookManager::Instance()->SendMedalPointEarned(30, "Level Clear Reward");
+    FacebookManager::Instance()->SendMedalPointEarned(30, "Quest");
+    ASSERT_EQ(sdk->events.size(), 2u);
+    const auto& clear = sdk->events[0];
+    EXPECT_EQ(clear.name, "MEDAL_POINT_EARNED_M");
+    EXPECT_EQ(clear.valueToSum, 30.0f);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : clear.parameters) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"PLAYER_UID", "DID_PLAYER_EVER_PAY", "PLAYER_LOGGED_IN_AS",
+                                              "PLAYER_COIN_BALANCE_BEFORE_EVENT", "PLAYER_LEVEL_HIGHEST_PLAYABLE",
+                                              "TIME_STAMP_DAY", "TIME_STAMP_TIME_IN_A_DAY", "MEDAL_POINT_AMOUNT",
+                                              "PLAYER_WHICH_LEAGUE", "IS_TBOX_BUFF_ON",
+                                              "PLAYER_MEDAL_BALANCE_BEFORE_EVENT", "EARNED_BY"}));
+    const auto balance = [](const auto& event) {
+        return platform::EventValueText(*event.parameters.Find("PLAYER_MEDAL_BALANCE_BEFORE_EVENT"));
+    };
+    EXPECT_EQ(balance(clear), "100");
+    EXPECT_EQ(platform::EventValueText(*clear.parameters.Find("PLAYER_LEVEL_HIGHEST_PLAYABLE")), "31");
+    EXPECT_EQ(balance(sdk->events[1]), "130");
+}
+
 } // namespace
