@@ -124,7 +124,7 @@ void OneClearBoosterInfo::OnTick(int seconds) {
 }
 
 void OneClearBoosterInfo::SubscribeTick() {
-    if (tickOwner_) return;   // one subscription for the model's life
+    if (tickOwner_) return; // one subscription for the model's life
     if (!engine::Engine::HasCurrent()) return;
     LifeManager* lives = LifeManager::Instance();
     if (!lives) {
@@ -137,7 +137,7 @@ void OneClearBoosterInfo::SubscribeTick() {
 
 void OneClearBoosterInfo::UnsubscribeTick() {
     if (!tickOwner_) return;
-    tickOwner_.reset();   // the handler never runs again, whichever clock holds it
+    tickOwner_.reset(); // the handler never runs again, whichever clock holds it
     if (engine::Engine::HasCurrent())
         if (LifeManager* lives = LifeManager::Instance()) lives->OnTicking.Remove(tickHandler_);
     tickHandler_ = 0;

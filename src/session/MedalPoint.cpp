@@ -76,8 +76,8 @@ void MedalPoint::Credit(int points, int bonus) {
     }
     UserInfo* mine = nullptr;
     if (user->leagueRank < 1) {
-        const auto row = std::find_if(rows->begin(), rows->end(),
-                                      [user](const UserInfo& r) { return r.hv_uid == user->hv_uid; });
+        const auto row =
+            std::find_if(rows->begin(), rows->end(), [user](const UserInfo& r) { return r.hv_uid == user->hv_uid; });
         if (row == rows->end()) return;
         mine = &*row;
         user->leagueRank = mine->leagueRank;
@@ -105,7 +105,7 @@ MedalPoint::ClearMedals MedalPoint::ClearPoints(int starPoint, int storedStars) 
     const LeagueHonorInfo_Json* rows[kCrystalType + 1] = {};
     for (int type = kFailType; type <= kCrystalType; ++type) rows[type] = FirstRow(table, type);
     if (std::any_of(std::begin(rows), std::end(rows), [](const LeagueHonorInfo_Json* r) { return !r; }))
-        return medals;   // a table missing a clear type awards nothing
+        return medals; // a table missing a clear type awards nothing
 
     const int before = std::max(0, storedStars);
     std::int64_t points = 0;
@@ -138,9 +138,9 @@ MedalPoint::ClearMedals MedalPoint::ApplyClear(int starPoint, int storedStars) {
     GameGlobalData::vozurLeagueClearPoint = Saturate(std::int64_t{medals.points} + medals.bonus);
     if (medals.points > 0)
         if (FacebookManager* social = FacebookManager::Instance())
-            social->SendMedalPointEarned(GameGlobalData::vozurLeagueClearPoint,
-                                         std::max(0, storedStars) != 0 ? "Second Level Clear Reward"
-                                                                       : "Level Clear Reward");
+            social->SendMedalPointEarned(GameGlobalData::vozurLeagueClearPoint, std::max(0, storedStars) != 0
+                                                                                    ? "Second Level Clear Reward"
+                                                                                    : "Level Clear Reward");
     return medals;
 }
 
@@ -182,8 +182,8 @@ MedalPoint::FailMedals MedalPoint::ApplyFail(FailPending& pending) {
 
 void MedalPoint::CreditPending(FailPending& pending) {
     if (UserInfo_Jons* user = Player())
-        user->league_honor_point = Saturate(std::int64_t{user->league_honor_point} + pending.tempHonorPoint +
-                                            pending.tempHonorBuffPoint);
+        user->league_honor_point =
+            Saturate(std::int64_t{user->league_honor_point} + pending.tempHonorPoint + pending.tempHonorBuffPoint);
     pending.tempHonorPoint = 0;
     pending.tempHonorBuffPoint = 0;
 }

@@ -33,12 +33,12 @@ public:
 
     // What the clear popup shows of a clear's medals.
     struct ClearMedals {
-        bool showMedalFrame = false;   // the frame with medals, else the one without
-        bool gainsNothing = false;     // a replay that gains no trophy: no medals, the popup's ShowFX2
-        int points = 0;                // the medal count text
-        int bonus = 0;                 // tempHonorBuffPoint
+        bool showMedalFrame = false; // the frame with medals, else the one without
+        bool gainsNothing = false;   // a replay that gains no trophy: no medals, the popup's ShowFX2
+        int points = 0;              // the medal count text
+        int bonus = 0;               // tempHonorBuffPoint
         bool showMedalTag = false;
-        std::string bonusText;         // medalBuffNumText: "(+5)" or empty
+        std::string bonusText; // medalBuffNumText: "(+5)" or empty
     };
     // The medals of a clear of `starPoint` trophies (1 to 3, 4 in a crystal challenge) whose
     // level held `storedStars` before it, without crediting anything.
@@ -53,14 +53,14 @@ public:
     struct FailPending {
         int tempHonorPoint = 0;
         int tempHonorBuffPoint = 0;
-        bool medalSumComp = false;   // this play's medals have been counted
+        bool medalSumComp = false; // this play's medals have been counted
     };
     struct FailMedals {
-        bool eligible = false;   // the medal frame, else the one without
-        int points = 0;          // medalNumText
+        bool eligible = false; // the medal frame, else the one without
+        int points = 0;        // medalNumText
         bool showMedalTag = false;
         std::string bonusText;
-        bool startCreditRoutine = false;   // the popup's ShowMedalAni: the total follows later
+        bool startCreditRoutine = false; // the popup's ShowMedalAni: the total follows later
     };
     // A failed play counts when the player has reached the league level, a league runs, the
     // level counts for the one-clear streak, and the table has a row for a fail.
@@ -73,8 +73,8 @@ public:
     static void CreditPending(FailPending& pending);
 
     // Texts of the crystal-complete report.
-    static std::string CrystalRewardType(int earnedMedal);     // "Medal", else "Etc"
-    static std::string CrystalRewardDetail(int earnedMedal);   // "Medal+50", "None" for 0, "Etc" below
+    static std::string CrystalRewardType(int earnedMedal);   // "Medal", else "Etc"
+    static std::string CrystalRewardDetail(int earnedMedal); // "Medal+50", "None" for 0, "Etc" below
     static std::string CrystalAccessText(GameGlobalData::CrystalAccess access);
     // "CRYSTAL_TROPHY_COMPLETED_M" of the level being played, with the player's trophy totals.
     static void SendCrystalComplete(int earnedMedal);

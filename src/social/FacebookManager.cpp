@@ -667,8 +667,8 @@ void FacebookManager::SendAppEventItemSpend(int currentLevel, std::string_view w
 }
 
 void FacebookManager::SendAppEventCrystalComplete(int currentLevel, int totalBronze, int totalSilver, int totalGold,
-                                                   int totalCrystal, std::string_view rewardType,
-                                                   std::string_view rewardSpecific, std::string_view accessedBy) {
+                                                  int totalCrystal, std::string_view rewardType,
+                                                  std::string_view rewardSpecific, std::string_view accessedBy) {
     constexpr std::string_view kEvent = "CRYSTAL_TROPHY_COMPLETED_M";
     const UserInfo_Jons* user = UserRecordFor(kEvent);
     if (!user) return;

@@ -35,8 +35,8 @@ TEST(LeagueTextTest, CountdownShowsHoursBelowADayAndDaysFromOneDayOn) {
         int seconds;
         const char* text;
     } cases[] = {
-        {59, "00:00:59"},     {3'725, "01:02:05"},    {86'399, "23:59:59"},  {86'400, "1D 00:00:00"},
-        {90'061, "1D 01:01:01"}, {1'000'000, "11D 13:46:40"}, {0, "00:00:00"}, {-5, "00:00:00"},
+        {59, "00:00:59"},        {3'725, "01:02:05"},         {86'399, "23:59:59"}, {86'400, "1D 00:00:00"},
+        {90'061, "1D 01:01:01"}, {1'000'000, "11D 13:46:40"}, {0, "00:00:00"},      {-5, "00:00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(LeagueState::CountdownText(c.seconds), c.text) << c.seconds;
 }
@@ -71,8 +71,8 @@ TEST_F(LeagueTest, TheFinishedLeagueReadsNotAvailableUntilSavedAndRoundsItsMedal
     const struct {
         int medal;
         const char* text;
-    } cases[] = {{0, "0"},       {249, "0"},       {250, "0"},       {750, "1000"}, {1'249, "1000"},
-                 {1'250, "1000"}, {1'750, "2000"}, {-1, "N/A"},     {-20, "-20"}};
+    } cases[] = {{0, "0"},        {249, "0"},      {250, "0"},  {750, "1000"}, {1'249, "1000"},
+                 {1'250, "1000"}, {1'750, "2000"}, {-1, "N/A"}, {-20, "-20"}};
     for (const auto& c : cases) {
         record.SaveToDevice(2, 7, c.medal);
         EXPECT_EQ(record.Medal(), c.text) << c.medal;
@@ -100,7 +100,7 @@ TEST_F(LeagueTest, AResetDeletesTheRecordAndTheTapsCountFromZeroAgain) {
 // The four tables come with the game-init reply and are read through the manager's views.
 TEST_F(LeagueTest, TheLeagueViewsReadTheGameInitTables) {
     NetworkManager* network = NetworkManager::Instance();
-    EXPECT_EQ(network->leagueHonorPointInfo(), nullptr);   // before any game data
+    EXPECT_EQ(network->leagueHonorPointInfo(), nullptr); // before any game data
 
     const engine::Json result = engine::Json::parse(R"({
         "userInfo": {"hv_uid": "u-1", "game_level": 30},

@@ -105,6 +105,7 @@ TEST_F(MedalPointTest, AClearEarnsByItsNewTrophiesAndCreditsTheTotalAndThePlayer
         int vozur = 0;
         const char* earnedBy = nullptr;
     } cases[] = {
+        // clang-format off
         {.name = "frontier, three trophies", .played = 30, .before = 0, .trophies = 3, .points = 60, .total = 160,
          .myRow = 160, .vozur = 60, .earnedBy = "Level Clear Reward 60"},
         {.name = "frontier with the medal buff", .played = 30, .before = 0, .trophies = 3, .buff = true,
@@ -131,6 +132,7 @@ TEST_F(MedalPointTest, AClearEarnsByItsNewTrophiesAndCreditsTheTotalAndThePlayer
         {.name = "played level below the league level", .played = 12, .before = 0, .trophies = 3,
          .frame = false},
         {.name = "offline", .played = 30, .before = 0, .trophies = 3, .online = false, .frame = false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,6 +68,7 @@ TEST_F(OneClearTest, CountedResultsMoveTheStepAndOthersLeaveIt) {
         bool stepUp = false;
         bool hatFX = false;
     } cases[] = {
+        // clang-format off
         {.name = "clear at 0", .step = 0, .after = 1, .stepUp = true, .hatFX = true},
         {.name = "clear at 2", .step = 2, .after = 3, .stepUp = true, .hatFX = true},
         {.name = "clear at 3 stays at 3", .step = 3, .after = 3, .stayMax = true},
@@ -79,6 +80,7 @@ TEST_F(OneClearTest, CountedResultsMoveTheStepAndOthersLeaveIt) {
         {.name = "40 with a frontier clear pending reaches 41", .step = 1, .reached = 40, .played = 40,
          .clearPending = true, .after = 2, .stepUp = true, .hatFX = true},
         {.name = "the event is not running", .step = 1, .running = false, .after = 1},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
