@@ -467,16 +467,6 @@ std::vector<QuestInfo_Json>* NetworkManager::questInfoList() const {
 void NetworkManager::set_questInfoList(std::vector<QuestInfo_Json> value) {
     SetView("questInfoList", &UserGameDataContainer::questProcessList, std::move(value));
 }
-LeaguInfo_Json* NetworkManager::leagueInfo() const { return View(&UserGameDataContainer::leagueInfo); }
-std::vector<LeagueHonorInfo_Json>* NetworkManager::leagueHonorPointInfo() const {
-    return View(&UserGameDataContainer::leagueHonorPointInfo);
-}
-std::vector<LeagueRewardInfo_Json>* NetworkManager::leagueRewardInfo() const {
-    return View(&UserGameDataContainer::leagueRewardInfo);
-}
-std::vector<LeagueResultInfo_Json>* NetworkManager::leagueResultInfo() const {
-    return View(&UserGameDataContainer::leagueResultInfo);
-}
 QuestBasicInfo_Json* NetworkManager::questBasicInfo() const { return View(&UserGameDataContainer::questBasicInfo); }
 void NetworkManager::set_questBasicInfo(QuestBasicInfo_Json value) {
     SetView("questBasicInfo", &UserGameDataContainer::questBasicInfo, std::move(value));
@@ -525,6 +515,17 @@ std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
 // The costume information arrives with the costume commands.
 int NetworkManager::myChargeRemainTime() const { return 9999; }
 void NetworkManager::set_myChargeRemainTime(int /*seconds*/) {}
+// The league tables of the game-init record.
+LeaguInfo_Json* NetworkManager::leagueInfo() const { return View(&UserGameDataContainer::leagueInfo); }
+std::vector<LeagueHonorInfo_Json>* NetworkManager::leagueHonorPointInfo() const {
+    return View(&UserGameDataContainer::leagueHonorPointInfo);
+}
+std::vector<LeagueRewardInfo_Json>* NetworkManager::leagueRewardInfo() const {
+    return View(&UserGameDataContainer::leagueRewardInfo);
+}
+std::vector<LeagueResultInfo_Json>* NetworkManager::leagueResultInfo() const {
+    return View(&UserGameDataContainer::leagueResultInfo);
+}
 
 std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
     GameLevelDataContainer* levels = GameDataManager::LevelData();

@@ -37,13 +37,13 @@ public:
         int game_level = 1;
         int coin = 0;
         int star_point = 0;
+        // What "game_end" answers under "oneClearResult" (the streak as the server sees it);
+        // null leaves the key out.
+        engine::Json oneClearResult;
         std::map<int, int> items;   // item id to count
         std::vector<engine::Json> results;   // "game_end" params as they arrived, online or replayed
         // Every entry of every accepted "game_offline_sync", by list name, in arrival order.
         std::map<std::string, std::vector<engine::Json>> synced;
-        // What "game_end" answers under "oneClearResult" (the streak as the server sees it);
-        // null leaves the key out.
-        engine::Json oneClearResult;
     };
 
     struct Command {
