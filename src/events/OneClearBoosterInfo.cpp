@@ -3,9 +3,23 @@
 #include <optional>
 #include <string_view>
 
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
 #include "core/NumberText.h"
+#include "economy/LifeManager.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/StringFormat.h"
+#include "server/NetworkManager.h"
+
+namespace {
+// The player's level reached; none before any game data.
+std::optional<int> LevelReached() {
+    const UserGameDataContainer* data = GameDataManager::GameData();
+    if (!data) return std::nullopt;
+    return data->userInfo.game_level;
+}
+} // namespace
 
 void OneClearBoosterInfo::UpdateRewards(const std::vector<OneClearStepReward_Json>& rows) {
     rewardInfo.clear();
@@ -34,6 +48,97 @@ void OneClearBoosterInfo::UpdateValues(const OneClearInfo_Json& info) {
     remainTime = info.oneClearReainTime;
     step = info.oneClearStep;
     prevStep = step.Value() == 0 ? 0 : step.Value() - 1;
-    // The countdown on the shared one-second tick lands with the one-clear event.
-    if (!initalized.Value()) initalized = true;
+    if (!initalized.Value()) {
+        SubscribeTick();
+        initalized = true;
+    }
+}
+
+bool OneClearBoosterInfo::IsEventOn() const { return remainTime.Value() > 0; }
+
+bool OneClearBoosterInfo::IsLocked() const {
+    const std::optional<int> level = LevelReached();
+    if (!level) return true;
+    const long long reached = static_cast<long long>(*level) + (GameGlobalData::isClearLevel ? 1 : 0);
+    return reached < startLevel.Value();
+}
+
+bool OneClearBoosterInfo::IsVaildLevel() const {
+    if (GameGlobalData::isChampLeagueLevel) return true;
+    const std::optional<int> level = LevelReached();
+    return level && GameGlobalData::NowPlayLevel == *level;
+}
+
+void OneClearBoosterInfo::UpdateOnGameResult(bool isSuccess, int /*level*/) {
+    if (!IsAvailable() || !IsVaildLevel()) return;
+    if (isSuccess) {
+        showHatFX = true;
+        prevStep = step.Value();
+        if (step.Value() == 3) {
+            showHatFX = false;
+            stepUp.Toggle(false);
+            isStayMax = true;
+        } else {
+            stepUp.Toggle(true);
+            isStayMax = false;
+            step = step.Value() + 1;
+        }
+        engine::Debug::Log(engine::Format("[ONE CLEAR] step:{0} prev:{1} StepUP:{2} MaxStay:{3}", step.Value(),
+                                          prevStep, stepUp.isStepUp, isStayMax));
+        return;
+    }
+    showHatFX = false;
+    prevStep = 0;
+    stepUp.Toggle(false);
+    isStayMax = false;
+    step = 0;
+}
+
+void OneClearBoosterInfo::UpdateOnGameEnd(const JsonOneClearResult* result) {
+    if (!result || !IsEventOn() || !IsVaildLevel()) return;
+    const JsonOneClearResult::Result& server = result->ev_oneclear_result;
+    if (initalized.Value()) {
+        if (server.step != step.Value()) {
+            engine::Debug::LogError(engine::Format("[OneClear] Server[{0}] and client[{1}] value is diffenent ",
+                                                   server.step, step.Value()));
+            step = server.step;
+        }
+        return;
+    }
+    if (server.oneClearReainTime >= 1) {
+        step = server.step;
+        remainTime = server.oneClearReainTime;
+        SubscribeTick();
+        initalized = true;
+    }
+}
+
+void OneClearBoosterInfo::OnTick(int seconds) {
+    remainTime = remainTime.Value() - seconds;
+    if (remainTime.Value() >= 0) return;
+    OnEventFinish.Invoke();
+    step = 0;
+    UnsubscribeTick();
+    initalized = false;
+    if (NetworkManager* network = NetworkManager::Instance()) network->GetNewOneClearData();
+}
+
+void OneClearBoosterInfo::SubscribeTick() {
+    if (tickOwner_) return; // one subscription for the model's life
+    if (!engine::Engine::HasCurrent()) return;
+    LifeManager* lives = LifeManager::Instance();
+    if (!lives) {
+        engine::Debug::LogWarning("[ONE CLEAR] no app clock to count the event down on");
+        return;
+    }
+    tickOwner_ = std::make_shared<int>(0);
+    tickHandler_ = lives->OnTicking.Add(std::weak_ptr<const void>(tickOwner_), [this](int sec) { OnTick(sec); });
+}
+
+void OneClearBoosterInfo::UnsubscribeTick() {
+    if (!tickOwner_) return;
+    tickOwner_.reset(); // the handler never runs again, whichever clock holds it
+    if (engine::Engine::HasCurrent())
+        if (LifeManager* lives = LifeManager::Instance()) lives->OnTicking.Remove(tickHandler_);
+    tickHandler_ = 0;
 }

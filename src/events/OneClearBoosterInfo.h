@@ -2,6 +2,8 @@
 // The one-clear streak: each clear of a counted level moves it up a step (at most 3), a
 // fail, restart or quit drops it to 0; each step gives the next start free boosters.
 // One model for the run, held in the global state.
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/BaseInfo.h"
@@ -35,9 +37,36 @@ public:
     // Rebuilds rewardInfo, one row per server row in order. A position whose id or count
     // is missing or not a number is skipped with a warning.
     void UpdateRewards(const std::vector<OneClearStepReward_Json>& rows);
-    // Takes the server's step and seconds left; a remaining time of exactly 0 changes nothing.
+    // Takes the server's step and seconds left and starts the countdown; a remaining time
+    // of exactly 0 changes nothing (a negative one is taken, and the next tick ends it).
     void UpdateValues(const OneClearInfo_Json& info);
 
-    // The streak rules (IsEventOn, IsLocked, UpdateOnGameResult, the tick) land with the
-    // one-clear event.
+    // The event runs: time is left.
+    bool IsEventOn() const;
+    // The player's level reached (one more while a frontier clear waits for the map's
+    // walk) is below startLevel. Without game data the player counts as locked.
+    bool IsLocked() const;
+    bool IsAvailable() const { return IsEventOn() && !IsLocked(); }
+    // The level being played counts for the streak: a champion-league level, or the
+    // player's frontier level. Replays and treasure levels do not.
+    bool IsVaildLevel() const;
+
+    // A level result moves the streak: a clear one step up (to at most 3), anything else
+    // back to 0. Only while the streak is available and the level counts.
+    void UpdateOnGameResult(bool isSuccess, int level);
+    // The server's echo in the level-end reply: its step wins over the local one. A model
+    // not yet started is started when the echo has time left. Null (no echo) does nothing.
+    void UpdateOnGameEnd(const JsonOneClearResult* result);
+    // The shared one-second tick: counts down; falling below 0 ends the event, resets the
+    // step and asks the server for the next one.
+    void OnTick(int seconds);
+
+private:
+    void SubscribeTick();
+    void UnsubscribeTick();
+
+    // The tick handler lives while this token does; a model replaced by another (a reset)
+    // takes its handler with it.
+    std::shared_ptr<int> tickOwner_;
+    std::uint64_t tickHandler_ = 0;
 };

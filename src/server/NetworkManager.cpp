@@ -531,6 +531,17 @@ std::vector<ToolTipInfo_Json>* NetworkManager::toolTipList() const { return View
 // The costume information arrives with the costume commands.
 int NetworkManager::myChargeRemainTime() const { return 9999; }
 void NetworkManager::set_myChargeRemainTime(int /*seconds*/) {}
+// The league tables of the game-init record.
+LeaguInfo_Json* NetworkManager::leagueInfo() const { return View(&UserGameDataContainer::leagueInfo); }
+std::vector<LeagueHonorInfo_Json>* NetworkManager::leagueHonorPointInfo() const {
+    return View(&UserGameDataContainer::leagueHonorPointInfo);
+}
+std::vector<LeagueRewardInfo_Json>* NetworkManager::leagueRewardInfo() const {
+    return View(&UserGameDataContainer::leagueRewardInfo);
+}
+std::vector<LeagueResultInfo_Json>* NetworkManager::leagueResultInfo() const {
+    return View(&UserGameDataContainer::leagueResultInfo);
+}
 
 std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
     GameLevelDataContainer* levels = GameDataManager::LevelData();
@@ -780,7 +791,7 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
             }
         }
     }
-    // OneClearBoosterInfo::IsAvailable and UpdateOnGameResult land with the one-clear event.
+    if (GameGlobalData::oneClearInfo.IsAvailable()) GameGlobalData::oneClearInfo.UpdateOnGameResult(isSuccess, level);
     if (isSuccess) {
         ++GameGlobalData::sessionCleartCount;
         GameGlobalData::continuous_fail_count = 0;
@@ -809,8 +820,14 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
                     if (const auto update = item.find("check_update"); update != item.end())
                         GameGlobalData::updateExist = update->is_string() ? update->get<std::string>() == "1"
                                                                           : engine::DumpJson(*update) == "1";
-                    // The "oneClearResult" hand-over (OneClearBoosterInfo::UpdateOnGameEnd) lands with the one-clear
-                    // event.
+                    if (const auto echo = item.find("oneClearResult"); echo != item.end()) {
+                        engine::JsonResult<JsonOneClearResult> read = engine::FromJsonValue<JsonOneClearResult>(*echo);
+                        if (read.ok())
+                            GameGlobalData::oneClearInfo.UpdateOnGameEnd(&read.value());
+                        else
+                            engine::Debug::LogWarning("[NetworkManager] oneClearResult is not readable: " +
+                                                      read.error());
+                    }
                 } else if (i == 1) {
                     ParseGameResultForQuest(engine::DumpJson(item));
                 }

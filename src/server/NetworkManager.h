@@ -25,6 +25,7 @@
 #include "core/records/CoinSaleRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
+#include "core/records/LeagueRecords.h"
 #include "core/records/LevelRecords.h"
 #include "core/records/QuestRecords.h"
 #include "core/records/ReplyRecords.h"
@@ -244,6 +245,12 @@ public:
     // information has arrived, and the setter changes nothing until then.
     int myChargeRemainTime() const;
     void set_myChargeRemainTime(int seconds);
+    // The league tables of the game-init reply: none before any game data, empty in a run
+    // started from the state cache (they are not cached).
+    LeaguInfo_Json* leagueInfo() const;
+    std::vector<LeagueHonorInfo_Json>* leagueHonorPointInfo() const;
+    std::vector<LeagueRewardInfo_Json>* leagueRewardInfo() const;
+    std::vector<LeagueResultInfo_Json>* leagueResultInfo() const;
 
     // ---- the account and the common parameters ----
     // The stored server id is a real account (not "none" or "off").

@@ -709,6 +709,59 @@ void FacebookManager::SendAppEventItemSpend(int currentLevel, std::string_view w
     SendAppEvent("CRYSTAL_TROPHY_ITEM_SPEND_M", 0.f, parameters);
 }
 
+void FacebookManager::SendAppEventCrystalComplete(int currentLevel, int totalBronze, int totalSilver, int totalGold,
+                                                  int totalCrystal, std::string_view rewardType,
+                                                  std::string_view rewardSpecific, std::string_view accessedBy) {
+    constexpr std::string_view kEvent = "CRYSTAL_TROPHY_COMPLETED_M";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_HVUID", AppEventParameters::GetPlayerUID());
+    parameters.Set("CRYSTAL_TROPHY_LEVEL_INFO", currentLevel);
+    parameters.Set("CRYSTAL_TROPHY_LEVEL_SUM", totalCrystal);
+    parameters.Set("GOLD_TROPHY_LEVEL_SUM", totalGold);
+    parameters.Set("SILVER_TROPHY_LEVEL_SUM", totalSilver);
+    parameters.Set("BRONZE_TROPHY_LEVEL_SUM", totalBronze);
+    parameters.Set("CRYSTAL_TROPHY_REWARD_TYPE", std::string(rewardType));
+    parameters.Set("CRYSTAL_TROPHY_TYPE_SPECIFIC", std::string(rewardSpecific));
+    parameters.Set("ACCESSED_BY", std::string(accessedBy));
+    parameters.Set("DID_PLAYER_EVER_PAY", GameUtils::GetAppEventPayCount());
+    parameters.Set("SESSION_COUNT_PLAY", GameGlobalData::sessionPlayCount);
+    parameters.Set("PLAYER_DAYS_SINCE_INSTALL", user->reg_since_ago);
+    parameters.Set("PLAYER_LIFE_BALANCE_BEFORE_EVENT", GameUtils::GetAppEventCurrentLife());
+    parameters.Set("TIME_STAMP_DAY", GameUtils::GetAppEventNowDayOfWeek());
+    parameters.Set("TIME_STAMP_TIME_IN_A_DAY", GameUtils::GetAppEventNowTime());
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", GameUtils::GetAppEventHighestLevel());
+    parameters.Set("PLAYER_STAGE_HIGHEST_PLAYABLE", GameUtils::GetAppEventHighestStage());
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE_EVENT", user->coin);
+    parameters.Set("PLAYER_HOURS_SINCE_LAST_SESSION_END", GameUtils::GetPlayerHoursSinceLastSession());
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_SESSION_END", GameUtils::GetPlayerDaysSinceLastSession());
+    SendAppEvent(kEvent, 0.f, parameters);
+}
+
+void FacebookManager::SendMedalPointEarned(int earned, std::string_view location) {
+    constexpr std::string_view kEvent = "MEDAL_POINT_EARNED_M";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+
+    EventParameters parameters;
+    for (ParamType type : {ParamType::PLAYER_UID, ParamType::DID_PLAYER_EVER_PAY, ParamType::PLAYER_LOGGED_IN_AS,
+                           ParamType::PLAYER_COIN_BALANCE_BEFORE_EVENT})
+        AppEventParameters::SetParam(parameters, type);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", GameUtils::GetAppEventHighestLevel());
+    AppEventParameters::SetParam(parameters, ParamType::TIME_STAMP_DAY);
+    AppEventParameters::SetParam(parameters, ParamType::TIME_STAMP_TIME_IN_A_DAY);
+    parameters.Set("MEDAL_POINT_AMOUNT", earned);
+    AppEventParameters::SetParam(parameters, ParamType::PLAYER_WHICH_LEAGUE);
+    AppEventParameters::SetParam(parameters, ParamType::IS_TBOX_BUFF_ON);
+    const std::int64_t total = user->league_honor_point;
+    parameters.Set("PLAYER_MEDAL_BALANCE_BEFORE_EVENT", ClampToInt(location == "Quest" ? total : total - earned));
+    parameters.Set("EARNED_BY", std::string(location));
+    SendAppEvent(kEvent, static_cast<float>(earned), parameters);
+}
+
 void FacebookManager::SendAppEventTreasureLevelClear(int level, int moves) {
     EventParameters parameters;
     AddPlayerUID(parameters);

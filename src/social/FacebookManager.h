@@ -175,6 +175,15 @@ public:
     void SendAppEventFailSkip(std::string_view clickinfo);
     // "CRYSTAL_TROPHY_ITEM_SPEND_M": an item spent at a level, in a trophy challenge.
     void SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID);
+    // "CRYSTAL_TROPHY_COMPLETED_M": a cleared crystal-trophy challenge, once its medal points
+    // are known, with the player's trophy totals and how the challenge was opened.
+    void SendAppEventCrystalComplete(int currentLevel, int totalBronze, int totalSilver, int totalGold,
+                                     int totalCrystal, std::string_view rewardType, std::string_view rewardSpecific,
+                                     std::string_view accessedBy);
+    // "MEDAL_POINT_EARNED_M", summing the medals. Only a quest's medals are already in the
+    // record's total when this is sent; for every other source the balance before is the
+    // total less the medals earned.
+    void SendMedalPointEarned(int earned, std::string_view location);
     // "TREASUREHUNT_LEVEL_CLEARED_M" and "TREASUREHUNT_LEVEL_FAILED_M".
     void SendAppEventTreasureLevelClear(int level, int moves);
     void SendAppEventTreasureLevelFail(int level, int moves, int resultReason, bool isQuit);

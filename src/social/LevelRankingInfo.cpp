@@ -43,3 +43,20 @@ GameRank_Json* LevelRankingInfo::CheckAndAddRankData(int nIdx, int nScore, int n
     if (GameDataManager* manager = GameDataManager::Instance()) manager->ADdStarPointToList(nIdx, nStarPoint);
     return &ranking.back();
 }
+
+void LevelRankingInfo::GetStarCount(int& bronzeCount, int& silverCount, int& goldCount) const {
+    bronzeCount = silverCount = goldCount = 0;
+    const UserGameDataContainer* data = GameDataManager::GameData();
+    const GameDataManager* manager = GameDataManager::Instance();
+    if (!data || !manager) return;
+    const int reached = data->userInfo.game_level;
+    for (const GameRankList& level : *rankingList_) {
+        if (level.gid > reached) continue;
+        switch (manager->GetStarPoint(level.gid)) {
+        case 1: ++bronzeCount; break;
+        case 2: ++silverCount; break;
+        case 3: ++goldCount; break;
+        default: break;
+        }
+    }
+}

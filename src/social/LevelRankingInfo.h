@@ -25,6 +25,10 @@ public:
     GameRank_Json* CheckAndAddRankData(int nIdx, int nScore, int nStarPoint);
     void AddLevelRanking(int nIdx);
 
+    // Levels up to the player's level reached by trophy (GameDataManager::GetStarPoint):
+    // bronze 1, silver 2, gold 3; crystal, none and unplayed count nowhere.
+    void GetStarCount(int& bronzeCount, int& silverCount, int& goldCount) const;
+
     std::vector<GameRankList>& rankingList() const { return *rankingList_; }
 
 private:

@@ -151,7 +151,9 @@ TEST_F(PortraitTest, IdsThatAreNotPlainGetTheDefaultWithoutFileOrRequest) {
         EXPECT_EQ(Shown(*widget), "widget_default");
     }
     PumpFrames(10);
-    EXPECT_EQ(server.loopback().RequestCount(), 0u);
+    // The start-up's own analytics posts may still arrive; no picture may be asked for.
+    for (const auto& r : server.loopback().Requests())
+        EXPECT_EQ(r.path.find("/picture"), std::string::npos) << r.path;
     EXPECT_EQ(NetworkManager::getUserProfilePicSrc("Ab_9-"), server.GraphUrl() + "/Ab_9-/picture?width=50&height=50");
 }
 

@@ -386,6 +386,7 @@ void GameServerDouble::InstallProtocol() {
         item["success"] = true;
         item["result"] = engine::Json::object();
         item["check_update"] = "0";
+        if (!account->oneClearResult.is_null()) item["oneClearResult"] = account->oneClearResult;
         return item;
     };
     handlers_["game_end_tbox"] = [](const Command&, Account* account) -> engine::Json {

@@ -37,6 +37,9 @@ public:
         int game_level = 1;
         int coin = 0;
         int star_point = 0;
+        // What "game_end" answers under "oneClearResult" (the streak as the server sees it);
+        // null leaves the key out.
+        engine::Json oneClearResult;
         std::map<int, int> items;   // item id to count
         int life_once_received = 0;   // the one-time gifts, set by "set_life_once" / "set_move_once"
         int move_once_received = 0;

@@ -48,3 +48,8 @@ TimeSpent& AppEventInfo::timeSpent() {
     static TimeSpent tracker;
     return tracker;
 }
+
+LeagueFinished& AppEventInfo::leagueFinished() {
+    static LeagueFinished record;
+    return record;
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Time.h"
+#include "progression/LeagueFinished.h"
 
 // The time between two lobby starts, reported as "TIME_SPENT_M".
 class TimeSpent {
@@ -25,8 +26,9 @@ public:
     int GetElapsedSec();
 };
 
-// The last finished league lands with the league screens.
 class AppEventInfo {
 public:
     static TimeSpent& timeSpent();
+    // The last finished league; its values live in the device store.
+    static LeagueFinished& leagueFinished();
 };

@@ -34,3 +34,18 @@ struct LeagueResultInfo_Json {
     int league_result = 0;
     DORVANE_RECORD(LeagueResultInfo_Json, league_type, rank_s, rank_e, league_result)
 };
+
+// The end of a league as the end-of-league reply ("league_check_reward") reports it, for the
+// reward popup and the result popup that follow. Reply keys in the comments.
+struct LeagueEndResult {
+    int userRanking = 0;      // "league_rank": final rank
+    int coinReward = 0;       // "reward_value": coins
+    int extraRewardType = 0;  // "extra_reward_type": reward id of the extra reward, 0 none
+    int extraRewardNum = 0;   // "extra_reward_value"
+    int lastHonorPoint = 0;   // "at_honor_point": medals at the end
+    int upOrDown = 0;         // "league_result": 1 up, 0 stay, -1 down
+    int curreuntTier = 0;     // "league_before_type": tier of the finished league
+    int nextTier = 0;         // "league_after_type": tier of the next league
+    int at_level = 0;         // "at_level": level reached when the league began
+    int league_day_spent = 0; // "league_day_spent": days the league ran for the player
+};

@@ -21,7 +21,7 @@ struct OneClearStepReward_Json {
 // The streak's state in a level-result reply.
 struct JsonOneClearResult {
     struct Result {
-        int available = 0;
+        bool available = false; // not read
         int step = 0;
         int oneClearReainTime = 0;
         DORVANE_RECORD(Result, available, step, oneClearReainTime)
