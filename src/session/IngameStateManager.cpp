@@ -19,6 +19,7 @@
 #include "core/GameUtils.h"
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
@@ -990,6 +991,11 @@ void NotBuilt(std::string_view call) {
 
 bool Online() { return !NetworkManager::IsOffLine(); }
 
+// The advertisement popups open the same way in both scenes.
+void ShowThroughPopupManager(int popupID) {
+    if (PopupManager* popups = PopupManager::Instance()) popups->Showpopup(popupID);
+}
+
 void ShowConnectionLost() {
     if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->ShowPopup({});
 }
@@ -1081,13 +1087,13 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
             NotBuilt("InGameStarterPackPopup::ShowPopup"); // lands with "Shops"
         }
         break;
-    case D::POPUP_AD_REWARD: NotBuilt("AdRewardPopup::ShowPopup"); break;                     // lands with "Ads"
-    case D::POPUP_AD_EXHAUSTED: NotBuilt("AdExhaustedPopup::ShowPopup"); break;               // lands with "Ads"
+    case D::POPUP_AD_REWARD: ShowThroughPopupManager(D::POPUP_AD_REWARD); break;
+    case D::POPUP_AD_EXHAUSTED: ShowThroughPopupManager(D::POPUP_AD_EXHAUSTED); break;
     case D::POPUP_ITEMRECOMMEND: NotBuilt("InGameItemRecommedPopup::ShowPopup"); break;       // lands with "Shops"
     case D::POPUP_TREASURELEVELINFO: NotBuilt("TreasureBoxLevelInfoPopup::ShowPopup"); break; // "The treasure map"
     case D::POPUP_TREASURELEVELCLEAR: NotBuilt("LevelTreasureClearPopup::ShowPopup"); break;  // "The treasure map"
     case D::POPUP_TREASURELEVELFAIL: NotBuilt("LevelTreasureFailPopup::ShowPopup"); break;    // "The treasure map"
-    case D::POPUP_COINSHOP_AD: NotBuilt("CoinShopADPopup::ShowPopup"); break;                 // lands with "Ads"
+    case D::POPUP_COINSHOP_AD: ShowThroughPopupManager(D::POPUP_COINSHOP_AD); break;
     case D::POPUP_TREASURECONTINUE: NotBuilt("TreasureContinuePopup::ShowPopup"); break;      // "The treasure map"
     case D::POPUP_IOS_PUSH_ASK: NotBuilt("AskPushPopup::ShowPopup"); break; // lands with "The analytics catalogue"
     case D::POPUP_INVITEFRIENDS: NotBuilt("InviteFriendsPopup::ShowPopup"); break;          // lands with "Social II"
@@ -1134,14 +1140,11 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
-        {D::POPUP_AD_REWARD, "AdRewardPopup::Close"},                          // lands with "Ads"
-        {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup::Close"},                    // lands with "Ads"
         {D::POPUP_ITEMRECOMMEND, "InGameItemRecommedPopup::Close"},            // lands with "Shops"
         {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
         {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
         {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
         {D::POPUP_TREASURECONNECTION, "TreasureConnectionPopup::Close"},       // lands with "The treasure map"
-        {D::POPUP_COINSHOP_AD, "CoinShopADPopup::Close"},                      // lands with "Ads"
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
         {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},                 // lands with "Social II"
         {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
@@ -1151,6 +1154,11 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     };
     if (popupID == D::POPUP_CONNECTION) {
         if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();
+        return;
+    }
+    // The advertisement popups are the same in both scenes.
+    if (popupID == D::POPUP_AD_REWARD || popupID == D::POPUP_AD_EXHAUSTED || popupID == D::POPUP_COINSHOP_AD) {
+        if (PopupManager* popups = PopupManager::Instance()) popups->ClosePopup(popupID);
         return;
     }
     for (const CloseRow& row : kCloses)

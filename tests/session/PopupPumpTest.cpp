@@ -4,6 +4,7 @@
 #include "session/LevelEndTestFixture.h"
 
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "support/ScriptedNetworkReachability.h"
@@ -37,6 +38,7 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
         {"a lobby popup is dropped", {D::POPUP_GACHA}, {"71 does not open in a level: dropped"}, 0},
         {"the starter pack online", {D::POPUP_STARTERPACK}, {"InGameStarterPackPopup::ShowPopup"}, 0},
         {"the connection popup", {D::POPUP_CONNECTION}, {""}, D::POPUP_CONNECTION},
+        {"the ads-exhausted notice", {D::POPUP_AD_EXHAUSTED}, {""}, D::POPUP_AD_EXHAUSTED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,6 +57,11 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
             h.RunSeconds(0.5);
             InGameConnectionLostPopup::Instance()->Close();
             h.RunSeconds(1.0);
+        } else if (c.stateAfter != 0) {
+            h.RunSeconds(0.5);
+            PopupManager::Instance()->ClosePopup(c.stateAfter);
+            h.RunSeconds(1.0);
+            EXPECT_EQ(D::GetNowPopupState(), 0);
         }
     }
 }
