@@ -10,9 +10,9 @@ void AdExhaustedPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<AdExhaustedPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {600.f, 420.f});
     popup->desc = PopupLayout::AddText(*frame.MainBG, "Desc", "", {0.f, 60.f}, {520.f, 180.f}, 32);
-    frame.tween->Button1 = PopupLayout::AddButton(*frame.MainBG, "OKButton", "btn_ok", {0.f, -120.f}, {240.f, 90.f},
-                                                  *popup, &AdExhaustedPopup::Close)
-                               ->gameObject();
+    frame.tween->Button1 =
+        PopupLayout::AddOKButton(*frame.MainBG, {0.f, -120.f}, {240.f, 90.f}, *popup, &AdExhaustedPopup::Close)
+            ->gameObject();
     frame.tween->CloseButton = PopupLayout::AddButton(*frame.MainBG, "CloseButton", "btn_close", {270.f, 180.f},
                                                       {80.f, 80.f}, *popup, &AdExhaustedPopup::Close)
                                    ->gameObject();

@@ -81,13 +81,12 @@ void AdRewardPopup::BuildTemplate(engine::GameObject& root) {
 
     engine::GameObject* one = engine::GameObject::CreateUI("OneObj", &body);
     PopupLayout::Stretch(*one);
-    PopupLayout::AddButton(*one, "OKButton", "btn_ok", {0.f, -200.f}, {240.f, 90.f}, *popup, &AdRewardPopup::Close);
+    PopupLayout::AddOKButton(*one, {0.f, -200.f}, {240.f, 90.f}, *popup, &AdRewardPopup::Close);
     popup->OneObj = one;
 
     engine::GameObject* again = engine::GameObject::CreateUI("ReShowObj", &body);
     PopupLayout::Stretch(*again);
-    PopupLayout::AddButton(*again, "OKButton", "btn_ok", {-140.f, -200.f}, {240.f, 90.f}, *popup,
-                           &AdRewardPopup::Close);
+    PopupLayout::AddOKButton(*again, {-140.f, -200.f}, {240.f, 90.f}, *popup, &AdRewardPopup::Close);
     engine::Button* watch = PopupLayout::AddButton(*again, "WatchAgainButton", "btn_ad", {140.f, -200.f}, {240.f, 90.f},
                                                    *popup, &AdRewardPopup::ShowAdRe);
     PopupLayout::AddLocaleText(*watch->gameObject(), "Label", "Popup_Button_Watch", {0.f, 0.f}, {220.f, 80.f}, 30);

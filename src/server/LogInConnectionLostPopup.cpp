@@ -19,9 +19,9 @@ void LogInConnectionLostPopup::BuildTemplate(engine::GameObject& root) {
     blocker->SetActive(false);
     frame.Switch->SetActive(false);
     PopupLayout::AddLocaleText(*frame.MainBG, "Message", std::string(strID_Message), {0.f, 60.f}, {520.f, 180.f}, 32);
-    frame.tween->Button1 = PopupLayout::AddButton(*frame.MainBG, "OKButton", "btn_ok", {0.f, -120.f}, {240.f, 90.f},
-                                                  *popup, &LogInConnectionLostPopup::Close)
-                               ->gameObject();
+    frame.tween->Button1 =
+        PopupLayout::AddOKButton(*frame.MainBG, {0.f, -120.f}, {240.f, 90.f}, *popup, &LogInConnectionLostPopup::Close)
+            ->gameObject();
 }
 
 void LogInConnectionLostPopup::ShowPopup() {

@@ -9,9 +9,9 @@ void InGameConnectionLostPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<InGameConnectionLostPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {600.f, 420.f});
     PopupLayout::AddLocaleText(*frame.MainBG, "Message", std::string(strID_Message), {0.f, 60.f}, {520.f, 180.f}, 32);
-    frame.tween->Button1 = PopupLayout::AddButton(*frame.MainBG, "OKButton", "btn_ok", {0.f, -120.f}, {240.f, 90.f},
-                                                  *popup, &InGameConnectionLostPopup::Close)
-                               ->gameObject();
+    frame.tween->Button1 =
+        PopupLayout::AddOKButton(*frame.MainBG, {0.f, -120.f}, {240.f, 90.f}, *popup, &InGameConnectionLostPopup::Close)
+            ->gameObject();
 }
 
 void InGameConnectionLostPopup::ShowPopup(std::function<void()> onClose) {

@@ -15,9 +15,9 @@ void FBLoginSuccessPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<FBLoginSuccessPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {600.f, 460.f});
     PopupLayout::AddLocaleText(*frame.MainBG, "Message", std::string(strID_Message), {0.f, 70.f}, {520.f, 200.f}, 34);
-    frame.tween->Button1 = PopupLayout::AddButton(*frame.MainBG, "OKButton", "btn_ok", {0.f, -130.f}, {240.f, 90.f},
-                                                  *popup, &FBLoginSuccessPopup::Close)
-                               ->gameObject();
+    frame.tween->Button1 =
+        PopupLayout::AddOKButton(*frame.MainBG, {0.f, -130.f}, {240.f, 90.f}, *popup, &FBLoginSuccessPopup::Close)
+            ->gameObject();
 }
 
 void FBLoginSuccessPopup::ShowPopup() {

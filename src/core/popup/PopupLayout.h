@@ -52,6 +52,15 @@ public:
                          });
     }
 
+    // The popup's "OK" button: the OK picture with its label, named "OKButton" for scripts and tests.
+    template <class T>
+    static engine::Button* AddOKButton(engine::GameObject& parent, engine::Vector2 position, engine::Vector2 size,
+                                       T& popup, void (T::*onClick)()) {
+        engine::Button* button = AddButton(parent, "OKButton", "btn_ok", position, size, popup, onClick);
+        AddLocaleText(*button->gameObject(), "Label", "Popup_Button_OK", {0.f, 0.f}, {size.x - 20.f, size.y - 10.f});
+        return button;
+    }
+
     // Anchors the rect to the parent's edges: the object covers its parent.
     static void Stretch(engine::GameObject& object);
 };

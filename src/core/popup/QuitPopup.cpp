@@ -11,9 +11,9 @@ void QuitPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<QuitPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {600.f, 420.f});
     PopupLayout::AddLocaleText(*frame.MainBG, "Message", std::string(strID_Message), {0.f, 60.f}, {520.f, 160.f}, 36);
-    frame.tween->Button1 = PopupLayout::AddButton(*frame.MainBG, "OKButton", "btn_ok", {0.f, -120.f}, {240.f, 90.f},
-                                                  *popup, &QuitPopup::OKBUTTON)
-                               ->gameObject();
+    frame.tween->Button1 =
+        PopupLayout::AddOKButton(*frame.MainBG, {0.f, -120.f}, {240.f, 90.f}, *popup, &QuitPopup::OKBUTTON)
+            ->gameObject();
     frame.tween->CloseButton = PopupLayout::AddButton(*frame.MainBG, "CloseButton", "btn_close", {270.f, 180.f},
                                                       {80.f, 80.f}, *popup, &QuitPopup::Close)
                                    ->gameObject();
