@@ -534,7 +534,8 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     // with "Results and continues".
     engine::Debug::Log(
         "[Lobby] starter pack after the walk: NetworkManager::CheckOneDayStarterPack is not in this build yet");
-    // The one-clear step-up popup (OneClearBoosterInfo::IsAvailable) lands with "Progression I".
+    if (G::oneClearInfo.IsAvailable() && G::oneClearInfo.stepUp.isStepUp && !GameUtils::IsUserReachedMaxLevel())
+        D::Add(D::POPUP_ONE_CLEAR);
     // The item tutorials (StageManager::CheckItemTutorial) land with "Lobby II".
 }
 
@@ -669,10 +670,9 @@ void Lobby::SetActiveGachaTutorial(bool bActive) {
 
 namespace {
 
-// The one-clear rules the lobby needs, from the info's fields (its own rules land with "Progression I").
-bool OneClearEventOn() { return G::oneClearInfo.remainTime.Value() > 0; }
-bool OneClearLocked() { return Level() + (G::isClearLevel ? 1 : 0) < G::oneClearInfo.startLevel.Value(); }
-bool OneClearAvailable() { return OneClearEventOn() && !OneClearLocked(); }
+bool OneClearEventOn() { return G::oneClearInfo.IsEventOn(); }
+bool OneClearLocked() { return G::oneClearInfo.IsLocked(); }
+bool OneClearAvailable() { return G::oneClearInfo.IsAvailable(); }
 
 } // namespace
 

@@ -471,6 +471,18 @@ TEST_F(LobbyTest, GameStartRefusesQueuesTheAdviceAndOrdersThePostWalkPopups) {
     lobby.GameStart(8, true, true);
     EXPECT_EQ(ShownOrder(), (std::vector<int>{25, 36, 1}));
     EXPECT_EQ(G::FBLoginAppEventString, "Long_Player_First");
+
+    // A streak that has just stepped up shows its popup first; a locked one does not.
+    for (const int startLevel : {1, 40}) {
+        SCOPED_TRACE(startLevel);
+        D::ResetForTest();
+        lobby.isAlreadyShowQuestPopup = true;
+        G::oneClearInfo.remainTime = 600;
+        G::oneClearInfo.startLevel = startLevel;
+        G::oneClearInfo.stepUp.isStepUp = true;
+        lobby.GameStart(8, false, true);
+        EXPECT_EQ(ShownOrder(), startLevel == 1 ? (std::vector<int>{67, 1}) : (std::vector<int>{1}));
+    }
 }
 
 // ---- checks driven by replies ----
