@@ -15,19 +15,10 @@
 
 namespace {
 
-engine::GameObject* Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
-                          engine::Vector2 size) {
-    engine::GameObject* object = engine::GameObject::CreateUI(std::move(name), &parent);
-    engine::RectData& rect = object->transform().rectData();
-    rect.anchoredPosition = position;
-    rect.sizeDelta = size;
-    return object;
-}
-
 // Anchored to the parent's top (or bottom) centre.
 engine::GameObject* PlaceAt(engine::GameObject& parent, std::string name, engine::Vector2 anchor,
                             engine::Vector2 position, engine::Vector2 size) {
-    engine::GameObject* object = Place(parent, std::move(name), position, size);
+    engine::GameObject* object = PopupLayout::Place(parent, std::move(name), position, size);
     engine::RectData& rect = object->transform().rectData();
     rect.anchorMin = anchor;
     rect.anchorMax = anchor;
@@ -63,11 +54,12 @@ struct Counter {
 
 Counter BuildCounter(engine::GameObject& bar, const char* name, const char* iconSprite, float x) {
     Counter c;
-    c.panel = Place(bar, name, {x, 0.f}, {210.f, 76.f});
+    c.panel = PopupLayout::Place(bar, name, {x, 0.f}, {210.f, 76.f});
     AddImage(*c.panel, "lobby_counter");
-    c.icon = Place(*c.panel, std::string(name) + "Icon", {-78.f, 0.f}, {76.f, 76.f});
+    c.icon = PopupLayout::Place(*c.panel, std::string(name) + "Icon", {-78.f, 0.f}, {76.f, 76.f});
     AddImage(*c.icon, iconSprite);
-    engine::GameObject* glow = Hidden(Place(*c.icon, std::string(name) + "Glow", {0.f, 0.f}, {110.f, 110.f}));
+    engine::GameObject* glow =
+        Hidden(PopupLayout::Place(*c.icon, std::string(name) + "Glow", {0.f, 0.f}, {110.f, 110.f}));
     c.glow = AddImage(*glow, "lobby_counter_glow");
     c.number = PopupLayout::AddText(*c.panel, std::string(name) + "Text", "0", {22.f, 0.f}, {140.f, 60.f}, 34);
     return c;
@@ -75,7 +67,7 @@ Counter BuildCounter(engine::GameObject& bar, const char* name, const char* icon
 
 engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, const char* label,
                                   engine::Vector2 position, bool shown = true) {
-    engine::GameObject* button = Place(parent, name, position, {120.f, 120.f});
+    engine::GameObject* button = PopupLayout::Place(parent, name, position, {120.f, 120.f});
     AddImage(*button, "lobby_button", true);
     PopupLayout::AddText(*button, "Label", label, {0.f, -74.f}, {140.f, 28.f}, 20);
     if (!shown) button->SetActive(false);
@@ -103,8 +95,8 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     PopupLayout::Stretch(*treasure);
     AddImage(*treasure, "lobby_treasure_bg");
     lobby->treasureMap = treasure;
-    lobby->levelMapLight = Place(*canvas, "LevelMapLight", {0.f, 0.f}, {0.f, 0.f});
-    lobby->treasureLight = Hidden(Place(*canvas, "TreasureLight", {0.f, 0.f}, {0.f, 0.f}));
+    lobby->levelMapLight = PopupLayout::Place(*canvas, "LevelMapLight", {0.f, 0.f}, {0.f, 0.f});
+    lobby->treasureLight = Hidden(PopupLayout::Place(*canvas, "TreasureLight", {0.f, 0.f}, {0.f, 0.f}));
 
     // Top bar: lives, coins, medals.
     engine::GameObject* top = PlaceAt(*canvas, "TopBar", {0.5f, 1.f}, {0.f, -60.f}, {720.f, 110.f});
@@ -116,7 +108,7 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->textLifeCount = life.number;
     lobby->imgHeartAlpha = life.glow;
     lobby->HeartPos = life.icon;
-    engine::GameObject* infinite = Hidden(Place(*life.icon, "infiniteLifeObj", {0.f, 0.f}, {60.f, 40.f}));
+    engine::GameObject* infinite = Hidden(PopupLayout::Place(*life.icon, "infiniteLifeObj", {0.f, 0.f}, {60.f, 40.f}));
     PopupLayout::AddText(*infinite, "Label", "\xE2\x88\x9E", {0.f, 0.f}, {60.f, 40.f}, 36);
     lobby->infiniteLifeObj = infinite;
     lobby->textLifeTime = PopupLayout::AddText(*life.panel, "textLifeTime", "", {22.f, -50.f}, {170.f, 30.f}, 22);
@@ -130,7 +122,7 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->textCoin = coin.number;
     lobby->imgCoinAlpha = coin.glow;
     lobby->CoinPos = coin.icon;
-    engine::GameObject* sale = Hidden(Place(*coin.panel, "SaleTimeObj", {22.f, -50.f}, {170.f, 30.f}));
+    engine::GameObject* sale = Hidden(PopupLayout::Place(*coin.panel, "SaleTimeObj", {22.f, -50.f}, {170.f, 30.f}));
     lobby->SaleTimeObj = sale;
     lobby->SaleTimeText = PopupLayout::AddText(*sale, "SaleTimeText", "", {0.f, 0.f}, {170.f, 30.f}, 22);
 
@@ -140,22 +132,22 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->textHonor = medal.number;
     lobby->imgMedalAlpha = medal.glow;
     lobby->MedalPos = medal.icon;
-    engine::GameObject* buff = Hidden(Place(*medal.panel, "medalBuffObj", {22.f, -50.f}, {170.f, 30.f}));
+    engine::GameObject* buff = Hidden(PopupLayout::Place(*medal.panel, "medalBuffObj", {22.f, -50.f}, {170.f, 30.f}));
     lobby->medalBuffObj = buff;
     lobby->medalBufftimeText = PopupLayout::AddText(*buff, "medalBufftimeText", "", {0.f, 0.f}, {170.f, 30.f}, 22);
 
     // Side buttons under the top bar; the feature buttons come with "Lobby III".
     engine::GameObject* side = PlaceAt(*canvas, "SideButtons", {0.5f, 1.f}, {0.f, -220.f}, {720.f, 140.f});
     lobby->treasureButton = FeatureButton(*side, "TreasureButton", "Treasure", {-280.f, 0.f}, false);
-    lobby->treasureLock = Hidden(Place(*lobby->treasureButton, "Lock", {0.f, 0.f}, {60.f, 60.f}));
+    lobby->treasureLock = Hidden(PopupLayout::Place(*lobby->treasureButton, "Lock", {0.f, 0.f}, {60.f, 60.f}));
     lobby->TboxTimeText =
         PopupLayout::AddText(*lobby->treasureButton, "TboxTimeText", "", {0.f, 70.f}, {160.f, 28.f}, 20);
     lobby->TboxUnlockText =
         PopupLayout::AddText(*lobby->treasureButton, "TboxUnlockText", "", {0.f, 0.f}, {160.f, 28.f}, 20);
     lobby->leagueButton = FeatureButton(*side, "LeagueButton", "League", {-140.f, 0.f}, false);
     for (int i = 0; i < 4; ++i)
-        lobby->leagueGradeIcons.push_back(
-            Hidden(Place(*lobby->leagueButton, "Grade" + std::to_string(i + 1), {0.f, 0.f}, {60.f, 60.f})));
+        lobby->leagueGradeIcons.push_back(Hidden(
+            PopupLayout::Place(*lobby->leagueButton, "Grade" + std::to_string(i + 1), {0.f, 0.f}, {60.f, 60.f})));
     lobby->UIOneTryBtn = FeatureButton(*side, "UIOneTryBtn", "One clear", {140.f, 0.f}, false);
     lobby->UINoticeBtn = FeatureButton(*side, "UINoticeBtn", "Notice", {280.f, 0.f}, false);
     lobby->UIEventSaleBtn = FeatureButton(*side, "UIEventSaleBtn", "Sale", {0.f, 0.f}, false);
@@ -172,25 +164,25 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->bottomBar = bottom;
     lobby->bottomBarCanvas = OwnCanvas(*bottom, 9);
     lobby->questButton = FeatureButton(*bottom, "QuestButton", "Quest", {-250.f, 0.f}, false);
-    lobby->questButtonAni = Hidden(Place(*lobby->questButton, "Attention", {40.f, 40.f}, {40.f, 40.f}));
+    lobby->questButtonAni = Hidden(PopupLayout::Place(*lobby->questButton, "Attention", {40.f, 40.f}, {40.f, 40.f}));
     lobby->gachaButton = FeatureButton(*bottom, "GachaButton", "Gacha", {-100.f, 0.f}, false);
-    lobby->gachaFreeMark = Hidden(Place(*lobby->gachaButton, "FreeMark", {40.f, 40.f}, {50.f, 30.f}));
+    lobby->gachaFreeMark = Hidden(PopupLayout::Place(*lobby->gachaButton, "FreeMark", {40.f, 40.f}, {50.f, 30.f}));
     AddImage(*lobby->gachaFreeMark, "badge_free");
-    lobby->gachaFreeAni = Hidden(Place(*lobby->gachaButton, "FreeAni", {0.f, 0.f}, {0.f, 0.f}));
-    lobby->gachaNormalAni = Hidden(Place(*lobby->gachaButton, "NormalAni", {0.f, 0.f}, {0.f, 0.f}));
+    lobby->gachaFreeAni = Hidden(PopupLayout::Place(*lobby->gachaButton, "FreeAni", {0.f, 0.f}, {0.f, 0.f}));
+    lobby->gachaNormalAni = Hidden(PopupLayout::Place(*lobby->gachaButton, "NormalAni", {0.f, 0.f}, {0.f, 0.f}));
     engine::GameObject* inbox = FeatureButton(*bottom, "InboxButton", "Inbox", {100.f, 0.f});
-    lobby->messageCountObject = Hidden(Place(*inbox, "messageCountObject", {42.f, 42.f}, {36.f, 36.f}));
+    lobby->messageCountObject = Hidden(PopupLayout::Place(*inbox, "messageCountObject", {42.f, 42.f}, {36.f, 36.f}));
     AddImage(*lobby->messageCountObject, "badge");
     lobby->miniMapButton = FeatureButton(*bottom, "MiniMapButton", "Map", {250.f, 0.f});
-    lobby->miniMapFrame = Hidden(Place(*canvas, "MiniMapFrame", {0.f, 0.f}, {600.f, 900.f}));
+    lobby->miniMapFrame = Hidden(PopupLayout::Place(*canvas, "MiniMapFrame", {0.f, 0.f}, {600.f, 900.f}));
     lobby->gachaTutorialOverlay = Hidden(engine::GameObject::CreateUI("GachaTutorialOverlay", bottom));
     PopupLayout::Stretch(*lobby->gachaTutorialOverlay);
 
-    lobby->BunnyAniObject = Hidden(Place(*canvas, "BunnyAniObject", {0.f, -300.f}, {200.f, 200.f}));
+    lobby->BunnyAniObject = Hidden(PopupLayout::Place(*canvas, "BunnyAniObject", {0.f, -300.f}, {200.f, 200.f}));
     AddImage(*lobby->BunnyAniObject, "lobby_bunny");
     lobby->devLabel = Hidden(PlaceAt(*canvas, "DevLabel", {0.5f, 1.f}, {0.f, -130.f}, {500.f, 30.f}));
     lobby->devLabelText = PopupLayout::AddText(*lobby->devLabel, "Text", "", {0.f, 0.f}, {500.f, 30.f}, 20);
-    lobby->cheatPanel = Hidden(Place(*canvas, "CheatPanel", {0.f, 0.f}, {600.f, 800.f}));
+    lobby->cheatPanel = Hidden(PopupLayout::Place(*canvas, "CheatPanel", {0.f, 0.f}, {600.f, 800.f}));
 
     // The goods fly above the bars and under the popups.
     engine::GameObject* earn = engine::GameObject::CreateUI("EarnParent", canvas);
@@ -215,7 +207,8 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     PopupLayout::Stretch(*loading);
     AddImage(*loading, "popup_blocker", true);
     lobby->LoadingBlocker = loading;
-    engine::GameObject* loadingText = Hidden(Place(*popupCanvas, "LoadingTextAni", {0.f, 0.f}, {140.f, 140.f}));
+    engine::GameObject* loadingText =
+        Hidden(PopupLayout::Place(*popupCanvas, "LoadingTextAni", {0.f, 0.f}, {140.f, 140.f}));
     AddImage(*loadingText, "loading_spinner");
     lobby->LoadingTextAni = loadingText;
 

@@ -44,14 +44,6 @@ constexpr float kTitleStartY = -1834.f;
 constexpr float kTitleEndY = -670.f;
 constexpr int kPopupSortingOrder = 500;
 
-engine::GameObject* Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
-                          engine::Vector2 size) {
-    engine::GameObject* object = engine::GameObject::CreateUI(std::move(name), &parent);
-    object->transform().rectData().anchoredPosition = position;
-    object->transform().rectData().sizeDelta = size;
-    return object;
-}
-
 bool IsDevBuild() {
     const Version_PL* version = Version_PL::Instance();
     return version && version->isDevVersion;
@@ -71,9 +63,9 @@ void Login::Build(engine::Scene& /*scene*/) {
     auto* login = canvas->AddComponent<Login>();
 
     // The title picture, taller than the screen, scrolls up into place.
-    login->LoginBg = Place(*canvas, "LoginBg", {0.f, kTitleStartY}, {720.f, 2620.f});
+    login->LoginBg = PopupLayout::Place(*canvas, "LoginBg", {0.f, kTitleStartY}, {720.f, 2620.f});
     login->LoginBg->AddComponent<engine::Image>()->sprite = "title_bg";
-    engine::GameObject* logo = Place(*login->LoginBg, "Logo", {0.f, 900.f}, {640.f, 260.f});
+    engine::GameObject* logo = PopupLayout::Place(*login->LoginBg, "Logo", {0.f, 900.f}, {640.f, 260.f});
     logo->AddComponent<engine::Image>()->sprite = "title_logo";
     PopupLayout::AddText(*logo, "LogoText", "Dorvane", {0.f, 0.f}, {600.f, 200.f}, 96);
 
@@ -87,9 +79,9 @@ void Login::Build(engine::Scene& /*scene*/) {
                              ->gameObject();
     login->txtGuest = PopupLayout::AddLocaleText(*login->GuestButton, "txtGuest", "Title_Button_Guest", {0.f, 0.f},
                                                  {500.f, 100.f}, 38);
-    login->LoadingAnimation = Place(*canvas, "LoadingAnimation", {0.f, -400.f}, {140.f, 140.f});
+    login->LoadingAnimation = PopupLayout::Place(*canvas, "LoadingAnimation", {0.f, -400.f}, {140.f, 140.f});
     login->LoadingAnimation->AddComponent<engine::Image>()->sprite = "loading_spinner";
-    login->devObject = Place(*canvas, "devObject", {-250.f, 590.f}, {240.f, 60.f});
+    login->devObject = PopupLayout::Place(*canvas, "devObject", {-250.f, 590.f}, {240.f, 60.f});
     PopupLayout::AddText(*login->devObject, "Label", "DEV", {0.f, 0.f}, {240.f, 60.f}, 30);
 
     // Popups over the title, their blocker beneath them.

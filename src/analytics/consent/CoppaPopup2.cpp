@@ -22,14 +22,6 @@ constexpr int kVisibleRows = 5;
 constexpr float kWheelWidth = 230.f;
 constexpr int kBoldSizeStep = 6;
 
-engine::GameObject* Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
-                          engine::Vector2 size) {
-    engine::GameObject* object = engine::GameObject::CreateUI(std::move(name), &parent);
-    object->transform().rectData().anchoredPosition = position;
-    object->transform().rectData().sizeDelta = size;
-    return object;
-}
-
 struct Wheel {
     engine::GameObject* content = nullptr;
     engine::ScrollRect* scroll = nullptr;
@@ -39,10 +31,11 @@ struct Wheel {
 // and the content that moves under drags. The content's top edge sits at the viewport's
 // middle moved by the content offset, so an offset of itemHeight * (i + 0.5) centres row i.
 Wheel BuildWheel(engine::GameObject& body, std::string name, engine::Vector2 position, float itemHeight, bool endless) {
-    engine::GameObject* view = Place(body, std::move(name), position, {kWheelWidth, itemHeight * kVisibleRows});
+    engine::GameObject* view =
+        PopupLayout::Place(body, std::move(name), position, {kWheelWidth, itemHeight * kVisibleRows});
     view->AddComponent<engine::Image>()->sprite = "wheel_bg";
     view->AddComponent<engine::RectMask2D>();
-    engine::GameObject* band = Place(*view, "Band", {0.f, 0.f}, {kWheelWidth, itemHeight});
+    engine::GameObject* band = PopupLayout::Place(*view, "Band", {0.f, 0.f}, {kWheelWidth, itemHeight});
     auto* bandImage = band->AddComponent<engine::Image>();
     bandImage->sprite = "wheel_band";
     bandImage->raycastTarget = false;
@@ -200,7 +193,7 @@ void CoppaPopup2::BuildTemplate(engine::GameObject& root) {
                                                 &CoppaPopup2::OnClickOK);
     PopupLayout::AddLocaleText(*ok->gameObject(), "Label", "Popup_Button_OK", {0.f, 0.f}, {260.f, 80.f}, 32);
     popup->btnON = ok->gameObject();
-    popup->btnOFF = Place(body, "OKButtonOff", {0.f, -300.f}, {280.f, 90.f});
+    popup->btnOFF = PopupLayout::Place(body, "OKButtonOff", {0.f, -300.f}, {280.f, 90.f});
     popup->btnOFF->AddComponent<engine::Image>()->sprite = "btn_ok_off";
     PopupLayout::AddLocaleText(*popup->btnOFF, "Label", "Popup_Button_OK", {0.f, 0.f}, {260.f, 80.f}, 32);
     // Inside the body's top-right corner, clear of its rounded frame (the body is 640 x 860).

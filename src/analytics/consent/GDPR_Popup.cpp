@@ -16,14 +16,6 @@
 
 namespace {
 
-engine::GameObject* Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
-                          engine::Vector2 size) {
-    engine::GameObject* object = engine::GameObject::CreateUI(std::move(name), &parent);
-    object->transform().rectData().anchoredPosition = position;
-    object->transform().rectData().sizeDelta = size;
-    return object;
-}
-
 void ReportConsent(int actionType) {
     if (FacebookManager* social = FacebookManager::Instance())
         social->SendAppEventGDPR(GameGlobalData::gdprLocale, GameGlobalData::gdprNRU ? 1 : 0, actionType);
@@ -84,12 +76,12 @@ void GDPR_Popup::BuildTemplate(engine::GameObject& root) {
         PopupLayout::AddLocaleText(body, "Footer", "Popup_Description_GDPR_Footer", {0.f, -60.f}, {540.f, 120.f}, 24);
 
     // The tick box and its label, one row; the label is the accept button.
-    engine::GameObject* box = Place(body, "AcceptToggle", {-205.f, -180.f}, {70.f, 70.f});
+    engine::GameObject* box = PopupLayout::Place(body, "AcceptToggle", {-205.f, -180.f}, {70.f, 70.f});
     auto* boxImage = box->AddComponent<engine::Image>();
     boxImage->sprite = "toggle_box";
     view->toggleAccept = box->AddComponent<engine::Toggle>();
     view->toggleAccept->targetGraphic = boxImage;
-    engine::GameObject* check = Place(*box, "Checkmark", {0.f, 0.f}, {56.f, 56.f});
+    engine::GameObject* check = PopupLayout::Place(*box, "Checkmark", {0.f, 0.f}, {56.f, 56.f});
     auto* checkImage = check->AddComponent<engine::Image>();
     checkImage->sprite = "icon_check";
     checkImage->raycastTarget = false;
@@ -104,7 +96,7 @@ void GDPR_Popup::BuildTemplate(engine::GameObject& root) {
                                             &GDPR_Popup::OnPressOK);
     view->goButtonOK_On = view->btnOK_On->gameObject();
     PopupLayout::AddLocaleText(*view->goButtonOK_On, "Label", "Popup_Button_OK", {0.f, 0.f}, {260.f, 80.f}, 32);
-    view->goButtonOK_Off = Place(body, "OKButtonOff", {0.f, -300.f}, {280.f, 90.f});
+    view->goButtonOK_Off = PopupLayout::Place(body, "OKButtonOff", {0.f, -300.f}, {280.f, 90.f});
     view->goButtonOK_Off->AddComponent<engine::Image>()->sprite = "btn_ok_off";
     PopupLayout::AddLocaleText(*view->goButtonOK_Off, "Label", "Popup_Button_OK", {0.f, 0.f}, {260.f, 80.f}, 32);
     view->SetActiveBtnOK(false);

@@ -3,18 +3,14 @@
 #include "core/locale/LocaleSingle.h"
 #include "engine/GameObject.h"
 
-namespace {
-
-engine::GameObject* Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
-                          engine::Vector2 size) {
+engine::GameObject* PopupLayout::Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
+                                       engine::Vector2 size) {
     engine::GameObject* object = engine::GameObject::CreateUI(std::move(name), &parent);
     engine::RectData& rect = object->transform().rectData();
     rect.anchoredPosition = position;
     rect.sizeDelta = size;
     return object;
 }
-
-} // namespace
 
 void PopupLayout::Stretch(engine::GameObject& object) {
     engine::RectData& rect = object.transform().rectData();

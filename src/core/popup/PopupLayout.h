@@ -30,6 +30,9 @@ struct PopupFrame {
 class PopupLayout {
 public:
     // Builds the frame into a template root and wires the popup's Switch, Main and popupTween.
+    // A UI object under `parent` at `position` (anchored) with `size`.
+    static engine::GameObject* Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
+                                     engine::Vector2 size);
     static PopupFrame BuildFrame(engine::GameObject& root, PopupParts& popup, engine::Vector2 bodySize,
                                  std::string bodySprite = "popup_bg");
 
