@@ -7,9 +7,7 @@
 // store or cache file was left unreadable.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,12 +31,12 @@
 #include "engine/Settings.h"
 #include "server/NetworkManager.h"
 #include "server/OfflineDataManager.h"
+#include "support/ChildProcess.h"
 #include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/TempFolder.h"
 
-extern char** environ;
 
 namespace {
 
@@ -70,42 +68,12 @@ TEST(OfflineCrashChild, PlaysResultsOffline) {
     }
 }
 
-struct Child {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-};
+using Child = testing_support::ChildProcess;
 
 Child SpawnChild(const std::filesystem::path& dir, int firstScore) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back(std::string(kChildDirVariable) + "=" + dir.string());
-    env.push_back(std::string(kChildFirstVariable) + "=" + std::to_string(firstScore));
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=OfflineCrashChild.PlaysResultsOffline";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-
-    Child child;
-    const int spawned = posix_spawn(&child.pid, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        child.pid = -1;
-        return child;
-    }
-    child.out = fdopen(pipeFds[0], "r");
-    return child;
+    return testing_support::SpawnTestChild("OfflineCrashChild.PlaysResultsOffline",
+                                           {{std::string(kChildDirVariable), dir.string()},
+                                            {std::string(kChildFirstVariable), std::to_string(firstScore)}});
 }
 
 // Lines the child printed before it was killed; the kill comes after a random

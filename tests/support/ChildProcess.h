@@ -1,0 +1,23 @@
+#pragma once
+// Runs one test of this same test binary as a child process, for tests that kill a run
+// half-way (SIGKILL at a random frame) and check what it left behind.
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+struct ChildProcess {
+    pid_t pid = -1;         // -1: the child could not be started
+    FILE* out = nullptr;    // the child's standard output; its errors go to /dev/null
+};
+
+// Starts this binary with `--gtest_filter=<testName>` and the parent's environment plus `extraEnv`
+// (name, value pairs).
+ChildProcess SpawnTestChild(const std::string& testName,
+                            const std::vector<std::pair<std::string, std::string>>& extraEnv);
+
+} // namespace testing_support
