@@ -6,7 +6,7 @@
 // printed result arrived, that the level reached agrees with the server's, and that no store
 // or cache file was left unreadable.
 //
-// DORVANE_PLAY_CRASH_RUNS sets the number of runs (50 by default).
+// DORVANE_PLAY_CRASH_RUNS sets the number of runs (50 by default, 8 under the address sanitizer).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -57,6 +57,13 @@ using G = GameGlobalData;
 constexpr const char* kChildDirVariable = "DORVANE_PLAY_CRASH_DIR";
 constexpr const char* kChildSeedVariable = "DORVANE_PLAY_CRASH_SEED";
 constexpr int kDefaultRuns = 50;
+// Under the address sanitizer a child runs several times slower; fewer kills still let it check
+// every frame of the runs it does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizedRuns = 8;
+#else
+constexpr int kSanitizedRuns = kDefaultRuns;
+#endif
 constexpr int kMaxKillFrame = 5000;
 
 // (gid, score, "success"/"fail") of one queued result.
@@ -163,7 +170,7 @@ std::vector<ResultKey> RunAndKill(Child& child, long killFrame, long& framesSeen
 int RunCount() {
     const char* runs = std::getenv("DORVANE_PLAY_CRASH_RUNS");
     const int n = runs ? std::atoi(runs) : 0;
-    return n > 0 ? n : kDefaultRuns;
+    return n > 0 ? n : kSanitizedRuns;
 }
 
 TEST(PlayCrashTest, PlayKilledAtRandomFramesLosesNoQueuedResultAndNoLevelReached) {
