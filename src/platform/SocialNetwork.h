@@ -44,7 +44,7 @@ public:
 
     // Starts the SDK. `onInitComplete` runs once, on the main thread, whether or not it
     // came up; ask IsInitialized() for which.
-    virtual void Init(InitCompleteCallback onInitComplete, HideCallback onHideUnity) = 0;
+    virtual void Init(InitCompleteCallback onInitComplete, HideCallback onGameHidden) = 0;
     // True once initialisation has completed successfully.
     virtual bool IsInitialized() const = 0;
     // Records an app activation with the social network.

@@ -215,7 +215,7 @@ void FacebookManager::Init() {
         [self] {
             if (FacebookManager* live = self.get()) live->OnFBInitCompleted();
         },
-        &FacebookManager::OnHideUnity);
+        &FacebookManager::OnGameHidden);
 }
 
 void FacebookManager::InitSendToJandi() { listSendToJandiAppEvents.clear(); }
@@ -1033,7 +1033,7 @@ void FacebookManager::InitFirstSessionTimer() {
     engine::Debug::Log("[FB] InitFirstSessionTimer: the first-session timer is not in this build yet");
 }
 
-void FacebookManager::OnHideUnity(bool isGameShown) { engine::Time::SetTimeScale(isGameShown ? 1.f : 0.f); }
+void FacebookManager::OnGameHidden(bool isGameShown) { engine::Time::SetTimeScale(isGameShown ? 1.f : 0.f); }
 
 void FacebookManager::OnFBInitCompleted() {
     platform::SocialNetwork& sdk = platform::SocialNetwork::Current();

@@ -226,7 +226,7 @@ public:
     // authentication.
     void OnFBInitCompleted();
     // Told by the SDK whether its own screens uncover the game: game time stops meanwhile.
-    static void OnHideUnity(bool isGameShown);
+    static void OnGameHidden(bool isGameShown);
     void CallFBLoginByTitle(std::function<void()> LoginCallback);
     void CallFBLogin(std::function<void()> OnLoginFinished = {});
     // Each subscription logs in for the friends permission and delivers whether it is

@@ -17,9 +17,9 @@ bool Finish(std::vector<platform::SocialNetwork::ResultCallback>& pending, std::
 
 } // namespace
 
-void ScriptedSocialNetwork::Init(InitCompleteCallback onInitComplete, HideCallback onHideUnity) {
+void ScriptedSocialNetwork::Init(InitCompleteCallback onInitComplete, HideCallback onGameHidden) {
     ++initCalls;
-    onHide_ = std::move(onHideUnity);
+    onHide_ = std::move(onGameHidden);
     // An empty callback still marks an Init as pending, so CompleteInit reports it.
     pendingInit_ = onInitComplete ? std::move(onInitComplete) : [] {};
     if (completeInitAtOnce) CompleteInit(initSucceeds);

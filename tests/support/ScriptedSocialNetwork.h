@@ -69,7 +69,7 @@ public:
     std::vector<std::string> graphPaths;                      // each graph request's path
     std::vector<AppRequestCall> appRequests;
 
-    void Init(InitCompleteCallback onInitComplete, HideCallback onHideUnity) override;
+    void Init(InitCompleteCallback onInitComplete, HideCallback onGameHidden) override;
     bool IsInitialized() const override { return initialized_; }
     void ActivateApp() override { ++activateCalls; }
     void LogAppEvent(std::string_view eventName, std::optional<float> valueToSum,
