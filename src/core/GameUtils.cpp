@@ -419,6 +419,20 @@ void GameUtils::ShowPopupBlocker(bool bShow) {
     if (engine::GameObject* blocker = SceneBlocker()) blocker->SetActive(bShow);
 }
 
+void GameUtils::ShowNetworkWait(engine::GameObject* loadingBlocker, engine::GameObject* loadingText, bool show,
+                                bool useLoadingBlocker) {
+    if (loadingText) loadingText->SetActive(show);
+    if (!show) {
+        if (loadingBlocker) loadingBlocker->SetActive(false);
+        return;
+    }
+    if (!useLoadingBlocker) {
+        ShowPopupBlocker(true);
+        return;
+    }
+    if (loadingBlocker) loadingBlocker->SetActive(true);
+}
+
 int GameUtils::GetBlockerOrderInLayer() {
     engine::GameObject* blocker = SceneBlocker();
     if (!blocker) return 0;

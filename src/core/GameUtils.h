@@ -106,6 +106,11 @@ public:
     // Shows or hides the popup blocker of the running scene: the lobby's in the lobby, the
     // play scene's in the play scene, the title scene's anywhere else.
     static void ShowPopupBlocker(bool bShow);
+    // The network-wait display of a scene that has one: showing lights the text and the loading
+    // blocker (or, without it, the scene's popup blocker); hiding puts out the text and the
+    // loading blocker and leaves the popup blocker as it is.
+    static void ShowNetworkWait(engine::GameObject* loadingBlocker, engine::GameObject* loadingText, bool show,
+                                bool useLoadingBlocker);
     // Sorting order of the canvas on that same blocker; 0 (logged) without one.
     static int GetBlockerOrderInLayer();
     static bool IsLobbyScene();

@@ -1221,12 +1221,7 @@ engine::Routine Lobby::BunnyRoutine() {
 // network wait
 
 void Lobby::ShowLoadingAnimation(bool show, bool useLoadingBlocker) {
-    SetActive(LoadingTextAni, show);
-    if (show) {
-        SetActive(useLoadingBlocker ? LoadingBlocker : PopupBlocker, true);
-    } else {
-        SetActive(LoadingBlocker, false);
-    }
+    GameUtils::ShowNetworkWait(LoadingBlocker.get(), LoadingTextAni.get(), show, useLoadingBlocker);
 }
 
 // ---------------------------------------------------------------------------------------------

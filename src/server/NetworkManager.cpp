@@ -35,6 +35,7 @@
 #include "engine/Time.h"
 #include "engine/image/ImageCodec.h"
 #include "core/GameGlobalData.h"
+#include "core/GameUtils.h"
 #include "core/LocalDataManager.h"
 #include "core/NumberText.h"
 #include "core/Version_PL.h"
@@ -132,7 +133,6 @@ void NetworkManager::Start() {
         connectionTimeout = local->GetConnectionTimeout();
         timeout = local->GetTimeout();
     }
-    // The portrait maps land with the portrait cache.
 }
 
 void NetworkManager::MarkApplicationQuitting() {
@@ -330,8 +330,11 @@ void NetworkManager::ShowLoadingAnimation(bool show, bool useLoadingBlocker) {
         if (Lobby* lobby = Lobby::Existing()) lobby->ShowLoadingAnimation(show, useLoadingBlocker);
         return;
     }
-    // The play scene's loading blocker and text land with the level session, which owns them.
-    static_cast<void>(useLoadingBlocker);
+    if (scene == GameGlobalData::INGAME_SCENE) {
+        if (IngameStateManager* state = IngameStateManager::Instance())
+            GameUtils::ShowNetworkWait(state->LoadingBlocker.get(), state->LoadingTextAni.get(), show,
+                                       useLoadingBlocker);
+    }
 }
 
 void NetworkManager::OnFailed(int) { ShowLoadingAnimation(false, false); }
@@ -437,8 +440,6 @@ void NetworkManager::CheckInGameItem(std::vector<MyItem_Json>& items) {
 }
 
 // ---- views ----
-// The rest of the views (shop, option, quest, league and level lists, the flag
-// map) land with the full game-init record; GetUserInfoByFBUid lands with its friends list.
 
 namespace {
 
@@ -471,6 +472,13 @@ void NetworkManager::set_userInfo(UserInfo_Jons value) {
 }
 std::vector<ItemList_Json>* NetworkManager::itemList() const { return View(&UserGameDataContainer::itemList); }
 std::vector<UserInfo_Jons>* NetworkManager::friendsList() const { return View(&UserGameDataContainer::friendsList); }
+UserInfo_Jons* NetworkManager::GetUserInfoByFBUid(std::string_view fbuid) const {
+    std::vector<UserInfo_Jons>* friends = friendsList();
+    if (!friends) return nullptr;
+    for (UserInfo_Jons& row : *friends)
+        if (row.fb_uid == fbuid) return &row;
+    return nullptr;
+}
 // The quest board's parts may be absent: their views are then none as well.
 std::vector<QuestInfo_Json>* NetworkManager::questInfoList() const {
     return PresentPart(View(&UserGameDataContainer::questProcessList));

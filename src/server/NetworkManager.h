@@ -212,6 +212,8 @@ public:
 
     std::vector<ItemList_Json>* itemList() const;   // item catalogue
     std::vector<UserInfo_Jons>* friendsList() const;   // the friends' user records
+    // The first friend whose social id is `fbuid`, or none.
+    UserInfo_Jons* GetUserInfoByFBUid(std::string_view fbuid) const;
 
     int tboxID() const;   // current treasure-box event; 0 before any game data
     void set_tboxID(int id);

@@ -30,6 +30,7 @@ TEST_F(NetworkManagerTest, BeforeAnyGameDataTheViewsAreEmptyAndWritesAreRefused)
     ASSERT_NE(network, nullptr);
     EXPECT_EQ(network->userInfo(), nullptr);
     EXPECT_EQ(network->itemList(), nullptr);
+    EXPECT_EQ(network->GetUserInfoByFBUid("f1"), nullptr);
     EXPECT_EQ(network->tboxID(), 0);
     EXPECT_EQ(network->receiveHWShareReward(), 0);
 
@@ -68,6 +69,13 @@ TEST_F(NetworkManagerTest, ViewsReadAndChangeGameDataManagersRecord) {
     other.hv_uid = "88";
     network->set_userInfo(other);
     EXPECT_EQ(record.userInfo.hv_uid, "88");
+
+    // A friend by social id: the first matching row, none for an unknown id.
+    Load(R"({"friendsList": [{"hv_uid": "1", "fb_uid": "f1"}, {"hv_uid": "2", "fb_uid": "f2"},
+        {"hv_uid": "3", "fb_uid": "f2"}]})");
+    ASSERT_NE(network->GetUserInfoByFBUid("f2"), nullptr);
+    EXPECT_EQ(network->GetUserInfoByFBUid("f2")->hv_uid, "2");
+    EXPECT_EQ(network->GetUserInfoByFBUid("f9"), nullptr);
 
     Load(R"({"tboxID": 11})");
     EXPECT_EQ(network->tboxID(), 11);

@@ -202,3 +202,28 @@ TEST_F(PopupPumpTest, TheCountersFollowLivesAndCoins) {
 }
 
 } // namespace
+
+namespace {
+
+// A request's wait display in a level: the loading blocker (or the popup blocker) and the text.
+TEST_F(PopupPumpTest, TheNetworkWaitShowsThePlayScenesBlockers) {
+    IngameStateManager& state = Play(12, 12);
+    NetworkManager* network = NetworkManager::Instance();
+    network->ShowLoadingAnimation(true, true);
+    EXPECT_TRUE(network->isNetWorking);
+    EXPECT_TRUE(state.LoadingBlocker->activeSelf());
+    EXPECT_TRUE(state.LoadingTextAni->activeSelf());
+    network->ShowLoadingAnimation(false, false);
+    EXPECT_FALSE(network->isNetWorking);
+    EXPECT_FALSE(state.LoadingBlocker->activeSelf());
+    EXPECT_FALSE(state.LoadingTextAni->activeSelf());
+
+    state.popUpBlocker->SetActive(false);
+    network->ShowLoadingAnimation(true, false);
+    EXPECT_FALSE(state.LoadingBlocker->activeSelf());
+    EXPECT_TRUE(state.popUpBlocker->activeSelf()) << "without the loading blocker the popup blocker covers";
+    network->ShowLoadingAnimation(false, false);
+    EXPECT_TRUE(state.popUpBlocker->activeSelf()) << "hiding leaves the popup blocker";
+}
+
+} // namespace
