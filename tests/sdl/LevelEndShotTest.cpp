@@ -8,6 +8,7 @@
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "engine/Scene.h"
+#include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/IngameStateManager.h"
 #include "session/LevelClearText.h"
@@ -77,6 +78,19 @@ TEST(LevelEndShot, TheHardLevelLoadingPicture) {
     ASSERT_TRUE(loading);
     EXPECT_TRUE(InGameLoadingPopup::Instance()->hardLevelLoadings[1]->activeSelf());
     GameGlobalData::ResetForTest();
+}
+
+// The in-level connection-lost popup over the board, kept as level-connection-lost.png.
+TEST(LevelEndShot, TheConnectionLostPopupOverTheBoard) {
+    SdlPlayScene s;
+    ASSERT_TRUE(s.backend().ok()) << s.backend().error();
+    ASSERT_TRUE(s.Start(FullBoardLevel(12, Pairs, 20)));
+    InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance();
+    ASSERT_NE(popup, nullptr);
+    popup->ShowPopup();
+    s.harness().RunSeconds(0.6);
+    EXPECT_TRUE(s.Capture("level-connection-lost.png"));
+    EXPECT_TRUE(popup->gameObject()->activeInHierarchy());
 }
 
 } // namespace
