@@ -129,26 +129,8 @@ TEST(OfflineCrashTest, ResultsQueuedOfflineSurviveAKillAtAnyFrame) {
         engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
         testing_support::ScopedNetworkReachability reachability;
         testing_support::EngineHarness h{data.path()};
-        EXPECT_FALSE(engine::Debug::HasLine("is unreadable")) << "the device store was left unreadable";
-        OfflineDataManager* queue = OfflineDataManager::Instance();
-        EXPECT_FALSE(engine::Prefs::HasKey(OfflineDataManager::kUnreadableKey));
-        GameDataManager* cache = GameDataManager::Instance();
-        if (std::filesystem::exists(cache->PATH_PREVIOUS_GAME_INIT)) {
-            const engine::TextResult saved = cache->LoadSavedGameInitFileData();
-            ASSERT_TRUE(saved.ok()) << "the state cache was left unreadable";
-            EXPECT_TRUE(GameDataManager::ReadGameInitText(saved.value()).ok());
-        }
-        if (queue->IsOfflineDataExist()) {
-            bool ended = false;
-            queue->SyncOfflineData([&ended](bool) { ended = true; }, [&ended] { ended = true; });
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (!ended && std::chrono::steady_clock::now() < deadline) {
-                h.StepFrame();
-                std::this_thread::sleep_for(1ms);
-            }
-            ASSERT_TRUE(ended);
-            EXPECT_EQ(engine::Prefs::GetString(OfflineDataManager::kStoreKey), "none");
-        }
+        testing_support::ExpectSavedStateReadable();
+        testing_support::ReplayOfflineQueue(h);
         engine::Settings::ResetForTest();
     }
     ResetSingletonsForTest();

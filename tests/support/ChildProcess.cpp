@@ -4,7 +4,17 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/GameDataManager.h"
+#include "engine/Debug.h"
+#include "engine/KeyValueStore.h"
+#include "server/OfflineDataManager.h"
+#include "support/EngineHarness.h"
 
 extern char** environ;
 
@@ -41,6 +51,32 @@ ChildProcess SpawnTestChild(const std::string& testName,
     }
     child.out = fdopen(pipeFds[0], "r");
     return child;
+}
+
+void ExpectSavedStateReadable() {
+    EXPECT_FALSE(engine::Debug::HasLine("is unreadable")) << "the device store was left unreadable";
+    EXPECT_FALSE(engine::Prefs::HasKey(OfflineDataManager::kUnreadableKey));
+    GameDataManager* cache = GameDataManager::Instance();
+    if (std::filesystem::exists(cache->PATH_PREVIOUS_GAME_INIT)) {
+        const engine::TextResult saved = cache->LoadSavedGameInitFileData();
+        ASSERT_TRUE(saved.ok()) << "the state cache was left unreadable";
+        EXPECT_TRUE(GameDataManager::ReadGameInitText(saved.value()).ok());
+    }
+}
+
+void ReplayOfflineQueue(EngineHarness& h) {
+    using namespace std::chrono_literals;
+    OfflineDataManager* queue = OfflineDataManager::Instance();
+    if (!queue->IsOfflineDataExist()) return;
+    bool ended = false;
+    queue->SyncOfflineData([&ended](bool) { ended = true; }, [&ended] { ended = true; });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        h.StepFrame();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(engine::Prefs::GetString(OfflineDataManager::kStoreKey), "none");
 }
 
 } // namespace testing_support

@@ -21,3 +21,15 @@ ChildProcess SpawnTestChild(const std::string& testName,
                             const std::vector<std::pair<std::string, std::string>>& extraEnv);
 
 } // namespace testing_support
+
+namespace testing_support {
+
+class EngineHarness;
+
+// After a killed run, in a game started again over its data folder: the device store and the
+// state cache read back whole.
+void ExpectSavedStateReadable();
+// Sends what the offline queue holds and waits (up to 10 s of real time) until it is empty.
+void ReplayOfflineQueue(EngineHarness& h);
+
+} // namespace testing_support
