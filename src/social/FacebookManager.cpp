@@ -1467,3 +1467,26 @@ void FacebookManager::SendAppEvent_AddFriendsRejected(std::string_view scene) {
     parameters.Set("scene", std::string(scene));
     SendAppEvent("FB_Add_Friends_Rejected_M", 0.0f, parameters);
 }
+
+// ---- coin purchases of items and moves, store purchases, lives and the clear popup ----
+
+CoinPurchaseEventInfo::CoinPurchaseEventInfo(int coin, std::string priceInDollar, int position, std::string step,
+                                             bool isSale)
+    : purchaseCoin(coin), pruchasePriceInDollar(std::move(priceInDollar)), itemPositionInList(position),
+      isOnSale(isSale), purchaseStep(std::move(step)) {
+    if (const UserInfo_Jons* user = UserRecord()) {
+        currentCoin = user->coin;
+        totalSpentDollar = user->pay_price;
+        totalPurchaseCount = user->pay_count;
+    }
+    if (const LifeManager* lives = LifeManager::Instance()) lifeRemain = lives->life;
+}
+
+void FacebookManager::SendAppEventItemSpend(std::string_view) {}
+void FacebookManager::SendAppEventItemBuy(std::string_view) {}
+void FacebookManager::SendAppEventMovePurchase() {}
+void FacebookManager::SendAppEventIAPFail(std::string_view) {}
+void FacebookManager::SendAppEventPlayerFirstPurchase(int, std::string_view, int, bool, bool) {}
+void FacebookManager::SendAppEventLifeShopTracking(int) {}
+void FacebookManager::SendAppEventFirstZeroLife() {}
+void FacebookManager::SendAppEventShareButton(std::string_view) {}
