@@ -2386,13 +2386,16 @@ void NetworkManager::CheckOneDayStarterPack() {
     if (!StarterPackOffered(*this, false)) return;
     LocalDataManager* local = LocalDataManager::Instance();
     if (!local || local->GetOneDaySPData() != 0 || StarterPackListedOrShown()) return;
+    // Before the lobby has ordered its start-up popups the offer joins that order, which
+    // needs the lobby; without one the day's offer is kept for later rather than spent.
+    Lobby* lobby = GameGlobalData::isCheckedGameStartUpPopup ? nullptr : Lobby::Existing();
+    if (!GameGlobalData::isCheckedGameStartUpPopup && !lobby) return;
     local->SetOneDaySPData();
     popupLocation = 0;
-    if (GameGlobalData::isCheckedGameStartUpPopup) {
-        POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_STARTERPACK);
-    } else if (Lobby* lobby = Lobby::Existing()) {
+    if (lobby)
         lobby->AddFirstShowPopupList(POPUP_DEFINE::POPUP_STARTERPACK);
-    }
+    else
+        POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_STARTERPACK);
 }
 
 void NetworkManager::CheckStarterPack(int location) {
