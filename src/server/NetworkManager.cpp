@@ -2133,7 +2133,12 @@ void NetworkManager::ItemBuy(int iid, int bundleId, const std::string& buyType) 
         engine::Debug::LogError("[Sync] BuyItem");
         // The purchase goes out after the replay whichever way it ends: a failed replay (or
         // none, without an account) must not swallow the purchase and leave the wait up.
-        offline->SyncOfflineData([this](bool) { PostItemBuy(tempItemBuy); }, [this] { PostItemBuy(tempItemBuy); });
+        // A failed replay has taken the wait display down; the purchase puts it back up.
+        offline->SyncOfflineData([this](bool) { PostItemBuy(tempItemBuy); },
+                                 [this] {
+                                     ShowLoadingAnimation(true, true);
+                                     PostItemBuy(tempItemBuy);
+                                 });
         return;
     }
     PostItemBuy(engine::DumpJson(batch));
