@@ -556,6 +556,10 @@ std::vector<LeagueResultInfo_Json>* NetworkManager::leagueResultInfo() const {
     return View(&UserGameDataContainer::leagueResultInfo);
 }
 
+std::vector<TutorialInfo_Json>* NetworkManager::tutorialList() const {
+    return View(&UserGameDataContainer::tutorialList);
+}
+
 std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
     GameLevelDataContainer* levels = GameDataManager::LevelData();
     return levels ? &levels->gameRankList : nullptr;
