@@ -591,14 +591,12 @@ void LevelInfoPopup::GameStartButton_Lobby() {
     D::Add(D::POPUP_LEVELINFO);
     if (network && network->IsEarnFreeLifeForFirstZeroLife()) {
         G::lifeshopBecauseNoLife = true;
-        // wired at merge: FacebookManager::SendAppEventLifeShopTracking(13)
-        LogNotBuilt("FacebookManager::SendAppEventLifeShopTracking(13)", "Results and continues");
+        if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLifeShopTracking(13);
         D::Add(D::POPUP_LIFESHOP);
     } else {
         D::Add(D::POPUP_FREELIFE);
     }
-    // wired at merge: FacebookManager::SendAppEventFirstZeroLife()
-    LogNotBuilt("FacebookManager::SendAppEventFirstZeroLife", "Results and continues");
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFirstZeroLife();
     G::playFailBecauseNoLife = true;
     Close();
 }
@@ -618,16 +616,14 @@ void LevelInfoPopup::GameStartButton_InGame() {
     D::Add(D::POPUP_LEVELINFO);
     if (network && network->IsEarnFreeLifeForFirstZeroLife()) {
         G::lifeshopBecauseNoLife = true;
-        // wired at merge: FacebookManager::SendAppEventLifeShopTracking(11)
-        LogNotBuilt("FacebookManager::SendAppEventLifeShopTracking(11)", "Results and continues");
+        if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLifeShopTracking(11);
         D::Add(D::POPUP_LIFESHOP);
     } else {
         // InGameFreeLifePopup::lifeLocation = 1 (opened from this popup) lands with "Lobby III".
         LogNotBuilt("InGameFreeLifePopup::lifeLocation", "Lobby III");
         D::Add(D::POPUP_FREELIFE);
     }
-    // wired at merge: FacebookManager::SendAppEventFirstZeroLife()
-    LogNotBuilt("FacebookManager::SendAppEventFirstZeroLife", "Results and continues");
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFirstZeroLife();
     G::playFailBecauseNoLife = true;
     Close2();
 }
@@ -835,7 +831,7 @@ void LevelInfoPopup::BuildTemplate(engine::GameObject& root) {
     }
 
     // The play frame, and the challenge frame shown instead of it.
-    engine::GameObject* frames = PopupLayout::Place(body, "Frames", {0.f, -330.f}, {660.f, 140.f});
+    engine::GameObject* frames = PopupLayout::Place(body, "Frames", {0.f, -300.f}, {660.f, 140.f});
     engine::GameObject* playFrame = PopupLayout::Place(*frames, "DefaultButtonFrame", {0.f, 0.f}, {660.f, 140.f});
     engine::Button* play = PopupLayout::AddButton(*playFrame, "PlayButton", "btn_play", {0.f, 0.f}, {320.f, 110.f},
                                                   *view, &UILevelInfo::PlayClickHandler);

@@ -36,6 +36,7 @@
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
 #include "events/OptimoveTargeting.h"
+#include "lobby/LevelInfoPopup.h"
 #include "platform/InAppStore.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
@@ -504,6 +505,8 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     // (LevelInfoPopup::IsTweening), the bunny quest popup's tween and a pending league rejoin
     // refuse too; they land with "Lobby II", "Quests and the daily mission" and "Leagues...".
     if (level > G::GameMaxLevel) return;
+    if (const auto shown = engine::FindObjectsOfType<LevelInfoPopup>(); !shown.empty() && shown.front()->IsTweening())
+        return;
     // StageManager::moveNextLevelFlag = false lands with "Lobby II".
     if (NetworkManager* network = Net()) network->ShowLoadingAnimation(false, false);
     G::NowPlayLevel = level;

@@ -22,7 +22,12 @@ TEST_F(LevelInfoPopupTest, TheLobbyOpensNothingWithoutALevelAndClampsPastTheLast
     h.RunSeconds(1.0);
     EXPECT_EQ(D::POPUP_STATE(), 0) << "no level chosen: nothing shows";
 
-    LevelInfoPopup& popup = Open(G::GameMaxLevel + 3);
+    G::NowPlayLevel = G::GameMaxLevel + 3;
+    PopupManager::Instance()->Showpopup(D::POPUP_LEVELINFO);
+    Lobby::Existing()->GameStart(3, false, false);
+    EXPECT_EQ(G::NowPlayLevel, 60) << "a level start is refused while the popup animates";
+    h.RunSeconds(1.0);
+    LevelInfoPopup& popup = *LevelInfoPopup::Instance();
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_LEVELINFO);
     EXPECT_TRUE(popup.IsOpen());
     EXPECT_FALSE(popup.IsTweening());
@@ -188,8 +193,13 @@ TEST_F(LevelInfoPopupTest, WithoutALifeThePopupStepsAsideAndComesBackWithItsBoos
         G::lifeshopBecauseNoLife = false;
         LevelInfoPopup& popup = Open(5);
         Press(popup, 8);
+        sdk->events.clear();
         View(popup).PlayClickHandler();
         EXPECT_EQ(ShownOrder(), (std::vector<int>{c.shownFirst, D::POPUP_LEVELINFO}));
+        const auto shop = Events("LIFE_STORE_TRACKING");
+        ASSERT_EQ(shop.size(), c.lifeOnce == 1 ? 1u : 0u);
+        if (!shop.empty()) EXPECT_EQ(TextOf(shop[0], "STEP"), "0-3: SHOW_LIFE_STORE_LOBBY_ZERO_LIFE");
+        EXPECT_EQ(Events("ZERO_LIFE_IN_LIFETIME_M").size(), c.lifeOnce == 0 ? 1u : 0u) << "only before the free hour";
         EXPECT_EQ(G::lifeshopBecauseNoLife, c.lifeOnce == 1);
         EXPECT_FALSE(G::playFailBecauseNoLife) << "the lobby's Close saw and cleared it";
         // The shop or free-life popup comes first (not in this build: it logs), then popup 1
