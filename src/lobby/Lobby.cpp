@@ -37,6 +37,7 @@
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
 #include "events/OptimoveTargeting.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/StageManager.h"
 #include "platform/InAppStore.h"
 #include "server/NetworkManager.h"
@@ -505,11 +506,12 @@ void Lobby::CheckLeaguePopup(int popupID, bool isImediatlyShow) {
 // level start
 
 void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
-    // The pre-level popup's tween (LevelInfoPopup::IsTweening), the bunny quest popup's tween and
-    // a pending league rejoin refuse too; they land with "Lobby II", "Quests and the daily
-    // mission" and "Leagues...".
+    // The bunny quest popup's tween and a pending league rejoin refuse too; they land with
+    // "Quests and the daily mission" and "Leagues...".
     StageManager* stages = StageManager::Existing();
     if (level > G::GameMaxLevel || (stages && stages->isPicMove)) return;
+    if (const auto shown = engine::FindObjectsOfType<LevelInfoPopup>(); !shown.empty() && shown.front()->IsTweening())
+        return;
     if (stages) stages->moveNextLevelFlag = false;
     if (NetworkManager* network = Net()) network->ShowLoadingAnimation(false, false);
     G::NowPlayLevel = level;
