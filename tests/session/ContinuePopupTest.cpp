@@ -192,63 +192,6 @@ TEST_F(ContinuePopupTest, TheCoinShopPayloadNamesTheLevelKind) {
     }
 }
 
-// A purchase holds the offer until its outcome: success grants five counted moves once the
-// offer has closed; a failure leaves the offer usable, or makes way for the connection popup.
-TEST_F(ContinuePopupTest, APendingPurchaseHoldsTheOfferUntilItsOutcome) {
-    struct Case {
-        const char* name;
-        bool succeeds;
-        bool offlineAtFailure;
-    };
-    const Case cases[] = {
-        {"bought", true, false},
-        {"refused", false, false},
-        {"failed offline", false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testing_support::ResetPlayScene();
-        testing_support::PreparePlayer();
-        IngameStateManager& state = RunOut(20, 500, true);
-        ComtinuePopup* popup = ComtinuePopup::Instance();
-        ASSERT_TRUE(Press(popup->NormalButton, "ContinueButton"));
-        ASSERT_TRUE(popup->IsBuying());
-        EXPECT_EQ(state.GetAddMoveCnt(), 0) << "not counted before the outcome";
-        popup->Close(); // ignored while buying
-        h.PressBack();
-        Settle();
-        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE);
-
-        if (c.succeeds) {
-            popup->Close1();
-            Settle();
-            EXPECT_EQ(state.GetGameState(), GAME_STATE::PLAY);
-            EXPECT_EQ(state.GetMoveCount(), 5);
-            EXPECT_EQ(state.GetAddMoveCnt(), 1);
-            EXPECT_EQ(D::GetNowPopupState(), 0);
-            continue;
-        }
-        reachability->SetOnline(!c.offlineAtFailure);
-        popup->OnItemBuyFailed();
-        EXPECT_FALSE(popup->IsBuying());
-        popup->Close1(); // a late success after the failure grants nothing
-        Settle();
-        EXPECT_EQ(state.GetAddMoveCnt(), 0);
-        EXPECT_EQ(state.GetGameState(), GAME_STATE::FAIL);
-        if (c.offlineAtFailure) {
-            ASSERT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION);
-            h.RunSeconds(0.2);
-            InGameConnectionLostPopup::Instance()->Close();
-            OpenAndSettle(D::POPUP_CONTINUE);
-        }
-        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE);
-        // The offer works again: leaving it goes on to the advertised continue.
-        popup->Close();
-        Settle();
-        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE_3MOVE_AD);
-    }
-}
-
 TEST_F(ContinuePopupTest, TheFirstExitOffersTheVideoTheNextFailsTheLevel) {
     IngameStateManager& state = RunOut(20, 500, true);
     state.score = 300;
@@ -518,6 +461,10 @@ TEST_F(ContinuePurchaseTest, OnlyAGrantedPurchaseGivesTheFiveMovesAndEveryOtherO
         if (c.reply) server.QueueRaw(*c.reply);
         offer->ContinueButton();
         ASSERT_TRUE(offer->IsBuying());
+        offer->Close(); // ignored while the purchase is pending
+        offer->ClickFreeMoveButton();
+        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE);
+        EXPECT_EQ(state->GetAddMoveCnt(), 0) << "not counted before the outcome";
         if (c.offlineAfterSending) reachability->SetOnline(false);
         ASSERT_TRUE(PumpUntil([offer] { return !offer->IsBuying(); }));
         reachability->SetOnline(true);
@@ -537,6 +484,9 @@ TEST_F(ContinuePurchaseTest, OnlyAGrantedPurchaseGivesTheFiveMovesAndEveryOtherO
             InGameConnectionLostPopup::Instance()->Close();
         }
         OfferOpen();
+        offer->Close1(); // a late grant after the outcome gives nothing
+        PumpFrames(50);
+        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE);
         EXPECT_EQ(state->GetGameState(), GAME_STATE::FAIL);
         EXPECT_EQ(state->GetAddMoveCnt(), 0);
         EXPECT_FALSE(offer->isTween) << "the offer takes presses again";
