@@ -23,7 +23,8 @@ void AddBubble(engine::GameObject& body, const char* name, engine::Ref<engine::G
                engine::Ref<engine::Text>& label) {
     engine::Image* image = AddImage(body, name, "talk_bubble", {-170.f, 440.f}, {320.f, 130.f});
     bubble = image->gameObject();
-    label = PopupLayout::AddText(*image->gameObject(), "Text", "", {0.f, 8.f}, {290.f, 100.f}, 24);
+    label = PopupLayout::AddText(*image->gameObject(), "Text", "", {0.f, 4.f}, {220.f, 80.f}, 19);
+    label->color = engine::Color(0.2f, 0.2f, 0.23f); // dark on the light bubble
     image->gameObject()->SetActive(false);
 }
 
