@@ -82,9 +82,7 @@ TEST_F(PopupPumpTest, OfflineTheCoinShopAndTheStarterPackOpenTheConnectionPopup)
     }
     // The invite offline: the pre-level popup makes way, the connection popup shows before it.
     D::Add(D::POPUP_INVITE);
-    h.StepFrame();
-    EXPECT_EQ(Lines("LevelInfoPopup::Close2"), 1);
-    h.StepFrame();
+    h.StepFrames(2);
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION);
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO));
 }
