@@ -25,6 +25,7 @@
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "events/MetaContentsManager.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "server/InternetReachabilityWatcher.h"
 #include "server/OfflineDataManager.h"
@@ -554,6 +555,10 @@ std::vector<LeagueRewardInfo_Json>* NetworkManager::leagueRewardInfo() const {
 }
 std::vector<LeagueResultInfo_Json>* NetworkManager::leagueResultInfo() const {
     return View(&UserGameDataContainer::leagueResultInfo);
+}
+
+std::vector<TutorialInfo_Json>* NetworkManager::tutorialList() const {
+    return View(&UserGameDataContainer::tutorialList);
 }
 
 std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
@@ -1105,9 +1110,14 @@ void NetworkManager::GetLevelCollectData(int gid) {
     SendCommand(
         engine::DumpJson(Command("get_game_collect_data", 0, params)),
         [](const engine::HttpRequest&, const std::string&, int) {
-            // LevelInfoPopup::InitGoal (the server's goals on the open pre-level popup) lands with the lobby.
+            // Reading the reply's goal text for LevelInfoPopup::InitGoal lands with "Server protocol II".
         },
-        [](int) {}, "");
+        [gid](int) {
+            // Without the server's goals the open pre-level popup shows the level record's.
+            if (POPUP_DEFINE::POPUP_STATE() != POPUP_DEFINE::POPUP_LEVELINFO) return;
+            if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->InitGoal(gid, std::nullopt);
+        },
+        "");
 }
 
 void NetworkManager::GetNewOneClearData() {
