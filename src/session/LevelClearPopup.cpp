@@ -60,9 +60,10 @@ int SessionScore() {
     return state ? state->GetScore() : 0;
 }
 
-bool LoggedIn() {
-    const FacebookManager* social = FacebookManager::Instance();
-    return social && social->isFBLogin;
+// The guest share-login report of the popup's steps; a logged-in player sends none.
+void ShareButton(std::string_view step) {
+    FacebookManager* social = FacebookManager::Instance();
+    if (social && !social->isFBLogin) social->SendAppEventShareButton(step);
 }
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
@@ -390,10 +391,7 @@ void LevelClearPopup::InitPopup() {
 
     // wired at merge: FacebookManager::SendAppEventFinaleTime(1)
     engine::Debug::Log("[LevelClearPopup] FacebookManager::SendAppEventFinaleTime is not in this build yet");
-    if (!LoggedIn()) {
-        // wired at merge: FacebookManager::SendAppEventShareButton("0")
-        engine::Debug::Log("[LevelClearPopup] FacebookManager::SendAppEventShareButton(0) is not in this build yet");
-    }
+    ShareButton("0");
 
     const Trophies trophies = TrophiesOfClear(SessionScore(), stored);
     starPoint = trophies.starPoint;
@@ -667,10 +665,7 @@ void LevelClearPopup::BaseClosePopupCompleted() {
 
 void LevelClearPopup::Close() {
     if (isTween || !IsOpen()) return;
-    if (!LoggedIn()) {
-        // wired at merge: FacebookManager::SendAppEventShareButton("2")
-        engine::Debug::Log("[LevelClearPopup] FacebookManager::SendAppEventShareButton(2) is not in this build yet");
-    }
+    ShareButton("2");
     if (GoodsEarnManager* goods = GoodsEarnManager::Instance()) goods->CancelEarnEffect();
     BeginClose(&LevelClearPopup::OnCloseTweenComplete);
 }
@@ -691,10 +686,7 @@ void LevelClearPopup::OnCloseTweenComplete() {
 
 void LevelClearPopup::NextButton() {
     if (isTween || !IsOpen()) return;
-    if (!LoggedIn()) {
-        // wired at merge: FacebookManager::SendAppEventShareButton("3")
-        engine::Debug::Log("[LevelClearPopup] FacebookManager::SendAppEventShareButton(3) is not in this build yet");
-    }
+    ShareButton("3");
     BeginClose(&LevelClearPopup::OnNextLevelTweenComplete);
 }
 

@@ -357,6 +357,11 @@ TEST_F(LevelClearPopupTest, TheBackKeyClosesTowardTheLobbyAndTheChallengeRestart
     h.RunSeconds(0.6);
     EXPECT_EQ(lobbyLoads, 1);
     EXPECT_FALSE(popup.isShowPopup);
+    std::vector<std::string> shareSteps; // a guest's shown and closed
+    for (const auto& event : sdk->events)
+        if (event.name == "GUEST_SHARE_LOGIN_M")
+            shareSteps.push_back(platform::EventValueText(*event.parameters.Find("POPUP_INFO")));
+    EXPECT_EQ(shareSteps, (std::vector<std::string>{"0", "2"}));
 
     testing_support::ResetPlayScene();
     testing_support::PreparePlayer();
