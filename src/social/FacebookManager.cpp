@@ -753,6 +753,14 @@ void FacebookManager::SendAppEventCrystalComplete(int currentLevel, int totalBro
     SendAppEvent(kEvent, 0.f, parameters);
 }
 
+void FacebookManager::SendAppEventQuestClearLevelSuccess(std::string_view qid, int order) {
+    EventParameters parameters;
+    parameters.Set("QUEST_QID", std::string(qid));
+    parameters.Set("QUEST_ORDER", order);
+    parameters.Set("QUEST_LEVEL_INFO", GameGlobalData::NowPlayLevel);
+    SendAppEvent("QUEST_INFO_LEVEL_SUCCESS_M", 0.f, parameters);
+}
+
 void FacebookManager::SendMedalPointEarned(int earned, std::string_view location) {
     constexpr std::string_view kEvent = "MEDAL_POINT_EARNED_M";
     const UserInfo_Jons* user = UserRecordFor(kEvent);

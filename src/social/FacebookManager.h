@@ -92,6 +92,8 @@ public:
     // reward is the reward amount, rewardNum its kind (1 is medals).
     void SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum, int goalNum,
                                int reward, int rewardNum, bool isClickReward, bool isCancel);
+    // "QUEST_INFO_LEVEL_SUCCESS_M": a quest the cleared level advanced, with that level.
+    void SendAppEventQuestClearLevelSuccess(std::string_view qid, int order);
 
     // ---- lives ----
     // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with

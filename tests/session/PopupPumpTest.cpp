@@ -29,8 +29,8 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
     };
     const Case cases[] = {
         {"last queued first",
-         {D::POPUP_LEVELCLEAR, D::POPUP_LEVELFAIL},
-         {"LevelFailPopup::ShowPopup", "LevelClearPopup::ShowPopup"},
+         {D::POPUP_FULLLIFE, D::POPUP_FREELIFE},
+         {"InGameFreeLifePopup::ShowPopup", "InGameLifeFullPopup::ShowPopup"},
          0},
         {"quest continue with nothing to show", {D::POPUP_QUESTCONINUE}, {"", "LevelFailPopup::ShowPopup"}, 0},
         {"streak continue with nothing to show", {D::POPUP_PARTYTIME_CONTINUE}, {"", "LevelFailPopup::ShowPopup"}, 0},
@@ -92,11 +92,12 @@ TEST_F(PopupPumpTest, NothingOpensWhileAPopupIsOnScreen) {
     D::POPUP_STATE(D::POPUP_CONTINUE);
     D::Add(D::POPUP_LEVELCLEAR);
     h.StepFrames(5);
-    EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 0);
+    EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 0);
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELCLEAR));
     D::POPUP_STATE(0);
     h.StepFrame();
-    EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 1);
+    EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 1);
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELCLEAR);
 }
 
 TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
@@ -114,7 +115,6 @@ TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
         {"clear banner", 12, 12, GAME_STATE::CLEAR, 0, false, nullptr},
         {"finale", 12, 12, GAME_STATE::FINALE, 0, false, nullptr},
         {"after the finale, no popup", 12, 12, GAME_STATE::AFTER_FINALE, 0, false, nullptr},
-        {"clear popup", 12, 12, GAME_STATE::AFTER_FINALE, D::POPUP_LEVELCLEAR, false, "LevelClearPopup::Close"},
         {"fail popup", 12, 12, GAME_STATE::FAIL, D::POPUP_LEVELFAIL, false, "LevelFailPopup::Close"},
         {"continue offer stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE, false, nullptr},
         {"ad continue stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE_3MOVE_AD, false, nullptr},

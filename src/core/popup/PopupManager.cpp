@@ -27,6 +27,7 @@
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/LevelClearPopup.h"
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
@@ -92,6 +93,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
+    {D::POPUP_LEVELCLEAR, "LevelClearPopup", Show<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
@@ -165,6 +167,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
+    {D::POPUP_LEVELCLEAR, "LevelClearPopup", Close<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
@@ -245,6 +248,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<GDPR_Popup>(),
         TemplateOf<InGameConnectionLostPopup>(),
         TemplateOf<InGameLoadingPopup>(),
+        TemplateOf<LevelClearPopup>(),
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
