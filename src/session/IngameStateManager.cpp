@@ -35,6 +35,7 @@
 #include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
 #include "session/LevelClearText.h"
+#include "session/LevelFailPopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
 
@@ -616,8 +617,7 @@ void IngameStateManager::GameContinue() {
 engine::Routine IngameStateManager::ShowFailPopupLater() {
     AudioManager::StopAll();
     co_await engine::WaitForSeconds(kEndPopupDelay);
-    // LevelFailPopup::ShowPopup lands with "Results and continues"
-    engine::Debug::Log("[POPUP] LevelFailPopup::ShowPopup is not in this build yet");
+    if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
 }
 
 engine::Routine IngameStateManager::ShowContinuePopupLater() {
@@ -1070,7 +1070,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_CONTINUE: NotBuilt("ComtinuePopup::ShowPopup"); break;       // lands with "Results and continues"
     case D::POPUP_INGAMEITEMSHOP: NotBuilt("ItemShopPopup::ShowPopup"); break; // lands with "Shops"
     case D::POPUP_LEVELCLEAR: NotBuilt("LevelClearPopup::ShowPopup"); break;   // lands with "Results and continues"
-    case D::POPUP_LEVELFAIL: NotBuilt("LevelFailPopup::ShowPopup"); break;     // lands with "Results and continues"
+    case D::POPUP_LEVELFAIL:
+        if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_FULLLIFE: NotBuilt("InGameLifeFullPopup::ShowPopup"); break; // lands with "Lobby III"
     case D::POPUP_FREELIFE: NotBuilt("InGameFreeLifePopup::ShowPopup"); break; // lands with "Lobby III"
     case D::POPUP_QUESTCONINUE:
@@ -1136,7 +1138,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
         {D::POPUP_INGAMEITEMSHOP, "ItemShopPopup::Close"},                     // lands with "Shops"
         {D::POPUP_LEVELCLEAR, "LevelClearPopup::Close"},                       // lands with "Results and continues"
-        {D::POPUP_LEVELFAIL, "LevelFailPopup::Close"},                         // lands with "Results and continues"
         {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
@@ -1154,6 +1155,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     };
     if (popupID == D::POPUP_CONNECTION) {
         if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_LEVELFAIL) {
+        if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->Close();
         return;
     }
     // The advertisement popups are the same in both scenes.

@@ -24,6 +24,7 @@
 #include "server/NetworkManager.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/LevelFailPopup.h"
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
@@ -225,6 +226,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<GDPR_Popup>(),
         TemplateOf<InGameConnectionLostPopup>(),
         TemplateOf<InGameLoadingPopup>(),
+        TemplateOf<LevelFailPopup>(),
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
