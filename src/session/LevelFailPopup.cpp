@@ -73,13 +73,13 @@ FailFrame BuildFailFrame(engine::GameObject& body, LevelFailPopup& popup, const 
     FailFrame frame;
     frame.root = engine::GameObject::CreateUI(name, &body);
     PopupLayout::Stretch(*frame.root);
-    engine::Button* retry = PopupLayout::AddButton(*frame.root, "RetryButton", "btn_retry", {0.f, -250.f},
+    engine::Button* retry = PopupLayout::AddButton(*frame.root, "RetryButton", "btn_retry", {0.f, -275.f},
                                                    {300.f, 100.f}, popup, &LevelFailPopup::RetryButton);
     PopupLayout::AddLocaleText(*retry->gameObject(), "Label", "Popup_Button_Level_Fail_Retry", {0.f, 0.f},
                                {280.f, 90.f}, 40);
     frame.retryButton = retry->gameObject();
     frame.retryPulse = AddRetryPulse(*retry->gameObject());
-    frame.hatPivot = PopupLayout::Place(*frame.root, "HatPivot", {0.f, 120.f}, {0.f, 0.f});
+    frame.hatPivot = PopupLayout::Place(*frame.root, "HatPivot", {0.f, 150.f}, {0.f, 0.f});
     return frame;
 }
 
@@ -87,15 +87,15 @@ FailFrame BuildFailFrame(engine::GameObject& body, LevelFailPopup& popup, const 
 
 void LevelFailPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<LevelFailPopup>();
-    const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {620.f, 720.f});
+    const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {620.f, 800.f});
     engine::GameObject& body = *frame.MainBG;
-    popup->levelText = PopupLayout::AddText(body, "LevelText", "", {0.f, 300.f}, {520.f, 80.f}, 48);
-    PopupLayout::AddLocaleText(body, "FailText", "Popup_Description_Level_Fail", {0.f, 220.f}, {520.f, 60.f}, 34);
+    popup->levelText = PopupLayout::AddText(body, "LevelText", "", {0.f, 315.f}, {480.f, 70.f}, 48);
+    PopupLayout::AddLocaleText(body, "FailText", "Popup_Description_Level_Fail", {0.f, 245.f}, {520.f, 60.f}, 34);
 
     // Without medals: the broken heart of the life this play cost.
     const FailFrame noMedal = BuildFailFrame(body, *popup, "NoMedalFrame");
-    AddImage(*noMedal.root, "BrokenHeart", "icon_heart_broken", {0.f, 20.f}, {180.f, 180.f});
-    PopupLayout::AddLocaleText(*noMedal.root, "LifeText", "Popup_Description_Level_Fail_Life", {0.f, -120.f},
+    AddImage(*noMedal.root, "BrokenHeart", "icon_heart_broken", {0.f, -10.f}, {170.f, 170.f});
+    PopupLayout::AddLocaleText(*noMedal.root, "LifeText", "Popup_Description_Level_Fail_Life", {0.f, -145.f},
                                {520.f, 60.f}, 30);
     popup->noMedalFrame = noMedal.root;
     popup->goPivotHatNoMedal = noMedal.hatPivot;
@@ -103,17 +103,17 @@ void LevelFailPopup::BuildTemplate(engine::GameObject& root) {
 
     // With medals: the consolation of a failed frontier play.
     const FailFrame medal = BuildFailFrame(body, *popup, "MedalFrame");
-    PopupLayout::AddLocaleText(*medal.root, "MedalTitle", "Popup_Description_Level_Fail_Medal", {0.f, 60.f},
+    PopupLayout::AddLocaleText(*medal.root, "MedalTitle", "Popup_Description_Level_Fail_Medal", {0.f, 70.f},
                                {520.f, 50.f}, 30);
-    engine::GameObject* medalRow = PopupLayout::Place(*medal.root, "MedalRow", {0.f, -40.f}, {400.f, 120.f});
+    engine::GameObject* medalRow = PopupLayout::Place(*medal.root, "MedalRow", {0.f, -50.f}, {400.f, 120.f});
     AddImage(*medalRow, "MedalIcon", "icon_medal", {-90.f, 0.f}, {100.f, 100.f});
     popup->medalNumText = PopupLayout::AddText(*medalRow, "MedalNumText", "", {20.f, 0.f}, {120.f, 80.f}, 48);
-    popup->MedalTagObject = AddImage(*medalRow, "MedalTag", "medal_tag", {110.f, 36.f}, {70.f, 34.f});
+    popup->MedalTagObject = AddImage(*medalRow, "MedalTag", "medal_tag", {115.f, 38.f}, {84.f, 38.f});
     popup->medalBuffNumText = PopupLayout::AddText(*medalRow, "MedalBuffNumText", "", {110.f, -16.f},
                                                    {110.f, 50.f}, 30);
     popup->ItemBuff = AddImage(*medalRow, "ItemBuff", "icon_medal_buff", {-160.f, 40.f}, {56.f, 56.f});
-    popup->MedalAni_A = AddImage(*medal.root, "MedalAni_A", "fx_medal", {-150.f, -40.f}, {60.f, 60.f});
-    popup->MedalAni_B = AddImage(*medal.root, "MedalAni_B", "fx_medal", {150.f, -40.f}, {60.f, 60.f});
+    popup->MedalAni_A = AddImage(*medal.root, "MedalAni_A", "fx_medal", {-200.f, -50.f}, {60.f, 60.f});
+    popup->MedalAni_B = AddImage(*medal.root, "MedalAni_B", "fx_medal", {200.f, -50.f}, {60.f, 60.f});
     popup->medalFrame = medal.root;
     popup->goPivotHatMedal = medal.hatPivot;
     popup->animatorMedalRetryBtn = medal.retryPulse;
@@ -132,7 +132,7 @@ void LevelFailPopup::BuildTemplate(engine::GameObject& root) {
 
     frame.tween->Button1 = medal.retryButton;
     frame.tween->Button2 = noMedal.retryButton;
-    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {280.f, 330.f},
+    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {280.f, 370.f},
                                                       {80.f, 80.f}, *popup, &LevelFailPopup::Close)
                                    ->gameObject();
 }
@@ -278,18 +278,14 @@ void LevelFailPopup::RetryButton() {
         // The life shop first; this popup comes back after it.
         D::Add(D::POPUP_LEVELFAIL);
         G::lifeshopBecauseNoLife = true;
-        // wired at merge: FacebookManager::SendAppEventLifeShopTracking(11)
-        engine::Debug::Log("[LevelFailPopup] life shop tracking 11: FacebookManager::SendAppEventLifeShopTracking "
-                           "is not in this build yet");
+        if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLifeShopTracking(11);
         D::Add(D::POPUP_LIFESHOP);
     } else {
         // InGameFreeLifePopup::lifeLocation = 2 lands with "Lobby III"
         D::Add(D::POPUP_LEVELINFO);
         D::Add(D::POPUP_FREELIFE);
     }
-    // wired at merge: FacebookManager::SendAppEventFirstZeroLife()
-    engine::Debug::Log(
-        "[LevelFailPopup] first zero life: FacebookManager::SendAppEventFirstZeroLife is not in this build yet");
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFirstZeroLife();
 }
 
 // ---- closing ----

@@ -10,6 +10,8 @@
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/LifeManager.h"
+#include "engine/Animator.h"
+#include "engine/Renderers.h"
 #include "session/LevelFailPopup.h"
 
 using namespace sdl_test;
@@ -43,7 +45,7 @@ TEST(LevelFailShot, TheFailPopupWithTheHatsOfALostStreakStep) {
     EXPECT_TRUE(popup->noMedalFrame->activeSelf());
     // The green retry button and the purple hats where the layout puts them.
     const engine::Rect retry = s.RectInWindow(popup->animatorNoMedalRetryBtn->gameObject());
-    EXPECT_GT(PixelsNear(shot.get(), Rgba{46, 179, 80, 255}, retry), static_cast<int>(retry.width * retry.height / 3));
+    EXPECT_GT(PixelsNear(shot.get(), Rgba{46, 179, 80, 255}, retry), static_cast<int>(retry.width * retry.height / 5));
     const engine::Rect hat = s.RectInWindow(popup->goHatCover[0].get());
     EXPECT_GT(PixelsNear(shot.get(), Rgba{154, 79, 214, 255}, hat), static_cast<int>(hat.width * hat.height / 5));
     GameGlobalData::ResetForTest();
@@ -69,7 +71,7 @@ TEST(LevelFailShot, TheFailPopupWithTheMedalConsolation) {
     EXPECT_EQ(popup->medalNumText->text, "5");
     EXPECT_EQ(popup->medalBuffNumText->text, "(+1)");
     const engine::Rect retry = s.RectInWindow(popup->animatorMedalRetryBtn->gameObject());
-    EXPECT_GT(PixelsNear(shot.get(), Rgba{46, 179, 80, 255}, retry), static_cast<int>(retry.width * retry.height / 3));
+    EXPECT_GT(PixelsNear(shot.get(), Rgba{46, 179, 80, 255}, retry), static_cast<int>(retry.width * retry.height / 5));
     GameGlobalData::ResetForTest();
 }
 

@@ -15,6 +15,7 @@
 #include "session/InGameLoadingPopup.h"
 #include "session/LevelFailPopup.h"
 #include "support/ScriptedNetworkReachability.h"
+#include "support/ScriptedSocialNetwork.h"
 
 namespace {
 
@@ -48,7 +49,15 @@ protected:
         GameDataManager::GameData()->leagueHonorPointInfo = {{0, 5}, {1, 10}, {2, 20}, {3, 30}, {4, 50}};
     }
 
+    // The analytics events sent so far, by name.
+    std::vector<std::string> EventNames() const {
+        std::vector<std::string> names;
+        for (const auto& event : sdk->events) names.push_back(event.name);
+        return names;
+    }
+
     testing_support::ScopedNetworkReachability reachability;
+    testing_support::ScopedSocialNetwork sdk;
 };
 
 TEST_F(LevelFailPopupTest, RetryQueuesByLivesAndTheStartItemAdvice) {
@@ -61,6 +70,7 @@ TEST_F(LevelFailPopupTest, RetryQueuesByLivesAndTheStartItemAdvice) {
         int freeLifeEarned; // the one-time free life of the first zero-lives moment
         std::vector<int> queued;
         bool lifeShopBecauseNoLife;
+        std::vector<std::string> events = {};
     };
     // The advice starts at level 10 after 3 showings; level 12 is played.
     const Case cases[] = {
@@ -69,8 +79,9 @@ TEST_F(LevelFailPopupTest, RetryQueuesByLivesAndTheStartItemAdvice) {
         {"one life, too few showings", 1, 0, false, 1, 0, {D::POPUP_LEVELINFO}, false},
         {"unlimited lives, none counted", 0, 1, false, 5, 0, {D::POPUP_LEVELINFO}, false},
         {"no life, free life used: the life shop first", 0, 0, false, 0, 1, {D::POPUP_LEVELFAIL, D::POPUP_LIFESHOP},
-         true},
-        {"no life, free life still to come", 0, 0, false, 0, 0, {D::POPUP_LEVELINFO, D::POPUP_FREELIFE}, false},
+         true, {"LIFE_STORE_TRACKING"}},
+        {"no life, free life still to come", 0, 0, false, 0, 0, {D::POPUP_LEVELINFO, D::POPUP_FREELIFE}, false,
+         {"ZERO_LIFE_IN_LIFETIME_M"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,9 +98,12 @@ TEST_F(LevelFailPopupTest, RetryQueuesByLivesAndTheStartItemAdvice) {
         lives->isFreeLife = c.isFreeLife;
         User().life_once_received = c.freeLifeEarned;
         D::Clear();
+        sdk->Init([] {}, [](bool) {});
+        sdk->events.clear();
 
         popup.RetryButton();
         EXPECT_EQ(D::listPopup, c.queued);
+        EXPECT_EQ(EventNames(), c.events);
         EXPECT_EQ(G::lifeshopBecauseNoLife, c.lifeShopBecauseNoLife);
         EXPECT_EQ(G::crystalAccess, G::CrystalAccess::RETRY_FROM_FAIL);
         EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELFAIL) << "until its close animation ends";
