@@ -188,6 +188,10 @@ public:
     void SendAppeventBoosterUseHistory(int level);
     void SendAppeventInGameItemUseHistory(int level);
     void SendAppeventInGameItemPurchaseHistory(int level);
+    // "START_ITEM_USE_INDUCEMENT_M_2": the start-item advice's outcome, one text per column
+    // ("NULL" where the moment has nothing to say).
+    void SendAppEventStartItem(std::string_view useC, std::string_view buyC, std::string_view useCh,
+                               std::string_view buyCh, std::string_view useETC, std::string_view buyETC);
     // "CRYSTAL_TROPHY_COMPLETED_M": a cleared crystal-trophy challenge, once its medal points
     // are known, with the player's trophy totals and how the challenge was opened.
     void SendAppEventCrystalComplete(int currentLevel, int totalBronze, int totalSilver, int totalGold,
