@@ -38,6 +38,7 @@
 #include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
 #include "session/LevelClearText.h"
+#include "session/LevelFailPopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
 
@@ -618,8 +619,7 @@ void IngameStateManager::GameContinue() {
 engine::Routine IngameStateManager::ShowFailPopupLater() {
     AudioManager::StopAll();
     co_await engine::WaitForSeconds(kEndPopupDelay);
-    // LevelFailPopup::ShowPopup lands with "Results and continues"
-    engine::Debug::Log("[POPUP] LevelFailPopup::ShowPopup is not in this build yet");
+    if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
 }
 
 engine::Routine IngameStateManager::ShowContinuePopupLater() {
@@ -1083,7 +1083,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_LEVELCLEAR:
         if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_LEVELFAIL: NotBuilt("LevelFailPopup::ShowPopup"); break;     // lands with "Results and continues"
+    case D::POPUP_LEVELFAIL:
+        if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_FULLLIFE: NotBuilt("InGameLifeFullPopup::ShowPopup"); break; // lands with "Lobby III"
     case D::POPUP_FREELIFE: NotBuilt("InGameFreeLifePopup::ShowPopup"); break; // lands with "Lobby III"
     case D::POPUP_QUESTCONINUE:
@@ -1147,7 +1149,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
         {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
         {D::POPUP_INGAMEITEMSHOP, "ItemShopPopup::Close"},                     // lands with "Shops"
-        {D::POPUP_LEVELFAIL, "LevelFailPopup::Close"},                         // lands with "Results and continues"
         {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
@@ -1173,6 +1174,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_LEVELCLEAR) {
         if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_LEVELFAIL) {
+        if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->Close();
         return;
     }
     // The advertisement popups are the same in both scenes.

@@ -178,6 +178,18 @@ public:
     void SendAppEventFailSkip(std::string_view clickinfo);
     // "CRYSTAL_TROPHY_ITEM_SPEND_M": an item spent at a level, in a trophy challenge.
     void SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID);
+    // "FIRST_FAIL_MOVE_M": the continue offers' free-move button seen (isClick false) or
+    // tapped; isFree tells the option's free range from the one-time free move. The
+    // callers decide whether there is a free move to report at all.
+    void SendAppEventFreeMove(bool isClick, bool isFree);
+    // "FINALE_TIME_EARNED": once per showing of the clear popup, with the moves left.
+    void SendAppEventFinaleTime(int time);
+    // The level's stored histories, sent from the clear popup (which then deletes them):
+    // "ITEM_BOOSTER_USED_FOR_CLEAR" (start boosters), "INGAME_ITEM_CONSUMED_M" (items used)
+    // and "INGAME_ITEM_PURCHASED_M" (items bought). A history of all zeros sends nothing.
+    void SendAppeventBoosterUseHistory(int level);
+    void SendAppeventInGameItemUseHistory(int level);
+    void SendAppeventInGameItemPurchaseHistory(int level);
     // "START_ITEM_USE_INDUCEMENT_M_2": the start-item advice's outcome, one text per column
     // ("NULL" where the moment has nothing to say).
     void SendAppEventStartItem(std::string_view useC, std::string_view buyC, std::string_view useCh,

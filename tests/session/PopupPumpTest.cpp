@@ -7,6 +7,7 @@
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
 #include "session/InGameConnectionLostPopup.h"
+#include "session/LevelFailPopup.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace {
@@ -29,11 +30,17 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
     };
     const Case cases[] = {
         {"last queued first",
-         {D::POPUP_FULLLIFE, D::POPUP_FREELIFE},
-         {"InGameFreeLifePopup::ShowPopup", "InGameLifeFullPopup::ShowPopup"},
+         {D::POPUP_LIFESHOP, D::POPUP_MESSAGE},
+         {"InGameMessagePopup::ShowPopup", "InGameLifeShopPopup::ShowPopup"},
          0},
-        {"quest continue with nothing to show", {D::POPUP_QUESTCONINUE}, {"", "LevelFailPopup::ShowPopup"}, 0},
-        {"streak continue with nothing to show", {D::POPUP_PARTYTIME_CONTINUE}, {"", "LevelFailPopup::ShowPopup"}, 0},
+        {"quest continue with nothing to show",
+         {D::POPUP_QUESTCONINUE},
+         {"", "[LevelFailPopup] level 12 failed"},
+         D::POPUP_LEVELFAIL},
+        {"streak continue with nothing to show",
+         {D::POPUP_PARTYTIME_CONTINUE},
+         {"", "[LevelFailPopup] level 12 failed"},
+         D::POPUP_LEVELFAIL},
         {"the loading popup's id is dropped", {D::POPUP_LOADING}, {"8 does not open in a level: dropped"}, 0},
         {"a lobby popup is dropped", {D::POPUP_GACHA}, {"71 does not open in a level: dropped"}, 0},
         {"the starter pack online", {D::POPUP_STARTERPACK}, {"InGameStarterPackPopup::ShowPopup"}, 0},
@@ -57,6 +64,11 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
             h.RunSeconds(0.5);
             InGameConnectionLostPopup::Instance()->Close();
             h.RunSeconds(1.0);
+        } else if (c.stateAfter == D::POPUP_LEVELFAIL) {
+            h.RunSeconds(0.5);
+            LevelFailPopup::Instance()->Close1();
+            h.RunSeconds(1.0);
+            EXPECT_EQ(D::GetNowPopupState(), 0);
         } else if (c.stateAfter != 0) {
             h.RunSeconds(0.5);
             PopupManager::Instance()->ClosePopup(c.stateAfter);
@@ -115,7 +127,6 @@ TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
         {"clear banner", 12, 12, GAME_STATE::CLEAR, 0, false, nullptr},
         {"finale", 12, 12, GAME_STATE::FINALE, 0, false, nullptr},
         {"after the finale, no popup", 12, 12, GAME_STATE::AFTER_FINALE, 0, false, nullptr},
-        {"fail popup", 12, 12, GAME_STATE::FAIL, D::POPUP_LEVELFAIL, false, "LevelFailPopup::Close"},
         {"continue offer stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE, false, nullptr},
         {"ad continue stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE_3MOVE_AD, false, nullptr},
         {"loss warning stays", 12, 12, GAME_STATE::FAIL, D::POPUP_QUESTCONINUE, false, nullptr},

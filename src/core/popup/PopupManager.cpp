@@ -28,6 +28,7 @@
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/LevelClearPopup.h"
+#include "session/LevelFailPopup.h"
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
@@ -249,6 +250,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<InGameConnectionLostPopup>(),
         TemplateOf<InGameLoadingPopup>(),
         TemplateOf<LevelClearPopup>(),
+        TemplateOf<LevelFailPopup>(),
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
