@@ -37,6 +37,7 @@
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
 #include "events/OptimoveTargeting.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/StageManager.h"
 #include "platform/InAppStore.h"
 #include "server/NetworkManager.h"
@@ -505,11 +506,12 @@ void Lobby::CheckLeaguePopup(int popupID, bool isImediatlyShow) {
 // level start
 
 void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
-    // The pre-level popup's tween (LevelInfoPopup::IsTweening), the bunny quest popup's tween and
-    // a pending league rejoin refuse too; they land with "Lobby II", "Quests and the daily
-    // mission" and "Leagues...".
+    // The bunny quest popup's tween and a pending league rejoin refuse too; they land with
+    // "Quests and the daily mission" and "Leagues...".
     StageManager* stages = StageManager::Existing();
     if (level > G::GameMaxLevel || (stages && stages->isPicMove)) return;
+    if (const auto shown = engine::FindObjectsOfType<LevelInfoPopup>(); !shown.empty() && shown.front()->IsTweening())
+        return;
     if (stages) stages->moveNextLevelFlag = false;
     if (NetworkManager* network = Net()) network->ShowLoadingAnimation(false, false);
     G::NowPlayLevel = level;
@@ -546,10 +548,8 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
         G::FBLoginAppEventString = "Long_Player_First";
         D::Add(D::POPUP_FACEBOOKLOGIN);
     }
-    // StarterPackPopup::setAppEventPayload lands with "Shops"; NetworkManager::CheckOneDayStarterPack
-    // with "Results and continues".
-    engine::Debug::Log(
-        "[Lobby] starter pack after the walk: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    // StarterPackPopup::setAppEventPayload lands with "Shops".
+    if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
     if (G::oneClearInfo.IsAvailable() && G::oneClearInfo.stepUp.isStepUp && !GameUtils::IsUserReachedMaxLevel())
         D::Add(D::POPUP_ONE_CLEAR);
     if (stages)
@@ -560,8 +560,7 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
 void Lobby::CheckStarterpackPopup() {
     for (int level : G::listStarterPackShowLevel)
         if (level == G::NowPlayLevel) {
-            // NetworkManager::CheckStarterPack(7) lands with "Results and continues".
-            engine::Debug::Log("[Lobby] NetworkManager::CheckStarterPack(7) is not in this build yet");
+            if (NetworkManager* network = Net()) network->CheckStarterPack(7);
         }
 }
 
@@ -982,10 +981,8 @@ void Lobby::CheckCoinSaleForLobby() {
 
 void Lobby::ShowStarterPackPopup() {
     if (G::NowPlayLevel != 0 || G::isTreauseLevel) return;
-    // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops";
-    // NetworkManager::CheckOneDayStarterPack with "Results and continues".
-    engine::Debug::Log(
-        "[Lobby] starter pack at start-up: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops".
+    if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
 }
 
 bool Lobby::IsAcceptedGDPR() const { return engine::Prefs::GetInt(CoppaGDPRChecker::SavePPKey, 0) == 1; }

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "board/BoardTemplates.h"
+#include "board/IngameImageManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/popup/PopupLayout.h"
@@ -252,4 +254,8 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->LoadingTextAni = loadingText;
 
     Lobby::MarkBuiltByScene(*canvas);
+
+    // The goal icons of the pre-level popup come from the board's sprite tables.
+    auto* images = engine::GameObject::Create("IngameImageManager")->AddComponent<IngameImageManager>();
+    BoardTemplates::FillSprites(*images);
 }
