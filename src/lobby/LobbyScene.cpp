@@ -83,8 +83,10 @@ engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, 
     return button;
 }
 
+} // namespace
+
 // The level map: a list of stage pages growing upwards, its positioner and its manager on one object.
-void BuildStageMap(engine::GameObject& mapArea) {
+StageManager* LobbyScene::BuildStageMap(engine::GameObject& mapArea) {
     if (!engine::Templates::Has(Stage::kTemplateName)) StageManager::RegisterTemplates();
     if (ImageManager* images = ImageManager::Instance(); images && images->LobbYBackGroundImage.empty())
         for (int i = 0; i < 8; ++i) images->LobbYBackGroundImage.push_back("lobby_stage_bg_" + std::to_string(i));
@@ -111,9 +113,8 @@ void BuildStageMap(engine::GameObject& mapArea) {
     map->levelballSpriteList = {"levelball_locked",   "levelball_open",   "levelball_grade_0", "levelball_grade_1",
                                 "levelball_grade_2", "levelball_grade_3", "levelball_grade_4"};
     StageManager::MarkBuiltByScene(*scroll);
+    return map;
 }
-
-} // namespace
 
 void LobbyScene::Register() { engine::SceneManager::RegisterScene(std::string(Lobby::kSceneName), Build); }
 
@@ -130,7 +131,7 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     PopupLayout::Stretch(*mapArea);
     AddImage(*mapArea, "lobby_bg");
     lobby->levelMap = mapArea;
-    BuildStageMap(*mapArea);
+    LobbyScene::BuildStageMap(*mapArea);
     engine::GameObject* treasure = Hidden(engine::GameObject::CreateUI("TreasureMap", canvas));
     PopupLayout::Stretch(*treasure);
     AddImage(*treasure, "lobby_treasure_bg");

@@ -237,7 +237,11 @@ GameObject* StageManager::FindStage(int stage) const {
 // the player's marker
 
 void StageManager::LoadUserPictures(int /*sta*/) {
-    if (GameObject* marker = myPicture.get(); Pooled(marker)) StagePool().Despawn(marker);
+    if (GameObject* marker = myPicture.get(); Pooled(marker)) {
+        // A walk still moving it ends here: the marker rests over the ball.
+        if (engine::TweenManager* tweens = engine::TweenManager::Current()) tweens->Kill(&marker->transform());
+        StagePool().Despawn(marker);
+    }
     GameObject* ball = FindLevelball(PlayerLevel());
     if (!ball) return;
     const UserInfo_Jons* user = User();
