@@ -20,6 +20,7 @@
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
 #include "lobby/Lobby.h"
+#include "lobby/LoadingPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/InGameConnectionLostPopup.h"
@@ -225,6 +226,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<GDPR_Popup>(),
         TemplateOf<InGameConnectionLostPopup>(),
         TemplateOf<InGameLoadingPopup>(),
+        TemplateOf<LoadingPopup>(),
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
