@@ -8,6 +8,7 @@
 #include "analytics/consent/CoppaGDPRChecker.h"
 #include "analytics/events/AppEventInfo.h"
 #include "analytics/events/PerformanceChecker.h"
+#include "board/ITEM_TYPE.h"
 #include "core/GameConstant.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
@@ -36,6 +37,8 @@
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
 #include "events/OptimoveTargeting.h"
+#include "lobby/LevelInfoPopup.h"
+#include "lobby/StageManager.h"
 #include "platform/InAppStore.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
@@ -387,7 +390,10 @@ void Lobby::AddFirstShowPopupList(int popupID) {
 void Lobby::CheckStartUpPopupList() {
     if (G::isCheckedGameStartUpPopup) return;
     G::isCheckedGameStartUpPopup = true;
-    // Releasing the stage map (StageManager::isPicMove, the scroll) lands with "Lobby II".
+    if (StageManager* stages = StageManager::Existing()) {
+        stages->isPicMove = false;
+        stages->SetStageScrollEnable(true);
+    }
     OrderingStartUpPopups();
 }
 
@@ -500,11 +506,13 @@ void Lobby::CheckLeaguePopup(int popupID, bool isImediatlyShow) {
 // level start
 
 void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
-    // The marker walk (StageManager::isPicMove), the pre-level popup's tween
-    // (LevelInfoPopup::IsTweening), the bunny quest popup's tween and a pending league rejoin
-    // refuse too; they land with "Lobby II", "Quests and the daily mission" and "Leagues...".
-    if (level > G::GameMaxLevel) return;
-    // StageManager::moveNextLevelFlag = false lands with "Lobby II".
+    // The bunny quest popup's tween and a pending league rejoin refuse too; they land with
+    // "Quests and the daily mission" and "Leagues...".
+    StageManager* stages = StageManager::Existing();
+    if (level > G::GameMaxLevel || (stages && stages->isPicMove)) return;
+    if (const auto shown = engine::FindObjectsOfType<LevelInfoPopup>(); !shown.empty() && shown.front()->IsTweening())
+        return;
+    if (stages) stages->moveNextLevelFlag = false;
     if (NetworkManager* network = Net()) network->ShowLoadingAnimation(false, false);
     G::NowPlayLevel = level;
     G::NowPlayLevelSuccess = false;
@@ -523,27 +531,36 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     D::Add(D::POPUP_LEVELINFO);
     CheckQuestPopup();
     CheckStarterpackPopup();
-    // The league popup kept back by the walk (StageManager::leaguePopupNum) lands with "Lobby II".
+    // The league popup kept back by the walk.
+    switch (stages ? stages->leaguePopupNum : -1) {
+    case 2:
+        D::Add(D::POPUP_LEAGUERANKING);
+        // NetworkManager::RequestLeagueRank lands with "Leagues and the one-clear streak's popups".
+        engine::Debug::Log("[Lobby] league ranking after the walk: NetworkManager::RequestLeagueRank is not in this build yet");
+        break;
+    case 1: D::Add(D::POPUP_LEAGUESTARTINFORM); break;
+    case 0: D::Add(D::POPUP_LEAGUEREWARD); break;
+    default: break;
+    }
     CheckReviewPopup();
     const FacebookManager* social = FacebookManager::Instance();
     if (isShowFBLogin && social && social->isFirstAppEvent && !social->isFBLogin) {
         G::FBLoginAppEventString = "Long_Player_First";
         D::Add(D::POPUP_FACEBOOKLOGIN);
     }
-    // StarterPackPopup::setAppEventPayload lands with "Shops"; NetworkManager::CheckOneDayStarterPack
-    // with "Results and continues".
-    engine::Debug::Log(
-        "[Lobby] starter pack after the walk: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    // StarterPackPopup::setAppEventPayload lands with "Shops".
+    if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
     if (G::oneClearInfo.IsAvailable() && G::oneClearInfo.stepUp.isStepUp && !GameUtils::IsUserReachedMaxLevel())
         D::Add(D::POPUP_ONE_CLEAR);
-    // The item tutorials (StageManager::CheckItemTutorial) land with "Lobby II".
+    if (stages)
+        for (ITEM_TYPE item : {ITEM_TYPE::PUNCH_GUN, ITEM_TYPE::DART_HOR, ITEM_TYPE::DART_VER, ITEM_TYPE::SHUFFLE})
+            stages->CheckItemTutorial(static_cast<int>(item));
 }
 
 void Lobby::CheckStarterpackPopup() {
     for (int level : G::listStarterPackShowLevel)
         if (level == G::NowPlayLevel) {
-            // NetworkManager::CheckStarterPack(7) lands with "Results and continues".
-            engine::Debug::Log("[Lobby] NetworkManager::CheckStarterPack(7) is not in this build yet");
+            if (NetworkManager* network = Net()) network->CheckStarterPack(7);
         }
 }
 
@@ -964,10 +981,8 @@ void Lobby::CheckCoinSaleForLobby() {
 
 void Lobby::ShowStarterPackPopup() {
     if (G::NowPlayLevel != 0 || G::isTreauseLevel) return;
-    // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops";
-    // NetworkManager::CheckOneDayStarterPack with "Results and continues".
-    engine::Debug::Log(
-        "[Lobby] starter pack at start-up: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops".
+    if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
 }
 
 bool Lobby::IsAcceptedGDPR() const { return engine::Prefs::GetInt(CoppaGDPRChecker::SavePPKey, 0) == 1; }

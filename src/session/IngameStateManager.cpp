@@ -22,6 +22,7 @@
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
 #include "economy/LifeManager.h"
+#include "lobby/LevelInfoPopup.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
 #include "engine/KeyValueStore.h"
@@ -29,6 +30,7 @@
 #include "engine/StringFormat.h"
 #include "events/MetaContentsManager.h"
 #include "server/NetworkManager.h"
+#include "session/ComtinuePopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/IngameTouchManager.h"
@@ -624,8 +626,8 @@ engine::Routine IngameStateManager::ShowContinuePopupLater() {
     AudioManager::StopAll();
     co_await engine::WaitForSeconds(kEndPopupDelay);
     AudioManager::PlayEffect(SoundCommon::INGAME_OUTFOMOVE, false);
-    // ComtinuePopup::ShowPopup (opened directly, not queued) lands with "Results and continues"
-    engine::Debug::Log("[POPUP] ComtinuePopup::ShowPopup is not in this build yet");
+    // Opened directly, not through the queue.
+    if (ComtinuePopup* popup = ComtinuePopup::Instance()) popup->ShowPopup();
 }
 
 void IngameStateManager::AddMoveForContinue(int count) {
@@ -1045,7 +1047,9 @@ void IngameStateManager::UpdateCoinUI() {
 
 void IngameStateManager::ShowQueuedPopup(int popupID) {
     switch (popupID) {
-    case D::POPUP_LEVELINFO: NotBuilt("LevelInfoPopup::ShowPopup"); break; // lands with "Lobby II"
+    case D::POPUP_LEVELINFO:
+        if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->ShowPopup(G::NowPlayLevel);
+        break;
     case D::POPUP_COINSHOP:
         if (!Online()) {
             ShowConnectionLost();
@@ -1059,7 +1063,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (Online()) {
             NotBuilt("InGameInvitePopup::ShowPopup"); // lands with "Social II"
         } else {
-            NotBuilt("LevelInfoPopup::Close2"); // lands with "Lobby II"
+            if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close2();
             D::Add(D::POPUP_LEVELINFO);
             D::Add(D::POPUP_CONNECTION);
         }
@@ -1067,7 +1071,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_LIFESHOP: NotBuilt("InGameLifeShopPopup::ShowPopup"); break; // lands with "Lobby III"
     case D::POPUP_MESSAGE: NotBuilt("InGameMessagePopup::ShowPopup"); break;   // lands with "Social II"
     case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;   // lands with "Social II"
-    case D::POPUP_CONTINUE: NotBuilt("ComtinuePopup::ShowPopup"); break;       // lands with "Results and continues"
+    case D::POPUP_CONTINUE: ShowThroughPopupManager(D::POPUP_CONTINUE); break;
     case D::POPUP_INGAMEITEMSHOP: NotBuilt("ItemShopPopup::ShowPopup"); break; // lands with "Shops"
     case D::POPUP_LEVELCLEAR: NotBuilt("LevelClearPopup::ShowPopup"); break;   // lands with "Results and continues"
     case D::POPUP_LEVELFAIL: NotBuilt("LevelFailPopup::ShowPopup"); break;     // lands with "Results and continues"
@@ -1102,7 +1106,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_STUDIO_CROSSPROMOTION:
         NotBuilt("GreyfenCrossPromotionPopup::ShowPopup");
         break;                                                                      // "Events and offers"
-    case D::POPUP_CONTINUE_3MOVE_AD: NotBuilt("ContinueADPopup::ShowPopup"); break; // "Results and continues"
+    case D::POPUP_CONTINUE_3MOVE_AD: ShowThroughPopupManager(D::POPUP_CONTINUE_3MOVE_AD); break;
     default: engine::Debug::Log(engine::Format("[POPUP] {0} does not open in a level: dropped", popupID)); break;
     }
 }
@@ -1127,7 +1131,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // The continue offers and the loss warnings (16, 37, 97, 98) have no row: a continue is
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
-        {D::POPUP_LEVELINFO, "LevelInfoPopup::Close"},                         // lands with "Lobby II"
         {D::POPUP_COINSHOP, "PackageCoinShop::Close"},                         // lands with "Shops"
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
         {D::POPUP_LIFESHOP, "InGameLifeShopPopup::Close"},                     // lands with "Lobby III"
@@ -1152,6 +1155,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
         {D::POPUP_OUT_OF_MOVE_AD, "OutOfMoveAdPopup::OnClickClose"},           // lands with "Level session III"
     };
+    if (popupID == D::POPUP_LEVELINFO) {
+        if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+        return;
+    }
     if (popupID == D::POPUP_CONNECTION) {
         if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();
         return;

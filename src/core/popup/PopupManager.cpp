@@ -19,10 +19,13 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/LoadingPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
+#include "session/ComtinuePopup.h"
+#include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
 
@@ -47,6 +50,19 @@ void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
 }
 
+// The pre-level popup opens for the level being started; none is set before a level start.
+void ShowLevelInfo() {
+    if (GameGlobalData::NowPlayLevel == 0) return;
+    if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->ShowPopup(GameGlobalData::NowPlayLevel);
+}
+// The back key leaves a running tutorial alone.
+void CloseLevelInfo() {
+    LevelInfoPopup* popup = LevelInfoPopup::Instance();
+    if (!popup) return;
+    if (const UILevelInfo* view = popup->uiLevelInfo.get(); view && view->IsActiveTutorial()) return;
+    popup->Close();
+}
+
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
@@ -61,7 +77,7 @@ struct PopupRoute {
 
 // Showpopup. The rows of classes still to come keep their place and the class they wait for.
 constexpr PopupRoute kShowRoutes[] = {
-    {D::POPUP_LEVELINFO, "LevelInfoPopup", nullptr}, // nothing while NowPlayLevel is 0
+    {D::POPUP_LEVELINFO, "LevelInfoPopup", ShowLevelInfo},
     // With internet: the offers before the coin shop (ShowBeforeCoinshop) first, then
     // PackageCoinShop or CoinShopPopup by showNewCoinShop.
     {D::POPUP_COINSHOP, "CoinShopPopup", nullptr, true},
@@ -129,11 +145,15 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", nullptr, true},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    // The continue offers of the play scene.
+    {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
+    {D::POPUP_CONTINUE_3MOVE_AD, "ContinueADPopup", Show<ContinueADPopup>},
 };
 
-// ClosePopup, for the back key.
+// ClosePopup, for the back key. The continue offers have no row: a continue is decided
+// with their buttons.
 constexpr PopupRoute kCloseRoutes[] = {
-    {D::POPUP_LEVELINFO, "LevelInfoPopup", nullptr}, // nothing while UILevelInfo::IsActiveTutorial
+    {D::POPUP_LEVELINFO, "LevelInfoPopup", CloseLevelInfo},
     {D::POPUP_COINSHOP, "CoinShopPopup", nullptr},   // PackageCoinShop by showNewCoinShop
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
@@ -230,6 +250,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<LevelInfoPopup>(),
+        TemplateOf<ComtinuePopup>(),
+        TemplateOf<ContinueADPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
