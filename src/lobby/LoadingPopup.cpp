@@ -13,7 +13,9 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
+#include "lobby/StageManager.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
 #include "session/InGameLoadingPopup.h"
@@ -68,8 +70,13 @@ std::vector<int> LoadingPopup::ChecktartGetLevel(std::string_view tmpS) {
 
 std::array<int, 3> LoadingPopup::TakeStartBoosters() {
     // The booster the pre-level popup teaches is its gift, not the player's.
-    // wired at merge: LevelInfoPopup::IsMoveTutorial(), IsUFOTutorial(), IsTurtleTutorial()
-    const std::array<bool, 3> taught{false, false, false};
+    std::array<bool, 3> taught{false, false, false};
+    // Only a pre-level popup already in the scene can have taught one; none is made for asking.
+    const auto popups = engine::FindObjectsOfType<LevelInfoPopup>();
+    if (!popups.empty()) {
+        const LevelInfoPopup& popup = *popups.front();
+        taught = {popup.IsMoveTutorial(), popup.IsUFOTutorial(), popup.IsTurtleTutorial()};
+    }
     return InGameLoadingPopup::TakeStartBoosters(taught);
 }
 
@@ -186,8 +193,11 @@ engine::Routine LoadingPopup::treausess() {
         if (lobby->treasureMap && lobby->treasureMap->activeSelf()) {
             lobby->ActiveTreasureMap(false);
             // The marker is switched off and on again so that it shows itself afresh.
-            // wired at merge: StageManager::myPicture (off, then on)
-            engine::Debug::Log("[LoadingPopup] back on the level map");
+            if (StageManager* map = StageManager::Existing())
+                if (engine::GameObject* marker = map->myPicture.get()) {
+                    marker->SetActive(false);
+                    marker->SetActive(true);
+                }
         } else {
             lobby->ActiveTreasureMap(true);
         }

@@ -542,9 +542,6 @@ std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
     return View(&UserGameDataContainer::adRewardTable);
 }
 std::vector<ToolTipInfo_Json>* NetworkManager::toolTipList() const { return View(&UserGameDataContainer::tooltipList); }
-std::vector<TutorialInfo_Json>* NetworkManager::tutorialList() const {
-    return View(&UserGameDataContainer::tutorialList);
-}
 // The costume information arrives with the costume commands.
 int NetworkManager::myChargeRemainTime() const { return costumeInfo ? costumeInfo->chargeRemainTime : 9999; }
 void NetworkManager::set_myChargeRemainTime(int seconds) {

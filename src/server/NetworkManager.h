@@ -247,7 +247,6 @@ public:
     std::vector<ADList_Json>* adList() const;                 // ad rule rows
     std::vector<AdRewardTable_Json>* adRewardTable() const;   // ad reward tables
     std::vector<ToolTipInfo_Json>* toolTipList() const;       // loading-screen tips
-    std::vector<TutorialInfo_Json>* tutorialList() const;     // the server's tutorial rows
     // Seconds until the worn costume's item can be claimed; 9999 until the costume
     // information has arrived, and the setter changes nothing until then.
     int myChargeRemainTime() const;

@@ -1,12 +1,15 @@
 // The pre-level popup's lessons and costume effect: which tutorial row an opening teaches,
 // the funnel texts, which worn costume shows its effect, what a claim grants, the time texts,
-// and the claim's analytics event.
+// the claim's analytics event, and the lessons and the claim in the popup itself.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <array>
+
+#include "analytics/events/InitialLaunchFunnelManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
@@ -14,7 +17,15 @@
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/Settings.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "engine/Scene.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/LevelInfoTutorial.h"
+#include "lobby/LoadingPopup.h"
+#include "lobby/Lobby.h"
+#include "lobby/LobbyScene.h"
+#include "lobby/UILevelInfoBooster.h"
+#include "session/GamePlayScene.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
@@ -25,6 +36,7 @@ namespace {
 
 using G = GameGlobalData;
 using T = LevelInfoTutorial;
+using D = POPUP_DEFINE;
 using platform::EventParameters;
 
 TutorialInfo_Json Row(int location, int gid, int item, std::string key = "tuto") {
@@ -232,6 +244,119 @@ TEST_F(LevelInfoTutorialTest, TheClaimEventReportsCardsHistoryAndCostumeChanges)
     ASSERT_EQ(sdk->events.size(), 1u);
     EXPECT_EQ(std::get<std::string>(*sdk->events.back().parameters.Find("DID_PLAYER_EVER_CHANGE_COSTUME")),
               "Not Possible");
+}
+
+// ---- in the popup ----
+
+class LevelInfoTutorialPopupTest : public LevelInfoTutorialTest {
+protected:
+    void SetUp() override {
+        LevelInfoTutorialTest::SetUp();
+        InitialLaunchFunnelManager::ResetForTest();
+        Data().userInfo.myItemList = {{8, 2}, {6, 2}, {7, 2}};
+        for (const int iid : {8, 6, 7}) {
+            ItemList_Json row;
+            row.iid = iid;
+            row.item_type = 1;
+            row.unlock_level = 1;
+            Data().itemList.push_back(row);
+        }
+        G::GameMaxLevel = 60;
+        h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
+        engine::SceneManager::RegisterScene(std::string(GamePlayScene::kSceneName), [](engine::Scene&) {});
+        D::ResetForTest();
+        FacebookManager::Instance()->isFirstAppEvent = true;
+    }
+    void TearDown() override {
+        InitialLaunchFunnelManager::ResetForTest();
+        D::ResetForTest();
+        LevelInfoTutorialTest::TearDown();
+    }
+    static LevelInfoPopup& Popup() { return *LevelInfoPopup::Instance(); }
+    static UILevelInfo& View() { return *Popup().uiLevelInfo; }
+    void Open(int level) {
+        G::NowPlayLevel = level;
+        Popup().ShowPopup(level);
+        h.RunSeconds(1.0);
+    }
+};
+
+TEST_F(LevelInfoTutorialPopupTest, TheTurtleLessonGrantsTheTurtleFreeEvenUnderItsBuff) {
+    Data().tutorialList = {Row(2, 9, 7, "Tuto_Turtle")};
+    LifeManager& lives = *LifeManager::Instance();
+    lives.isTurtleBuff = 1;
+    lives.TurtleBuffTime = 3600;
+    lives.InitTurtleTick();
+    lives.TurtleBuffTime = 3600;
+    Open(9);
+    ASSERT_TRUE(Popup().IsTurtleTutorial());
+    UILevelInfoBooster& turtle = *View().uiBoosterTurtle;
+    EXPECT_TRUE(View().IsActiveTutorial());
+    EXPECT_TRUE(turtle.goFree->activeSelf());
+    EXPECT_FALSE(turtle.IsChecked()) << "the buff does not choose it during the lesson";
+    EXPECT_FALSE(G::useTurtles);
+    EXPECT_EQ(View().rtArrow->transform().rectData().anchoredPosition, (engine::Vector2{-7.f, 0.f}));
+    EXPECT_EQ(InitialLaunchFunnelManager::listSentAppEventHash.count("12-0. Level 9 : Tutorial_Start Booster TNT"), 1u);
+    EXPECT_EQ(turtle.Pivot()->transform().GetSiblingIndex(), turtle.Pivot()->parent()->childCount() - 1)
+        << "drawn last among the slots";
+
+    Popup().AddTurtleButton();
+    EXPECT_TRUE(G::useTurtles);
+    EXPECT_TRUE(turtle.IsChecked());
+    EXPECT_FALSE(View().IsActiveTutorial());
+    Popup().AddTurtleButton();
+    EXPECT_TRUE(G::useTurtles) << "the lesson's booster cannot be unchosen";
+
+    // At play the loading popup takes no turtle.
+    lives.isTurtleBuff = 0;
+    EXPECT_EQ(LoadingPopup::TakeStartBoosters(), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(Data().userInfo.myItemList[2].item_cnt, 2);
+}
+
+TEST_F(LevelInfoTutorialPopupTest, NoLessonOffTheFrontierAndThePlayButtonLessonRaisesTheFrame) {
+    Data().tutorialList = {Row(2, 8, 6), Row(2, 9, 0, "Tuto_Play")};
+    Open(8);
+    EXPECT_FALSE(Popup().isTuto);
+    EXPECT_FALSE(View().IsActiveTutorial());
+    Popup().Close();
+    h.RunSeconds(1.0);
+    Open(9);
+    EXPECT_TRUE(Popup().IsPlayButtonTutorial());
+    EXPECT_EQ(View().defaultButtonFrame->parent(), View().goTutorial.get()) << "the play button above the overlay";
+    EXPECT_EQ(View().rtArrow->transform().rectData().anchoredPosition, (engine::Vector2{-166.f, -225.f}));
+    EXPECT_EQ(Popup().currentTuto.text_key, "Tuto_Play");
+}
+
+TEST_F(LevelInfoTutorialPopupTest, AClaimedUFOEffectStartsTheBuffAndTheRefillShowsItFree) {
+    NetworkManager& network = *NetworkManager::Instance();
+    network.costumeInfo = Costumes({{31, 10, 1}});
+    Open(9);
+    ASSERT_TRUE(Popup().CostumeItemShowObjec->activeSelf());
+    EXPECT_TRUE(Popup().CostumeClaimObject->activeSelf());
+    EXPECT_EQ(Popup().nowCostumeId, 31);
+
+    Popup().ClickCostumeClaimButton();
+    EXPECT_TRUE(Popup().isClickItemClaim);
+    Popup().CompleteClaimItem({31, 17, 3600});
+    LifeManager& lives = *LifeManager::Instance();
+    EXPECT_EQ(lives.isUFOBuff, 1);
+    EXPECT_EQ(lives.UFOBuffTime, 3600);
+    EXPECT_EQ(LocalDataManager::Instance()->GetCostumeWearItem(), 17);
+    EXPECT_FALSE(Popup().CostumeClaimObject->activeSelf());
+    EXPECT_TRUE(View().uiBoosterUFO->IsChecked()) << "the refill chooses the buff's booster";
+    EXPECT_TRUE(G::useUFO);
+    h.StepFrame();
+    EXPECT_TRUE(View().UFOBuff()->activeSelf()) << "with its countdown";
+
+    // While the charge runs the time of the running effect shows.
+    network.costumeInfo->chargeRemainTime = 600;
+    h.StepFrame();
+    EXPECT_EQ(Popup().CostumeButtonTimeText->text, lives.RefreshUFOTime());
+
+    // A refused claim: the notice first, then the popup again.
+    Popup().FailedClaimItem(-1);
+    h.RunSeconds(1.0);
+    EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO));
 }
 
 } // namespace
