@@ -1057,6 +1057,67 @@ void FacebookManager::FanPageAppEvent(std::string_view step) {
     SendAppEvent("LIKE_BUTTON_CLICK_M", 0.0f, parameters);
 }
 
+std::string FacebookManager::CostumeCardText(const CostumeInfo& info, int* complete) {
+    std::string text;
+    int full = 0;
+    for (const MyCostuemInfo& mine : info.myCostumeList) {
+        if (mine.iid == 30) continue; // the mascot's default costume has no cards
+        const auto spec = std::find_if(info.specCostume.begin(), info.specCostume.end(),
+                                       [&mine](const CostuemSpec& row) { return row.iid == mine.iid; });
+        if (spec == info.specCostume.end()) continue;
+        text += std::to_string(mine.iid) + ":" + std::to_string(std::min(mine.item_cnt, spec->require_card)) + " / ";
+        if (mine.item_cnt >= spec->require_card) ++full;
+    }
+    if (complete) *complete = full;
+    return text;
+}
+
+std::string_view FacebookManager::CostumeName(int costumeType) {
+    switch (costumeType) {
+    case 30: return "Mirel";
+    case 31: return "Alice";
+    case 32: return "Strape";
+    case 33: return "Duck";
+    case 34: return "Velto";
+    case 35: return "Pilot";
+    default: return {};
+    }
+}
+
+void FacebookManager::SendAppEventCostumeEffect(int costumeType) {
+    NetworkManager* network = NetworkManager::Instance();
+    CostumeInfo info;
+    if (!network || !network->TryToGetCostumeData(info)) return;
+    const UserInfo_Jons* user = network->userInfo();
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
+    parameters.Set("DID_PLAYER_EVER_PAY", std::string(user && user->pay_count > 0 ? "YES" : "NO"));
+    int complete = 0;
+    parameters.Set("PLAYER_HOW_MANY_CARD", CostumeCardText(info, &complete));
+    std::string record;
+    for (const ClaimCostumeHistory& row : network->history_claim_str) record += row.iid + ":" + row.claim_count + "/";
+    parameters.Set("EFFECT_CLAIM_RECORD", record);
+    parameters.Set("DAYS_SINCE_FIRST_GACHA", network->gacha_free_since_ago);
+    const std::string name(CostumeName(costumeType));
+    parameters.Set("WHICH_COSTUME", name);
+
+    LocalDataManager* local = LocalDataManager::Instance();
+    const std::string last = local ? local->GetExCostumeEffect() : std::string();
+    if (last.empty() || last == name) {
+        parameters.Set("DID_PLAYER_CHANGE_COSTUME", std::string("No"));
+        const bool everChanged = local && local->GetHaveExchangeCostume() != 0;
+        parameters.Set("DID_PLAYER_EVER_CHANGE_COSTUME",
+                       std::string(complete == 1 ? "Not Possible" : everChanged ? "Yes" : "No"));
+    } else {
+        if (local) local->SetHaveExchangeCostume();
+        parameters.Set("DID_PLAYER_CHANGE_COSTUME", "Yes-" + last);
+        parameters.Set("DID_PLAYER_EVER_CHANGE_COSTUME", std::string("Yes"));
+    }
+    if (local) local->SetExCostumeEffect(name);
+    SendAppEvent("COSTUME_EFFECT_CLAIM_M", static_cast<float>(complete), parameters);
+}
+
 void FacebookManager::SendAppEventOFFHVUID() {
     if (isSendOff) return;
     isSendOff = true;

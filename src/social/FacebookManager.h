@@ -16,6 +16,7 @@
 #include "analytics/events/AppEventTempBox.h"
 #include "core/Singleton.h"
 #include "core/records/CoinPurchaseEventInfo.h"
+#include "core/records/CostumeRecords.h"
 #include "core/records/SocialRecords.h"
 #include "engine/Json.h"
 #include "engine/Object.h"
@@ -210,6 +211,17 @@ public:
     void AppsFlyerRetentionEvent(std::string_view name);
     // The milestone a frontier clear of `level` reaches, in order (none, one or two names).
     static std::vector<std::string> RetentionMilestones(int level, bool isPayer);
+
+    // ---- costumes ----
+    // "COSTUME_EFFECT_CLAIM_M", when a costume's effect is claimed: the cards per costume, the
+    // claim history and whether the player changed costume since the last claim, summing the
+    // complete costumes. Nothing without the costume information.
+    void SendAppEventCostumeEffect(int costumeType);
+    // "PLAYER_HOW_MANY_CARD": "iid:cards / " per owned costume but the default one (30), the
+    // cards capped at what completes the costume; `complete` counts the complete ones.
+    static std::string CostumeCardText(const CostumeInfo& info, int* complete = nullptr);
+    // The costume's name by item id; empty for an unknown one.
+    static std::string_view CostumeName(int costumeType);
 
     // ---- coin purchases of items and moves, store purchases, lives and the clear popup ----
     using CoinPurchaseEventInfo = ::CoinPurchaseEventInfo;

@@ -21,6 +21,7 @@
 #include "engine/TypeName.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
+#include "lobby/LoadingPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
@@ -251,6 +252,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<InGameLoadingPopup>(),
         TemplateOf<LevelClearPopup>(),
         TemplateOf<LevelFailPopup>(),
+        TemplateOf<LoadingPopup>(),
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
