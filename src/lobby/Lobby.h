@@ -182,6 +182,9 @@ public:
     // The start-up offer rule: a candidate before the first frame's ordering, queued after it.
     void OfferPopup(int popupID);
 
+    // The map button: the mini-map event with the player's stage, the click, the overview opened.
+    void OnMapShowButtonClick();
+
     // ---- level start ----
     void GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel);
     void CheckStarterpackPopup();

@@ -19,7 +19,9 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "lobby/ItemUnLockPopup.h"
 #include "lobby/Lobby.h"
+#include "lobby/MiniMap.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/InGameConnectionLostPopup.h"
@@ -46,6 +48,16 @@ void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
 }
 
+// The lobby's stage overview is a panel of the lobby, not a pooled popup.
+void ShowMiniMapForContest() {
+    if (Lobby* lobby = Lobby::Existing())
+        if (MiniMap* map = lobby->map.get()) map->ShowMap(true);
+}
+void HideMiniMap() {
+    if (Lobby* lobby = Lobby::Existing())
+        if (MiniMap* map = lobby->map.get()) map->HideMap();
+}
+
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
@@ -67,7 +79,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_CONNECTION, "ConnetionPopup", Show<ConnetionPopup>},
     // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
     {D::POPUP_INVITE, "InvitePopup", nullptr},
-    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", nullptr},
+    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
@@ -97,7 +109,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
-    {D::POPUP_MINIMAP, "MiniMap", nullptr},                  // Lobby::map->ShowMap(true)
+    {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
@@ -136,7 +148,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COINSHOP, "CoinShopPopup", nullptr},   // PackageCoinShop by showNewCoinShop
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
-    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", nullptr},
+    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
@@ -160,7 +172,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_AD_REWARD, "AdRewardPopup", Close<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
-    {D::POPUP_MINIMAP, "MiniMap", nullptr},                 // Lobby::map->HideMap()
+    {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
@@ -228,6 +240,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<ItemUnLockPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
