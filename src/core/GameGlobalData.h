@@ -16,6 +16,7 @@
 #include "core/GameConstant.h"
 #include "core/records/AWSChallengeInfo.h"
 #include "core/records/AWSChallengeRemainInfo.h"
+#include "core/records/CoinPurchaseEventInfo.h"
 #include "core/records/CollectObject.h"
 #include "core/records/ShowBeforeCoinshop.h"
 #include "economy/AdRewardTable.h"
@@ -335,7 +336,7 @@ enum class HardLevelLoaderType : int { NONE = -1, ENTERING = 0, SUCCESSED = 1, F
     X(int, positionList, 0)                                                                                          \
     X(bool, isAfterCoinPurchased, false)                                                                             \
     X(bool, isAfterPackagePurchased, false)                                                                          \
-    /* coinPurchaseInfo, the purchase snapshot, lands with analytics */                                             \
+    X(std::optional<CoinPurchaseEventInfo>, coinPurchaseInfo, std::nullopt)                                          \
     X(ShowBeforeCoinshop, showBeforeCoinshop, {})                                                                    \
     X(std::vector<int>, listStarterPackShowLevel, {})                                                                \
     X(InterstitialInfo, interstitialInfoPlay, InterstitialInfo(false, 15, 1, 5, 3, false))                           \

@@ -539,10 +539,8 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
         G::FBLoginAppEventString = "Long_Player_First";
         D::Add(D::POPUP_FACEBOOKLOGIN);
     }
-    // StarterPackPopup::setAppEventPayload lands with "Shops"; NetworkManager::CheckOneDayStarterPack
-    // with "Results and continues".
-    engine::Debug::Log(
-        "[Lobby] starter pack after the walk: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    // StarterPackPopup::setAppEventPayload lands with "Shops".
+    if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
     if (G::oneClearInfo.IsAvailable() && G::oneClearInfo.stepUp.isStepUp && !GameUtils::IsUserReachedMaxLevel())
         D::Add(D::POPUP_ONE_CLEAR);
     // The item tutorials (StageManager::CheckItemTutorial) land with "Lobby II".
@@ -551,8 +549,7 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
 void Lobby::CheckStarterpackPopup() {
     for (int level : G::listStarterPackShowLevel)
         if (level == G::NowPlayLevel) {
-            // NetworkManager::CheckStarterPack(7) lands with "Results and continues".
-            engine::Debug::Log("[Lobby] NetworkManager::CheckStarterPack(7) is not in this build yet");
+            if (NetworkManager* network = Net()) network->CheckStarterPack(7);
         }
 }
 
@@ -973,10 +970,8 @@ void Lobby::CheckCoinSaleForLobby() {
 
 void Lobby::ShowStarterPackPopup() {
     if (G::NowPlayLevel != 0 || G::isTreauseLevel) return;
-    // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops";
-    // NetworkManager::CheckOneDayStarterPack with "Results and continues".
-    engine::Debug::Log(
-        "[Lobby] starter pack at start-up: NetworkManager::CheckOneDayStarterPack is not in this build yet");
+    // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops".
+    if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
 }
 
 bool Lobby::IsAcceptedGDPR() const { return engine::Prefs::GetInt(CoppaGDPRChecker::SavePPKey, 0) == 1; }

@@ -29,6 +29,7 @@
 #include "core/records/LevelRecords.h"
 #include "core/records/QuestRecords.h"
 #include "core/records/ReplyRecords.h"
+#include "core/records/ShopRecords.h"
 #include "core/records/TreasureRecords.h"
 #include "core/records/UserInfo.h"
 #include "core/records/WelcomebackRecords.h"
@@ -334,6 +335,33 @@ public:
     bool IsEarnFreeMoveForFirstFail() const;
     void SetEarnFreeLifeForFirstZeroLife();
     void SetEarnFreeMoveForFirstFail(std::function<void()> OnFinished);
+    // ==== shop commands: coins spent on the server, and the shop's offer checks ====
+    std::string tempItemBuy;              // the purchase kept while the offline queue replays
+    CoinSaleResult_Json coinSaleResult;   // the latest coin-sale reply
+    int locationID = 0;                   // where a free package's first-purchase event says it came from
+
+    // "item_buy" + "user_info" + "user_item" for a bundle (1, 2 or 3) of an item; buyType is
+    // "normal" or "recommended". The offline queue is replayed first when it holds entries.
+    // Success needs the server's grant and the new records; the popup on screen hears which.
+    void ItemBuy(int iid, int bundleId, const std::string& buyType);
+    // Adds a bundle's item count to this level's in-level purchase history (slot 0..4).
+    void SaveIngameItemPurchase(int slot, int bundleId);
+    // "life_buy" + "user_info": the lives are filled only when the server granted them.
+    void SendLifeBuy();
+    // "get_coin_sale": the running coin sale into the saved game data.
+    void CheckSaleData();
+    // The saved package list's starter package (pid 1), or none.
+    const PackageList_Json* GetStarterPackageInfo() const;
+    // Queues the starter-package popup at most once a local day.
+    void CheckOneDayStarterPack();
+    // Queues the starter-package popup for a shop or offer at `location` when it may be offered.
+    void CheckStarterPack(int location);
+    // "buy_labor_package" + "user_info" + "user_item": claims a free event-sale package;
+    // exactly one of the two callbacks runs.
+    void SendBuyFreePacakge(int pid, std::function<void()> onSuccess, std::function<void()> onFail);
+    // A new request hash: a random UUID, 36 characters of lower-case hex in 8-4-4-4-12 groups.
+    static std::string NewRequestHash();
+
     // ==== social commands: the request dialog's results to the server ====
     // "message_send" / "message_invite" with the dialog's raw result; nothing waits for the
     // reply, and a success calls nothing. A failure logs "error" and hides the wait display.
@@ -394,6 +422,12 @@ private:
     void OnFailedWithFBLogin();
     void OnFailedInitGameData(int code);
     engine::Routine gdprSaver(int status);
+    void PostItemBuy(std::string message);
+    void OnItemBuyReply(std::string_view body, const std::string& cmd, int retryCount);
+    void OnItemBuyFailed(int code);
+    void ReportItemBuy();
+    void OnLifeBuyReply(std::string_view body, const std::string& cmd, int retryCount);
+    void NotifyLifeShop(bool success);
     void SendAdReward(std::string_view cmd, int* counter, std::optional<int> rewardId,
                       std::function<void()> OnSuccessed, std::function<void()> OnFailed);
 

@@ -29,6 +29,7 @@
 #include "engine/StringFormat.h"
 #include "events/MetaContentsManager.h"
 #include "server/NetworkManager.h"
+#include "session/ComtinuePopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/IngameTouchManager.h"
@@ -624,8 +625,8 @@ engine::Routine IngameStateManager::ShowContinuePopupLater() {
     AudioManager::StopAll();
     co_await engine::WaitForSeconds(kEndPopupDelay);
     AudioManager::PlayEffect(SoundCommon::INGAME_OUTFOMOVE, false);
-    // ComtinuePopup::ShowPopup (opened directly, not queued) lands with "Results and continues"
-    engine::Debug::Log("[POPUP] ComtinuePopup::ShowPopup is not in this build yet");
+    // Opened directly, not through the queue.
+    if (ComtinuePopup* popup = ComtinuePopup::Instance()) popup->ShowPopup();
 }
 
 void IngameStateManager::AddMoveForContinue(int count) {
@@ -1067,7 +1068,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_LIFESHOP: NotBuilt("InGameLifeShopPopup::ShowPopup"); break; // lands with "Lobby III"
     case D::POPUP_MESSAGE: NotBuilt("InGameMessagePopup::ShowPopup"); break;   // lands with "Social II"
     case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;   // lands with "Social II"
-    case D::POPUP_CONTINUE: NotBuilt("ComtinuePopup::ShowPopup"); break;       // lands with "Results and continues"
+    case D::POPUP_CONTINUE: ShowThroughPopupManager(D::POPUP_CONTINUE); break;
     case D::POPUP_INGAMEITEMSHOP: NotBuilt("ItemShopPopup::ShowPopup"); break; // lands with "Shops"
     case D::POPUP_LEVELCLEAR: NotBuilt("LevelClearPopup::ShowPopup"); break;   // lands with "Results and continues"
     case D::POPUP_LEVELFAIL: NotBuilt("LevelFailPopup::ShowPopup"); break;     // lands with "Results and continues"
@@ -1102,7 +1103,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_STUDIO_CROSSPROMOTION:
         NotBuilt("GreyfenCrossPromotionPopup::ShowPopup");
         break;                                                                      // "Events and offers"
-    case D::POPUP_CONTINUE_3MOVE_AD: NotBuilt("ContinueADPopup::ShowPopup"); break; // "Results and continues"
+    case D::POPUP_CONTINUE_3MOVE_AD: ShowThroughPopupManager(D::POPUP_CONTINUE_3MOVE_AD); break;
     default: engine::Debug::Log(engine::Format("[POPUP] {0} does not open in a level: dropped", popupID)); break;
     }
 }

@@ -15,6 +15,7 @@
 
 #include "analytics/events/AppEventTempBox.h"
 #include "core/Singleton.h"
+#include "core/records/CoinPurchaseEventInfo.h"
 #include "core/records/SocialRecords.h"
 #include "engine/Json.h"
 #include "engine/Object.h"
@@ -195,6 +196,27 @@ public:
     void AppsFlyerRetentionEvent(std::string_view name);
     // The milestone a frontier clear of `level` reaches, in order (none, one or two names).
     static std::vector<std::string> RetentionMilestones(int level, bool isPayer);
+
+    // ---- coin purchases of items and moves, store purchases, lives and the clear popup ----
+    using CoinPurchaseEventInfo = ::CoinPurchaseEventInfo;
+    // "ITEM_SPEND_M_1": a coin purchase of the move+5 pack starts from a continue offer.
+    void SendAppEventItemSpend(std::string_view itemString);
+    // "CRYSTAL_TROPHY_ITEM_BUY_M": the server answered a coin purchase of an item.
+    void SendAppEventItemBuy(std::string_view itemString);
+    // "MOVE_PACK_PURCHASED_M": the move+5 pack's purchase was answered; sums its coin price.
+    void SendAppEventMovePurchase();
+    // "IAP_FAILED_M": a purchase failed in the store or on the game server, with the reason.
+    void SendAppEventIAPFail(std::string_view reason);
+    // "FIRST_TIME_PURCHASE": a purchase left the player's payment count at 1; coin is what it
+    // gained. Needs the purchase snapshot (GameGlobalData::coinPurchaseInfo).
+    void SendAppEventPlayerFirstPurchase(int coin, std::string_view dolorStr, int location, bool isSale,
+                                         bool isStartPack);
+    // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
+    void SendAppEventLifeShopTracking(int step);
+    // "ZERO_LIFE_IN_LIFETIME_M": a level start found no lives, until the one-time free lives came.
+    void SendAppEventFirstZeroLife();
+    // "GUEST_SHARE_LOGIN_M": the clear popup of a logged-out player ("0" shown, "2" close, "3" next).
+    void SendAppEventShareButton(std::string_view inpressionStr);
 
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.

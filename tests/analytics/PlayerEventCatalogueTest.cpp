@@ -396,4 +396,168 @@ TEST_F(PlayerEventCatalogueTest, TheStandardFriendCountIsTheGameDataFriendsList)
     EXPECT_EQ(At(parameters, "PLAYER_NUMBER_OF_GAME_FRIENDS"), EventValue(3));
 }
 
+// ---- coin purchases of items and moves, store purchases, lives and the clear popup ----
+
+TEST_F(PlayerEventCatalogueTest, ItemSpendAndItemBuyNameTheChallengeOrTheTreasureHunt) {
+    struct Case {
+        const char* name;
+        bool treasure, challenge;
+        const char* item;
+        EventParameters spend;
+        std::string buyWhen;
+    };
+    const std::vector<Case> cases = {
+        {"gold", false, false, "OutOfMove plus 5",
+         {{"PLAYER_HVUID", Text("4321")}, {"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 33},
+          {"WHEN", Text("Gold trophy challenge")}, {"IS_REWARDED_BY_AD", Text("NO")},
+          {"ITEM_ID", Text("OutOfMove plus 5")}},
+         "Gold trophy challenge"},
+        {"crystal, an advertised booster", false, true, "Start Rocket",
+         {{"PLAYER_HVUID", Text("4321")}, {"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 33},
+          {"WHEN", Text("Crystal trophy challenge")}, {"IS_REWARDED_BY_AD", Text("YES")},
+          {"ITEM_ID", Text("Start Rocket")}},
+         "Crystal trophy challenge"},
+        {"treasure", true, false, "OutOfMove plus 5",
+         {{"PLAYER_HVUID", Text("4321")}, {"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 33},
+          {"WHEN", Text("Treasure hunt")}, {"TREASURE_LEVEL_INFO", 4}, {"IS_REWARDED_BY_AD", Text("NO")},
+          {"ITEM_ID", Text("OutOfMove plus 5")}},
+         "Gold trophy challenge"},
+    };
+    GameGlobalData::NowPlayLevel = 33;
+    GameGlobalData::NowPlayTreasureLevel = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameGlobalData::isTreauseLevel = c.treasure;
+        GameGlobalData::isChallenge = c.challenge;
+        sdk->events.clear();
+        social().SendAppEventItemSpend(c.item);
+        social().SendAppEventItemBuy(c.item);
+        ASSERT_EQ(Names(), (std::vector<std::string>{"ITEM_SPEND_M_1", "CRYSTAL_TROPHY_ITEM_BUY_M"}));
+        EXPECT_EQ(sdk->events[0].parameters, c.spend);
+        EXPECT_EQ(sdk->events[0].valueToSum, 0.0f);
+        EXPECT_EQ(sdk->events[1].parameters,
+                  (EventParameters{{"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 33}, {"WHEN", Text(c.buyWhen.c_str())},
+                                   {"ITEM_ID", Text(c.item)}}));
+    }
+}
+
+TEST_F(PlayerEventCatalogueTest, TheMovePackPurchaseAddsThePriceBackAndCountsOnlyUnpaidBoosters) {
+    ItemList_Json movePack;
+    movePack.iid = 1;
+    movePack.bundle_1_price = 900;
+    GameDataManager::GameData()->itemList = {movePack};
+    user().coin = 1000;   // the reply has taken the 900
+    GameGlobalData::move5ItemCount = 2;
+    GameGlobalData::quest_punchgun_use = 1;
+    GameGlobalData::quest_scissors_use = 2;
+    GameGlobalData::quest_3move_use = 2;   // paid by the running +3-moves buff
+    GameGlobalData::quest_turtle_use = 1;
+    LifeManager::Instance()->isRocketBuff = 1;
+
+    for (const auto& [level, cleared] : std::vector<std::pair<int, const char*>>{{0, "NO"}, {10, "YES"}, {77, "NO"}}) {
+        SCOPED_TRACE(level);
+        GameGlobalData::NowPlayLevel = level;
+        sdk->events.clear();
+        social().SendAppEventMovePurchase();
+        const auto& event = Only();
+        EXPECT_EQ(event.name, "MOVE_PACK_PURCHASED_M");
+        EXPECT_EQ(event.valueToSum, 900.0f);
+        EXPECT_EQ(Keys(event.parameters),
+                  (std::vector<std::string>{"PLAYER_UID", "ITEM_PRICE_IN_COIN", "PURCHASE_COUNT_INCLUDING_THIS", "WHERE",
+                                            "LEVEL_PLAY_TYPE", "LEVEL_NUMBER", "STAGE_NUMBER", "PLATFORM",
+                                            "PLAYER_VIP_TIER", "PLAYER_LOGGED_IN_AS", "IS_PARTY_TIME",
+                                            "PLAYER_LIFE_REMAINS", "PLAYER_COIN_BALANCE_BEFORE_EVENT",
+                                            "COUNT_ALREADY_SPENT_INAGAME_ITEM", "COUNT_ALREADY_SPENT_BOOSTER",
+                                            "PLAYER_DAYS_SINCE_LAST_PURCHASE", "IS_TIMED_BUFF_APPLIED",
+                                            "IS_THIS_LEVEL_EVER_CLEARED"}));
+        const EventParameters& p = event.parameters;
+        EXPECT_EQ(At(p, "ITEM_PRICE_IN_COIN"), EventValue(900));
+        EXPECT_EQ(At(p, "PURCHASE_COUNT_INCLUDING_THIS"), EventValue(2));
+        EXPECT_EQ(At(p, "PLAYER_COIN_BALANCE_BEFORE_EVENT"), EventValue(1900));
+        EXPECT_EQ(At(p, "COUNT_ALREADY_SPENT_INAGAME_ITEM"), EventValue(3));
+        EXPECT_EQ(At(p, "COUNT_ALREADY_SPENT_BOOSTER"), EventValue(1));
+        EXPECT_EQ(At(p, "PLAYER_DAYS_SINCE_LAST_PURCHASE"), EventValue(5));
+        EXPECT_EQ(At(p, "IS_TIMED_BUFF_APPLIED"), EventValue(Text("YES")));
+        EXPECT_EQ(At(p, "IS_THIS_LEVEL_EVER_CLEARED"), EventValue(Text(cleared)));
+    }
+}
+
+TEST_F(PlayerEventCatalogueTest, AFirstPurchaseNeedsTheSnapshotAndAFailedOneNamesItsReason) {
+    social().SendAppEventPlayerFirstPurchase(500, "0", 0, false, false);
+    EXPECT_TRUE(sdk->events.empty()) << "no purchase snapshot";
+
+    user().pay_count = 1;
+    user().pay_price = 499;
+    GameGlobalData::coinPurchaseInfo.emplace(500, "4.99", 2, "click", true);
+    EXPECT_EQ(GameGlobalData::coinPurchaseInfo->currentCoin, 1200) << "the snapshot takes the coins now";
+    GameGlobalData::productType = GameGlobalData::eProductType::LABOR_PACK;
+    GameGlobalData::productSpecific = "Labor 1";
+    GameGlobalData::productTypeSpecific = "kept until read";
+    GameGlobalData::productID = "pkg.labor.1";
+    GameGlobalData::positionList = 2;
+    GameGlobalData::CoinShopLocation = 3;
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    social().SendAppEventPlayerFirstPurchase(500, "ignored", 9, true, false);
+    const auto& event = Only();
+    EXPECT_EQ(event.name, "FIRST_TIME_PURCHASE");
+    EXPECT_EQ(event.valueToSum, 40.0f) << "the days since install";
+    EXPECT_EQ(Keys(event.parameters),
+              (std::vector<std::string>{
+                  "TIME_STAMP_DAY", "TIME_STAMP_TIME_IN_A_DAY", "PLAYER_COIN_BALANCE_BEFORE_EVENT",
+                  "PLAYER_LIFE_REMAINS", "PLAYER_DAYS_SINCE_INSTALL", "PLAYER_TOTAL_SPENT_IN_DOLLAR",
+                  "PLAYER_TOTAL_PURCHASE_COUNT", "PLAYER_LEVEL_HIGHEST_PLAYABLE", "PLAYER_RANGE_50_HIGHEST_PLAYABLE",
+                  "HOW_MANY_COIN", "PRICE_IN_DOLLAR", "NEEDED_CURRENCY_FOR_WHAT", "WHERE", "POSITION_IN_THE_LIST",
+                  "PRODUCT_TYPE", "PRODUCT_TYPE_SPECIFIC", "PRODUCT_ID_INTERNAL", "IS_ON_SALE_PRODUCT",
+                  "DEVICE_PLATFORM", "DID_CLICK_MORE_PRODUCT", "SESSION_TIME_IN_SECONDS", "PLAYER_UID"}));
+    const EventParameters& p = event.parameters;
+    EXPECT_EQ(At(p, "PLAYER_COIN_BALANCE_BEFORE_EVENT"), EventValue(700));
+    EXPECT_EQ(At(p, "PLAYER_TOTAL_SPENT_IN_DOLLAR"), EventValue(4.99f));
+    EXPECT_EQ(At(p, "PLAYER_TOTAL_PURCHASE_COUNT"), EventValue(1));
+    EXPECT_EQ(At(p, "PLAYER_RANGE_50_HIGHEST_PLAYABLE"), EventValue(2.0));
+    EXPECT_EQ(At(p, "PRICE_IN_DOLLAR"), EventValue(Text("4.99")));
+    EXPECT_EQ(At(p, "NEEDED_CURRENCY_FOR_WHAT"), EventValue(Text("Move+")));
+    EXPECT_EQ(At(p, "PRODUCT_TYPE"), EventValue(Text("Larbor Pack")));
+    EXPECT_EQ(At(p, "PRODUCT_TYPE_SPECIFIC"), EventValue(Text("Labor 1")));
+    EXPECT_EQ(At(p, "IS_ON_SALE_PRODUCT"), EventValue(Text("YES")));
+    EXPECT_EQ(At(p, "DID_CLICK_MORE_PRODUCT"), EventValue(Text("NO")));
+    EXPECT_TRUE(GameGlobalData::productTypeSpecific.empty());
+
+    sdk->events.clear();
+    social().SendAppEventIAPFail("GameServer fail -UserItem");
+    EXPECT_EQ(Only().name, "IAP_FAILED_M");
+    EXPECT_EQ(Only().parameters, (EventParameters{{"user_id", Text("4321")},
+                                                  {"productID", Text("pkg.labor.1")},
+                                                  {"reason", Text("GameServer fail -UserItem")}}));
+}
+
+TEST_F(PlayerEventCatalogueTest, TheLifeStoreStepsTheFirstZeroLifeAndTheGuestShareButton) {
+    for (const auto& [step, text] : std::vector<std::pair<int, const char*>>{
+             {13, "0-3: SHOW_LIFE_STORE_LOBBY_ZERO_LIFE"}, {2, "2: SUCCESS_BUY_LIVES_COIN_30"},
+             {50, "50: CLICK_LIFE_STORE_CLOSE"}, {5, nullptr}}) {
+        SCOPED_TRACE(step);
+        sdk->events.clear();
+        social().SendAppEventLifeShopTracking(step);
+        EXPECT_EQ(Only().name, "LIFE_STORE_TRACKING");
+        std::vector<std::string> keys = {"PLAYER_DAYS_SINCE_LAST_PURCHASE", "DID_PLAYER_EVER_PAY", "IS_FIRST_SESSION",
+                                         "SESSION_TIME_IN_SECONDS", "SESSION_COUNT_FAIL", "PLACE_LAST_PLAYED",
+                                         "LEVEL_LAST_PLAYED", "COUNT_FAIL_STREAK"};
+        if (text) keys.insert(keys.begin(), "STEP");
+        EXPECT_EQ(Keys(Only().parameters), keys);
+        if (text) EXPECT_EQ(At(Only().parameters, "STEP"), EventValue(Text(text)));
+    }
+
+    sdk->events.clear();
+    social().SendAppEventFirstZeroLife();
+    EXPECT_EQ(Only().name, "ZERO_LIFE_IN_LIFETIME_M");
+    EXPECT_EQ(Only().parameters, (EventParameters{{"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 77}}));
+    user().life_once_received = 1;
+    sdk->events.clear();
+    social().SendAppEventFirstZeroLife();
+    EXPECT_TRUE(sdk->events.empty()) << "the one-time free lives came";
+
+    social().SendAppEventShareButton("3");
+    EXPECT_EQ(Only().name, "GUEST_SHARE_LOGIN_M");
+    EXPECT_EQ(Only().parameters, (EventParameters{{"LEVEL_INFO", 77}, {"POPUP_INFO", Text("3")}}));
+}
+
 } // namespace

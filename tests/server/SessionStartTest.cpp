@@ -96,7 +96,10 @@ TEST_F(SessionStartTest, AuthenticationBacksOffAndGivesUpAfterTenFailures) {
         const double wait = ServerProxy::RetryDelay(failures);
         h.RunSeconds(wait - 0.1);
         EXPECT_EQ(CountOf("check_auth"), static_cast<std::size_t>(failures)) << "re-sent early after " << failures;
-        h.RunSeconds(0.2);
+        // Frame by frame until the re-send is in: a longer run could also take in its
+        // failure, and the next wait would then be measured from a later frame.
+        ASSERT_TRUE(PumpUntil([&] { return CountOf("check_auth") == static_cast<std::size_t>(failures) + 1; }))
+            << failures;
     }
     ASSERT_TRUE(PumpUntil([&] { return answers > 0; }));
     h.RunSeconds(120);
@@ -166,12 +169,11 @@ TEST_F(SessionStartTest, ConsentUploadRetriesEverySixtySeconds) {
     engine::Debug::ClearCapturedLines();
     h.RunSeconds(59.9);
     EXPECT_EQ(CountOf("set_gdpr"), 0u);
-    h.RunSeconds(0.2);
+    // Frame by frame: the next wait starts from the frame that took the reply in.
     ASSERT_TRUE(PumpUntil([&] { return RepliesReceived() == 1; }));
     EXPECT_EQ(CountOf("set_gdpr"), 1u);
     h.RunSeconds(59.9);
     EXPECT_EQ(CountOf("set_gdpr"), 1u);
-    h.RunSeconds(0.2);
     ASSERT_TRUE(PumpUntil([&] { return RepliesReceived() == 2; }));   // "success": false: once more
     EXPECT_EQ(CountOf("set_gdpr"), 2u);
 

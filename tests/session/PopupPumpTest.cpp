@@ -164,7 +164,7 @@ TEST_F(PopupPumpTest, TheConnectionPopupKeepsTheBlockerForAQueuedOfferAndRunsIts
     EXPECT_TRUE(D::IsContain(D::POPUP_CONTINUE));
     EXPECT_TRUE(state.popUpBlocker->activeSelf()) << "the offer still waits";
     h.StepFrame();
-    EXPECT_EQ(Lines("ComtinuePopup::ShowPopup"), 1) << "and opens next";
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE) << "and opens next";
 
     // Opened with a handler: closing runs it once.
     D::POPUP_STATE(0);

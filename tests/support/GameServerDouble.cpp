@@ -16,6 +16,12 @@ std::string TextOf(const engine::Json& params, const char* key) {
     return found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+int IntOf(const engine::Json& params, const char* key) {
+    if (!params.is_object()) return 0;
+    const auto found = params.find(key);
+    return found != params.end() && found->is_number_integer() ? found->get<int>() : 0;
+}
+
 } // namespace
 
 GameServerDouble::GameServerDouble() { InstallProtocol(); }
@@ -61,6 +67,26 @@ void GameServerDouble::Handle(std::string cmd, Handler handler) {
 void GameServerDouble::SetAdCoinReward(int coins) {
     std::lock_guard lock(mutex_);
     adCoinReward_ = coins;
+}
+
+void GameServerDouble::SetBundle(int iid, int bundleId, int coins, int count) {
+    std::lock_guard lock(mutex_);
+    bundles_[{iid, bundleId}] = Bundle{coins, count};
+}
+
+void GameServerDouble::SetLifePrice(int coins) {
+    std::lock_guard lock(mutex_);
+    lifePrice_ = coins;
+}
+
+void GameServerDouble::SetCoinSale(engine::Json result) {
+    std::lock_guard lock(mutex_);
+    coinSale_ = std::move(result);
+}
+
+void GameServerDouble::SetFreePackage(int pid, int coins, std::map<int, int> items) {
+    std::lock_guard lock(mutex_);
+    freePackages_[pid] = FreePackage{coins, std::move(items)};
 }
 
 engine::Json GameServerDouble::Fail(std::string_view message) {
@@ -259,6 +285,7 @@ void GameServerDouble::InstallProtocol() {
         result["game_level"] = std::to_string(account->game_level);
         result["star_point"] = std::to_string(account->star_point);
         result["coin"] = std::to_string(account->coin);
+        result["pay_count"] = std::to_string(account->pay_count);
         result["life_once_received"] = std::to_string(account->life_once_received);
         result["move_once_received"] = std::to_string(account->move_once_received);
         return result;
@@ -291,6 +318,53 @@ void GameServerDouble::InstallProtocol() {
     handlers_["set_move_once"] = [](const Command&, Account* account) -> engine::Json {
         if (!account) return Fail("no account");
         account->move_once_received = 1;
+        return engine::Json();
+    };
+
+    // Coin purchases, charged once per "hash": a re-sent request finds its hash known and is
+    // answered with "result_code" 0 and no second charge; a new one with "result_code" 1.
+    const auto charge = [](Account& account, const engine::Json& params, int coins) -> std::optional<engine::Json> {
+        const std::string hash = TextOf(params, "hash");
+        engine::Json item = engine::Json::object();
+        item["success"] = true;
+        item["result"] = engine::Json::object();
+        if (!hash.empty() && account.purchaseHashes.count(hash)) {
+            item["result_code"] = 0;
+            return item;
+        }
+        if (account.coin < coins) return std::nullopt;
+        account.coin -= coins;
+        if (!hash.empty()) account.purchaseHashes.insert(hash);
+        item["result_code"] = 1;
+        return item;
+    };
+    handlers_["item_buy"] = [this, charge](const Command& command, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        const int iid = IntOf(command.params, "iid");
+        const auto bundle = bundles_.find({iid, IntOf(command.params, "bundle_id")});
+        if (bundle == bundles_.end()) return Fail("no such bundle");
+        const bool known = account->purchaseHashes.count(TextOf(command.params, "hash")) > 0;
+        std::optional<engine::Json> item = charge(*account, command.params, bundle->second.coins);
+        if (!item) return Fail("not enough coins");
+        if (!known && iid != 1) account->items[iid] += bundle->second.count;
+        return *item;
+    };
+    handlers_["life_buy"] = [this, charge](const Command& command, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        std::optional<engine::Json> item = charge(*account, command.params, lifePrice_);
+        return item ? *item : Fail("not enough coins");
+    };
+    handlers_["get_coin_sale"] = [this](const Command&, Account*) -> engine::Json {
+        if (!coinSale_.is_null()) return coinSale_;
+        return {{"coinSaleList", engine::Json::array()}, {"coinSaleInfo", {{"remain_time", 0}}}};
+    };
+    handlers_["buy_labor_package"] = [this](const Command& command, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        const auto package = freePackages_.find(IntOf(command.params, "pid"));
+        if (package == freePackages_.end()) return Fail("no such free package");
+        account->coin += package->second.coins;
+        for (const auto& [iid, count] : package->second.items) account->items[iid] += count;
+        ++account->pay_count;
         return engine::Json();
     };
 

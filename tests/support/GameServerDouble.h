@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Json.h"
@@ -49,6 +50,8 @@ public:
         // What "quest_process" answers beside "result": the board's keys as scripted (a key
         // left out stays out of the reply). Unset: an empty board.
         std::optional<engine::Json> questBoard;
+        int pay_count = 0;   // purchases the server counted; a free package claim counts too
+        std::set<std::string> purchaseHashes;   // "hash" of every purchase charged, to charge each once
     };
 
     struct Command {
@@ -82,6 +85,15 @@ public:
 
     // The coins "coin_view_ad" grants (the server option "ad_coin_reward").
     void SetAdCoinReward(int coins);
+
+    // ---- shop commands ----
+    // The coins a bundle (1, 2 or 3) of an item costs and how many of it it gives (item 1,
+    // the five moves of a continue, is used at once and never held). Unpriced bundles are refused.
+    void SetBundle(int iid, int bundleId, int coins, int count);
+    void SetLifePrice(int coins);                  // "life_buy"; 900 until set
+    void SetCoinSale(engine::Json result);         // what "get_coin_sale" answers as "result"
+    // A free event-sale package: the coins and items "buy_labor_package" grants for it.
+    void SetFreePackage(int pid, int coins, std::map<int, int> items);
 
     // A result item that reports failure, for handlers.
     static engine::Json Fail(std::string_view message);
@@ -136,6 +148,18 @@ private:
     std::vector<std::vector<Command>> envelopes_;
     std::size_t posts_ = 0;
     int adCoinReward_ = 1;
+    struct Bundle {
+        int coins = 0;
+        int count = 0;
+    };
+    struct FreePackage {
+        int coins = 0;
+        std::map<int, int> items;
+    };
+    std::map<std::pair<int, int>, Bundle> bundles_;
+    int lifePrice_ = 900;
+    engine::Json coinSale_;
+    std::map<int, FreePackage> freePackages_;
     std::vector<SocialMessage> socialMessages_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;

@@ -24,6 +24,8 @@
 #include "lobby/MiniMap.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
+#include "session/ComtinuePopup.h"
+#include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
 
@@ -140,9 +142,13 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", nullptr, true},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    // The continue offers of the play scene.
+    {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
+    {D::POPUP_CONTINUE_3MOVE_AD, "ContinueADPopup", Show<ContinueADPopup>},
 };
 
-// ClosePopup, for the back key.
+// ClosePopup, for the back key. The continue offers have no row: a continue is decided
+// with their buttons.
 constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", nullptr}, // nothing while UILevelInfo::IsActiveTutorial
     {D::POPUP_COINSHOP, "CoinShopPopup", nullptr},   // PackageCoinShop by showNewCoinShop
@@ -241,6 +247,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
         TemplateOf<ItemUnLockPopup>(),
+        TemplateOf<ComtinuePopup>(),
+        TemplateOf<ContinueADPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),

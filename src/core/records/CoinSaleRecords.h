@@ -1,6 +1,7 @@
 #pragma once
 // The coin sale: its banner and its packs with more coins for the same price.
 #include <string>
+#include <vector>
 
 #include "engine/Json.h"
 
@@ -23,4 +24,11 @@ struct CoinSaleInfo_Json {
     std::string btn_text;
     int remain_time = 0;         // seconds
     DORVANE_RECORD(CoinSaleInfo_Json, subject_text, cont_imgsrc, content_text, content_value, btn_text, remain_time)
+};
+
+// The "get_coin_sale" result: the sale's packs and its banner.
+struct CoinSaleResult_Json {
+    std::vector<CoinSaleList_Json> coinSaleList;
+    CoinSaleInfo_Json coinSaleInfo;
+    DORVANE_RECORD(CoinSaleResult_Json, coinSaleList, coinSaleInfo)
 };
