@@ -48,7 +48,7 @@ public:
     engine::Ref<engine::GameObject> LoadingBlocker;
     engine::Ref<engine::GameObject> LoadingTextAni;
     engine::Ref<engine::GameObject> PopupRoot;
-    engine::Ref<MiniMap> map; // the stage overview; none until the mini map is built
+    engine::Ref<MiniMap> map; // the stage overview (MiniMap::Build); none in a lobby built without it
 
     // Top bar.
     engine::Ref<engine::Text> textLifeCount;

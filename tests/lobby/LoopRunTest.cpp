@@ -111,8 +111,11 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
         visited = run->visited();
         decisions = run->decisions();
         EXPECT_FALSE(InputScript::failed);
-        for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
-            if (line.level == engine::LogLevel::Error) EXPECT_TRUE(ExpectedErrorLine(line.text)) << line.text;
+        for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
+            if (line.level == engine::LogLevel::Error) {
+                EXPECT_TRUE(ExpectedErrorLine(line.text)) << line.text;
+            }
+        }
     }
     ASSERT_GE(visited.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(visited.begin(), visited.begin() + 5),
