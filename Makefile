@@ -6,7 +6,7 @@ ARGS  ?=
 # player's loop runs offscreen in a fresh data folder: the title's prompts answered by
 # scripts/title-guest.script, the bot playing each level, a screenshot of every scene.
 LOOP_DIR = $(BUILD)/loop-run
-RUN_LOOP = $(if $(DISPLAY)$(WAYLAND_DISPLAY)$(ARGS),,--offscreen --autoplay --seed 1 --data-dir $(LOOP_DIR) --script scripts/title-guest.script)
+RUN_LOOP = $(if $(DISPLAY)$(WAYLAND_DISPLAY)$(ARGS),,--offscreen --autoplay --seed 2 --data-dir $(LOOP_DIR) --script scripts/title-guest.script)
 CMAKE_FLAGS ?=
 
 .PHONY: run test deps configure build bench clean
