@@ -79,6 +79,8 @@ void LoopRun::Update() {
     }
     if (decidedAt_ >= 0.0 && now - decidedAt_ >= stallSeconds)
         Finish(engine::Format("stalled after level {0}", GameGlobalData::NowPlayLevel));
+    else if (!inLevel && now - enteredAt_ >= sceneStallSeconds)
+        Finish("stalled in " + scene_);
 }
 
 } // namespace autoplay

@@ -3,7 +3,7 @@
 // title's prompts answered by a script, and the bot playing every level the game opens. The
 // runner lives across scene changes, puts a bot into each play scene, asks for a picture of
 // every scene it enters and of every level's end, and reports the loop's end: the lobby
-// reached after a level, or a decided level that leads nowhere.
+// reached after a level, or a decided level or another scene that leads nowhere.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +26,7 @@ public:
 
     double sceneShotDelay = 3.0; // past the title scroll and a level's goal slide
     double stallSeconds = 40.0;  // a decided level after which no scene comes
+    double sceneStallSeconds = 90.0; // a scene outside the levels where nothing moves on
 
     // The scenes entered, in order: "Login", "level 1", "Lobby", ...
     const std::vector<std::string>& visited() const { return visited_; }
