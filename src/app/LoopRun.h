@@ -24,8 +24,8 @@ public:
     // The loop has ended, with why ("lobby after level 4", "stalled after level 4").
     std::function<void(const std::string& why)> onFinished;
 
-    double sceneShotDelay = 3.0; // past the title scroll and a level's goal slide
-    double stallSeconds = 40.0;  // a decided level after which no scene comes
+    double sceneShotDelay = 3.0;     // past the title scroll and a level's goal slide
+    double stallSeconds = 40.0;      // a decided level after which no scene comes
     double sceneStallSeconds = 90.0; // a scene outside the levels where nothing moves on
 
     // The scenes entered, in order: "Login", "level 1", "Lobby", ...

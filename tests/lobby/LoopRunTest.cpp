@@ -13,7 +13,10 @@
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/LifeManager.h"
+#include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/Renderers.h"
+#include "engine/UIControls.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "server/NetworkManager.h"
@@ -173,5 +176,42 @@ INSTANTIATE_TEST_SUITE_P(Network, LoopRunTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? std::string("Online") : std::string("Offline");
                          });
+
+} // namespace
+
+namespace {
+
+// A popup's button comes when the level is decided, at no time a script can know ahead: an
+// awaited press waits for it, and fails the run when it never comes.
+TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
+    ResetAll();
+    testing_support::EngineHarness h;
+    std::string error;
+    ASSERT_FALSE(InputScript::Parse("1 await OKButton soon\n", &error)) << "the wait is a number";
+    const auto steps = InputScript::Parse("0.5 await OKButton 5\n1.0 await NoSuchButton 3\n", &error);
+    ASSERT_TRUE(steps) << error;
+
+    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
+    ok->transform().rectData().sizeDelta = {200.f, 80.f};
+    ok->AddComponent<engine::Image>();
+    int presses = 0;
+    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    ok->SetActive(false);
+
+    InputScript::Run(*steps);
+    h.RunSeconds(2.0);
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(InputScript::failed) << "still waiting";
+    ok->SetActive(true); // the popup opens
+    h.RunSeconds(0.2);
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(InputScript::failed);
+    h.RunSeconds(3.0); // the second button never comes
+    EXPECT_TRUE(InputScript::failed);
+    EXPECT_TRUE(engine::Debug::HasLine("the button NoSuchButton did not come within 3 s"));
+    ResetAll();
+}
 
 } // namespace
