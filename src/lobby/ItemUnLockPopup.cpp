@@ -7,6 +7,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "engine/GameObject.h"
+#include "lobby/StageManager.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ engine::Image* AddPicture(engine::GameObject& parent, std::string name, std::str
 
 // The stage map's marker walk refuses the close until it ends.
 bool MarkerWalking() {
-    // wired at merge: StageManager::isPicMove
-    return false;
+    const StageManager* stages = StageManager::Existing();
+    return stages && stages->isPicMove;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "analytics/consent/CoppaGDPRChecker.h"
 #include "analytics/events/AppEventInfo.h"
 #include "analytics/events/PerformanceChecker.h"
+#include "board/ITEM_TYPE.h"
 #include "core/GameConstant.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
@@ -36,7 +37,9 @@
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
 #include "events/OptimoveTargeting.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/MiniMap.h"
+#include "lobby/StageManager.h"
 #include "platform/InAppStore.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
@@ -389,7 +392,10 @@ void Lobby::AddFirstShowPopupList(int popupID) {
 void Lobby::CheckStartUpPopupList() {
     if (G::isCheckedGameStartUpPopup) return;
     G::isCheckedGameStartUpPopup = true;
-    // Releasing the stage map (StageManager::isPicMove, the scroll) lands with "Lobby II".
+    if (StageManager* stages = StageManager::Existing()) {
+        stages->isPicMove = false;
+        stages->SetStageScrollEnable(true);
+    }
     OrderingStartUpPopups();
 }
 
@@ -509,11 +515,13 @@ void Lobby::OnMapShowButtonClick() {
 }
 
 void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
-    // The marker walk (StageManager::isPicMove), the pre-level popup's tween
-    // (LevelInfoPopup::IsTweening), the bunny quest popup's tween and a pending league rejoin
-    // refuse too; they land with "Lobby II", "Quests and the daily mission" and "Leagues...".
-    if (level > G::GameMaxLevel) return;
-    // StageManager::moveNextLevelFlag = false lands with "Lobby II".
+    // The bunny quest popup's tween and a pending league rejoin refuse too; they land with
+    // "Quests and the daily mission" and "Leagues...".
+    StageManager* stages = StageManager::Existing();
+    if (level > G::GameMaxLevel || (stages && stages->isPicMove)) return;
+    if (const auto shown = engine::FindObjectsOfType<LevelInfoPopup>(); !shown.empty() && shown.front()->IsTweening())
+        return;
+    if (stages) stages->moveNextLevelFlag = false;
     if (NetworkManager* network = Net()) network->ShowLoadingAnimation(false, false);
     G::NowPlayLevel = level;
     G::NowPlayLevelSuccess = false;
@@ -532,7 +540,17 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     D::Add(D::POPUP_LEVELINFO);
     CheckQuestPopup();
     CheckStarterpackPopup();
-    // The league popup kept back by the walk (StageManager::leaguePopupNum) lands with "Lobby II".
+    // The league popup kept back by the walk.
+    switch (stages ? stages->leaguePopupNum : -1) {
+    case 2:
+        D::Add(D::POPUP_LEAGUERANKING);
+        // NetworkManager::RequestLeagueRank lands with "Leagues and the one-clear streak's popups".
+        engine::Debug::Log("[Lobby] league ranking after the walk: NetworkManager::RequestLeagueRank is not in this build yet");
+        break;
+    case 1: D::Add(D::POPUP_LEAGUESTARTINFORM); break;
+    case 0: D::Add(D::POPUP_LEAGUEREWARD); break;
+    default: break;
+    }
     CheckReviewPopup();
     const FacebookManager* social = FacebookManager::Instance();
     if (isShowFBLogin && social && social->isFirstAppEvent && !social->isFBLogin) {
@@ -543,7 +561,9 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
     if (G::oneClearInfo.IsAvailable() && G::oneClearInfo.stepUp.isStepUp && !GameUtils::IsUserReachedMaxLevel())
         D::Add(D::POPUP_ONE_CLEAR);
-    // The item tutorials (StageManager::CheckItemTutorial) land with "Lobby II".
+    if (stages)
+        for (ITEM_TYPE item : {ITEM_TYPE::PUNCH_GUN, ITEM_TYPE::DART_HOR, ITEM_TYPE::DART_VER, ITEM_TYPE::SHUFFLE})
+            stages->CheckItemTutorial(static_cast<int>(item));
 }
 
 void Lobby::CheckStarterpackPopup() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "board/BoardTemplates.h"
+#include "board/IngameImageManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/popup/PopupLayout.h"
@@ -11,9 +13,15 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/Scene.h"
+#include "core/ui/DynamicScrollRect.h"
+#include "core/ui/ImageManager.h"
+#include "engine/Templates.h"
 #include "engine/UIControls.h"
 #include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
+#include "lobby/Stage.h"
+#include "lobby/StageManager.h"
+#include "lobby/StageRectOcclusion.h"
 
 namespace {
 
@@ -76,6 +84,36 @@ engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, 
     return button;
 }
 
+// The level map: a list of stage pages growing upwards, its positioner and its manager on one object.
+void BuildStageMap(engine::GameObject& mapArea) {
+    if (!engine::Templates::Has(Stage::kTemplateName)) StageManager::RegisterTemplates();
+    if (ImageManager* images = ImageManager::Instance(); images && images->LobbYBackGroundImage.empty())
+        for (int i = 0; i < 8; ++i) images->LobbYBackGroundImage.push_back("lobby_stage_bg_" + std::to_string(i));
+
+    engine::GameObject* scroll = engine::GameObject::CreateUI("StageScroll", &mapArea);
+    PopupLayout::Stretch(*scroll);
+    scroll->AddComponent<engine::RectMask2D>();
+    AddImage(*scroll, "lobby_stage_scroll", true); // takes the drags
+    engine::GameObject* content = engine::GameObject::CreateUI("Content", scroll);
+    engine::RectData& rect = content->transform().rectData();
+    rect.anchorMin = {0.f, 0.f};
+    rect.anchorMax = {1.f, 0.f};
+    rect.pivot = {0.5f, 0.f};
+    rect.sizeDelta = {0.f, 2048.f};
+
+    auto* list = scroll->AddComponent<DynamicScrollRectVerticalReverse>();
+    list->content = content;
+    list->movementType = engine::ScrollRect::MovementType::Clamped;
+    auto* positioner = scroll->AddComponent<StageRectOcclusion>();
+    positioner->_scrollRect = list;
+    auto* map = scroll->AddComponent<StageManager>();
+    map->stageScroll = list;
+    map->stageRectOcclusion = positioner;
+    map->levelballSpriteList = {"levelball_locked",   "levelball_open",   "levelball_grade_0", "levelball_grade_1",
+                                "levelball_grade_2", "levelball_grade_3", "levelball_grade_4"};
+    StageManager::MarkBuiltByScene(*scroll);
+}
+
 } // namespace
 
 void LobbyScene::Register() { engine::SceneManager::RegisterScene(std::string(Lobby::kSceneName), Build); }
@@ -93,6 +131,7 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     PopupLayout::Stretch(*mapArea);
     AddImage(*mapArea, "lobby_bg");
     lobby->levelMap = mapArea;
+    BuildStageMap(*mapArea);
     engine::GameObject* treasure = Hidden(engine::GameObject::CreateUI("TreasureMap", canvas));
     PopupLayout::Stretch(*treasure);
     AddImage(*treasure, "lobby_treasure_bg");
@@ -221,4 +260,8 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->LoadingTextAni = loadingText;
 
     Lobby::MarkBuiltByScene(*canvas);
+
+    // The goal icons of the pre-level popup come from the board's sprite tables.
+    auto* images = engine::GameObject::Create("IngameImageManager")->AddComponent<IngameImageManager>();
+    BoardTemplates::FillSprites(*images);
 }

@@ -13,9 +13,9 @@
 #include "engine/Debug.h"
 #include "engine/Pool.h"
 #include "engine/Renderers.h"
-#include "engine/Templates.h"
 #include "engine/Time.h"
 #include "lobby/MiniMapSlot.h"
+#include "lobby/StageManager.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -24,7 +24,6 @@ namespace {
 using G = GameGlobalData;
 
 constexpr int kLevelsPerStage = 15;
-constexpr const char* kStagePool = "PoolManager_Stage";
 constexpr float kPanelWidth = 420.f;
 constexpr float kPanelHeight = 780.f;
 constexpr float kListHeight = 520.f; // nine rows cover it with two to spare and the start offset
@@ -62,9 +61,6 @@ float MiniMap::Curve::Evaluate(float time) const {
 }
 
 MiniMap* MiniMap::Build(engine::GameObject& canvas) {
-    if (!engine::Templates::Has(MiniMapSlot::kTemplateName))
-        engine::Templates::Register(std::string(MiniMapSlot::kTemplateName), &MiniMapSlot::BuildTemplate);
-
     engine::GameObject* root = engine::GameObject::CreateUI("MiniMap", &canvas);
     PopupLayout::Stretch(*root);
     auto* own = root->AddComponent<engine::Canvas>();
@@ -156,7 +152,7 @@ void MiniMap::Initialize() {
     }
     listSlots.clear();
     std::vector<engine::GameObject*> rows;
-    engine::Pool& pool = engine::PoolManager::Pools(kStagePool);
+    engine::Pool& pool = engine::PoolManager::Pools(StageManager::kPoolName);
     for (int n = 1; n <= kMaxSlots; ++n) {
         const int stage = totalStage - n + 1;
         if (stage < 1) break;
@@ -297,9 +293,11 @@ void MiniMap::OnHomeButtonClick() {
 void MiniMap::OnSlotMoveToClick(int targetStage, bool isOnHome) {
     if (isPlayingAnim || IsScrolling()) return;
     isPlayingAnim = true;
-    // wired at merge: StageManager::stageRectOcclusion->StopLerp(), StageManager::JumpToStage(targetStage, isOnHome)
-    engine::Debug::Log("[MiniMap] level map jump to stage " + std::to_string(targetStage) +
-                       (isOnHome ? " (home)" : ""));
+    // A stage outside the map leaves it where it is; the panel closes all the same.
+    if (StageManager* stages = StageManager::Existing()) {
+        stages->StopLerp();
+        stages->JumpToStage(targetStage, isOnHome);
+    }
     SendEvent("2", targetStage);
     if (bOpenByContest) G::crystalMiniMapStage = targetStage;
     isPlayingAnim = false;
@@ -307,6 +305,6 @@ void MiniMap::OnSlotMoveToClick(int targetStage, bool isOnHome) {
 }
 
 int MiniMap::LevelMapStage() const {
-    // wired at merge: StageManager::stageRectOcclusion->CurrentStage
-    return playerLastStage;
+    const StageManager* stages = StageManager::Existing();
+    return stages ? stages->CurrentStage() : 0;
 }

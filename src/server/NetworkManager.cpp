@@ -25,9 +25,11 @@
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "events/MetaContentsManager.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "server/InternetReachabilityWatcher.h"
 #include "server/OfflineDataManager.h"
+#include "session/ComtinuePopup.h"
 #include "session/IngameStateManager.h"
 #include "social/FacebookManager.h"
 #include "social/HWShareConditionManager.h"
@@ -553,6 +555,10 @@ std::vector<LeagueRewardInfo_Json>* NetworkManager::leagueRewardInfo() const {
 }
 std::vector<LeagueResultInfo_Json>* NetworkManager::leagueResultInfo() const {
     return View(&UserGameDataContainer::leagueResultInfo);
+}
+
+std::vector<TutorialInfo_Json>* NetworkManager::tutorialList() const {
+    return View(&UserGameDataContainer::tutorialList);
 }
 
 std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
@@ -1104,9 +1110,14 @@ void NetworkManager::GetLevelCollectData(int gid) {
     SendCommand(
         engine::DumpJson(Command("get_game_collect_data", 0, params)),
         [](const engine::HttpRequest&, const std::string&, int) {
-            // LevelInfoPopup::InitGoal (the server's goals on the open pre-level popup) lands with the lobby.
+            // Reading the reply's goal text for LevelInfoPopup::InitGoal lands with "Server protocol II".
         },
-        [](int) {}, "");
+        [gid](int) {
+            // Without the server's goals the open pre-level popup shows the level record's.
+            if (POPUP_DEFINE::POPUP_STATE() != POPUP_DEFINE::POPUP_LEVELINFO) return;
+            if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->InitGoal(gid, std::nullopt);
+        },
+        "");
 }
 
 void NetworkManager::GetNewOneClearData() {
@@ -2132,7 +2143,12 @@ void NetworkManager::ItemBuy(int iid, int bundleId, const std::string& buyType) 
         engine::Debug::LogError("[Sync] BuyItem");
         // The purchase goes out after the replay whichever way it ends: a failed replay (or
         // none, without an account) must not swallow the purchase and leave the wait up.
-        offline->SyncOfflineData([this](bool) { PostItemBuy(tempItemBuy); }, [this] { PostItemBuy(tempItemBuy); });
+        // A failed replay has taken the wait display down; the purchase puts it back up.
+        offline->SyncOfflineData([this](bool) { PostItemBuy(tempItemBuy); },
+                                 [this] {
+                                     ShowLoadingAnimation(true, true);
+                                     PostItemBuy(tempItemBuy);
+                                 });
         return;
     }
     PostItemBuy(engine::DumpJson(batch));
@@ -2164,8 +2180,12 @@ void NetworkManager::OnItemBuyReply(std::string_view body, const std::string& cm
         switch (POPUP_DEFINE::POPUP_STATE()) {
         case POPUP_DEFINE::POPUP_CONTINUE:
             // Five moves only for a purchase the server granted; otherwise the offer is made again.
-            // wired at merge: ComtinuePopup::Close1() on success, ComtinuePopup::OnItemBuyFailed() otherwise
-            NotBuilt(success ? "ComtinuePopup::Close1" : "ComtinuePopup::OnItemBuyFailed");
+            if (ComtinuePopup* offer = ComtinuePopup::Instance()) {
+                if (success)
+                    offer->Close1();
+                else
+                    offer->OnItemBuyFailed();
+            }
             break;
         case POPUP_DEFINE::POPUP_INGAMEITEMSHOP:
             // ItemShopPopup::OnItemBuySuccessed / ItemShopPopup::Close lands with "Shops".
@@ -2243,8 +2263,7 @@ void NetworkManager::OnItemBuyFailed(int code) {
             NotBuilt("ItemShopPopup::OnItemBuyFailed");
         } else if (shown == POPUP_DEFINE::POPUP_CONTINUE) {
             // The offer must not stay waiting for a purchase that is over: it is made again.
-            // wired at merge: ComtinuePopup::OnItemBuyFailed()
-            NotBuilt("ComtinuePopup::OnItemBuyFailed");
+            if (ComtinuePopup* offer = ComtinuePopup::Instance()) offer->OnItemBuyFailed();
         }
     } else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) {
         // LobbyItemShopPopup::OnItemBuyFailed lands with "Shops".

@@ -31,6 +31,7 @@
 #include "core/records/ReplyRecords.h"
 #include "core/records/ShopRecords.h"
 #include "core/records/TreasureRecords.h"
+#include "core/records/TutorialRecords.h"
 #include "core/records/UserInfo.h"
 #include "core/records/WelcomebackRecords.h"
 #include "engine/HttpClient.h"
@@ -223,6 +224,7 @@ public:
     void set_receiveHWShareReward(int received);
 
     std::vector<GameInfo_Json>* levelInfoList() const;   // the level records, index level - 1
+    std::vector<TutorialInfo_Json>* tutorialList() const; // the tutorial rows of the game data
     // The quest board: each null before any game data and while the server sent none;
     // a setter given none makes that part absent.
     std::vector<QuestInfo_Json>* questInfoList() const;

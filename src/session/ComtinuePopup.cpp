@@ -199,6 +199,7 @@ void ComtinuePopup::BuildTemplate(engine::GameObject& root) {
 
 void ComtinuePopup::ShowPopup() {
     if (isTween) return;
+    engine::Debug::Log("[POPUP] ComtinuePopup::ShowPopup");
     ShowCoinCounter(false);
     if (const int price = Move5Price(); price >= 0) {
         if (engine::Text* text = coinText.get()) text->text = std::to_string(price);
@@ -277,8 +278,11 @@ void ComtinuePopup::ClickFreeMoveButton() {
 }
 
 void ComtinuePopup::Close1() {
-    // The purchase keeps isTween up; any other animation still runs to its own end.
-    if (isTween && !isBuying_) return;
+    // Only a purchase sent from this offer is granted here; the purchase kept isTween up.
+    if (!isBuying_) {
+        engine::Debug::LogWarning("[Continue] a purchase outcome without a pending purchase: nothing granted");
+        return;
+    }
     isTween = false;
     if (!BeginClose(&ComtinuePopup::TweenCompClose1)) isBuying_ = false;
 }

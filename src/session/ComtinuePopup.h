@@ -82,7 +82,7 @@ public:
     // The close button: the advertisement offer once per level load, else the failure.
     void Close();
     // The purchase of the five moves succeeded (the item-purchase reply, while 16 is on
-    // screen): closes and grants them.
+    // screen): closes and grants them. Ignored without a purchase pending from this offer.
     void Close1();
     // The purchase failed or its reply could not be read: nothing is granted and the offer
     // is shown again (after the connection popup when offline), so the player can retry or leave.

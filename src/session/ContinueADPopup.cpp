@@ -58,6 +58,7 @@ void ContinueADPopup::BuildTemplate(engine::GameObject& root) {
 
 void ContinueADPopup::ShowPopup() {
     if (isTween) return;
+    engine::Debug::Log("[POPUP] ContinueADPopup::ShowPopup");
     ShowCoinCounter(false);
     if (const int price = Move5Price(); price >= 0)
         if (engine::Text* text = FreeCoinText.get()) text->text = std::to_string(price);

@@ -22,6 +22,7 @@
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
 #include "economy/LifeManager.h"
+#include "lobby/LevelInfoPopup.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
 #include "engine/KeyValueStore.h"
@@ -1046,7 +1047,9 @@ void IngameStateManager::UpdateCoinUI() {
 
 void IngameStateManager::ShowQueuedPopup(int popupID) {
     switch (popupID) {
-    case D::POPUP_LEVELINFO: NotBuilt("LevelInfoPopup::ShowPopup"); break; // lands with "Lobby II"
+    case D::POPUP_LEVELINFO:
+        if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->ShowPopup(G::NowPlayLevel);
+        break;
     case D::POPUP_COINSHOP:
         if (!Online()) {
             ShowConnectionLost();
@@ -1060,7 +1063,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (Online()) {
             NotBuilt("InGameInvitePopup::ShowPopup"); // lands with "Social II"
         } else {
-            NotBuilt("LevelInfoPopup::Close2"); // lands with "Lobby II"
+            if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close2();
             D::Add(D::POPUP_LEVELINFO);
             D::Add(D::POPUP_CONNECTION);
         }
@@ -1128,7 +1131,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // The continue offers and the loss warnings (16, 37, 97, 98) have no row: a continue is
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
-        {D::POPUP_LEVELINFO, "LevelInfoPopup::Close"},                         // lands with "Lobby II"
         {D::POPUP_COINSHOP, "PackageCoinShop::Close"},                         // lands with "Shops"
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
         {D::POPUP_LIFESHOP, "InGameLifeShopPopup::Close"},                     // lands with "Lobby III"
@@ -1153,6 +1155,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
         {D::POPUP_OUT_OF_MOVE_AD, "OutOfMoveAdPopup::OnClickClose"},           // lands with "Level session III"
     };
+    if (popupID == D::POPUP_LEVELINFO) {
+        if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+        return;
+    }
     if (popupID == D::POPUP_CONNECTION) {
         if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();
         return;

@@ -709,6 +709,18 @@ void FacebookManager::SendAppEventItemSpend(int currentLevel, std::string_view w
     SendAppEvent("CRYSTAL_TROPHY_ITEM_SPEND_M", 0.f, parameters);
 }
 
+void FacebookManager::SendAppEventStartItem(std::string_view useC, std::string_view buyC, std::string_view useCh,
+                                            std::string_view buyCh, std::string_view useETC, std::string_view buyETC) {
+    EventParameters parameters;
+    parameters.Set("INDUCEMENT_USE_CLICKED", std::string(useC));
+    parameters.Set("INDUCEMENT_BUY_CLICKED", std::string(buyC));
+    parameters.Set("INDUCEMENT_USE_CHECKED", std::string(useCh));
+    parameters.Set("INDUCEMENT_BUY_CHECKED", std::string(buyCh));
+    parameters.Set("INDUCEMENT_USE_ETC_CHECKED", std::string(useETC));
+    parameters.Set("INDUCEMENT_BUY_ETC_CHECKED", std::string(buyETC));
+    SendAppEvent("START_ITEM_USE_INDUCEMENT_M_2", 0.f, parameters);
+}
+
 void FacebookManager::SendAppEventCrystalComplete(int currentLevel, int totalBronze, int totalSilver, int totalGold,
                                                   int totalCrystal, std::string_view rewardType,
                                                   std::string_view rewardSpecific, std::string_view accessedBy) {

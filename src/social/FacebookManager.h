@@ -180,6 +180,10 @@ public:
     void SendAppEventFailSkip(std::string_view clickinfo);
     // "CRYSTAL_TROPHY_ITEM_SPEND_M": an item spent at a level, in a trophy challenge.
     void SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID);
+    // "START_ITEM_USE_INDUCEMENT_M_2": the start-item advice's outcome, one text per column
+    // ("NULL" where the moment has nothing to say).
+    void SendAppEventStartItem(std::string_view useC, std::string_view buyC, std::string_view useCh,
+                               std::string_view buyCh, std::string_view useETC, std::string_view buyETC);
     // "CRYSTAL_TROPHY_COMPLETED_M": a cleared crystal-trophy challenge, once its medal points
     // are known, with the player's trophy totals and how the challenge was opened.
     void SendAppEventCrystalComplete(int currentLevel, int totalBronze, int totalSilver, int totalGold,

@@ -543,7 +543,9 @@ TEST_F(PlayerEventCatalogueTest, TheLifeStoreStepsTheFirstZeroLifeAndTheGuestSha
                                          "LEVEL_LAST_PLAYED", "COUNT_FAIL_STREAK"};
         if (text) keys.insert(keys.begin(), "STEP");
         EXPECT_EQ(Keys(Only().parameters), keys);
-        if (text) EXPECT_EQ(At(Only().parameters, "STEP"), EventValue(Text(text)));
+        if (text) {
+            EXPECT_EQ(At(Only().parameters, "STEP"), EventValue(Text(text)));
+        }
     }
 
     sdk->events.clear();

@@ -17,6 +17,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
@@ -110,12 +111,18 @@ TEST_F(LobbyRunTest, AReturningPlayerReachesTheLobbyFromTheTitle) {
     EXPECT_TRUE(lobby->LobbyStartComplete);
     EXPECT_EQ(G::CURRENT_SCENE, G::LOBBY_SCENE);
     EXPECT_EQ(G::listGameStartUpPopupIDs, (std::vector<int>{1, 36}));
-    // The start-up order put the level popup for level 5 first; its class comes with "Lobby II".
+    // The start-up order put the level popup for level 5 first.
     EXPECT_EQ(G::NowPlayLevel, 5);
-    EXPECT_TRUE(engine::Debug::HasLine("[POPUP] Showpopup 1 : LevelInfoPopup is not in this build yet"));
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_LEVELINFO);
+    ASSERT_NE(LevelInfoPopup::Instance(), nullptr);
+    EXPECT_EQ(LevelInfoPopup::Instance()->nowLevel, 5);
     EXPECT_EQ(lobby->textCoin->text, "321");
     EXPECT_EQ(lobby->textLifeCount->text, std::to_string(LifeManager::Instance()->life));
 
+    h.RunSeconds(1.0);
+    h.PressBack();
+    h.RunSeconds(1.0);
+    EXPECT_EQ(D::POPUP_STATE(), 0) << "the back key closes the pre-level popup";
     h.PressBack();
     h.RunSeconds(1.0);
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_QUIT) << "nothing on screen: the back key opens the quit popup";

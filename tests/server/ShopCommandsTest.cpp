@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,13 @@ protected:
         network->ItemBuy(iid, bundle, "normal");
         return PumpUntil([this] { return network->itemBuyHash.empty(); });
     }
-    std::vector<std::string> EventNames() const {
+    // The purchase events among everything the sink got, in order.
+    std::vector<std::string> PurchaseEvents() const {
+        static const std::set<std::string> purchase = {"ITEM_SPEND_M_1", "COIN_CONSUMED_M_1",
+                                                       "CRYSTAL_TROPHY_ITEM_BUY_M", "MOVE_PACK_PURCHASED_M"};
         std::vector<std::string> names;
-        for (const auto& event : sdk->events) names.push_back(event.name);
+        for (const auto& event : sdk->events)
+            if (purchase.count(event.name)) names.push_back(event.name);
         return names;
     }
     const testing_support::ScriptedSocialNetwork::LoggedEvent* Event(const std::string& name) const {
@@ -83,10 +88,19 @@ protected:
         for (const auto& [key, value] : params.items()) keys.push_back(key);
         return keys;
     }
-    // The last POST's commands.
-    std::vector<testing_support::GameServerDouble::Command> LastEnvelope() const {
+    // The commands of the last POST that began with `cmd` (the game posts analytics meanwhile).
+    std::vector<testing_support::GameServerDouble::Command> LastEnvelope(const std::string& cmd) const {
         const auto envelopes = server.Envelopes();
-        return envelopes.empty() ? std::vector<testing_support::GameServerDouble::Command>{} : envelopes.back();
+        for (auto it = envelopes.rbegin(); it != envelopes.rend(); ++it)
+            if (!it->empty() && it->front().cmd == cmd) return *it;
+        return {};
+    }
+    // Every command name the server got, analytics left out.
+    std::vector<std::string> GameCommands() const {
+        std::vector<std::string> names;
+        for (const std::string& name : server.CommandNames())
+            if (name != "appevent" && name != "appevent_server") names.push_back(name);
+        return names;
     }
 
     testing_support::ScopedSocialNetwork sdk;
@@ -120,9 +134,8 @@ TEST_F(ShopCommandsTest, AnItemPurchaseSendsTheBatchWithItsParamsAndANewHash) {
         const std::string hash = network->itemBuyHash;
         ASSERT_TRUE(PumpUntil([this] { return network->itemBuyHash.empty(); }));
 
-        const auto commands = LastEnvelope();
+        const auto commands = LastEnvelope("item_buy");
         ASSERT_EQ(commands.size(), 3u);
-        EXPECT_EQ(commands[0].cmd, "item_buy");
         EXPECT_EQ(commands[1].cmd, "user_info");
         EXPECT_EQ(commands[2].cmd, "user_item");
         EXPECT_EQ(commands[2].id, 2);
@@ -135,7 +148,9 @@ TEST_F(ShopCommandsTest, AnItemPurchaseSendsTheBatchWithItsParamsAndANewHash) {
         EXPECT_EQ(p["bundle_id"], c.bundle);
         EXPECT_EQ(p["champ"], c.champ ? "1" : "0");
         EXPECT_EQ(p["buy_type"], "recommended");
-        if (c.crystal) EXPECT_EQ(p["crystal"], *c.crystal);
+        if (c.crystal) {
+            EXPECT_EQ(p["crystal"], *c.crystal);
+        }
         EXPECT_EQ(p["gid"], c.gid);
         EXPECT_EQ(p["hash"], hash);
         EXPECT_TRUE(std::regex_match(hash, uuid)) << hash;
@@ -230,18 +245,18 @@ TEST_F(ShopCommandsTest, TheOfflineQueueIsReplayedBeforeThePurchaseWhicheverWayT
         if (c.replayReply) server.QueueRaw(*c.replayReply);
 
         ASSERT_TRUE(Buy(6, 1));
-        EXPECT_EQ(server.CommandNames(),
+        EXPECT_EQ(GameCommands(),
                   (std::vector<std::string>{"game_offline_sync", "item_buy", "user_info", "user_item"}));
         EXPECT_TRUE(engine::Debug::HasLine("[Sync] BuyItem"));
         EXPECT_EQ(queue->IsOfflineDataExist(), c.queueKept);
-        EXPECT_EQ(LastEnvelope()[0].params["hash"], engine::ParseJson(network->tempItemBuy).value()[0]["params"]["hash"]);
+        EXPECT_EQ(LastEnvelope("item_buy")[0].params["hash"], engine::ParseJson(network->tempItemBuy).value()[0]["params"]["hash"]);
         EXPECT_FALSE(network->isNetWorking);
     }
     // Without an account no replay starts; the purchase still goes out and is refused.
     LocalDataManager::Instance()->SetHVUID("none");
     server.ClearRecord();
     ASSERT_TRUE(Buy(6, 1));
-    EXPECT_EQ(server.CommandNames(), (std::vector<std::string>{"item_buy", "user_info", "user_item"}));
+    EXPECT_EQ(GameCommands(), (std::vector<std::string>{"item_buy", "user_info", "user_item"}));
     EXPECT_FALSE(network->isNetWorking);
 }
 
@@ -275,7 +290,7 @@ TEST_F(ShopCommandsTest, ThePurchaseAnalyticsFollowTheItem) {
         const int moveCount = GameGlobalData::move5ItemCount;
         ASSERT_TRUE(Buy(c.iid, c.bundle));
 
-        EXPECT_EQ(EventNames(), c.events);
+        EXPECT_EQ(PurchaseEvents(), c.events);
         if (c.consumedText) {
             const auto* consumed = Event("COIN_CONSUMED_M_1");
             ASSERT_NE(consumed, nullptr);
@@ -328,9 +343,8 @@ TEST_F(ShopCommandsTest, LivesAreRefilledOnlyWhenTheServerGrantedThem) {
         EXPECT_TRUE(network->heartBuyHash.empty());
         EXPECT_FALSE(network->isNetWorking);
     }
-    const auto commands = LastEnvelope();
+    const auto commands = LastEnvelope("life_buy");
     ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[0].cmd, "life_buy");
     EXPECT_EQ(commands[0].params["iid"], 1);
     EXPECT_EQ(commands[1].cmd, "user_info");
 }
@@ -347,8 +361,13 @@ TEST_F(ShopCommandsTest, TheCoinSaleIsSavedWithTheGameDataAndAFailureKeepsIt) {
     EXPECT_EQ(GameDataManager::GameData()->coinSaleList[0].coin, 1500);
     EXPECT_EQ(network->coinSaleResult.coinSaleList.size(), 1u);
     // Sent alone, as one command object.
-    const auto requests = server.loopback().Requests();
-    EXPECT_TRUE(engine::ParseJson(requests.back().Field("commands")).value().is_object());
+    bool sentAlone = false;
+    for (const auto& request : server.loopback().Requests()) {
+        const engine::JsonResult<engine::Json> commands = engine::ParseJson(request.Field("commands"));
+        if (commands.ok() && commands.value().is_object() && commands.value().value("cmd", "") == "get_coin_sale")
+            sentAlone = true;
+    }
+    EXPECT_TRUE(sentAlone);
 
     for (const Reply& reply : {Reply::Status(500), Reply::Json(R"([{"success":true,"id":0,"result":"nonsense"}])")}) {
         engine::Debug::ClearCapturedLines();
@@ -471,12 +490,16 @@ TEST_F(ShopCommandsTest, AFreePackageClaimEndsInExactlyOneCallbackAndReportsEver
         EXPECT_EQ(user().coin, c.coinsAfter);
         const auto* failed = Event("IAP_FAILED_M");
         EXPECT_EQ(failed != nullptr, c.reason.has_value());
-        if (failed && c.reason) EXPECT_EQ(*failed->parameters.Find("reason"), platform::EventValue(*c.reason));
+        if (failed && c.reason) {
+            EXPECT_EQ(*failed->parameters.Find("reason"), platform::EventValue(*c.reason));
+        }
         const auto* first = Event("FIRST_TIME_PURCHASE");
         EXPECT_EQ(first != nullptr, !c.reason);
-        if (first) EXPECT_EQ(*first->parameters.Find("HOW_MANY_COIN"), platform::EventValue(50));
+        if (first) {
+            EXPECT_EQ(*first->parameters.Find("HOW_MANY_COIN"), platform::EventValue(50));
+        }
     }
-    const auto commands = LastEnvelope();
+    const auto commands = LastEnvelope("buy_labor_package");
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(Keys(commands[0].params),
               (std::vector<std::string>{"hv_uid", "device", "version", "purchase_type", "pid"}));

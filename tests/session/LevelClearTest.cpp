@@ -7,6 +7,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "session/ComtinuePopup.h"
 #include "session/IngameUIManager.h"
 #include "session/LevelClearText.h"
 
@@ -202,7 +203,9 @@ TEST_F(LevelClearTest, TheDeveloperButtonsDecideTheLevel) {
     ASSERT_TRUE(h.PressButton(PathOf(ui->btnTempFail.get())));
     EXPECT_EQ(state.GetGameState(), GAME_STATE::FAIL);
     EXPECT_GE(FramesUntilLine("ComtinuePopup::ShowPopup"), 40);
-    state.Add3MoveCountWatchAD();
+    h.RunSeconds(0.6);
+    ComtinuePopup::Instance()->ClickFreeMoveButton(); // the offer closes before play resumes
+    h.RunSeconds(0.6);
     ASSERT_TRUE(h.PressButton(PathOf(ui->btnTempClear.front().get())));
     EXPECT_EQ(state.GetGameState(), GAME_STATE::CLEAR);
     EXPECT_EQ(state.GetScore(), 1500) << "the gold threshold";

@@ -19,6 +19,7 @@
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "server/NetworkManager.h"
+#include "session/ComtinuePopup.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "session/InGameLoadingPopup.h"
@@ -105,15 +106,14 @@ TEST_F(LevelRoadTest, ANewPlayersClearedLevelReportsAndGoesStraightOnToTheNextLe
         SCOPED_TRACE("level " + std::to_string(level));
         server.ClearRecord();
         StartAt(level);
-        // Out of moves, the bot buys the continue (as the continue offer would after a coin purchase).
+        // Out of moves, the player takes the free continue of these early levels.
         ASSERT_TRUE(PumpUntil(
             [&] {
                 IngameStateManager* state = IngameStateManager::Instance();
                 if (state && state->GetGameState() == GAME_STATE::FAIL &&
-                    engine::Debug::HasLine("ComtinuePopup::ShowPopup")) {
-                    engine::Debug::ClearCapturedLines();
-                    state->Add5MoveCountUsingCoin();
-                }
+                    POPUP_DEFINE::GetNowPopupState() == POPUP_DEFINE::POPUP_CONTINUE)
+                    if (ComtinuePopup* offer = ComtinuePopup::Instance(); offer && !offer->isTween)
+                        offer->ClickFreeMoveButton();
                 // Two posts in flight: the result and the next start may arrive in either order.
                 return Commands("game_start", level + 1) > 0 && Commands("game_end", level) > 0;
             },

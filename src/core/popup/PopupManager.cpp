@@ -20,6 +20,7 @@
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
 #include "lobby/ItemUnLockPopup.h"
+#include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
 #include "server/ConnetionPopup.h"
@@ -59,6 +60,18 @@ void HideMiniMap() {
     if (Lobby* lobby = Lobby::Existing())
         if (MiniMap* map = lobby->map.get()) map->HideMap();
 }
+// The pre-level popup opens for the level being started; none is set before a level start.
+void ShowLevelInfo() {
+    if (GameGlobalData::NowPlayLevel == 0) return;
+    if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->ShowPopup(GameGlobalData::NowPlayLevel);
+}
+// The back key leaves a running tutorial alone.
+void CloseLevelInfo() {
+    LevelInfoPopup* popup = LevelInfoPopup::Instance();
+    if (!popup) return;
+    if (const UILevelInfo* view = popup->uiLevelInfo.get(); view && view->IsActiveTutorial()) return;
+    popup->Close();
+}
 
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
 void ShowGachaTutorial() {
@@ -74,7 +87,7 @@ struct PopupRoute {
 
 // Showpopup. The rows of classes still to come keep their place and the class they wait for.
 constexpr PopupRoute kShowRoutes[] = {
-    {D::POPUP_LEVELINFO, "LevelInfoPopup", nullptr}, // nothing while NowPlayLevel is 0
+    {D::POPUP_LEVELINFO, "LevelInfoPopup", ShowLevelInfo},
     // With internet: the offers before the coin shop (ShowBeforeCoinshop) first, then
     // PackageCoinShop or CoinShopPopup by showNewCoinShop.
     {D::POPUP_COINSHOP, "CoinShopPopup", nullptr, true},
@@ -150,7 +163,7 @@ constexpr PopupRoute kShowRoutes[] = {
 // ClosePopup, for the back key. The continue offers have no row: a continue is decided
 // with their buttons.
 constexpr PopupRoute kCloseRoutes[] = {
-    {D::POPUP_LEVELINFO, "LevelInfoPopup", nullptr}, // nothing while UILevelInfo::IsActiveTutorial
+    {D::POPUP_LEVELINFO, "LevelInfoPopup", CloseLevelInfo},
     {D::POPUP_COINSHOP, "CoinShopPopup", nullptr},   // PackageCoinShop by showNewCoinShop
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
@@ -247,6 +260,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
         TemplateOf<ItemUnLockPopup>(),
+        TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
 
