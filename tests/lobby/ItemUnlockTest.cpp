@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "lobby/ItemUnLockPopup.h"
+#include "lobby/StageManager.h"
 #include "support/EngineHarness.h"
 
 namespace {
@@ -99,6 +100,21 @@ TEST_F(ItemUnlockTest, ClosingQueuesThePreLevelPopupOnce) {
         EXPECT_EQ(D::listPopup, c.queuedAfter);
         EXPECT_TRUE(blocker->activeSelf()) << "the pre-level popup opens over the blocker";
     }
+}
+
+TEST_F(ItemUnlockTest, TheCloseWaitsForTheMarkersWalk) {
+    StageManager* stages = engine::GameObject::Create("StageMap")->AddComponent<StageManager>();
+    stages->setEnabled(false); // its scene start is not needed here
+    ItemUnLockPopup& popup = Open(3);
+    h.RunSeconds(1.0);
+    stages->isPicMove = true;
+    popup.Close();
+    h.RunSeconds(1.0);
+    EXPECT_TRUE(popup.Switch->activeSelf()) << "refused while the marker walks";
+    stages->isPicMove = false;
+    popup.Close();
+    h.RunSeconds(1.0);
+    EXPECT_FALSE(popup.Switch->activeSelf());
 }
 
 TEST_F(ItemUnlockTest, NoItemToPresentGoesStraightToThePreLevelPopup) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "analytics/consent/GoogleFamilyPolicyManager.h"
 #include "analytics/events/PerformanceChecker.h"
 #include "app/LoopRun.h"
 #include "core/GameGlobalData.h"
@@ -15,6 +16,7 @@
 #include "economy/LifeManager.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
 #include "engine/Scene.h"
@@ -76,16 +78,18 @@ protected:
 
     // Boots a harness over the kept data folder and runs the loop until it ends or `limit`
     // seconds of game time have passed.
-    autoplay::LoopRun* RunLoop(testing_support::EngineHarness& h, double limit) {
+    autoplay::LoopRun* RunLoop(testing_support::EngineHarness& h, double limit,
+                               const std::string& script = "title-guest.script") {
         GameStart::RegisterScenes();
         GamePlayScene::Register();
         sdk->Init([] {}, [](bool) {});
         autoplay::LoopRun* run = autoplay::LoopRun::Launch(8); // a seed whose bot clears level 4
         run->stallSeconds = 20.0;
+        run->sceneStallSeconds = 30.0;
         run->onScreenshot = [this](const std::string& name) { shots.push_back(name); };
         engine::SceneManager::LoadScene(GameStart::kSceneName);
         std::string error;
-        auto steps = InputScript::Load(std::string(DORVANE_SCRIPT_DIR) + "/title-guest.script", &error);
+        auto steps = InputScript::Load(std::string(DORVANE_SCRIPT_DIR) + "/" + script, &error);
         EXPECT_TRUE(steps) << error;
         InputScript::Run(steps.value_or(std::vector<InputScript::Step>{}));
         const int frames = static_cast<int>(limit * 60.0);
@@ -170,6 +174,46 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     ASSERT_NE(user, nullptr);
     // Offline the level reached moves past 4 with the clear popup; the early levels' steps are kept.
     EXPECT_GE(user->game_level, Online() ? 5 : 4) << "the levels cleared before the restart stay cleared";
+}
+
+// A returning player at level 5 on the double: the title hands over to the lobby, which opens the
+// pre-level popup for level 5, and the script presses its play button once it is there.
+TEST_P(LoopRunTest, AReturningPlayerGoesFromTheTitleToThePreLevelPopupsPlay) {
+    if (!Online()) GTEST_SKIP() << "a returning player is known to the server";
+    const std::string id = server.CreateAccount();
+    server.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
+    // The start-up order puts the pre-level popup first.
+    server.Handle("game_init_v2",
+                  [](const testing_support::GameServerDouble::Command&,
+                     testing_support::GameServerDouble::Account* account) -> engine::Json {
+                      engine::Json user = engine::Json::object();
+                      user["hv_uid"] = account ? account->hv_uid : std::string("none");
+                      user["game_level"] = account ? account->game_level : 1;
+                      engine::Json result = engine::Json::object();
+                      result["userInfo"] = std::move(user);
+                      result["optionList"] =
+                          engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
+                      return result;
+                  });
+    testing_support::EngineHarness h(data.path());
+    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
+    engine::Prefs::SetString("hv_uid", id);
+    engine::Debug::CaptureLines(true);
+    autoplay::LoopRun* run = RunLoop(h, 120.0, "lobby-play.script");
+    ASSERT_NE(run, nullptr);
+    ASSERT_GE(run->visited().size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(run->visited().begin(), run->visited().begin() + 3),
+              (std::vector<std::string>{"Boot", "Login", "Lobby"}));
+    EXPECT_FALSE(InputScript::failed);
+    EXPECT_EQ(G::NowPlayLevel, 5);
+    EXPECT_TRUE(engine::Debug::HasLine("press PlayButton")) << "the pre-level popup opened for level 5";
+    const std::vector<std::string> names = server.CommandNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "game_init_v2"), names.end());
+    for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
+        if (line.level == engine::LogLevel::Error) {
+            EXPECT_TRUE(ExpectedErrorLine(line.text)) << line.text;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Network, LoopRunTest, ::testing::Values(false, true),

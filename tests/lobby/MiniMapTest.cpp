@@ -26,7 +26,7 @@ class MiniMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Reset();
-        G::GameMaxLevel = 60;
+        SetMaxLevel(60);
         GameDataManager::Instance()->gameDataContainer = UserGameDataContainer{};
         User().game_level = 5;
     }
@@ -36,6 +36,12 @@ protected:
         G::ResetForTest();
         D::ResetForTest();
         FacebookManager::ResetStaticsForTest();
+    }
+
+    // The playable maximum and its stages, as the options set them.
+    static void SetMaxLevel(int level) {
+        G::GameMaxLevel = level;
+        G::GameMaxStage = (level - 1) / 15 + 1;
     }
 
     static UserInfo_Jons& User() { return *NetworkManager::Instance()->userInfo(); }
@@ -126,7 +132,7 @@ TEST_F(MiniMapTest, RowsShowEachStagesGoldAndCrystalCounts) {
 }
 
 TEST_F(MiniMapTest, JumpsBoundTheStageAndPutItInTheTopRow) {
-    G::GameMaxLevel = 300; // 20 stages
+    SetMaxLevel(300); // 20 stages
     MiniMap& map = Open();
     ASSERT_EQ(map.listSlots.size(), 9u) << "at most nine rows";
     EXPECT_FLOAT_EQ(RowsTop(map), map.height * 19) << "set up on stage 1";
@@ -146,7 +152,7 @@ TEST_F(MiniMapTest, JumpsBoundTheStageAndPutItInTheTopRow) {
 }
 
 TEST_F(MiniMapTest, TheFirstNormalOpeningScrollsNearThePlayerOnlyFromStageFive) {
-    G::GameMaxLevel = 300;
+    SetMaxLevel(300);
     struct Case {
         int levelReached;
         float rowsAboveAfter; // of the top row, after opening
@@ -193,7 +199,7 @@ TEST_F(MiniMapTest, ContestModeOpensAtTheFirstStageShortOfCrystals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
-        G::GameMaxLevel = c.maxLevel;
+        SetMaxLevel(c.maxLevel);
         GameDataManager::Instance()->gameDataContainer = UserGameDataContainer{};
         User().game_level = 5;
         for (int gid = 1; gid <= 15 * c.crystalStages; ++gid) Ranked(gid, 4);
@@ -211,7 +217,7 @@ TEST_F(MiniMapTest, ContestModeOpensAtTheFirstStageShortOfCrystals) {
 }
 
 TEST_F(MiniMapTest, TapsReportTheirActionAndClose) {
-    G::GameMaxLevel = 300;
+    SetMaxLevel(300);
     User().game_level = 20; // stage 2
     MiniMap& map = Open();
 
