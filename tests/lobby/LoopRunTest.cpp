@@ -178,8 +178,10 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
 
 // A returning player at level 5 on the double: the title hands over to the lobby, which opens the
 // pre-level popup for level 5, and the script presses its play button once it is there.
-TEST_P(LoopRunTest, AReturningPlayerGoesFromTheTitleToThePreLevelPopupsPlay) {
-    if (!Online()) GTEST_SKIP() << "a returning player is known to the server";
+// A returning player is known to the server: online only.
+class ReturningLoopRunTest : public LoopRunTest {};
+
+TEST_P(ReturningLoopRunTest, AReturningPlayerGoesFromTheTitleToThePreLevelPopupsPlay) {
     const std::string id = server.CreateAccount();
     server.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
     // The start-up order puts the pre-level popup first.
@@ -220,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Network, LoopRunTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? std::string("Online") : std::string("Offline");
                          });
+INSTANTIATE_TEST_SUITE_P(Network, ReturningLoopRunTest, ::testing::Values(true));
 
 } // namespace
 

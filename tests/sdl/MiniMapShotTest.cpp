@@ -27,6 +27,7 @@ TEST(MiniMapShot, TheOverviewSlidesInWithItsRowsAndTheItemUnlockPopupDraws) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
     GameGlobalData::GameMaxLevel = 300;
+    GameGlobalData::GameMaxStage = 20;
     GameDataManager* data = GameDataManager::Instance();
     data->gameDataContainer = UserGameDataContainer{};
     for (int gid = 1; gid <= 15; ++gid) {
@@ -48,9 +49,11 @@ TEST(MiniMapShot, TheOverviewSlidesInWithItsRowsAndTheItemUnlockPopupDraws) {
     const engine::Rect panel = s.RectInWindow(map->map.get());
     EXPECT_GT(panel.width, 0.f);
     EXPECT_LE(panel.x + panel.width, static_cast<float>(SdlPlayScene::kWindowWidth) + 1.f) << "slid fully in";
-    for (const auto& slot : map->listSlots)
-        if (slot->stage <= 5)
+    for (const auto& slot : map->listSlots) {
+        if (slot->stage <= 5) {
             EXPECT_TRUE(Inside(s.RectInWindow(slot->gameObject()), panel)) << "row " << slot->stage;
+        }
+    }
     map->HideMap();
     s.harness().RunSeconds(1.0);
 
