@@ -18,6 +18,7 @@
 #include "engine/Templates.h"
 #include "engine/UIControls.h"
 #include "lobby/Lobby.h"
+#include "lobby/MiniMap.h"
 #include "lobby/Stage.h"
 #include "lobby/StageManager.h"
 #include "lobby/StageRectOcclusion.h"
@@ -215,6 +216,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->messageCountObject = Hidden(PopupLayout::Place(*inbox, "messageCountObject", {42.f, 42.f}, {36.f, 36.f}));
     AddImage(*lobby->messageCountObject, "badge");
     lobby->miniMapButton = FeatureButton(*bottom, "MiniMapButton", "Map", {250.f, 0.f});
+    lobby->miniMapButton->AddComponent<engine::Button>()->onClick.AddListener([ref = engine::Ref<Lobby>(lobby)] {
+        if (Lobby* live = ref.get()) live->OnMapShowButtonClick();
+    });
     lobby->miniMapFrame = Hidden(PopupLayout::Place(*canvas, "MiniMapFrame", {0.f, 0.f}, {600.f, 900.f}));
     lobby->gachaTutorialOverlay = Hidden(engine::GameObject::CreateUI("GachaTutorialOverlay", bottom));
     PopupLayout::Stretch(*lobby->gachaTutorialOverlay);
@@ -230,6 +234,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     PopupLayout::Stretch(*earn);
     OwnCanvas(*earn, 50);
     lobby->EarnParent = earn;
+
+    // The stage overview slides in over the bars, under the popups.
+    lobby->map = MiniMap::Build(*canvas);
 
     // Popups, their blocker beneath them, and the network-wait display over everything.
     engine::GameObject* popupCanvas = engine::GameObject::CreateUI("PopupCanvas", canvas);

@@ -26,6 +26,7 @@
 #include "engine/UIControls.h"
 #include "events/OneClearBoosterInfo.h"
 #include "lobby/LevelBall.h"
+#include "lobby/MiniMapSlot.h"
 #include "lobby/Lobby.h"
 #include "lobby/Stage.h"
 #include "lobby/StageRectOcclusion.h"
@@ -673,4 +674,5 @@ void StageManager::RegisterTemplates() {
     RegisterEffect("FX_LevelBallClearCS", "fx_levelball_clear_crystal", {170.f, 170.f});
     // Shown at scale 100, as the effect's own units are hundredths.
     RegisterEffect("FX_LevelBallOpen", "fx_levelball_open", {1.5f, 1.5f});
+    engine::Templates::Register(std::string(MiniMapSlot::kTemplateName), &MiniMapSlot::BuildTemplate);
 }

@@ -1028,6 +1028,22 @@ void FacebookManager::SendAppEventUpdatePopup(std::string_view type, std::string
     SendAppEvent("FB_FORCE_UPDATE_STATE_M", 0.0f, parameters);
 }
 
+void FacebookManager::SendAppEventMiniMap(std::string_view playerStage, std::string_view action,
+                                          std::string_view moveTo) {
+    const char* click = "Null";
+    if (action == "0") click = "Click exit button";
+    else if (action == "1") click = "Click empty space";
+    else if (action == "2") click = "Click move stage";
+    else if (action == "3") click = "Click home button";
+    const UserInfo_Jons* user = UserRecord();
+    EventParameters parameters;
+    parameters.Set("PLAYER_UID", user ? user->hv_uid : std::string(GameConstant::EMPTY_HV_UID));
+    parameters.Set("INTO_MINIMAP", std::string(playerStage));
+    parameters.Set("CLICK_INFO", std::string(click));
+    parameters.Set("MAP_MOVE", std::string(moveTo));
+    SendAppEvent("Minimap_Action_Tracking_M", 0.0f, parameters);
+}
+
 void FacebookManager::SendAppEventFBLOGIN(std::string_view locationString, int clicked) {
     EventParameters parameters;
     parameters.Set("LOCATION_NAME", std::string(locationString));

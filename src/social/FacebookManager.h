@@ -101,6 +101,10 @@ public:
     // where it happened and the levels as texts.
     // "FB_FORCE_UPDATE_STATE_M": the update popup set up ("NULL"), closed or its store button.
     void SendAppEventUpdatePopup(std::string_view type, std::string_view clicked);
+    // "Minimap_Action_Tracking_M": the mini map opened (empty action and target), closed by its
+    // button ("0") or the empty space ("1"), or a stage chosen ("2"); the target is "HOME" for
+    // the player's own stage.
+    void SendAppEventMiniMap(std::string_view playerStage, std::string_view action, std::string_view moveTo);
     // "FB_LOGIN_INDUCEMENT_FUNNEL_M": a login prompt shown (0) or pressed (1; the title's guest 2).
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
     // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.

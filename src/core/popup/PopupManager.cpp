@@ -19,9 +19,11 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/LoadingPopup.h"
+#include "lobby/MiniMap.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
@@ -52,6 +54,15 @@ void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
 }
 
+// The lobby's stage overview is a panel of the lobby, not a pooled popup.
+void ShowMiniMapForContest() {
+    if (Lobby* lobby = Lobby::Existing())
+        if (MiniMap* map = lobby->map.get()) map->ShowMap(true);
+}
+void HideMiniMap() {
+    if (Lobby* lobby = Lobby::Existing())
+        if (MiniMap* map = lobby->map.get()) map->HideMap();
+}
 // The pre-level popup opens for the level being started; none is set before a level start.
 void ShowLevelInfo() {
     if (GameGlobalData::NowPlayLevel == 0) return;
@@ -86,7 +97,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_CONNECTION, "ConnetionPopup", Show<ConnetionPopup>},
     // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
     {D::POPUP_INVITE, "InvitePopup", nullptr},
-    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", nullptr},
+    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
@@ -117,7 +128,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
-    {D::POPUP_MINIMAP, "MiniMap", nullptr},                  // Lobby::map->ShowMap(true)
+    {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
@@ -160,7 +171,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COINSHOP, "CoinShopPopup", nullptr},   // PackageCoinShop by showNewCoinShop
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
-    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", nullptr},
+    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
@@ -185,7 +196,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_AD_REWARD, "AdRewardPopup", Close<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
-    {D::POPUP_MINIMAP, "MiniMap", nullptr},                 // Lobby::map->HideMap()
+    {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
@@ -256,6 +267,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
