@@ -19,6 +19,8 @@
 #include "server/NetworkManager.h"
 #include "session/ContinueOfferLayout.h"
 #include "session/IngameStateManager.h"
+#include "session/LevelFailPopup.h"
+#include "social/FacebookManager.h"
 
 namespace {
 
@@ -47,9 +49,7 @@ void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
 // The impression (opened) or the take (pressed) of the free continue; `inRange` tells the
 // early levels' free range from the one-time free moves after it.
 void ReportFreeMove(bool isClick, bool inRange) {
-    // wired at merge: FacebookManager::SendAppEventFreeMove(isClick, inRange)
-    engine::Debug::Log(engine::Format("[Continue] free move event: click {0}, in range {1}", isClick ? 1 : 0,
-                                      inRange ? 1 : 0));
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFreeMove(isClick, inRange);
 }
 
 // A speech bubble that pops in half a second after the popup has opened.
@@ -173,8 +173,8 @@ void ContinueOfferParts::OnFailProcess() {
                                 s.item3Cnt, s.item4Cnt, s.item5Cnt, 1);
         }
     }
-    // wired at merge: LevelFailPopup::ShowPopup()
-    engine::Debug::Log("[POPUP] LevelFailPopup::ShowPopup is not in this build yet");
+    // At once, not through the queue.
+    if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
 }
 
 // ---- popup 16 ----

@@ -211,7 +211,7 @@ TEST_F(ContinuePopupTest, TheFirstExitOffersTheVideoTheNextFailsTheLevel) {
     ComtinuePopup::Instance()->Close();
     Settle();
     EXPECT_EQ(Lines("[OUTAD] ContinuePopup fail"), 1);
-    EXPECT_EQ(Lines("LevelFailPopup::ShowPopup"), 1);
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELFAIL);
     const engine::Json ends = Queued("game_end");
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].value("resultreason", -1), 1);
@@ -241,7 +241,7 @@ TEST_F(ContinuePopupTest, TheFailureReportsByLevelKind) {
         ComtinuePopup::Instance()->gotoFail();
         EXPECT_EQ(Queued("game_end").size(), c.levelResult ? 1u : 0u);
         EXPECT_EQ(Queued("game_end_tbox").size(), c.treasure ? 1u : 0u);
-        EXPECT_EQ(Lines("LevelFailPopup::ShowPopup"), 1);
+        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELFAIL);
     }
 }
 
@@ -376,7 +376,7 @@ TEST_F(ContinuePopupTest, AWarningWithNothingToShowLeadsToTheFailPopup) {
     EXPECT_EQ(Lines("[OUTAD] ContinuePopup fail"), 0) << "a trophy at stake: the quest warning first";
     h.StepFrames(3);
     EXPECT_TRUE(D::IsEmpty());
-    EXPECT_EQ(Lines("LevelFailPopup::ShowPopup"), 1);
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELFAIL);
 }
 
 // ---- the coin continue against the game-server double ----
