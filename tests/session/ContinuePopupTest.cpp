@@ -419,7 +419,7 @@ TEST_F(ContinuePopupTest, AWarningWithNothingToShowLeadsToTheFailPopup) {
     EXPECT_EQ(Lines("[OUTAD] ContinuePopup fail"), 0) << "a trophy at stake: the quest warning first";
     h.StepFrames(3);
     EXPECT_TRUE(D::IsEmpty());
-    EXPECT_EQ(Lines("LevelFailPopup::ShowPopup"), 1);
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELFAIL);
 }
 
 } // namespace
