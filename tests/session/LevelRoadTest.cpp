@@ -126,7 +126,7 @@ TEST_F(LevelRoadTest, ANewPlayersClearedLevelReportsAndGoesStraightOnToTheNextLe
         EXPECT_EQ(stored->results.back().value("result", std::string()), "success");
         EXPECT_EQ(stored->game_level, level + 1);
         EXPECT_EQ(network->userInfo()->game_level, level + 1);
-        EXPECT_FALSE(engine::Debug::HasLine("LevelClearPopup::ShowPopup")) << "no clear popup on the first levels";
+        EXPECT_FALSE(engine::Debug::HasLine("[LevelClearPopup] ShowPopup")) << "no clear popup on the first levels";
         // The reply in, the play scene loads again for the next level.
         ASSERT_TRUE(PumpUntil([&] {
             const IngameStateManager* state = IngameStateManager::Instance();

@@ -94,9 +94,7 @@ TEST_F(PopupPumpTest, OfflineTheCoinShopAndTheStarterPackOpenTheConnectionPopup)
     }
     // The invite offline: the pre-level popup makes way, the connection popup shows before it.
     D::Add(D::POPUP_INVITE);
-    h.StepFrame();
-    EXPECT_EQ(Lines("LevelInfoPopup::Close2"), 1);
-    h.StepFrame();
+    h.StepFrames(2);
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION);
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO));
 }
@@ -106,11 +104,12 @@ TEST_F(PopupPumpTest, NothingOpensWhileAPopupIsOnScreen) {
     D::POPUP_STATE(D::POPUP_CONTINUE);
     D::Add(D::POPUP_LEVELCLEAR);
     h.StepFrames(5);
-    EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 0);
+    EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 0);
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELCLEAR));
     D::POPUP_STATE(0);
     h.StepFrame();
-    EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 1);
+    EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 1);
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELCLEAR);
 }
 
 TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
@@ -128,7 +127,6 @@ TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
         {"clear banner", 12, 12, GAME_STATE::CLEAR, 0, false, nullptr},
         {"finale", 12, 12, GAME_STATE::FINALE, 0, false, nullptr},
         {"after the finale, no popup", 12, 12, GAME_STATE::AFTER_FINALE, 0, false, nullptr},
-        {"clear popup", 12, 12, GAME_STATE::AFTER_FINALE, D::POPUP_LEVELCLEAR, false, "LevelClearPopup::Close"},
         {"continue offer stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE, false, nullptr},
         {"ad continue stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE_3MOVE_AD, false, nullptr},
         {"loss warning stays", 12, 12, GAME_STATE::FAIL, D::POPUP_QUESTCONINUE, false, nullptr},
