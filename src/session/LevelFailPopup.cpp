@@ -30,8 +30,8 @@ void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (engine::GameObject* live = object.get()) live->SetActive(active);
 }
 
-engine::GameObject* AddImage(engine::GameObject& parent, std::string name, std::string sprite,
-                             engine::Vector2 position, engine::Vector2 size) {
+engine::GameObject* AddImage(engine::GameObject& parent, std::string name, std::string sprite, engine::Vector2 position,
+                             engine::Vector2 size) {
     engine::GameObject* object = PopupLayout::Place(parent, std::move(name), position, size);
     auto* image = object->AddComponent<engine::Image>();
     image->sprite = std::move(sprite);
@@ -109,8 +109,8 @@ void LevelFailPopup::BuildTemplate(engine::GameObject& root) {
     AddImage(*medalRow, "MedalIcon", "icon_medal", {-90.f, 0.f}, {100.f, 100.f});
     popup->medalNumText = PopupLayout::AddText(*medalRow, "MedalNumText", "", {20.f, 0.f}, {120.f, 80.f}, 48);
     popup->MedalTagObject = AddImage(*medalRow, "MedalTag", "medal_tag", {115.f, 38.f}, {84.f, 38.f});
-    popup->medalBuffNumText = PopupLayout::AddText(*medalRow, "MedalBuffNumText", "", {110.f, -16.f},
-                                                   {110.f, 50.f}, 30);
+    popup->medalBuffNumText =
+        PopupLayout::AddText(*medalRow, "MedalBuffNumText", "", {110.f, -16.f}, {110.f, 50.f}, 30);
     popup->ItemBuff = AddImage(*medalRow, "ItemBuff", "icon_medal_buff", {-160.f, 40.f}, {56.f, 56.f});
     popup->MedalAni_A = AddImage(*medal.root, "MedalAni_A", "fx_medal", {-200.f, -50.f}, {60.f, 60.f});
     popup->MedalAni_B = AddImage(*medal.root, "MedalAni_B", "fx_medal", {200.f, -50.f}, {60.f, 60.f});
@@ -123,8 +123,8 @@ void LevelFailPopup::BuildTemplate(engine::GameObject& root) {
     popup->goPivotHatFX = hats;
     for (std::size_t i = 0; i < 2; ++i) {
         const float x = i == 0 ? -70.f : 70.f;
-        popup->goHatCover[i] = AddImage(*hats, "HatCover" + std::to_string(i + 1), "fail_hat", {x, 0.f},
-                                        {110.f, 110.f});
+        popup->goHatCover[i] =
+            AddImage(*hats, "HatCover" + std::to_string(i + 1), "fail_hat", {x, 0.f}, {110.f, 110.f});
         engine::GameObject* fx = PopupLayout::Place(*hats, "HatFX" + std::to_string(i + 1), {x, 0.f}, {0.f, 0.f});
         AddHatFall(*fx);
         popup->goHatFXs[i] = fx;
@@ -132,8 +132,8 @@ void LevelFailPopup::BuildTemplate(engine::GameObject& root) {
 
     frame.tween->Button1 = medal.retryButton;
     frame.tween->Button2 = noMedal.retryButton;
-    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {280.f, 370.f},
-                                                      {80.f, 80.f}, *popup, &LevelFailPopup::Close)
+    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {280.f, 370.f}, {80.f, 80.f},
+                                                      *popup, &LevelFailPopup::Close)
                                    ->gameObject();
 }
 
@@ -147,8 +147,8 @@ void LevelFailPopup::ShowPopup() {
     if (!BeginShow(D::POPUP_LEVELFAIL, PopupBlocker::Scene, &LevelFailPopup::TweenComp)) return;
     CountRepeatedFailure();
     AudioManager::PlayBGM(SoundCommon::INGAME_FAIL_POPUP, true);
-    engine::Debug::Log(engine::Format("[LevelFailPopup] level {0} failed, {1} time(s) in a row", G::NowPlayLevel,
-                                      G::lastFailedCount));
+    engine::Debug::Log(
+        engine::Format("[LevelFailPopup] level {0} failed, {1} time(s) in a row", G::NowPlayLevel, G::lastFailedCount));
 }
 
 void LevelFailPopup::CountRepeatedFailure() {
@@ -181,8 +181,10 @@ void LevelFailPopup::InitPopup() {
         if (medals.startCreditRoutine) StartCoroutine(ShowMedalAni());
     }
     if (G::oneClearInfo.boosterFailedStep != 0) {
-        if (medals.eligible) ShowHatFallMedal();
-        else ShowHatFallNoMedal();
+        if (medals.eligible)
+            ShowHatFallMedal();
+        else
+            ShowHatFallNoMedal();
     }
 
     if (engine::Text* title = levelText.get()) {

@@ -41,7 +41,7 @@ public:
     // tempHonorPoint, tempHonorBuffPoint and medalSumComp of this play's medals.
     MedalPoint::FailPending medalPending;
     std::string strID_Level = "Popup_Title_Level_Fail"; // a format with "{0}" for the level
-    bool counted = false; // this instance has added to lastFailedCount
+    bool counted = false;                               // this instance has added to lastFailedCount
 
     engine::Ref<engine::GameObject> goPivotHatFX; // moved under the frame in use
     std::array<engine::Ref<engine::GameObject>, 2> goHatCover;

@@ -741,8 +741,7 @@ int SumOf(const std::array<int, N>& counts) {
 }
 
 // The five in-level items in the order of their history.
-constexpr std::array<std::string_view, 5> kItemHistoryKeys = {"PUNCHGUN", "SHOVEL", "CROSSDART", "NETGUN",
-                                                              "SCISSORS"};
+constexpr std::array<std::string_view, 5> kItemHistoryKeys = {"PUNCHGUN", "SHOVEL", "CROSSDART", "NETGUN", "SCISSORS"};
 
 } // namespace
 

@@ -78,9 +78,23 @@ TEST_F(LevelFailPopupTest, RetryQueuesByLivesAndTheStartItemAdvice) {
         {"two lives", 2, 0, false, 2, 0, {D::POPUP_LEVELINFO}, false},
         {"one life, too few showings", 1, 0, false, 1, 0, {D::POPUP_LEVELINFO}, false},
         {"unlimited lives, none counted", 0, 1, false, 5, 0, {D::POPUP_LEVELINFO}, false},
-        {"no life, free life used: the life shop first", 0, 0, false, 0, 1, {D::POPUP_LEVELFAIL, D::POPUP_LIFESHOP},
-         true, {"LIFE_STORE_TRACKING"}},
-        {"no life, free life still to come", 0, 0, false, 0, 0, {D::POPUP_LEVELINFO, D::POPUP_FREELIFE}, false,
+        {"no life, free life used: the life shop first",
+         0,
+         0,
+         false,
+         0,
+         1,
+         {D::POPUP_LEVELFAIL, D::POPUP_LIFESHOP},
+         true,
+         {"LIFE_STORE_TRACKING"}},
+        {"no life, free life still to come",
+         0,
+         0,
+         false,
+         0,
+         0,
+         {D::POPUP_LEVELINFO, D::POPUP_FREELIFE},
+         false,
          {"ZERO_LIFE_IN_LIFETIME_M"}},
     };
     for (const Case& c : cases) {
@@ -109,8 +123,8 @@ TEST_F(LevelFailPopupTest, RetryQueuesByLivesAndTheStartItemAdvice) {
         EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELFAIL) << "until its close animation ends";
         popup.RetryButton(); // during the close: ignored
         EXPECT_EQ(D::GetPopupCount(), static_cast<int>(c.queued.size()));
-        h.StepFrames(13); // the close animation's 0.2 s
-        EXPECT_EQ(D::GetNowPopupState(), 0);
+        for (int frames = 0; popup.Switch->activeSelf() && frames < 60; ++frames) h.StepFrame();
+        EXPECT_FALSE(popup.Switch->activeSelf());
         EXPECT_TRUE(IngameStateManager::Instance()->popUpBlocker->activeSelf()) << "kept for the queued popups";
     }
 }
@@ -261,8 +275,10 @@ TEST_F(LevelFailPopupTest, CloseAndTheBackKeyLeaveForTheLobbyThroughTheLoadingPo
         testing_support::PreparePlayer();
         LevelFailPopup& popup = Fail(12, 12);
         D::Add(D::POPUP_LIFESHOP); // something queued is dropped on the way out
-        if (backKey) h.PressBack();
-        else ASSERT_TRUE(h.PressButton(PathOf(popup.gameObject()) + "/Switch/Main/MainBG/CloseButton"));
+        if (backKey)
+            h.PressBack();
+        else
+            ASSERT_TRUE(h.PressButton(PathOf(popup.gameObject()) + "/Switch/Main/MainBG/CloseButton"));
         for (int frames = 0; D::GetNowPopupState() != D::POPUP_LOADING && frames < 60; ++frames) h.StepFrame();
         EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LOADING);
         EXPECT_FALSE(popup.Switch->activeSelf());

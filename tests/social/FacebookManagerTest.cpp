@@ -312,8 +312,8 @@ TEST_F(FacebookManagerTest, TheLevelExtraEventsAndTheItemHistories) {
         const char* state;
         const char* freeGet;
     };
-    const FreeMoveRow rows[] = {{22, "Normal", "IMPRESSION", "YES"}, {22, "Crystal", "CLICK", "NO"},
-                                {3, "Treasure", "CLICK", "YES"}};
+    const FreeMoveRow rows[] = {
+        {22, "Normal", "IMPRESSION", "YES"}, {22, "Crystal", "CLICK", "NO"}, {3, "Treasure", "CLICK", "YES"}};
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(number(i, "LEVEL_NUMBER"), rows[i].level);
@@ -335,8 +335,8 @@ TEST_F(FacebookManagerTest, TheLevelExtraEventsAndTheItemHistories) {
     LocalDataManager* local = LocalDataManager::Instance();
     local->UpdateInGameItemPurchaseHistory(22, 0, 5);
     local->UpdateInGameItemPurchaseHistory(22, 3, 1);
-    manager.SendAppeventBoosterUseHistory(22);     // nothing stored: nothing sent
-    manager.SendAppeventInGameItemUseHistory(22);  // nor here
+    manager.SendAppeventBoosterUseHistory(22);    // nothing stored: nothing sent
+    manager.SendAppeventInGameItemUseHistory(22); // nor here
     manager.SendAppeventInGameItemPurchaseHistory(22);
     ASSERT_EQ(sdk->events.size(), 5u);
     EXPECT_EQ(sdk->events[4].name, "INGAME_ITEM_PURCHASED_M");

@@ -1,0 +1,189 @@
+// A level's end played headless through the real play scene against the game-server double,
+// with the bot tapping: level 5 cleared shows the clear popup, whose close goes to the lobby;
+// a failed level's fail popup retries into the pre-level popup of the same level.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/AutoPlayDriver.h"
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "economy/AdManager.h"
+#include "engine/Animator.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "lobby/LevelInfoPopup.h"
+#include "platform/AdSdk.h"
+#include "server/NetworkManager.h"
+#include "session/ComtinuePopup.h"
+#include "session/ContinueADPopup.h"
+#include "session/GamePlayScene.h"
+#include "session/IngameStateManager.h"
+#include "session/LevelClearPopup.h"
+#include "session/LevelFailPopup.h"
+#include "support/EngineHarness.h"
+#include "support/GameServerDouble.h"
+#include "support/PlaySceneSetup.h"
+#include "support/ScriptedNetworkReachability.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using GAME_STATE = IngameStateManager::GAME_STATE;
+using G = GameGlobalData;
+using D = POPUP_DEFINE;
+
+class ResultRunTest : public ::testing::Test {
+protected:
+    static constexpr int kCoins = 1000;
+    static constexpr int kMovePrice = 900;
+
+    void SetUp() override {
+        testing_support::ResetPlayScene();
+        engine::Settings::ResetForTest();
+        AdManager::ResetForTest();
+        ASSERT_TRUE(server.Start());
+        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+        // A short video, so the run does not wait the default five seconds.
+        engine::Settings::Set(platform::AdSdk::kLoadSecondsSetting, "0.2");
+        engine::Settings::Set(platform::AdSdk::kShowSecondsSetting, "1");
+        account = server.CreateAccount();
+        // The one-time free moves are taken: the offer asks for coins.
+        server.EditAccount(account, [](testing_support::GameServerDouble::Account& a) {
+            a.coin = kCoins;
+            a.move_once_received = 1;
+        });
+        server.SetBundle(1, 1, kMovePrice, 1);
+        LocalDataManager::Instance()->SetHVUID(account);
+        GameDataManager::Instance()->SetOfflineGameData();
+        network = NetworkManager::Instance();
+        h.StepFrame();
+        network->connectionTimeout = 2.0;
+        network->timeout = 2.0;
+        ASSERT_TRUE(PumpUntil([this] { return network->InitialVersionCheckSuccessed; }));
+        network->userInfo()->hv_uid = account;
+        network->userInfo()->coin = kCoins;
+        network->userInfo()->move_once_received = 1;
+        // The catalogue row of the five moves: what the offer shows and charges.
+        ItemList_Json moves;
+        moves.iid = 1;
+        moves.bundle_1_cnt = 1;
+        moves.bundle_1_price = kMovePrice;
+        GameDataManager::GameData()->itemList = {moves};
+        AdManager::Instance()->InitAdMediation();
+
+        engine::SceneManager::RegisterScene(std::string(GamePlayScene::kSceneName), [](engine::Scene& scene) {
+            GamePlayScene::Build(scene);
+            engine::GameObject::Create("AutoPlayDriver")->AddComponent<autoplay::AutoPlayDriver>()->thinkFrames = 6;
+        });
+        engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
+        server.Handle("game_start", [](const testing_support::GameServerDouble::Command&,
+                                       testing_support::GameServerDouble::Account*) {
+            return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
+        });
+        server.ClearRecord();
+    }
+    void TearDown() override {
+        engine::Settings::ResetForTest();
+        AdManager::ResetForTest();
+        testing_support::ResetPlayScene();
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30000ms) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            h.StepFrame();
+            std::this_thread::sleep_for(200us);
+        }
+        return true;
+    }
+
+    void StartAt(int level) {
+        network->userInfo()->game_level = level;
+        server.EditAccount(account, [level](testing_support::GameServerDouble::Account& a) { a.game_level = level; });
+        G::NowPlayLevel = level;
+        engine::SceneManager::LoadScene(GamePlayScene::kSceneName);
+        h.StepFrames(2);
+    }
+
+    // The popup `id` is on screen with its open animation over.
+    template <class Popup>
+    bool Opened(int id) {
+        const bool opened = PumpUntil([id] {
+            const Popup* popup = Popup::Instance();
+            return D::GetNowPopupState() == id && popup && popup->IsOpen() && !popup->isTween;
+        });
+        h.RunSeconds(1.0); // the buttons have popped in
+        return opened && D::GetNowPopupState() == id;
+    }
+
+    static std::string PathOf(const engine::GameObject* object) {
+        std::string path;
+        for (; object; object = object->parent()) path = object->name() + (path.empty() ? "" : "/" + path);
+        return path;
+    }
+
+    static IngameStateManager& State() { return *IngameStateManager::Instance(); }
+
+    testing_support::GameServerDouble server; // outlives the engine's HTTP client
+    testing_support::ScopedNetworkReachability reachability;
+    platform::ScopedPlatformService<platform::AdSdk, platform::DesktopAdSdk> ads;
+    testing_support::EngineHarness h;
+    NetworkManager* network = nullptr;
+    std::string account;
+};
+
+TEST_F(ResultRunTest, LevelFiveClearedShowsTheClearPopupAndItsCloseGoesToTheLobby) {
+    // One red block to collect: the bot's first taps clear it, the moves left go to the finale.
+    GamePlayScene::UseLevelRecord(testing_support::RandomThreeColourLevel("b1_2/", 20, 5));
+    StartAt(5);
+    ASSERT_TRUE(Opened<LevelClearPopup>(D::POPUP_LEVELCLEAR));
+    EXPECT_EQ(State().GetGameState(), GAME_STATE::AFTER_FINALE);
+    ASSERT_TRUE(PumpUntil([this] {
+        const auto stored = server.AccountOf(account);
+        return stored && !stored->results.empty();
+    }));
+    const auto stored = server.AccountOf(account);
+    EXPECT_EQ(stored->results.back().value("resultreason", -1), 0);
+    EXPECT_EQ(stored->results.back().value("gid", -1), 5);
+
+    ASSERT_TRUE(h.PressButton(PathOf(LevelClearPopup::Instance()->popupTween->CloseButton.get())));
+    ASSERT_TRUE(PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
+    EXPECT_TRUE(D::IsEmpty());
+    EXPECT_EQ(D::GetNowPopupState(), 0);
+}
+
+TEST_F(ResultRunTest, AFailedLevelShowsTheFailPopupWhoseRetryOpensThePreLevelPopup) {
+    // Two lone blocks of two colours: nothing to tap, the level fails at once.
+    GameInfo_Json record = testing_support::RandomThreeColourLevel("b1_25/", 20, 12);
+    record.block_data.clear();
+    for (int cell = 0; cell < 81; ++cell) record.block_data += cell == 0 ? "b1/" : cell == 80 ? "b2/" : "0/";
+    GamePlayScene::UseLevelRecord(record);
+    StartAt(12);
+    ASSERT_TRUE(Opened<LevelFailPopup>(D::POPUP_LEVELFAIL));
+    const auto stored = server.AccountOf(account);
+    ASSERT_TRUE(stored && !stored->results.empty());
+    EXPECT_EQ(stored->results.back().value("resultreason", -1), 1);
+    EXPECT_EQ(G::lastFailedLevel, 12);
+    EXPECT_EQ(G::lastFailedCount, 1);
+
+    // Retry with lives left: the pre-level popup of the same level once the fail popup is gone.
+    LevelFailPopup* fail = LevelFailPopup::Instance();
+    ASSERT_TRUE(h.PressButton(PathOf(fail->animatorNoMedalRetryBtn->gameObject())));
+    EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO));
+    EXPECT_EQ(G::crystalAccess, G::CrystalAccess::RETRY_FROM_FAIL);
+    ASSERT_TRUE(Opened<LevelInfoPopup>(D::POPUP_LEVELINFO));
+    EXPECT_FALSE(fail->IsOpen());
+    EXPECT_EQ(G::NowPlayLevel, 12);
+}
+
+} // namespace
