@@ -86,7 +86,7 @@ engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, 
 
 } // namespace
 
-// The level map: a list of stage pages growing upwards, its positioner and its manager on one object.
+// The level map: a list of stage pages growing upwards with its positioner, and the map's manager.
 StageManager* LobbyScene::BuildStageMap(engine::GameObject& mapArea) {
     if (!engine::Templates::Has(Stage::kTemplateName)) StageManager::RegisterTemplates();
     if (ImageManager* images = ImageManager::Instance(); images && images->LobbYBackGroundImage.empty())
@@ -108,12 +108,15 @@ StageManager* LobbyScene::BuildStageMap(engine::GameObject& mapArea) {
     list->movementType = engine::ScrollRect::MovementType::Clamped;
     auto* positioner = scroll->AddComponent<StageRectOcclusion>();
     positioner->_scrollRect = list;
-    auto* map = scroll->AddComponent<StageManager>();
+    // The manager stands beside the map area, so that it starts even while the treasure map hides the map.
+    engine::GameObject* managerObject =
+        engine::GameObject::CreateUI("StageManager", mapArea.parent() ? mapArea.parent() : &mapArea);
+    auto* map = managerObject->AddComponent<StageManager>();
     map->stageScroll = list;
     map->stageRectOcclusion = positioner;
     map->levelballSpriteList = {"levelball_locked",   "levelball_open",   "levelball_grade_0", "levelball_grade_1",
                                 "levelball_grade_2", "levelball_grade_3", "levelball_grade_4"};
-    StageManager::MarkBuiltByScene(*scroll);
+    StageManager::MarkBuiltByScene(*managerObject);
     return map;
 }
 

@@ -17,8 +17,8 @@ public:
     // Registers Build under "Lobby" with the running engine.
     static void Register();
     static void Build(engine::Scene& scene);
-    // The level map under `mapArea`: the page list, its positioner and the map's manager on one
-    // object (the pool's templates registered on first use).
+    // The level map under `mapArea` (the page list and its positioner) and the map's manager beside
+    // it (the pool's templates registered on first use).
     static StageManager* BuildStageMap(engine::GameObject& mapArea);
 
     // The popup layer's sorting order, above the lobby's bars (9 and 12 are the counters').

@@ -139,7 +139,9 @@ void StageManager::SetStageAll(int stage) {
         StagePool().Despawn(page);
     }
 
-    StageRectOcclusion::MaxContentSize = std::min(StageRectOcclusion::MaxContentSize, G::GameMaxStage);
+    // Without a stage count (no game data yet) the pool keeps its size for a later map.
+    if (G::GameMaxStage >= 1)
+        StageRectOcclusion::MaxContentSize = std::min(StageRectOcclusion::MaxContentSize, G::GameMaxStage);
     const int pooled = std::max(1, StageRectOcclusion::MaxContentSize);
     int first = view;
     if (first + pooled - 2 > G::GameMaxStage) first = G::GameMaxStage - pooled + 2;

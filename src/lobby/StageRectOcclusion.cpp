@@ -66,7 +66,7 @@ void StageRectOcclusion::Init(int level) {
         return;
     }
     _scrollRect = list;
-    const StageManager* manager = GetComponent<StageManager>();
+    const StageManager* manager = StageManager::Existing();
     const int stage = manager ? manager->UserCurrentStage : 1;
     SetContentPosition(GetPositionFromStage(stage));
     CurrentStage = GetStageFromPosition(ContentPosition());

@@ -179,7 +179,11 @@ TEST_F(StageMapTest, PagesArePooledAndTheContentSizedForEveryStage) {
                         static_cast<float>(G::GameMaxStage + 1) * 2048.f - 362.f);
         EXPECT_EQ(map.stageScroll->ListMaxCount(), G::GameMaxStage + 1);
     }
-    // The pool size only shrinks for the run.
+    // The pool size only shrinks for the run, and not for a map built before any game data.
+    StageRectOcclusion::ResetForTest();
+    G::GameMaxStage = 0;
+    MapAlone();
+    EXPECT_EQ(StageRectOcclusion::MaxContentSize, 4);
     StageRectOcclusion::ResetForTest();
     SetMaxLevel(30);
     MapAlone();

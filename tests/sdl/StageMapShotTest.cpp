@@ -9,6 +9,7 @@
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/StageManager.h"
+#include "lobby/StageRectOcclusion.h"
 #include "server/NetworkManager.h"
 
 namespace sdl_test {
@@ -26,6 +27,7 @@ TEST(StageMapShot, TheMapShowsRecordsTheMarkerAndLockedBalls) {
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
     GameGlobalData::GameMaxLevel = 60;
     GameGlobalData::GameMaxStage = 4;
+    StageRectOcclusion::ResetForTest();
     GameGlobalData::isCheckedGameStartUpPopup = true;
     GameDataManager::Instance()->gameDataContainer = UserGameDataContainer{};
     GameDataManager::EnsureLevelData();
