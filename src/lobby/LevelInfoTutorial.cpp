@@ -48,7 +48,7 @@ std::optional<LevelInfoTutorial::CostumeEffect> LevelInfoTutorial::WornEffect(co
                                    [](const MyCostuemInfo& row) { return row.is_wear == 1; });
     if (worn == info.myCostumeList.end()) return std::nullopt;
     const auto entry = std::find_if(info.specCostume.begin(), info.specCostume.end(),
-                                   [&worn](const CostuemSpec& row) { return row.iid == worn->iid; });
+                                    [&worn](const CostuemSpec& row) { return row.iid == worn->iid; });
     if (entry == info.specCostume.end() || worn->iid <= kDefaultCostume || worn->item_cnt < entry->require_card)
         return std::nullopt;
     CostumeEffect effect{worn->iid, entry->reward_1, true};
