@@ -138,11 +138,13 @@ UILevelInfoBooster* UILevelInfoBooster::Build(engine::GameObject& slot, const st
     view->lockText = PopupLayout::AddText(*locked, "LockText", "", {0.f, -size.y * 0.32f}, {size.x, 34.f}, 24);
     view->itemEarnedPos = PopupLayout::Place(slot, "ItemEarnedPos", {0.f, 0.f}, {1.f, 1.f});
     view->goBestItem = image(slot, "BestItem", "booster_best", {0.f, size.y * 0.5f}, {size.x * 0.8f, 36.f});
-    engine::GameObject* bubble = PopupLayout::Place(slot, "TalkBubble", {0.f, size.y * 0.5f + 60.f}, {1.f, 1.f});
+    // The bubble sits under the slots, between them and the play button.
+    engine::GameObject* bubble = PopupLayout::Place(slot, "TalkBubble", {0.f, -size.y * 0.5f - 38.f}, {1.f, 1.f});
     view->goTalkBubble = bubble;
-    engine::GameObject* bubbleBG = image(*bubble, "TalkBubbleBG", "talk_bubble", {0.f, 0.f}, {300.f, 70.f});
+    engine::GameObject* bubbleBG = image(*bubble, "TalkBubbleBG", "talk_bubble", {0.f, 0.f}, {320.f, 64.f});
     view->trTalkBubbleBG = bubbleBG;
-    PopupLayout::AddLocaleText(*bubbleBG, "Text", "Popup_Description_Best_Item", {0.f, 0.f}, {280.f, 60.f}, 24);
+    PopupLayout::AddLocaleText(*bubbleBG, "Text", "Popup_Description_Best_Item", {0.f, 0.f}, {290.f, 50.f}, 24)
+        ->color = {0.13f, 0.17f, 0.26f, 1.f};
 
     for (const engine::Ref<engine::GameObject>& off :
          {view->goSelectFX, view->goAddItem, view->goFree, view->goCheckIcon, view->goLocked, view->goBestItem,

@@ -709,6 +709,108 @@ void FacebookManager::SendAppEventItemSpend(int currentLevel, std::string_view w
     SendAppEvent("CRYSTAL_TROPHY_ITEM_SPEND_M", 0.f, parameters);
 }
 
+namespace {
+
+// "LEVEL_NUMBER" and "LEVEL_PLAY_TYPE" of the level extras: a treasure level by its own
+// number, else NowPlayLevel as a crystal challenge or a normal play.
+void AddExtraLevelBlock(EventParameters& parameters) {
+    if (GameGlobalData::isTreauseLevel) {
+        parameters.Set("LEVEL_NUMBER", GameGlobalData::NowPlayTreasureLevel);
+        parameters.Set("LEVEL_PLAY_TYPE", std::string("Treasure"));
+        return;
+    }
+    parameters.Set("LEVEL_NUMBER", GameGlobalData::NowPlayLevel);
+    parameters.Set("LEVEL_PLAY_TYPE", std::string(GameGlobalData::isChallenge ? "Crystal" : "Normal"));
+}
+
+int HardLevelFlag(int level) {
+    const auto found = engine::FindObjectsOfType<HardLevelManager>();
+    return !found.empty() && found.front()->IsHardLevel(level) ? 1 : 0;
+}
+
+template <std::size_t N>
+bool AllZero(const std::array<int, N>& counts) {
+    return std::all_of(counts.begin(), counts.end(), [](int count) { return count == 0; });
+}
+
+template <std::size_t N>
+int SumOf(const std::array<int, N>& counts) {
+    std::int64_t sum = 0;
+    for (const int count : counts) sum += count;
+    return ClampToInt(sum);
+}
+
+// The five in-level items in the order of their history.
+constexpr std::array<std::string_view, 5> kItemHistoryKeys = {"PUNCHGUN", "SHOVEL", "CROSSDART", "NETGUN",
+                                                              "SCISSORS"};
+
+} // namespace
+
+void FacebookManager::SendAppEventFreeMove(bool isClick, bool isFree) {
+    constexpr std::string_view kEvent = "FIRST_FAIL_MOVE_M";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    AddExtraLevelBlock(parameters);
+    parameters.Set("STATE", std::string(isClick ? "CLICK" : "IMPRESSION"));
+    parameters.Set("FREE_GET", YesNo(isFree));
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE", user->coin);
+    SendAppEvent(kEvent, 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventFinaleTime(int time) {
+    EventParameters parameters;
+    parameters.Set("FINALE_TIME", time);
+    parameters.Set("LEVEL_INFO", GameGlobalData::NowPlayLevel);
+    parameters.Set("REMAIN_MOVE", GameGlobalData::remainMoveCount);
+    SendAppEvent("FINALE_TIME_EARNED", 0.f, parameters);
+}
+
+void FacebookManager::SendAppeventBoosterUseHistory(int level) {
+    const LocalDataManager* local = LocalDataManager::Instance();
+    if (!local) return;
+    const std::array<int, 3> counts = local->GetStartItemUseHistory(level);
+    if (AllZero(counts)) return;
+    EventParameters parameters;
+    parameters.Set("LEVEL_NUMBER", level);
+    parameters.Set("PLUS3", counts[0]);
+    parameters.Set("UFO", counts[1]);
+    parameters.Set("TURTLE", counts[2]);
+    parameters.Set("SUM", SumOf(counts));
+    AppEventParameters::SetParam(parameters, ParamType::IS_PARTY_TIME);
+    parameters.Set("IS_HARD_LEVEL", HardLevelFlag(level));
+    SendAppEvent("ITEM_BOOSTER_USED_FOR_CLEAR", 0.f, parameters);
+}
+
+namespace {
+
+void SendItemHistory(FacebookManager& manager, std::string_view eventName, int level,
+                     const std::array<int, 5>& counts) {
+    if (AllZero(counts)) return;
+    EventParameters parameters;
+    parameters.Set("LEVEL_NUMBER", level);
+    parameters.Set("STAGE_NUMBER", StageOf(level));
+    for (std::size_t item = 0; item < counts.size(); ++item)
+        parameters.Set(std::string(kItemHistoryKeys[item]), counts[item]);
+    parameters.Set("SUM", SumOf(counts));
+    AppEventParameters::SetParam(parameters, ParamType::IS_PARTY_TIME);
+    parameters.Set("IS_HARD_LEVEL", HardLevelFlag(level));
+    manager.SendAppEvent(eventName, 0.f, parameters);
+}
+
+} // namespace
+
+void FacebookManager::SendAppeventInGameItemUseHistory(int level) {
+    if (const LocalDataManager* local = LocalDataManager::Instance())
+        SendItemHistory(*this, "INGAME_ITEM_CONSUMED_M", level, local->GetInGameItemUseHistory(level));
+}
+
+void FacebookManager::SendAppeventInGameItemPurchaseHistory(int level) {
+    if (const LocalDataManager* local = LocalDataManager::Instance())
+        SendItemHistory(*this, "INGAME_ITEM_PURCHASED_M", level, local->GetInGameItemPurchaseHistory(level));
+}
+
 void FacebookManager::SendAppEventStartItem(std::string_view useC, std::string_view buyC, std::string_view useCh,
                                             std::string_view buyCh, std::string_view useETC, std::string_view buyETC) {
     EventParameters parameters;
@@ -751,6 +853,14 @@ void FacebookManager::SendAppEventCrystalComplete(int currentLevel, int totalBro
     parameters.Set("PLAYER_HOURS_SINCE_LAST_SESSION_END", GameUtils::GetPlayerHoursSinceLastSession());
     parameters.Set("PLAYER_DAYS_SINCE_LAST_SESSION_END", GameUtils::GetPlayerDaysSinceLastSession());
     SendAppEvent(kEvent, 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventQuestClearLevelSuccess(std::string_view qid, int order) {
+    EventParameters parameters;
+    parameters.Set("QUEST_QID", std::string(qid));
+    parameters.Set("QUEST_ORDER", order);
+    parameters.Set("QUEST_LEVEL_INFO", GameGlobalData::NowPlayLevel);
+    SendAppEvent("QUEST_INFO_LEVEL_SUCCESS_M", 0.f, parameters);
 }
 
 void FacebookManager::SendMedalPointEarned(int earned, std::string_view location) {
@@ -916,6 +1026,22 @@ void FacebookManager::SendAppEventUpdatePopup(std::string_view type, std::string
     parameters.Set("UPDATE_TPYE", std::string(type));
     parameters.Set("CLICK_BUTTON", std::string(clicked));
     SendAppEvent("FB_FORCE_UPDATE_STATE_M", 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventMiniMap(std::string_view playerStage, std::string_view action,
+                                          std::string_view moveTo) {
+    const char* click = "Null";
+    if (action == "0") click = "Click exit button";
+    else if (action == "1") click = "Click empty space";
+    else if (action == "2") click = "Click move stage";
+    else if (action == "3") click = "Click home button";
+    const UserInfo_Jons* user = UserRecord();
+    EventParameters parameters;
+    parameters.Set("PLAYER_UID", user ? user->hv_uid : std::string(GameConstant::EMPTY_HV_UID));
+    parameters.Set("INTO_MINIMAP", std::string(playerStage));
+    parameters.Set("CLICK_INFO", std::string(click));
+    parameters.Set("MAP_MOVE", std::string(moveTo));
+    SendAppEvent("Minimap_Action_Tracking_M", 0.0f, parameters);
 }
 
 void FacebookManager::SendAppEventFBLOGIN(std::string_view locationString, int clicked) {
