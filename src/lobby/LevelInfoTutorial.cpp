@@ -47,14 +47,14 @@ std::optional<LevelInfoTutorial::CostumeEffect> LevelInfoTutorial::WornEffect(co
     const auto worn = std::find_if(info.myCostumeList.begin(), info.myCostumeList.end(),
                                    [](const MyCostuemInfo& row) { return row.is_wear == 1; });
     if (worn == info.myCostumeList.end()) return std::nullopt;
-    const auto spec = std::find_if(info.specCostume.begin(), info.specCostume.end(),
-                                   [&worn](const CostuemSpec& row) { return row.iid == worn->iid; });
-    if (spec == info.specCostume.end() || worn->iid <= kDefaultCostume || worn->item_cnt < spec->require_card)
+    const auto entry = std::find_if(info.specCostume.begin(), info.specCostume.end(),
+                                    [&worn](const CostuemSpec& row) { return row.iid == worn->iid; });
+    if (entry == info.specCostume.end() || worn->iid <= kDefaultCostume || worn->item_cnt < entry->require_card)
         return std::nullopt;
-    CostumeEffect effect{worn->iid, spec->reward_1, true};
+    CostumeEffect effect{worn->iid, entry->reward_1, true};
     if (chargeRemainTime > 0) {
         // Charging: only the effect now running is shown, with its time instead of the button.
-        if (spec->reward_1 != wornItem) return std::nullopt;
+        if (entry->reward_1 != wornItem) return std::nullopt;
         effect.claimable = false;
     }
     return effect;

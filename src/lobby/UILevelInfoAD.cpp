@@ -29,6 +29,8 @@ UILevelInfoAD* UILevelInfoAD::Build(engine::GameObject& parent) {
     view->btnADBottom =
         PopupLayout::AddButton(*slot, "ADButtonBottom", "booster_slot_hit", {0.f, 0.f}, {117.f, 118.f}, [] {});
     view->btnADBottom->onClick.RemoveAllListeners();
+    // It only takes the press; the slot's pictures show through it.
+    if (auto* hit = view->btnADBottom->gameObject()->GetComponent<engine::Image>()) hit->color = {1.f, 1.f, 1.f, 0.f};
     view->goADButton = PopupLayout::Place(*slot, "ADButtonPivot", {0.f, -52.f}, {100.f, 44.f});
     view->btnAD =
         PopupLayout::AddButton(*view->goADButton, "ADButton", "btn_watch_ad", {0.f, 0.f}, {100.f, 44.f}, [] {});

@@ -1077,11 +1077,11 @@ std::string FacebookManager::CostumeCardText(const CostumeInfo& info, int* compl
     int full = 0;
     for (const MyCostuemInfo& mine : info.myCostumeList) {
         if (mine.iid == 30) continue; // the mascot's default costume has no cards
-        const auto spec = std::find_if(info.specCostume.begin(), info.specCostume.end(),
+        const auto entry = std::find_if(info.specCostume.begin(), info.specCostume.end(),
                                        [&mine](const CostuemSpec& row) { return row.iid == mine.iid; });
-        if (spec == info.specCostume.end()) continue;
-        text += std::to_string(mine.iid) + ":" + std::to_string(std::min(mine.item_cnt, spec->require_card)) + " / ";
-        if (mine.item_cnt >= spec->require_card) ++full;
+        if (entry == info.specCostume.end()) continue;
+        text += std::to_string(mine.iid) + ":" + std::to_string(std::min(mine.item_cnt, entry->require_card)) + " / ";
+        if (mine.item_cnt >= entry->require_card) ++full;
     }
     if (complete) *complete = full;
     return text;

@@ -199,7 +199,9 @@ TEST_F(LevelInfoPopupTest, WithoutALifeThePopupStepsAsideAndComesBackWithItsBoos
         EXPECT_EQ(ShownOrder(), (std::vector<int>{c.shownFirst, D::POPUP_LEVELINFO}));
         const auto shop = Events("LIFE_STORE_TRACKING");
         ASSERT_EQ(shop.size(), c.lifeOnce == 1 ? 1u : 0u);
-        if (!shop.empty()) EXPECT_EQ(TextOf(shop[0], "STEP"), "0-3: SHOW_LIFE_STORE_LOBBY_ZERO_LIFE");
+        if (!shop.empty()) {
+            EXPECT_EQ(TextOf(shop[0], "STEP"), "0-3: SHOW_LIFE_STORE_LOBBY_ZERO_LIFE");
+        }
         EXPECT_EQ(Events("ZERO_LIFE_IN_LIFETIME_M").size(), c.lifeOnce == 0 ? 1u : 0u) << "only before the free hour";
         EXPECT_EQ(G::lifeshopBecauseNoLife, c.lifeOnce == 1);
         EXPECT_FALSE(G::playFailBecauseNoLife) << "the lobby's Close saw and cleared it";

@@ -64,6 +64,13 @@ TEST(PreLevelShot, TheHardLevelsPopupShowsTheAdvertisedSlotAndTheHat) {
     UserGameDataContainer& data = *GameDataManager::GameData();
     data.userInfo.game_level = 40;
     data.userInfo.myItemList = {{8, 3}, {6, 1}, {7, 0}};
+    for (const int iid : {8, 6, 7}) {
+        ItemList_Json row;
+        row.iid = iid;
+        row.item_type = 1;
+        row.unlock_level = 1;
+        data.itemList.push_back(row);
+    }
     ASSERT_TRUE(GameDataManager::EnsureLevelData()); // the built-in levels, for the goals
     s.harness().LoadScene(Lobby::kSceneName, &LobbyScene::Build);
     s.harness().RunSeconds(0.5);
