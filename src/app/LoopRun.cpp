@@ -64,6 +64,7 @@ void LoopRun::Update() {
         };
         driver_ = driver;
         ++levelsPlayed_;
+        lastLevel_ = level;
         Enter(engine::Format("level {0}", level));
         return;
     }
@@ -76,7 +77,7 @@ void LoopRun::Update() {
         shotTaken_ = true;
         if (onScreenshot) onScreenshot(ShotName(scene_));
         if (endAtShot_)
-            Finish(endAt.empty() ? engine::Format("lobby after level {0}", GameGlobalData::NowPlayLevel)
+            Finish(endAt.empty() ? engine::Format("lobby after level {0}", lastLevel_)
                                  : "reached " + endAt);
     }
     if (decidedAt_ >= 0.0 && now - decidedAt_ >= stallSeconds)

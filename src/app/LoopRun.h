@@ -54,6 +54,7 @@ private:
     double decidedAt_ = -1.0;
     int shots_ = 0;
     int levelsPlayed_ = 0;
+    int lastLevel_ = 0;
     bool endAtShot_ = false;
     bool finished_ = false;
 };
