@@ -3,10 +3,10 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 # `make run` starts at the boot scene and the title. Without a display (and no ARGS) a new
-# player's loop runs offscreen in a fresh data folder: the title's prompts answered by
-# scripts/title-guest.script, the bot playing each level, a screenshot of every scene.
+# player's loop runs offscreen in a fresh data folder: the title's prompts and the clear popup
+# answered by scripts/new-player-loop.script, the bot playing each level, a screenshot of every scene.
 LOOP_DIR = $(BUILD)/loop-run
-RUN_LOOP = $(if $(DISPLAY)$(WAYLAND_DISPLAY)$(ARGS),,--offscreen --autoplay --seed 2 --data-dir $(LOOP_DIR) --script scripts/title-guest.script)
+RUN_LOOP = $(if $(DISPLAY)$(WAYLAND_DISPLAY)$(ARGS),,--offscreen --autoplay --seed 2 --data-dir $(LOOP_DIR) --script scripts/new-player-loop.script)
 CMAKE_FLAGS ?=
 
 .PHONY: run test deps configure build bench clean

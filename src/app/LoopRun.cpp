@@ -38,7 +38,7 @@ void LoopRun::Enter(const std::string& scene) {
     decidedAt_ = -1.0;
     engine::Debug::Log("[LoopRun] entered " + scene);
     // Back in the lobby after a level: the loop ends once its picture is taken.
-    endAtShot_ = scene == kLobbyScene && levelsPlayed_ > 0;
+    endAtShot_ = endAt.empty() ? scene == kLobbyScene && levelsPlayed_ > 0 : scene == endAt;
 }
 
 void LoopRun::Finish(const std::string& why) {
@@ -64,6 +64,7 @@ void LoopRun::Update() {
         };
         driver_ = driver;
         ++levelsPlayed_;
+        lastLevel_ = level;
         Enter(engine::Format("level {0}", level));
         return;
     }
@@ -75,7 +76,9 @@ void LoopRun::Update() {
     if (!shotTaken_ && now - enteredAt_ >= sceneShotDelay) {
         shotTaken_ = true;
         if (onScreenshot) onScreenshot(ShotName(scene_));
-        if (endAtShot_) Finish(engine::Format("lobby after level {0}", GameGlobalData::NowPlayLevel));
+        if (endAtShot_)
+            Finish(endAt.empty() ? engine::Format("lobby after level {0}", lastLevel_)
+                                 : "reached " + endAt);
     }
     if (decidedAt_ >= 0.0 && now - decidedAt_ >= stallSeconds)
         Finish(engine::Format("stalled after level {0}", GameGlobalData::NowPlayLevel));

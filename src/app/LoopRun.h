@@ -25,8 +25,10 @@ public:
     std::function<void(const std::string& why)> onFinished;
 
     double sceneShotDelay = 3.0;     // past the title scroll and a level's goal slide
-    double stallSeconds = 40.0;      // a decided level after which no scene comes
+    double stallSeconds = 90.0;      // a decided level after which no scene comes
     double sceneStallSeconds = 90.0; // a scene outside the levels where nothing moves on
+    // Where the loop ends once its picture is taken ("level 6"); empty: the lobby after a level.
+    std::string endAt;
 
     // The scenes entered, in order: "Login", "level 1", "Lobby", ...
     const std::vector<std::string>& visited() const { return visited_; }
@@ -52,6 +54,7 @@ private:
     double decidedAt_ = -1.0;
     int shots_ = 0;
     int levelsPlayed_ = 0;
+    int lastLevel_ = 0;
     bool endAtShot_ = false;
     bool finished_ = false;
 };

@@ -117,12 +117,18 @@ void InputScript::Update() {
     if (steps_.empty() || now - started_ < steps_.front().at) return;
     if (steps_.front().kind == Step::Kind::Await) {
         const Step& step = steps_.front();
-        if (!Press(step)) {
+        // A popup's button shows while the popup still opens, and the popup ignores presses until
+        // it is open: the press comes once the button has stood for a second.
+        const bool standing = FindButton(step.argument) != nullptr;
+        if (!standing) awaitSeen_ = -1.0;
+        else if (awaitSeen_ < 0.0) awaitSeen_ = now;
+        if (!standing || now - awaitSeen_ < kAwaitSettle || !Press(step)) {
             if (now - started_ >= step.at + step.within)
                 Fail(engine::Format("{0:F1} s: the button {1} did not come within {2:F0} s", step.at, step.argument,
                                     step.within));
             return;
         }
+        awaitSeen_ = -1.0;
         steps_.pop_front();
         return;
     }

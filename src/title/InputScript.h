@@ -58,4 +58,6 @@ private:
     std::deque<Step> steps_;
     std::deque<Event> events_;   // one fed per frame, so presses and releases land apart
     double started_ = -1.0;
+    double awaitSeen_ = -1.0; // when the awaited button was first seen
+    static constexpr double kAwaitSettle = 1.0;
 };

@@ -78,14 +78,15 @@ protected:
 
     // Boots a harness over the kept data folder and runs the loop until it ends or `limit`
     // seconds of game time have passed.
-    autoplay::LoopRun* RunLoop(testing_support::EngineHarness& h, double limit,
-                               const std::string& script = "title-guest.script") {
+    autoplay::LoopRun* RunLoop(testing_support::EngineHarness& h, double limit, const std::string& script,
+                               const std::string& endAt = "", std::uint32_t seed = 8) {
         GameStart::RegisterScenes();
         GamePlayScene::Register();
         sdk->Init([] {}, [](bool) {});
-        autoplay::LoopRun* run = autoplay::LoopRun::Launch(8); // a seed whose bot clears level 4
-        run->stallSeconds = 20.0;
-        run->sceneStallSeconds = 30.0;
+        autoplay::LoopRun* run = autoplay::LoopRun::Launch(seed); // seeds whose bot clears the levels played
+        run->stallSeconds = 60.0;
+        run->sceneStallSeconds = 60.0;
+        run->endAt = endAt;
         run->onScreenshot = [this](const std::string& name) { shots.push_back(name); };
         engine::SceneManager::LoadScene(GameStart::kSceneName);
         std::string error;
@@ -113,7 +114,7 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     {
         testing_support::EngineHarness h(data.path());
         engine::Debug::CaptureLines(true);
-        autoplay::LoopRun* run = RunLoop(h, 600.0);
+        autoplay::LoopRun* run = RunLoop(h, 900.0, "new-player-loop.script");
         ASSERT_NE(run, nullptr);
         visited = run->visited();
         decisions = run->decisions();
@@ -124,10 +125,8 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
             }
         }
     }
-    ASSERT_GE(visited.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(visited.begin(), visited.begin() + 5),
-              (std::vector<std::string>{"Boot", "Login", "level 1", "level 2", "level 3"}));
-    EXPECT_EQ(visited[5], "level 4");
+    EXPECT_EQ(visited, (std::vector<std::string>{"Boot", "Login", "level 1", "level 2", "level 3", "level 4", "Lobby"}))
+        << "level 4's clear popup leads to the lobby";
     ASSERT_GE(decisions.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(decisions.begin(), decisions.begin() + 4),
               (std::vector<std::string>{"1 clear", "2 clear", "3 clear", "4 clear"}))
@@ -177,11 +176,12 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
 }
 
 // A returning player at level 5 on the double: the title hands over to the lobby, which opens the
-// pre-level popup for level 5, and the script presses its play button once it is there.
+// pre-level popup for level 5; its play, the level, the clear popup's next, the walk in the lobby
+// and the pre-level popup of level 6 with its play.
 // A returning player is known to the server: online only.
 class ReturningLoopRunTest : public LoopRunTest {};
 
-TEST_P(ReturningLoopRunTest, AReturningPlayerGoesFromTheTitleToThePreLevelPopupsPlay) {
+TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnToTheNext) {
     const std::string id = server.CreateAccount();
     server.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
     // The start-up order puts the pre-level popup first.
@@ -201,16 +201,26 @@ TEST_P(ReturningLoopRunTest, AReturningPlayerGoesFromTheTitleToThePreLevelPopups
     engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
     engine::Prefs::SetString("hv_uid", id);
     engine::Debug::CaptureLines(true);
-    autoplay::LoopRun* run = RunLoop(h, 120.0, "lobby-play.script");
+    autoplay::LoopRun* run = RunLoop(h, 900.0, "lobby-play.script", "level 6", 1);
     ASSERT_NE(run, nullptr);
     ASSERT_GE(run->visited().size(), 3u);
     EXPECT_EQ(std::vector<std::string>(run->visited().begin(), run->visited().begin() + 3),
               (std::vector<std::string>{"Boot", "Login", "Lobby"}));
     EXPECT_FALSE(InputScript::failed);
-    EXPECT_EQ(G::NowPlayLevel, 5);
-    EXPECT_TRUE(engine::Debug::HasLine("press PlayButton")) << "the pre-level popup opened for level 5";
-    const std::vector<std::string> names = server.CommandNames();
-    EXPECT_NE(std::find(names.begin(), names.end(), "game_init_v2"), names.end());
+    EXPECT_EQ(run->visited(), (std::vector<std::string>{"Boot", "Login", "Lobby", "level 5", "Lobby", "level 6"}))
+        << "the pre-level popup's play, the clear popup's next, the walk and the next play";
+    ASSERT_FALSE(run->decisions().empty());
+    EXPECT_EQ(run->decisions().front(), "5 clear");
+    // The double saw the session start, then level 5 start and end, then level 6 start.
+    std::vector<std::string> play;
+    for (const auto& envelope : server.Envelopes())
+        for (const auto& command : envelope)
+            if (command.cmd == "game_init_v2" || command.cmd == "game_start" || command.cmd == "game_end")
+                play.push_back(command.cmd + " " + std::to_string(command.params.value("gid", 0)));
+    EXPECT_EQ(play, (std::vector<std::string>{"game_init_v2 0", "game_start 5", "game_end 5", "game_start 6"}));
+    // The clear gave level 5's life back; level 6 took one.
+    EXPECT_EQ(LifeManager::Instance()->life, 4);
+    EXPECT_EQ(server.AccountOf(id)->game_level, 6);
     for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
         if (line.level == engine::LogLevel::Error) {
             EXPECT_TRUE(ExpectedErrorLine(line.text)) << line.text;
@@ -252,7 +262,7 @@ TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
     EXPECT_EQ(presses, 0);
     EXPECT_FALSE(InputScript::failed) << "still waiting";
     ok->SetActive(true); // the popup opens
-    h.RunSeconds(0.2);
+    h.RunSeconds(1.2);
     EXPECT_EQ(presses, 1);
     EXPECT_FALSE(InputScript::failed);
     h.RunSeconds(3.0); // the second button never comes
