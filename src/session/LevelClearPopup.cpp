@@ -309,14 +309,15 @@ void LevelClearPopup::ShowPopup() {
     engine::Debug::Log(
         engine::Format("[LevelClearPopup] ShowPopup: level {0}, score {1}", G::NowPlayLevel, SessionScore()));
     const int level = G::NowPlayLevel;
-    // wired at merge: FacebookManager::SendAppeventBoosterUseHistory(level),
-    // SendAppeventInGameItemUseHistory(level) and SendAppeventInGameItemPurchaseHistory(level)
-    engine::Debug::Log("[LevelClearPopup] the item histories' reports are not in this build yet");
-    if (LocalDataManager* local = LocalDataManager::Instance()) {
-        local->ClearStartItemUseHistory(level);
-        local->ClearInGameItemUseHistory(level);
-        local->ClearInGameItemPurchaseHistory(level);
-    }
+    // Each history is reported, then forgotten.
+    FacebookManager* social = FacebookManager::Instance();
+    LocalDataManager* local = LocalDataManager::Instance();
+    if (social) social->SendAppeventBoosterUseHistory(level);
+    if (local) local->ClearStartItemUseHistory(level);
+    if (social) social->SendAppeventInGameItemUseHistory(level);
+    if (local) local->ClearInGameItemUseHistory(level);
+    if (social) social->SendAppeventInGameItemPurchaseHistory(level);
+    if (local) local->ClearInGameItemPurchaseHistory(level);
     SetActive(GoldFrame, false);
     SetActive(DefaultFrame, false);
     if (G::lastFailedLevel == level) {
@@ -389,8 +390,7 @@ void LevelClearPopup::InitPopup() {
     if (isShowPopup) return;
     isShowPopup = true;
 
-    // wired at merge: FacebookManager::SendAppEventFinaleTime(1)
-    engine::Debug::Log("[LevelClearPopup] FacebookManager::SendAppEventFinaleTime is not in this build yet");
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFinaleTime(1);
     ShareButton("0");
 
     const Trophies trophies = TrophiesOfClear(SessionScore(), stored);

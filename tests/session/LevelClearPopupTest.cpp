@@ -252,9 +252,16 @@ TEST_F(LevelClearPopupTest, ThreeQuestsSlideByThemselvesAndTheButtonsMoveOneSlot
     LevelClearPopup& popup = ClearWith(state, 800, {1, 2, 3});
     EXPECT_EQ(popup.questCnt, 3);
     EXPECT_EQ(QuestEvents(), 3);
-    EXPECT_EQ(sdk->events.back().name, "QUEST_INFO_LEVEL_SUCCESS_M");
-    EXPECT_EQ(platform::EventValueText(*sdk->events.back().parameters.Find("QUEST_QID")), "q3");
-    EXPECT_EQ(platform::EventValueText(*sdk->events.back().parameters.Find("QUEST_LEVEL_INFO")), "12");
+    std::vector<std::string> qids; // in slot order, with the level cleared
+    for (const auto& event : sdk->events) {
+        if (event.name != "QUEST_INFO_LEVEL_SUCCESS_M") continue;
+        const auto* qid = event.parameters.Find("QUEST_QID");
+        const auto* level = event.parameters.Find("QUEST_LEVEL_INFO");
+        ASSERT_TRUE(qid && level);
+        qids.push_back(platform::EventValueText(*qid));
+        EXPECT_EQ(platform::EventValueText(*level), "12");
+    }
+    EXPECT_EQ(qids, (std::vector<std::string>{"q1", "q2", "q3"}));
     EXPECT_TRUE(popup.QuestSlotObject->activeSelf());
     EXPECT_TRUE(popup.LeftSlideObject->activeSelf());
     EXPECT_EQ(popup.trFrameMedal->transform().localPosition.y, popup.frameMedalPos);
