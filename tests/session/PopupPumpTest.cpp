@@ -6,6 +6,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
+#include "lobby/LevelInfoPopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "support/ScriptedNetworkReachability.h"
 
@@ -83,7 +84,8 @@ TEST_F(PopupPumpTest, OfflineTheCoinShopAndTheStarterPackOpenTheConnectionPopup)
     // The invite offline: the pre-level popup makes way, the connection popup shows before it.
     D::Add(D::POPUP_INVITE);
     h.StepFrame();
-    EXPECT_EQ(Lines("LevelInfoPopup::Close2"), 1);
+    ASSERT_NE(LevelInfoPopup::Instance(), nullptr);
+    EXPECT_FALSE(LevelInfoPopup::Instance()->IsOpen());
     h.StepFrame();
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION);
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO));
