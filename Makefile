@@ -2,10 +2,11 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
-# Until the title and the lobby exist, `make run` starts on level 1; a --level in ARGS wins.
-RUN_LEVEL = $(if $(findstring --level,$(ARGS)),,--level 1)
-# Without a display (and no ARGS), the bot plays the level offscreen and leaves screenshots.
-RUN_BOT = $(if $(DISPLAY)$(WAYLAND_DISPLAY)$(ARGS),,--autoplay)
+# `make run` starts at the boot scene and the title. Without a display (and no ARGS) a new
+# player's loop runs offscreen in a fresh data folder: the title's prompts answered by
+# scripts/title-guest.script, the bot playing each level, a screenshot of every scene.
+LOOP_DIR = $(BUILD)/loop-run
+RUN_LOOP = $(if $(DISPLAY)$(WAYLAND_DISPLAY)$(ARGS),,--offscreen --autoplay --seed 2 --data-dir $(LOOP_DIR) --script scripts/title-guest.script)
 CMAKE_FLAGS ?=
 
 .PHONY: run test deps configure build bench clean
@@ -20,7 +21,8 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/dorvane $(RUN_LEVEL) $(RUN_BOT) $(ARGS)
+	$(if $(RUN_LOOP),@rm -rf $(LOOP_DIR))
+	$(BUILD)/dorvane $(RUN_LOOP) $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AutoPlayDriver.h"
+#include "app/LoopRun.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "engine/Application.h"
@@ -75,10 +76,21 @@ void AddAutoplayer(std::uint64_t seed) {
     };
 }
 
+// The whole loop from the boot scene: a bot in every level, a picture of every scene.
+void AddLoopRunner(std::uint64_t seed) {
+    autoplay::LoopRun* run = autoplay::LoopRun::Launch(static_cast<std::uint32_t>(seed));
+    run->onScreenshot = [](const std::string& name) { autoplayShots.Take(name); };
+    run->onFinished = [](const std::string& why) {
+        engine::Debug::Log("[Dorvane] the loop ended: " + why);
+        engine::Application::Quit();
+    };
+}
+
 // Offscreen with nothing else asked: long enough for a level's goal slide to hand over to play.
 constexpr double kDefaultScreenshotAfter = 4.0;
-// The longest an autoplayed level may run before the game stops it.
+// The longest an autoplayed level, or the whole autoplayed loop, may run before the game stops it.
 constexpr double kAutoplayLimit = 300.0;
+constexpr double kLoopLimit = 900.0;
 
 // The window (or, without a display, the offscreen target). Offscreen with nothing else
 // asked, it runs a few seconds, writes a screenshot and says where.
@@ -95,7 +107,7 @@ int RunWindowed(engine::Engine& e, const Options& options) {
     engine::SdlBackend::RunOptions run;
     run.quitAfter = options.quitAfter.value_or(0.0);
     // The bot ends the run itself; this only stops a level that never ends.
-    if (options.autoplay && !options.quitAfter) run.quitAfter = kAutoplayLimit;
+    if (options.autoplay && !options.quitAfter) run.quitAfter = options.level > 0 ? kAutoplayLimit : kLoopLimit;
     run.screenshotAfter = options.screenshotAfter;
     run.screenshot = options.screenshot;
     if (run.screenshotAfter < 0.0 && !run.screenshot.empty()) run.screenshotAfter = kDefaultScreenshotAfter;
@@ -172,13 +184,15 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot-after", options.screenshotAfter, "Write a screenshot after this many seconds, then quit")
         ->check(kSeconds);
     app.add_option("--screenshot", options.screenshot, "Where --screenshot-after writes (default: the data folder)");
-    app.add_flag("--autoplay", options.autoplay, "Developer: the bot plays the --level, with screenshots in the data folder");
+    app.add_flag("--autoplay", options.autoplay,
+                 "Developer: the bot plays the --level, or every level from the title on, with screenshots in the "
+                 "data folder");
     app.add_option("--level", options.level, "Developer: start straight on built-in level N")->check(CLI::Range(1, std::numeric_limits<int>::max()));
     app.add_option("--script", options.script, "Timed inputs from this file (presses, typed text, back key)")
         ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
-    if (options.autoplay && (options.level <= 0 || options.headless)) {
-        std::cerr << "--autoplay plays a --level in the window or offscreen" << std::endl;
+    if (options.autoplay && options.headless) {
+        std::cerr << "--autoplay plays in the window or offscreen" << std::endl;
         return 2;
     }
 
@@ -204,7 +218,7 @@ int main(int argc, char** argv) {
     GameStart::RegisterScenes();
     GamePlayScene::Register();
     if (options.level > 0) {
-        // Until the title and the lobby exist, a level is reached from the command line only.
+        // A developer's shortcut past the title and the lobby.
         GameGlobalData::NowPlayLevel = options.level;
         const bool autoplay = options.autoplay;
         const std::uint64_t seed = options.seed.value_or(1);
@@ -214,6 +228,7 @@ int main(int argc, char** argv) {
         });
         e.LoadScene(std::string(GamePlayScene::kSceneName));
     } else {
+        if (options.autoplay) AddLoopRunner(options.seed.value_or(1));
         e.LoadScene(std::string(GameStart::kSceneName));
     }
     if (!options.script.empty()) {

@@ -19,7 +19,9 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/StringFormat.h"
+#include "lobby/LoadingPopup.h"
 #include "lobby/Lobby.h"
+#include "lobby/UILevelInfoAD.h"
 #include "lobby/UILevelInfoBooster.h"
 #include "server/NetworkManager.h"
 #include "session/HardLevelManager.h"
@@ -740,8 +742,7 @@ void LevelInfoPopup::CloseToPlayCompleted() {
         if (engine::GameObject* blocker = PopupSceneRegistry::PopupBlocker(G::LOBBY_SCENE)) blocker->SetActive(false);
         if (Lobby* lobby = Lobby::Existing()) lobby->SetTopUIDepth(1);
         if (life) life->RemoveOneLife();
-        // wired at merge: LoadingPopup::ShowPopup(false, false, G::isChampLeagueLevel)
-        LogNotBuilt("LoadingPopup::ShowPopup", "Lobby II");
+        if (LoadingPopup* loading = LoadingPopup::Instance()) loading->ShowPopup(false, false, G::isChampLeagueLevel);
     } else {
         ShowInGameBars(false);
         HideBlockerWhenQueueEmpty(PopupBlocker::Scene);
@@ -820,6 +821,9 @@ void LevelInfoPopup::BuildTemplate(engine::GameObject& root) {
         {"BoosterUFO", "EarnItem_4", 163.f, &UILevelInfo::uiBoosterUFO, &UILevelInfo::goUFOBuff,
          &UILevelInfo::txtUFOBuffReaminTime},
     };
+    // The advertised slot, left of the three when its layout is shown.
+    view->uiAD = UILevelInfoAD::Build(*boosters);
+    view->uiAD->Pivot()->transform().rectData().anchoredPosition = {-207.f, -72.f};
     for (const SlotSpec& spec : slots) {
         engine::GameObject* slot = PopupLayout::Place(*boosters, spec.name, {spec.x, -72.f},
                                                       {popup->defaultButtonSize_x, popup->defaultButtonSize_y});
@@ -862,6 +866,7 @@ void LevelInfoPopup::BuildTemplate(engine::GameObject& root) {
     view->goHatFX2 = PopupLayout::Place(*view->goHatPivot2, "HatFX2", {0.f, 0.f}, {160.f, 120.f});
     view->goHatFX->AddComponent<engine::Animator>();
     view->goHatFX2->AddComponent<engine::Animator>();
+    view->goHatFX->AddComponent<engine::Image>()->sprite = "levelinfo_hat";
     view->SetActivePivotHat(false);
 
     engine::GameObject* costume = PopupLayout::Place(body, "CostumeItemShow", {-250.f, 300.f}, {160.f, 120.f});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/popup/PopupBase.h"
+#include "core/records/CostumeRecords.h"
 #include "core/records/HardLevelRecords.h"
 #include "core/records/TutorialRecords.h"
 #include "engine/Animator.h"
@@ -25,6 +26,8 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/Routine.h"
+#include "engine/Subscription.h"
+#include "engine/Tween.h"
 #include "engine/UIControls.h"
 
 class UILevelInfoBooster;
@@ -104,13 +107,28 @@ public:
     void SetChallengeMode(bool bChallengeMode, bool isHardLevel);
     void SetActiveTutorial(bool active);
     bool IsActiveTutorial() const;
+    void SetArrowAnchor(float x, float y);
+    // charImage[index] on the guide, at its native size.
+    void SetTutorialCharacterImage(int index);
+    void SetCharcterName(const std::string& text);
+    void SetTutorialDesc(const std::string& text);
     void SetActivePivotHat(bool active);
+    // The lobby hat of the one-clear streak: its step, the rise once after a step-up.
+    void SetOneClearBooster();
+    // Both hat effects on, with the animator flag of the step (or of the lost streak in the
+    // play scene); the rise flag is cleared.
+    void SetActiveHatFX(int step);
+    // The hat's sound after `seconds`, on this view's own timer (it ends with the popup).
+    void PlayHatSoundAfter(std::string_view sound, float seconds);
 
     void CloseClickHandler();
     void PlayClickHandler();
     void PlayChallengeClickHandler();
 
     static constexpr float kHardLevelFrameY = -69.f;
+
+private:
+    engine::Routine HatSound(std::string_view sound, float seconds);
 };
 
 class LevelInfoPopup final : public PopupBase<LevelInfoPopup> {
@@ -133,6 +151,7 @@ public:
     bool isZeroCostumeTimeCheck = false;
     int nowCostumeId = 0;
     bool isClickItemClaim = false;
+    CostumeInfo costumeInfo; // read at each opening
     float defaultButtonSize_x = 130.f;
     float defaultButtonSize_y = 131.f;
     bool isADFrame = false;
@@ -197,8 +216,14 @@ public:
     // The end of the lobby half of each opening; the result becomes isTuto.
     bool CheckTutorial();
     void ActiveTutorialObject(bool active);
+    // A tutorial row at location 0 for the level being played names the play button.
+    bool InGameTutorialCheck() const;
     void CheckCostumeEffect();
     void ClickCostumeClaimButton();
+    void CompleteClaimItem(const CostumeReward& reward);
+    void FailedClaimItem(int code);
+    // The charge time into CostumeButtonTimeText.
+    void RemainSaleTimeCal(int seconds);
     // Each frame after the buff countdowns.
     void UpdateCostumeCountdown();
 
@@ -207,6 +232,22 @@ public:
     void ChooseSlotLayout();
     void SetADButtonFrame();
     void SetNoADButtonFrame();
+    // The four slots are offered for `level`: a player who never paid, ads not blocked, the
+    // unlock level reached, this level failed often enough in a row, an allowance (or none
+    // needed) and a video loaded.
+    static bool IsAdBoosterOffered(int level);
+    void OnShowAdButtonClick();
+    void RewardVideoResult(bool success);
+    void OnAdBlocked();
+    void AdLoadFailed(const std::string& message);
+    void RegisterAdEvent();
+    void UnregisterAdEvent();
+    void OnReportToServerSuccess();
+    void OnReportToServerFail();
+    void OnShowAd3MoveButtonClick();
+    void Reward3MoveVideoResult(bool success);
+    // The hat animators' flag: "LevelInfoHat" and the step (at most 3), "_Idle" unless rising.
+    static std::string HatFlag(int step, bool rising);
     // The play-scene hat, once per opening (initInGameFinished).
     void InitOneClearBoosterAtInGame();
     // The open completion's hat; false when no hat applies (the play button's idle runs then).
@@ -228,6 +269,13 @@ private:
     static bool BuffOn(int itemID);
 
     void TweenComp();
+    // Queues this popup behind `popupID` and steps aside, keeping the booster choice.
+    void StepAsideFor(int popupID);
+    engine::Routine ShowAdGuard();
+    engine::Subscription adResult_;
+    engine::Subscription adLoadFailed_;
+    engine::RoutineHandle showAdGuard_;
+    engine::Tween adButtonBounce_;
     void BaseClosePopupCompleted();
     void CloseCompleted();
     void Close2Completed();

@@ -38,6 +38,7 @@
 #include "events/OneClearBoosterInfo.h"
 #include "events/OptimoveTargeting.h"
 #include "lobby/LevelInfoPopup.h"
+#include "lobby/MiniMap.h"
 #include "lobby/StageManager.h"
 #include "platform/InAppStore.h"
 #include "server/NetworkManager.h"
@@ -232,7 +233,8 @@ void Lobby::StartScene() {
     Set3QuestsComplete();
     CheckReviewPopup();
     ShowFacebookLoginSuccessPopup();
-    // 32. MiniMap::Initialize lands with "Lobby II".
+    // 32.
+    if (MiniMap* mini = map.get()) mini->Initialize();
     // 33. Map choice.
     if (G::isTreauseLevel) {
         AppEventInfo::timeSpent().SetWhere(TimeSpent::WHERE::Lobby);
@@ -504,6 +506,13 @@ void Lobby::CheckLeaguePopup(int popupID, bool isImediatlyShow) {
 
 // ---------------------------------------------------------------------------------------------
 // level start
+
+void Lobby::OnMapShowButtonClick() {
+    if (FacebookManager* social = FacebookManager::Instance())
+        social->SendAppEventMiniMap(std::to_string(MiniMap::PlayerStage()), "", "");
+    AudioManager::PlayEffect(SoundCommon::BUTTON_CLICK, false);
+    if (MiniMap* mini = map.get()) mini->ShowMap(false);
+}
 
 void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     // The bunny quest popup's tween and a pending league rejoin refuse too; they land with

@@ -48,7 +48,7 @@ public:
     engine::Ref<engine::GameObject> LoadingBlocker;
     engine::Ref<engine::GameObject> LoadingTextAni;
     engine::Ref<engine::GameObject> PopupRoot;
-    engine::Ref<MiniMap> map; // the stage overview; none until the mini map is built
+    engine::Ref<MiniMap> map; // the stage overview (MiniMap::Build); none in a lobby built without it
 
     // Top bar.
     engine::Ref<engine::Text> textLifeCount;
@@ -181,6 +181,9 @@ public:
     bool IsReadyForStartUpPopupSequence() const { return true; }
     // The start-up offer rule: a candidate before the first frame's ordering, queued after it.
     void OfferPopup(int popupID);
+
+    // The map button: the mini-map event with the player's stage, the click, the overview opened.
+    void OnMapShowButtonClick();
 
     // ---- level start ----
     void GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel);

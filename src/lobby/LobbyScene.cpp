@@ -18,6 +18,7 @@
 #include "engine/Templates.h"
 #include "engine/UIControls.h"
 #include "lobby/Lobby.h"
+#include "lobby/MiniMap.h"
 #include "lobby/Stage.h"
 #include "lobby/StageManager.h"
 #include "lobby/StageRectOcclusion.h"
@@ -83,8 +84,10 @@ engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, 
     return button;
 }
 
+} // namespace
+
 // The level map: a list of stage pages growing upwards, its positioner and its manager on one object.
-void BuildStageMap(engine::GameObject& mapArea) {
+StageManager* LobbyScene::BuildStageMap(engine::GameObject& mapArea) {
     if (!engine::Templates::Has(Stage::kTemplateName)) StageManager::RegisterTemplates();
     if (ImageManager* images = ImageManager::Instance(); images && images->LobbYBackGroundImage.empty())
         for (int i = 0; i < 8; ++i) images->LobbYBackGroundImage.push_back("lobby_stage_bg_" + std::to_string(i));
@@ -111,9 +114,8 @@ void BuildStageMap(engine::GameObject& mapArea) {
     map->levelballSpriteList = {"levelball_locked",   "levelball_open",   "levelball_grade_0", "levelball_grade_1",
                                 "levelball_grade_2", "levelball_grade_3", "levelball_grade_4"};
     StageManager::MarkBuiltByScene(*scroll);
+    return map;
 }
-
-} // namespace
 
 void LobbyScene::Register() { engine::SceneManager::RegisterScene(std::string(Lobby::kSceneName), Build); }
 
@@ -130,7 +132,7 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     PopupLayout::Stretch(*mapArea);
     AddImage(*mapArea, "lobby_bg");
     lobby->levelMap = mapArea;
-    BuildStageMap(*mapArea);
+    LobbyScene::BuildStageMap(*mapArea);
     engine::GameObject* treasure = Hidden(engine::GameObject::CreateUI("TreasureMap", canvas));
     PopupLayout::Stretch(*treasure);
     AddImage(*treasure, "lobby_treasure_bg");
@@ -214,6 +216,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->messageCountObject = Hidden(PopupLayout::Place(*inbox, "messageCountObject", {42.f, 42.f}, {36.f, 36.f}));
     AddImage(*lobby->messageCountObject, "badge");
     lobby->miniMapButton = FeatureButton(*bottom, "MiniMapButton", "Map", {250.f, 0.f});
+    lobby->miniMapButton->AddComponent<engine::Button>()->onClick.AddListener([ref = engine::Ref<Lobby>(lobby)] {
+        if (Lobby* live = ref.get()) live->OnMapShowButtonClick();
+    });
     lobby->miniMapFrame = Hidden(PopupLayout::Place(*canvas, "MiniMapFrame", {0.f, 0.f}, {600.f, 900.f}));
     lobby->gachaTutorialOverlay = Hidden(engine::GameObject::CreateUI("GachaTutorialOverlay", bottom));
     PopupLayout::Stretch(*lobby->gachaTutorialOverlay);
@@ -229,6 +234,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     PopupLayout::Stretch(*earn);
     OwnCanvas(*earn, 50);
     lobby->EarnParent = earn;
+
+    // The stage overview slides in over the bars, under the popups.
+    lobby->map = MiniMap::Build(*canvas);
 
     // Popups, their blocker beneath them, and the network-wait display over everything.
     engine::GameObject* popupCanvas = engine::GameObject::CreateUI("PopupCanvas", canvas);

@@ -5,16 +5,21 @@
 #include <string>
 
 namespace engine {
+class GameObject;
 class Scene;
-}
+} // namespace engine
 
 class Lobby;
+class StageManager;
 
 class LobbyScene {
 public:
     // Registers Build under "Lobby" with the running engine.
     static void Register();
     static void Build(engine::Scene& scene);
+    // The level map under `mapArea`: the page list, its positioner and the map's manager on one
+    // object (the pool's templates registered on first use).
+    static StageManager* BuildStageMap(engine::GameObject& mapArea);
 
     // The popup layer's sorting order, above the lobby's bars (9 and 12 are the counters').
     static constexpr int kPopupSortingOrder = 100;

@@ -13,6 +13,7 @@
 #include "engine/Pool.h"
 #include "engine/Renderers.h"
 #include "engine/StringFormat.h"
+#include "engine/Tween.h"
 #include "engine/UIControls.h"
 #include "lobby/LevelBall.h"
 #include "lobby/StageManager.h"
@@ -30,7 +31,10 @@ engine::Pool& StagePool() { return engine::PoolManager::Pools(StageManager::kPoo
 // Back to the stage pool when it came from there; else left alone.
 void DespawnIfPooled(engine::Ref<GameObject>& object) {
     GameObject* live = object.get();
-    if (live && StagePool().IsSpawned(live)) StagePool().Despawn(live);
+    if (!live || !StagePool().IsSpawned(live)) return;
+    // What still moves stops where it is put back (the walking marker).
+    if (engine::TweenManager* tweens = engine::TweenManager::Current()) tweens->Kill(&live->transform());
+    StagePool().Despawn(live);
 }
 
 const UserInfo_Jons* User() {

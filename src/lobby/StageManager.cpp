@@ -26,6 +26,7 @@
 #include "engine/UIControls.h"
 #include "events/OneClearBoosterInfo.h"
 #include "lobby/LevelBall.h"
+#include "lobby/MiniMapSlot.h"
 #include "lobby/Lobby.h"
 #include "lobby/Stage.h"
 #include "lobby/StageRectOcclusion.h"
@@ -237,7 +238,11 @@ GameObject* StageManager::FindStage(int stage) const {
 // the player's marker
 
 void StageManager::LoadUserPictures(int /*sta*/) {
-    if (GameObject* marker = myPicture.get(); Pooled(marker)) StagePool().Despawn(marker);
+    if (GameObject* marker = myPicture.get(); Pooled(marker)) {
+        // A walk still moving it ends here: the marker rests over the ball.
+        if (engine::TweenManager* tweens = engine::TweenManager::Current()) tweens->Kill(&marker->transform());
+        StagePool().Despawn(marker);
+    }
     GameObject* ball = FindLevelball(PlayerLevel());
     if (!ball) return;
     const UserInfo_Jons* user = User();
@@ -669,4 +674,5 @@ void StageManager::RegisterTemplates() {
     RegisterEffect("FX_LevelBallClearCS", "fx_levelball_clear_crystal", {170.f, 170.f});
     // Shown at scale 100, as the effect's own units are hundredths.
     RegisterEffect("FX_LevelBallOpen", "fx_levelball_open", {1.5f, 1.5f});
+    engine::Templates::Register(std::string(MiniMapSlot::kTemplateName), &MiniMapSlot::BuildTemplate);
 }

@@ -543,8 +543,18 @@ std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
 }
 std::vector<ToolTipInfo_Json>* NetworkManager::toolTipList() const { return View(&UserGameDataContainer::tooltipList); }
 // The costume information arrives with the costume commands.
-int NetworkManager::myChargeRemainTime() const { return 9999; }
-void NetworkManager::set_myChargeRemainTime(int /*seconds*/) {}
+int NetworkManager::myChargeRemainTime() const { return costumeInfo ? costumeInfo->chargeRemainTime : 9999; }
+void NetworkManager::set_myChargeRemainTime(int seconds) {
+    if (costumeInfo) costumeInfo->chargeRemainTime = seconds;
+}
+bool NetworkManager::TryToGetCostumeData(CostumeInfo& info) const {
+    if (!costumeInfo) {
+        engine::Debug::LogWarning("costume info is not ready yet.");
+        return false;
+    }
+    info = *costumeInfo;
+    return true;
+}
 // The league tables of the game-init record.
 LeaguInfo_Json* NetworkManager::leagueInfo() const { return View(&UserGameDataContainer::leagueInfo); }
 std::vector<LeagueHonorInfo_Json>* NetworkManager::leagueHonorPointInfo() const {

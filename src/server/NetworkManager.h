@@ -23,6 +23,7 @@
 #include "core/Singleton.h"
 #include "core/records/AdRecords.h"
 #include "core/records/CoinSaleRecords.h"
+#include "core/records/CostumeRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
 #include "core/records/LeagueRecords.h"
@@ -250,6 +251,11 @@ public:
     // information has arrived, and the setter changes nothing until then.
     int myChargeRemainTime() const;
     void set_myChargeRemainTime(int seconds);
+    // The last costume information and claim history (the costume commands fill them).
+    std::optional<CostumeInfo> costumeInfo;
+    std::vector<ClaimCostumeHistory> history_claim_str;
+    // A copy of the costume information; false, with a warning, while none has arrived.
+    bool TryToGetCostumeData(CostumeInfo& info) const;
     // The league tables of the game-init reply: none before any game data, empty in a run
     // started from the state cache (they are not cached).
     LeaguInfo_Json* leagueInfo() const;

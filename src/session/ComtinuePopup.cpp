@@ -255,16 +255,17 @@ void ComtinuePopup::ContinueButton() {
         engine::Debug::Log("[Continue] coins short: the coin shop takes the continue's payload");
         D::Add(D::POPUP_COINSHOP);
         // InGameStarterPackPopup::setAppEventPayload(payload) lands with "Shops: the starter package"
-        // wired at merge: NetworkManager::CheckStarterPack(6)
-        engine::Debug::Log("[Continue] starter package check from the continue offer");
+        // Queued above the coin shop when offered, so it shows first.
+        if (NetworkManager* network = NetworkManager::Instance()) network->CheckStarterPack(6);
         return;
     }
+    NetworkManager* network = NetworkManager::Instance();
+    if (!network) return;
+    // Held until the purchase's outcome: Close1 grants, OnItemBuyFailed offers again.
     isTween = true;
     isBuying_ = true;
-    NetworkManager* network = NetworkManager::Instance();
-    // wired at merge: NetworkManager::ItemBuy(1, 1, "normal")
     engine::Debug::Log("[Continue] buying five moves");
-    (void)network;
+    network->ItemBuy(1, 1, "normal");
     // The loss warnings' continue flags (PartyTimeContinuePopup, QuestContinuePopup) and their
     // Success_Use_Coin step land with "Level session III".
 }

@@ -160,7 +160,16 @@ int InGameLoadingPopup::PictureOfTip(int tid, int pictures) {
     return -1;
 }
 
-std::array<int, 3> InGameLoadingPopup::TakeStartBoosters() {
+engine::GameObject* InGameLoadingPopup::BuildPicture(engine::GameObject& parent, std::string name, std::string sprite,
+                                                     std::string caption) {
+    return Picture(parent, std::move(name), std::move(sprite), std::move(caption));
+}
+
+std::string_view InGameLoadingPopup::TipLine(int index) {
+    return index >= 0 && index < kTipPictures ? kTipLines[index] : std::string_view{};
+}
+
+std::array<int, 3> InGameLoadingPopup::TakeStartBoosters(std::array<bool, 3> freeByTutorial) {
     std::array<int, 3> ids{0, 0, 0};
     const LifeManager* life = LifeManager::Instance();
     const NetworkManager* network = NetworkManager::Instance();
@@ -177,7 +186,8 @@ std::array<int, 3> InGameLoadingPopup::TakeStartBoosters() {
     };
     for (std::size_t slot = 0; slot < 3; ++slot) {
         const Booster& b = boosters[slot];
-        if (!b.chosen || b.underBuff) continue; // a booster under its buff is free and not sent
+        // A booster under its buff or taught by a tutorial is free and not sent.
+        if (!b.chosen || b.underBuff || freeByTutorial[slot]) continue;
         MyItem_Json* row = nullptr;
         if (user)
             for (MyItem_Json& item : user->myItemList)

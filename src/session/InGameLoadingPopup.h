@@ -6,6 +6,7 @@
 // (reply, failure or offline queueing). The popup queue is emptied on both ways out.
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,8 +60,14 @@ public:
     // outside 1..pictures, logged).
     static int PictureOfTip(int tid, int pictures);
     // The start boosters sent with a restart: +3 moves (8), UFO (6), turtle (7) by slot, each
-    // only when chosen, not free under its timed buff and owned; each sent one lowers its stock.
-    static std::array<int, 3> TakeStartBoosters();
+    // only when chosen, not free under its timed buff or a tutorial (`freeByTutorial`, by slot)
+    // and owned; each sent one lowers its stock.
+    static std::array<int, 3> TakeStartBoosters(std::array<bool, 3> freeByTutorial = {});
+    // The loading art both loading popups share: a full-size picture with its caption, off.
+    static engine::GameObject* BuildPicture(engine::GameObject& parent, std::string name, std::string sprite,
+                                            std::string caption);
+    // The caption of tip picture `index` (0 to kTipPictures - 1).
+    static std::string_view TipLine(int index);
     // Which picture is on: an index into roading, or -1.
     int ShownTip() const;
 

@@ -33,10 +33,12 @@
 #include "session/ComtinuePopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/LevelClearPopup.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
 #include "session/LevelClearText.h"
+#include "session/LevelFailPopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
 
@@ -529,8 +531,7 @@ void IngameStateManager::ShowLevelClearPopup() {
     if (gameState == GAME_STATE::AFTER_FINALE) return; // the board's late completion after a skip
     AudioManager::StopAll();
     AudioManager::PlayBGM(SoundCommon::INGAME_CLEAR_POPUP, true);
-    // LevelClearPopup::ShowPopup lands with "Results and continues"
-    engine::Debug::Log("[POPUP] LevelClearPopup::ShowPopup is not in this build yet");
+    if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->ShowPopup();
     if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowBtnSkip(false);
     gameState = GAME_STATE::AFTER_FINALE;
     HandDownRules();
@@ -618,8 +619,7 @@ void IngameStateManager::GameContinue() {
 engine::Routine IngameStateManager::ShowFailPopupLater() {
     AudioManager::StopAll();
     co_await engine::WaitForSeconds(kEndPopupDelay);
-    // LevelFailPopup::ShowPopup lands with "Results and continues"
-    engine::Debug::Log("[POPUP] LevelFailPopup::ShowPopup is not in this build yet");
+    if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
 }
 
 engine::Routine IngameStateManager::ShowContinuePopupLater() {
@@ -696,6 +696,9 @@ engine::Routine IngameStateManager::ShowLevelClearText() {
         if (frontier || !data || data->GetStarPoint(level) <= 2) G::quest_gold_trophy += 1;
     }
     const int trophy = TrophyIndex(finalScore);
+    // The clear popup tells a replay's new trophies by what the level held before this clear.
+    if (const GameDataManager* data = GameDataManager::Instance())
+        starPointBeforeClear = std::max(0, data->GetStarPoint(level));
     FacebookAppEventClear();
     if (NetworkManager* network = NetworkManager::Instance()) {
         network->GameResult(true, finalScore, level, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt, item4Cnt,
@@ -713,7 +716,7 @@ engine::Routine IngameStateManager::ShowLevelClearText() {
     ShowRemainMoveEffect();
 }
 
-void IngameStateManager::StartNextLevel() {
+void IngameStateManager::AdvanceLevelReached() {
     G::NowPlayLevel += 1;
     NetworkManager* network = NetworkManager::Instance();
     if (UserInfo_Jons* user = network ? network->userInfo() : nullptr) {
@@ -724,6 +727,10 @@ void IngameStateManager::StartNextLevel() {
         if (const GameDataManager* data = GameDataManager::Instance())
             static_cast<void>(data->SaveTextFileFromJsonData());
     }
+}
+
+void IngameStateManager::StartNextLevel() {
+    AdvanceLevelReached();
     engine::Debug::Log(engine::Format("[IngameStateManager] straight on to level {0}", G::NowPlayLevel));
     if (InGameLoadingPopup* loading = InGameLoadingPopup::Instance()) loading->ShowPopup(true, false, false);
 }
@@ -1073,8 +1080,12 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;   // lands with "Social II"
     case D::POPUP_CONTINUE: ShowThroughPopupManager(D::POPUP_CONTINUE); break;
     case D::POPUP_INGAMEITEMSHOP: NotBuilt("ItemShopPopup::ShowPopup"); break; // lands with "Shops"
-    case D::POPUP_LEVELCLEAR: NotBuilt("LevelClearPopup::ShowPopup"); break;   // lands with "Results and continues"
-    case D::POPUP_LEVELFAIL: NotBuilt("LevelFailPopup::ShowPopup"); break;     // lands with "Results and continues"
+    case D::POPUP_LEVELCLEAR:
+        if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->ShowPopup();
+        break;
+    case D::POPUP_LEVELFAIL:
+        if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_FULLLIFE: NotBuilt("InGameLifeFullPopup::ShowPopup"); break; // lands with "Lobby III"
     case D::POPUP_FREELIFE: NotBuilt("InGameFreeLifePopup::ShowPopup"); break; // lands with "Lobby III"
     case D::POPUP_QUESTCONINUE:
@@ -1138,8 +1149,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
         {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
         {D::POPUP_INGAMEITEMSHOP, "ItemShopPopup::Close"},                     // lands with "Shops"
-        {D::POPUP_LEVELCLEAR, "LevelClearPopup::Close"},                       // lands with "Results and continues"
-        {D::POPUP_LEVELFAIL, "LevelFailPopup::Close"},                         // lands with "Results and continues"
         {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
@@ -1161,6 +1170,14 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_CONNECTION) {
         if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_LEVELCLEAR) {
+        if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_LEVELFAIL) {
+        if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->Close();
         return;
     }
     // The advertisement popups are the same in both scenes.

@@ -71,6 +71,8 @@ public:
     bool isSkipFinale = false;
     GAME_STATE gameState = GAME_STATE::START;
     int playedLevel = 0; // the level this scene loaded; NowPlayLevel moves on for the next one
+    // The level's stored trophies just before the clear routine records this clear; -1 before.
+    int starPointBeforeClear = -1;
 
     static constexpr int kPointsPerLeftMove = 3000;
     static constexpr double kFinaleMoveSeconds = 0.15;
@@ -200,6 +202,8 @@ public:
     int TrophyIndex(int points) const;
     // The level played and the level reached one up, the play scene reloaded for it.
     void StartNextLevel();
+    // The level played and the level reached one up, the level reached saved at once.
+    static void AdvanceLevelReached();
     // The finale: the skip button, the move countdown, and the board's rockets and specials.
     void ShowRemainMoveEffect();
     // One move counted down every 0.15 s with its 3000 forced points, until 0 or a skip.

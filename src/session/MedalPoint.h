@@ -8,9 +8,8 @@
 // The points table (NetworkManager::leagueHonorPointInfo) has one row per clear type:
 // 0 a failed frontier play, 1 to 3 the trophies of a clear, 4 the crystal trophy.
 //
-// LevelClearPopup's fill (ApplyClear), LevelFailPopup's fill (ApplyFail), its credit routine
-// ShowMedalAni and its close (CreditPending) land with "Results and continues: shop commands,
-// continue offers, the clear and fail popups".
+// LevelClearPopup's fill calls ApplyClear; LevelFailPopup's fill calls ApplyFail, and its credit
+// routine ShowMedalAni and its closes call CreditPending.
 #include <string>
 
 #include "core/GameGlobalData.h"

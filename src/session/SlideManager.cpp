@@ -12,6 +12,7 @@
 #include "session/InGameStartPopup.h"
 #include "session/InGameStartPopupVariants.h"
 #include "session/IngameUIManager.h"
+#include "session/LevelFailPopup.h"
 #include "social/FacebookManager.h"
 
 namespace {
@@ -130,7 +131,7 @@ void SlideManager::ShowFailEffect() {
     if (GameGlobalData::isTreauseLevel) {
         // LevelTreasureFailPopup::ShowPopup lands with the treasure levels
     } else {
-        // LevelFailPopup::ShowPopup lands with the level fail popup
+        if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
     }
 }
 

@@ -709,6 +709,108 @@ void FacebookManager::SendAppEventItemSpend(int currentLevel, std::string_view w
     SendAppEvent("CRYSTAL_TROPHY_ITEM_SPEND_M", 0.f, parameters);
 }
 
+namespace {
+
+// "LEVEL_NUMBER" and "LEVEL_PLAY_TYPE" of the level extras: a treasure level by its own
+// number, else NowPlayLevel as a crystal challenge or a normal play.
+void AddExtraLevelBlock(EventParameters& parameters) {
+    if (GameGlobalData::isTreauseLevel) {
+        parameters.Set("LEVEL_NUMBER", GameGlobalData::NowPlayTreasureLevel);
+        parameters.Set("LEVEL_PLAY_TYPE", std::string("Treasure"));
+        return;
+    }
+    parameters.Set("LEVEL_NUMBER", GameGlobalData::NowPlayLevel);
+    parameters.Set("LEVEL_PLAY_TYPE", std::string(GameGlobalData::isChallenge ? "Crystal" : "Normal"));
+}
+
+int HardLevelFlag(int level) {
+    const auto found = engine::FindObjectsOfType<HardLevelManager>();
+    return !found.empty() && found.front()->IsHardLevel(level) ? 1 : 0;
+}
+
+template <std::size_t N>
+bool AllZero(const std::array<int, N>& counts) {
+    return std::all_of(counts.begin(), counts.end(), [](int count) { return count == 0; });
+}
+
+template <std::size_t N>
+int SumOf(const std::array<int, N>& counts) {
+    std::int64_t sum = 0;
+    for (const int count : counts) sum += count;
+    return ClampToInt(sum);
+}
+
+// The five in-level items in the order of their history.
+constexpr std::array<std::string_view, 5> kItemHistoryKeys = {"PUNCHGUN", "SHOVEL", "CROSSDART", "NETGUN",
+                                                              "SCISSORS"};
+
+} // namespace
+
+void FacebookManager::SendAppEventFreeMove(bool isClick, bool isFree) {
+    constexpr std::string_view kEvent = "FIRST_FAIL_MOVE_M";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    AddExtraLevelBlock(parameters);
+    parameters.Set("STATE", std::string(isClick ? "CLICK" : "IMPRESSION"));
+    parameters.Set("FREE_GET", YesNo(isFree));
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE", user->coin);
+    SendAppEvent(kEvent, 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventFinaleTime(int time) {
+    EventParameters parameters;
+    parameters.Set("FINALE_TIME", time);
+    parameters.Set("LEVEL_INFO", GameGlobalData::NowPlayLevel);
+    parameters.Set("REMAIN_MOVE", GameGlobalData::remainMoveCount);
+    SendAppEvent("FINALE_TIME_EARNED", 0.f, parameters);
+}
+
+void FacebookManager::SendAppeventBoosterUseHistory(int level) {
+    const LocalDataManager* local = LocalDataManager::Instance();
+    if (!local) return;
+    const std::array<int, 3> counts = local->GetStartItemUseHistory(level);
+    if (AllZero(counts)) return;
+    EventParameters parameters;
+    parameters.Set("LEVEL_NUMBER", level);
+    parameters.Set("PLUS3", counts[0]);
+    parameters.Set("UFO", counts[1]);
+    parameters.Set("TURTLE", counts[2]);
+    parameters.Set("SUM", SumOf(counts));
+    AppEventParameters::SetParam(parameters, ParamType::IS_PARTY_TIME);
+    parameters.Set("IS_HARD_LEVEL", HardLevelFlag(level));
+    SendAppEvent("ITEM_BOOSTER_USED_FOR_CLEAR", 0.f, parameters);
+}
+
+namespace {
+
+void SendItemHistory(FacebookManager& manager, std::string_view eventName, int level,
+                     const std::array<int, 5>& counts) {
+    if (AllZero(counts)) return;
+    EventParameters parameters;
+    parameters.Set("LEVEL_NUMBER", level);
+    parameters.Set("STAGE_NUMBER", StageOf(level));
+    for (std::size_t item = 0; item < counts.size(); ++item)
+        parameters.Set(std::string(kItemHistoryKeys[item]), counts[item]);
+    parameters.Set("SUM", SumOf(counts));
+    AppEventParameters::SetParam(parameters, ParamType::IS_PARTY_TIME);
+    parameters.Set("IS_HARD_LEVEL", HardLevelFlag(level));
+    manager.SendAppEvent(eventName, 0.f, parameters);
+}
+
+} // namespace
+
+void FacebookManager::SendAppeventInGameItemUseHistory(int level) {
+    if (const LocalDataManager* local = LocalDataManager::Instance())
+        SendItemHistory(*this, "INGAME_ITEM_CONSUMED_M", level, local->GetInGameItemUseHistory(level));
+}
+
+void FacebookManager::SendAppeventInGameItemPurchaseHistory(int level) {
+    if (const LocalDataManager* local = LocalDataManager::Instance())
+        SendItemHistory(*this, "INGAME_ITEM_PURCHASED_M", level, local->GetInGameItemPurchaseHistory(level));
+}
+
 void FacebookManager::SendAppEventStartItem(std::string_view useC, std::string_view buyC, std::string_view useCh,
                                             std::string_view buyCh, std::string_view useETC, std::string_view buyETC) {
     EventParameters parameters;
@@ -751,6 +853,14 @@ void FacebookManager::SendAppEventCrystalComplete(int currentLevel, int totalBro
     parameters.Set("PLAYER_HOURS_SINCE_LAST_SESSION_END", GameUtils::GetPlayerHoursSinceLastSession());
     parameters.Set("PLAYER_DAYS_SINCE_LAST_SESSION_END", GameUtils::GetPlayerDaysSinceLastSession());
     SendAppEvent(kEvent, 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventQuestClearLevelSuccess(std::string_view qid, int order) {
+    EventParameters parameters;
+    parameters.Set("QUEST_QID", std::string(qid));
+    parameters.Set("QUEST_ORDER", order);
+    parameters.Set("QUEST_LEVEL_INFO", GameGlobalData::NowPlayLevel);
+    SendAppEvent("QUEST_INFO_LEVEL_SUCCESS_M", 0.f, parameters);
 }
 
 void FacebookManager::SendMedalPointEarned(int earned, std::string_view location) {
@@ -918,6 +1028,22 @@ void FacebookManager::SendAppEventUpdatePopup(std::string_view type, std::string
     SendAppEvent("FB_FORCE_UPDATE_STATE_M", 0.0f, parameters);
 }
 
+void FacebookManager::SendAppEventMiniMap(std::string_view playerStage, std::string_view action,
+                                          std::string_view moveTo) {
+    const char* click = "Null";
+    if (action == "0") click = "Click exit button";
+    else if (action == "1") click = "Click empty space";
+    else if (action == "2") click = "Click move stage";
+    else if (action == "3") click = "Click home button";
+    const UserInfo_Jons* user = UserRecord();
+    EventParameters parameters;
+    parameters.Set("PLAYER_UID", user ? user->hv_uid : std::string(GameConstant::EMPTY_HV_UID));
+    parameters.Set("INTO_MINIMAP", std::string(playerStage));
+    parameters.Set("CLICK_INFO", std::string(click));
+    parameters.Set("MAP_MOVE", std::string(moveTo));
+    SendAppEvent("Minimap_Action_Tracking_M", 0.0f, parameters);
+}
+
 void FacebookManager::SendAppEventFBLOGIN(std::string_view locationString, int clicked) {
     EventParameters parameters;
     parameters.Set("LOCATION_NAME", std::string(locationString));
@@ -945,6 +1071,67 @@ void FacebookManager::FanPageAppEvent(std::string_view step) {
     }
     parameters.Set("PLAYER_MINUTES_SINCE_SESSION_START", minutes);
     SendAppEvent("LIKE_BUTTON_CLICK_M", 0.0f, parameters);
+}
+
+std::string FacebookManager::CostumeCardText(const CostumeInfo& info, int* complete) {
+    std::string text;
+    int full = 0;
+    for (const MyCostuemInfo& mine : info.myCostumeList) {
+        if (mine.iid == 30) continue; // the mascot's default costume has no cards
+        const auto spec = std::find_if(info.specCostume.begin(), info.specCostume.end(),
+                                       [&mine](const CostuemSpec& row) { return row.iid == mine.iid; });
+        if (spec == info.specCostume.end()) continue;
+        text += std::to_string(mine.iid) + ":" + std::to_string(std::min(mine.item_cnt, spec->require_card)) + " / ";
+        if (mine.item_cnt >= spec->require_card) ++full;
+    }
+    if (complete) *complete = full;
+    return text;
+}
+
+std::string_view FacebookManager::CostumeName(int costumeType) {
+    switch (costumeType) {
+    case 30: return "Mirel";
+    case 31: return "Alice";
+    case 32: return "Strape";
+    case 33: return "Duck";
+    case 34: return "Velto";
+    case 35: return "Pilot";
+    default: return {};
+    }
+}
+
+void FacebookManager::SendAppEventCostumeEffect(int costumeType) {
+    NetworkManager* network = NetworkManager::Instance();
+    CostumeInfo info;
+    if (!network || !network->TryToGetCostumeData(info)) return;
+    const UserInfo_Jons* user = network->userInfo();
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
+    parameters.Set("DID_PLAYER_EVER_PAY", std::string(user && user->pay_count > 0 ? "YES" : "NO"));
+    int complete = 0;
+    parameters.Set("PLAYER_HOW_MANY_CARD", CostumeCardText(info, &complete));
+    std::string record;
+    for (const ClaimCostumeHistory& row : network->history_claim_str) record += row.iid + ":" + row.claim_count + "/";
+    parameters.Set("EFFECT_CLAIM_RECORD", record);
+    parameters.Set("DAYS_SINCE_FIRST_GACHA", network->gacha_free_since_ago);
+    const std::string name(CostumeName(costumeType));
+    parameters.Set("WHICH_COSTUME", name);
+
+    LocalDataManager* local = LocalDataManager::Instance();
+    const std::string last = local ? local->GetExCostumeEffect() : std::string();
+    if (last.empty() || last == name) {
+        parameters.Set("DID_PLAYER_CHANGE_COSTUME", std::string("No"));
+        const bool everChanged = local && local->GetHaveExchangeCostume() != 0;
+        parameters.Set("DID_PLAYER_EVER_CHANGE_COSTUME",
+                       std::string(complete == 1 ? "Not Possible" : everChanged ? "Yes" : "No"));
+    } else {
+        if (local) local->SetHaveExchangeCostume();
+        parameters.Set("DID_PLAYER_CHANGE_COSTUME", "Yes-" + last);
+        parameters.Set("DID_PLAYER_EVER_CHANGE_COSTUME", std::string("Yes"));
+    }
+    if (local) local->SetExCostumeEffect(name);
+    SendAppEvent("COSTUME_EFFECT_CLAIM_M", static_cast<float>(complete), parameters);
 }
 
 void FacebookManager::SendAppEventOFFHVUID() {

@@ -16,6 +16,7 @@
 #include "analytics/events/AppEventTempBox.h"
 #include "core/Singleton.h"
 #include "core/records/CoinPurchaseEventInfo.h"
+#include "core/records/CostumeRecords.h"
 #include "core/records/SocialRecords.h"
 #include "engine/Json.h"
 #include "engine/Object.h"
@@ -92,12 +93,18 @@ public:
     // reward is the reward amount, rewardNum its kind (1 is medals).
     void SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum, int goalNum,
                                int reward, int rewardNum, bool isClickReward, bool isCancel);
+    // "QUEST_INFO_LEVEL_SUCCESS_M": a quest the cleared level advanced, with that level.
+    void SendAppEventQuestClearLevelSuccess(std::string_view qid, int order);
 
     // ---- lives ----
     // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with
     // where it happened and the levels as texts.
     // "FB_FORCE_UPDATE_STATE_M": the update popup set up ("NULL"), closed or its store button.
     void SendAppEventUpdatePopup(std::string_view type, std::string_view clicked);
+    // "Minimap_Action_Tracking_M": the mini map opened (empty action and target), closed by its
+    // button ("0") or the empty space ("1"), or a stage chosen ("2"); the target is "HOME" for
+    // the player's own stage.
+    void SendAppEventMiniMap(std::string_view playerStage, std::string_view action, std::string_view moveTo);
     // "FB_LOGIN_INDUCEMENT_FUNNEL_M": a login prompt shown (0) or pressed (1; the title's guest 2).
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
     // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.
@@ -176,6 +183,18 @@ public:
     void SendAppEventFailSkip(std::string_view clickinfo);
     // "CRYSTAL_TROPHY_ITEM_SPEND_M": an item spent at a level, in a trophy challenge.
     void SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID);
+    // "FIRST_FAIL_MOVE_M": the continue offers' free-move button seen (isClick false) or
+    // tapped; isFree tells the option's free range from the one-time free move. The
+    // callers decide whether there is a free move to report at all.
+    void SendAppEventFreeMove(bool isClick, bool isFree);
+    // "FINALE_TIME_EARNED": once per showing of the clear popup, with the moves left.
+    void SendAppEventFinaleTime(int time);
+    // The level's stored histories, sent from the clear popup (which then deletes them):
+    // "ITEM_BOOSTER_USED_FOR_CLEAR" (start boosters), "INGAME_ITEM_CONSUMED_M" (items used)
+    // and "INGAME_ITEM_PURCHASED_M" (items bought). A history of all zeros sends nothing.
+    void SendAppeventBoosterUseHistory(int level);
+    void SendAppeventInGameItemUseHistory(int level);
+    void SendAppeventInGameItemPurchaseHistory(int level);
     // "START_ITEM_USE_INDUCEMENT_M_2": the start-item advice's outcome, one text per column
     // ("NULL" where the moment has nothing to say).
     void SendAppEventStartItem(std::string_view useC, std::string_view buyC, std::string_view useCh,
@@ -196,6 +215,17 @@ public:
     void AppsFlyerRetentionEvent(std::string_view name);
     // The milestone a frontier clear of `level` reaches, in order (none, one or two names).
     static std::vector<std::string> RetentionMilestones(int level, bool isPayer);
+
+    // ---- costumes ----
+    // "COSTUME_EFFECT_CLAIM_M", when a costume's effect is claimed: the cards per costume, the
+    // claim history and whether the player changed costume since the last claim, summing the
+    // complete costumes. Nothing without the costume information.
+    void SendAppEventCostumeEffect(int costumeType);
+    // "PLAYER_HOW_MANY_CARD": "iid:cards / " per owned costume but the default one (30), the
+    // cards capped at what completes the costume; `complete` counts the complete ones.
+    static std::string CostumeCardText(const CostumeInfo& info, int* complete = nullptr);
+    // The costume's name by item id; empty for an unknown one.
+    static std::string_view CostumeName(int costumeType);
 
     // ---- coin purchases of items and moves, store purchases, lives and the clear popup ----
     using CoinPurchaseEventInfo = ::CoinPurchaseEventInfo;

@@ -53,7 +53,16 @@ std::optional<std::vector<InputScript::Step>> InputScript::Parse(const std::stri
             continue; // empty
         }
         words >> kind >> step.argument;
-        if (kind == "press") step.kind = Step::Kind::Press;
+        if (kind == "await") {
+            step.kind = Step::Kind::Await;
+            double within = 0.0;
+            if (words >> within) {
+                step.within = within;
+            } else if (!words.eof()) {
+                if (error) *error = engine::Format("line {0}: the wait is not a number of seconds", number);
+                return std::nullopt;
+            }
+        } else if (kind == "press") step.kind = Step::Kind::Press;
         else if (kind == "type") step.kind = Step::Kind::Type;
         else if (kind == "back") step.kind = Step::Kind::Back;
         else {
@@ -106,6 +115,17 @@ void InputScript::Update() {
         return;
     }
     if (steps_.empty() || now - started_ < steps_.front().at) return;
+    if (steps_.front().kind == Step::Kind::Await) {
+        const Step& step = steps_.front();
+        if (!Press(step)) {
+            if (now - started_ >= step.at + step.within)
+                Fail(engine::Format("{0:F1} s: the button {1} did not come within {2:F0} s", step.at, step.argument,
+                                    step.within));
+            return;
+        }
+        steps_.pop_front();
+        return;
+    }
     const Step step = steps_.front();
     steps_.pop_front();
     if (!Begin(step)) return;
@@ -130,22 +150,27 @@ bool InputScript::Begin(const Step& step) {
             events_.push_back({true, *key, false, {}});
         }
         return true;
-    case Step::Kind::Press: {
-        engine::Button* button = FindButton(step.argument);
-        const std::optional<engine::Rect> rect =
-            button ? engine::RectLayout::ScreenRect(*button->gameObject()) : std::nullopt;
-        if (!rect) {
+    case Step::Kind::Press:
+        if (!Press(step)) {
             Fail(engine::Format("{0:F1} s: the button {1} is not on screen", step.at, step.argument));
             return false;
         }
-        engine::Debug::Log(engine::Format("[Script] {0:F1} s: press {1}", step.at, step.argument));
-        const engine::Vector2 centre{rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f};
-        events_.push_back({false, engine::KeyCode::None, true, centre});
-        events_.push_back({false, engine::KeyCode::None, false, centre});
         return true;
-    }
+    case Step::Kind::Await: return Press(step);
     }
     return false;
+}
+
+bool InputScript::Press(const Step& step) {
+    engine::Button* button = FindButton(step.argument);
+    const std::optional<engine::Rect> rect =
+        button ? engine::RectLayout::ScreenRect(*button->gameObject()) : std::nullopt;
+    if (!rect) return false;
+    engine::Debug::Log(engine::Format("[Script] {0:F1} s: press {1}", step.at, step.argument));
+    const engine::Vector2 centre{rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f};
+    events_.push_back({false, engine::KeyCode::None, true, centre});
+    events_.push_back({false, engine::KeyCode::None, false, centre});
+    return true;
 }
 
 void InputScript::Fail(const std::string& why) {

@@ -5,9 +5,12 @@
 //   1.0 type 20           keys typed one by one (digits and letters)
 //   1.5 press AcceptButton  a press and release at the centre of the named button
 //   9.0 back              the back key
+//   12 await NextButton 60  from 12 s on, a press as soon as the button can be pressed
 //
 // Times are seconds since the script started, in order. A step whose button is not on
-// screen and pressable at its time fails the run: it is logged and the game quits.
+// screen and pressable at its time fails the run: it is logged and the game quits. An
+// awaited button may come later, up to its seconds (120 when not given); the steps after it
+// wait for it.
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -22,8 +25,9 @@ class InputScript : public engine::Component {
 public:
     struct Step {
         double at = 0.0;
-        enum class Kind { Press, Type, Back } kind = Kind::Press;
+        enum class Kind { Press, Type, Back, Await } kind = Kind::Press;
         std::string argument;
+        double within = 120.0; // an awaited button's longest wait
     };
 
     // The steps of a script text; none (and the line reported in `error`) when a line is unreadable.
@@ -47,6 +51,8 @@ private:
         engine::Vector2 point;
     };
     bool Begin(const Step& step);
+    // A press at the centre of the named button; false when it is not on screen and pressable.
+    bool Press(const Step& step);
     void Fail(const std::string& why);
 
     std::deque<Step> steps_;

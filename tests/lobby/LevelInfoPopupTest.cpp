@@ -169,7 +169,8 @@ TEST_F(LevelInfoPopupTest, PlayTakesTheLifeAfterTheAnimationAndReportsTheChosenB
     h.RunSeconds(1.0);
     EXPECT_EQ(LifeManager::Instance()->life, 2);
     EXPECT_EQ(G::review_currentPlayCount, 1);
-    EXPECT_EQ(G::hardLevelLoaderType, HardLevelLoaderType::ENTERING);
+    // The loading popup showed the entering art and leaves FAILED for a retry's look.
+    EXPECT_EQ(G::hardLevelLoaderType, HardLevelLoaderType::FAILED);
     EXPECT_EQ(G::dicFailedBoosterID[9], 0) << "the advertised booster of the level is used up";
     EXPECT_TRUE(G::useUFO && G::useTurtles && !G::use3Moves) << "the choice goes on to the loading";
     const auto spends = Events("CRYSTAL_TROPHY_ITEM_SPEND_M");
@@ -251,6 +252,8 @@ TEST_F(LevelInfoPopupTest, TheAdviceOutcomeAtPlay) {
         EXPECT_FALSE(G::is_use_ufo_item) << "the marks are reported once";
         h.RunSeconds(1.0);
         G::useUFO = G::useTurtles = false;
+        StartLobby(); // the play press went on into the play scene, spending the boosters
+        FillPlayer();
     }
     LevelInfoPopup& popup = Open(20);
     sdk->events.clear();

@@ -204,6 +204,13 @@ TEST_F(ShopCommandsTest, OnlyAPurchaseTheServerGrantedCountsAsSuccess) {
     }
     // The double took 400 coins once, for the purchase it granted.
     EXPECT_EQ(server.AccountOf(id)->coin, 600);
+
+    // The reply is logged, its user record masked.
+    engine::Debug::ClearCapturedLines();
+    ASSERT_TRUE(Buy(3, 2));
+    ASSERT_TRUE(engine::Debug::HasLine("[Net] <<< RECV: item_buy"));
+    for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
+        EXPECT_EQ(line.text.find(id), std::string::npos) << line.text;
 }
 
 TEST_F(ShopCommandsTest, APurchaseWithTooFewCoinsIsRefusedAndAFailedRequestTellsTheShop) {
@@ -288,6 +295,7 @@ TEST_F(ShopCommandsTest, ThePurchaseAnalyticsFollowTheItem) {
         user().coin = 1000;
         sdk->events.clear();
         const int moveCount = GameGlobalData::move5ItemCount;
+        const int movePackUses = GameGlobalData::GetItemUseCount(ITEM_USE_HISTORY_TYPE::MOVE_PACK);
         ASSERT_TRUE(Buy(c.iid, c.bundle));
 
         EXPECT_EQ(PurchaseEvents(), c.events);
@@ -301,6 +309,7 @@ TEST_F(ShopCommandsTest, ThePurchaseAnalyticsFollowTheItem) {
         for (int slot = 0; slot < 5; ++slot)
             EXPECT_EQ(history[static_cast<std::size_t>(slot)], slot == c.historySlot ? c.historyCount : 0) << slot;
         EXPECT_EQ(GameGlobalData::move5ItemCount, moveCount + (c.iid == 1 ? 1 : 0));
+        EXPECT_EQ(GameGlobalData::GetItemUseCount(ITEM_USE_HISTORY_TYPE::MOVE_PACK), movePackUses + (c.iid == 1 ? 1 : 0));
         EXPECT_EQ(LocalDataManager::Instance()->GetBuyingMove5History(7, false), c.iid == 1 ? 1 : 0);
     }
 }

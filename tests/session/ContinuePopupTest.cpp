@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/AdManager.h"
+#include "server/ServerTestFixture.h"
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
+#include "support/PlaySceneSetup.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/ScriptedNetworkReachability.h"
 
@@ -110,17 +113,26 @@ TEST_F(ContinuePopupTest, AContinueThatCannotBuyMakesWayAndComesBack) {
         const char* name;
         bool online;
         int coins;
+        bool starterPack; // offered to this player
         std::vector<int> queued; // bottom to top
     };
     const Case cases[] = {
-        {"offline", false, 500, {D::POPUP_CONTINUE, D::POPUP_CONNECTION}},
-        {"coins short", true, kPrice - 1, {D::POPUP_CONTINUE, D::POPUP_COINSHOP}},
+        {"offline", false, 500, true, {D::POPUP_CONTINUE, D::POPUP_CONNECTION}},
+        {"coins short", true, kPrice - 1, false, {D::POPUP_CONTINUE, D::POPUP_COINSHOP}},
+        {"coins short, the starter package first", true, kPrice - 1, true,
+         {D::POPUP_CONTINUE, D::POPUP_COINSHOP, D::POPUP_STARTERPACK}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::ResetPlayScene();
         testing_support::PreparePlayer();
         IngameStateManager& state = RunOut(20, c.coins, true);
+        if (c.starterPack) {
+            PackageList_Json starter;
+            starter.pid = 1;
+            starter.unlock_level = 10;
+            GameDataManager::GameData()->packageList = {starter};
+        }
         reachability->SetOnline(c.online);
         ComtinuePopup* popup = ComtinuePopup::Instance();
         ASSERT_TRUE(Press(popup->NormalButton, "ContinueButton"));
@@ -134,9 +146,11 @@ TEST_F(ContinuePopupTest, AContinueThatCannotBuyMakesWayAndComesBack) {
             InGameConnectionLostPopup::Instance()->Close();
         } else {
             EXPECT_EQ(G::CoinShopLocation, 3);
-            EXPECT_EQ(FramesUntilLine("PackageCoinShop::ShowPopup", 5), 1) << "the coin shop's turn";
+            EXPECT_EQ(NetworkManager::Instance()->popupLocation, c.starterPack ? 6 : 0);
         }
         OpenAndSettle(D::POPUP_CONTINUE);
+        EXPECT_EQ(Lines("PackageCoinShop::ShowPopup"), c.online ? 1 : 0) << "the coin shop's turn";
+        EXPECT_EQ(Lines("InGameStarterPackPopup::ShowPopup"), c.online && c.starterPack ? 1 : 0);
         EXPECT_EQ(state.GetGameState(), GAME_STATE::FAIL);
         EXPECT_EQ(Lines("buying five moves"), 0);
         EXPECT_TRUE(D::IsEmpty());
@@ -175,63 +189,6 @@ TEST_F(ContinuePopupTest, TheCoinShopPayloadNamesTheLevelKind) {
         EXPECT_EQ(text("CURRENT_LIVES"), "3");
         EXPECT_EQ(text("TREASURE_LEVEL"), c.treasure ? "7" : "-");
         EXPECT_EQ(text("LEVEL_TYPE"), c.type);
-    }
-}
-
-// A purchase holds the offer until its outcome: success grants five counted moves once the
-// offer has closed; a failure leaves the offer usable, or makes way for the connection popup.
-TEST_F(ContinuePopupTest, APendingPurchaseHoldsTheOfferUntilItsOutcome) {
-    struct Case {
-        const char* name;
-        bool succeeds;
-        bool offlineAtFailure;
-    };
-    const Case cases[] = {
-        {"bought", true, false},
-        {"refused", false, false},
-        {"failed offline", false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testing_support::ResetPlayScene();
-        testing_support::PreparePlayer();
-        IngameStateManager& state = RunOut(20, 500, true);
-        ComtinuePopup* popup = ComtinuePopup::Instance();
-        ASSERT_TRUE(Press(popup->NormalButton, "ContinueButton"));
-        ASSERT_TRUE(popup->IsBuying());
-        EXPECT_EQ(state.GetAddMoveCnt(), 0) << "not counted before the outcome";
-        popup->Close(); // ignored while buying
-        h.PressBack();
-        Settle();
-        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE);
-
-        if (c.succeeds) {
-            popup->Close1();
-            Settle();
-            EXPECT_EQ(state.GetGameState(), GAME_STATE::PLAY);
-            EXPECT_EQ(state.GetMoveCount(), 5);
-            EXPECT_EQ(state.GetAddMoveCnt(), 1);
-            EXPECT_EQ(D::GetNowPopupState(), 0);
-            continue;
-        }
-        reachability->SetOnline(!c.offlineAtFailure);
-        popup->OnItemBuyFailed();
-        EXPECT_FALSE(popup->IsBuying());
-        popup->Close1(); // a late success after the failure grants nothing
-        Settle();
-        EXPECT_EQ(state.GetAddMoveCnt(), 0);
-        EXPECT_EQ(state.GetGameState(), GAME_STATE::FAIL);
-        if (c.offlineAtFailure) {
-            ASSERT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION);
-            h.RunSeconds(0.2);
-            InGameConnectionLostPopup::Instance()->Close();
-            OpenAndSettle(D::POPUP_CONTINUE);
-        }
-        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE);
-        // The offer works again: leaving it goes on to the advertised continue.
-        popup->Close();
-        Settle();
-        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE_3MOVE_AD);
     }
 }
 
@@ -420,6 +377,122 @@ TEST_F(ContinuePopupTest, AWarningWithNothingToShowLeadsToTheFailPopup) {
     h.StepFrames(3);
     EXPECT_TRUE(D::IsEmpty());
     EXPECT_EQ(Lines("LevelFailPopup::ShowPopup"), 1);
+}
+
+// ---- the coin continue against the game-server double ----
+
+// Level 30 in the play scene, its player with an account on the double; the five moves
+// cost 90 coins there.
+class ContinuePurchaseTest : public server_tests::ServerTest {
+protected:
+    using GAME_STATE = IngameStateManager::GAME_STATE;
+
+    void SetUp() override {
+        ServerTest::SetUp();
+        testing_support::ResetPlayScene();
+        network = NetworkManager::Instance();
+        network->retry = 0;
+        id = server.CreateAccount();
+        server.SetBundle(1, 1, kPrice, 1);
+        LocalDataManager::Instance()->SetHVUID(id);
+        testing_support::PreparePlayer();
+        UserGameDataContainer& record = *GameDataManager::GameData();
+        record.userInfo.hv_uid = id;
+        record.userInfo.game_level = 30;
+        record.userInfo.coin = 500;
+        record.userInfo.move_once_received = 1;
+        ItemList_Json moves;
+        moves.iid = 1;
+        moves.bundle_1_price = kPrice;
+        record.itemList = {moves};
+        GamePlayScene::UseLevelRecord(testing_support::RandomThreeColourLevel("b1_25/", 20, 30));
+        GameGlobalData::NowPlayLevel = 30;
+        h.LoadScene(GamePlayScene::kSceneName, GamePlayScene::Build);
+        state = IngameStateManager::Instance();
+        ASSERT_TRUE(PumpUntil([this] { return state->GetGameState() == GAME_STATE::PLAY; }));
+        state->moveCount = 0;
+        state->GameContinue();
+        OfferOpen();
+        server.ClearRecord();
+    }
+    void TearDown() override {
+        testing_support::ResetPlayScene();
+        ServerTest::TearDown();
+    }
+
+    void OfferOpen() {
+        ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_CONTINUE; }));
+        PumpFrames(40);
+    }
+    void SetServerCoins(int coins) {
+        server.EditAccount(id, [coins](auto& account) { account.coin = coins; });
+    }
+    int Purchases() const {
+        int n = 0;
+        for (const auto& envelope : server.Envelopes())
+            for (const auto& command : envelope)
+                if (command.cmd == "item_buy") ++n;
+        return n;
+    }
+
+    IngameStateManager* state = nullptr;
+    std::string id;
+};
+
+TEST_F(ContinuePurchaseTest, OnlyAGrantedPurchaseGivesTheFiveMovesAndEveryOtherOutcomeOffersAgain) {
+    struct Case {
+        const char* name;
+        int serverCoins;
+        std::optional<testing_support::Reply> reply; // none: the double answers
+        bool offlineAfterSending;
+        bool granted;
+    };
+    const Case cases[] = {
+        {"refused for short coins", kPrice - 1, std::nullopt, false, false},
+        {"an unreadable reply", 500, testing_support::Reply::Json("{\"success\":"), false, false},
+        {"failed in transport, offline", 500, testing_support::Reply::Status(500), true, false},
+        {"granted", 500, std::nullopt, false, true},
+    };
+    ComtinuePopup* offer = ComtinuePopup::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetServerCoins(c.serverCoins);
+        const int purchases = Purchases();
+        if (c.reply) server.QueueRaw(*c.reply);
+        offer->ContinueButton();
+        ASSERT_TRUE(offer->IsBuying());
+        offer->Close(); // ignored while the purchase is pending
+        offer->ClickFreeMoveButton();
+        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE);
+        EXPECT_EQ(state->GetAddMoveCnt(), 0) << "not counted before the outcome";
+        if (c.offlineAfterSending) reachability->SetOnline(false);
+        ASSERT_TRUE(PumpUntil([offer] { return !offer->IsBuying(); }));
+        reachability->SetOnline(true);
+        EXPECT_EQ(Purchases(), purchases + 1);
+        if (c.granted) {
+            PumpFrames(50);
+            EXPECT_EQ(state->GetGameState(), GAME_STATE::PLAY);
+            EXPECT_EQ(state->GetMoveCount(), 5);
+            EXPECT_EQ(state->GetAddMoveCnt(), 1) << "counted once granted";
+            EXPECT_EQ(server.AccountOf(id)->coin, 500 - kPrice);
+            EXPECT_EQ(network->userInfo()->coin, 500 - kPrice);
+            continue;
+        }
+        if (c.offlineAfterSending) {
+            ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_CONNECTION; }));
+            PumpFrames(40);
+            InGameConnectionLostPopup::Instance()->Close();
+        }
+        OfferOpen();
+        offer->Close1(); // a late grant after the outcome gives nothing
+        PumpFrames(50);
+        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONTINUE);
+        EXPECT_EQ(state->GetGameState(), GAME_STATE::FAIL);
+        EXPECT_EQ(state->GetAddMoveCnt(), 0);
+        EXPECT_FALSE(offer->isTween) << "the offer takes presses again";
+        EXPECT_FALSE(network->isNetWorking);
+        EXPECT_EQ(server.AccountOf(id)->coin, c.serverCoins) << "nothing charged";
+    }
 }
 
 } // namespace

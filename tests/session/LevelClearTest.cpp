@@ -86,7 +86,7 @@ TEST_F(LevelClearTest, TheClearRoutineScoresReportsAndEndsByTheLevelAndTheLevelR
         if (c.straightOn) {
             EXPECT_EQ(G::NowPlayLevel, c.level + 1);
             EXPECT_EQ(NetworkManager::Instance()->userInfo()->game_level, c.reached + 1);
-            EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 0);
+            EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 0);
             // The start is queued offline, so the play scene loads again at once, for level 4.
             h.StepFrames(3);
             EXPECT_EQ(Queued("game_start").size(), 1u);
@@ -102,7 +102,7 @@ TEST_F(LevelClearTest, TheClearRoutineScoresReportsAndEndsByTheLevelAndTheLevelR
         h.RunSeconds(8.0); // the countdown and the board's rockets
         EXPECT_EQ(state.GetGameState(), GAME_STATE::AFTER_FINALE);
         EXPECT_EQ(state.GetScore(), c.finalScore) << "the unskipped finale reaches the final score";
-        EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 1);
+        EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 1);
         EXPECT_FALSE(IngameUIManager::Instance()->btnSkip->activeSelf());
         EXPECT_EQ(Queued("game_end").size(), 1u) << "the result is sent once";
     }
@@ -144,10 +144,10 @@ TEST_F(LevelClearTest, ATapOrTheSkipButtonShowsTheFinalScoreAndCallsThePopupOnce
         }
         EXPECT_EQ(state.GetScore(), state.finalScore);
         EXPECT_EQ(state.GetGameState(), GAME_STATE::AFTER_FINALE);
-        EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 1);
+        EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 1);
         state.SkipFinale();
         h.RunSeconds(8.0);
-        EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 1) << "the board does not open it a second time";
+        EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 1) << "the board does not open it a second time";
         EXPECT_EQ(state.GetScore(), state.finalScore);
     }
 }
@@ -161,7 +161,7 @@ TEST_F(LevelClearTest, ZeroMovesLeftFiresTheBoardsSpecialsAndTheCountdownDoesNot
     EXPECT_EQ(state.GetScore(), 900);
     h.RunSeconds(6.0);
     EXPECT_EQ(state.GetGameState(), GAME_STATE::AFTER_FINALE);
-    EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 1);
+    EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 1);
     EXPECT_EQ(state.GetScore(), 900);
 }
 

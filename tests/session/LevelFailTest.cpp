@@ -23,11 +23,11 @@ TEST_F(LevelFailTest, ADeadBoardSendsReasonOneBeforeTheFailPopupsCall) {
     EXPECT_EQ(ends[0].value("score", -1), 700);
     EXPECT_EQ(ends[0].value("moves", -1), 4);
     EXPECT_EQ(Lines("ComtinuePopup::ShowPopup"), 0);
-    const int frames = FramesUntilLine("LevelFailPopup::ShowPopup");
+    const int frames = FramesUntilLine("[LevelFailPopup] level 12 failed");
     EXPECT_GE(frames, 41);
     EXPECT_LE(frames, 43);
     h.RunSeconds(2.0);
-    EXPECT_EQ(Lines("LevelFailPopup::ShowPopup"), 1);
+    EXPECT_EQ(Lines("[LevelFailPopup] level 12 failed"), 1);
     EXPECT_EQ(Lines("ComtinuePopup::ShowPopup"), 0) << "no continue for a dead board";
 }
 
@@ -86,7 +86,7 @@ TEST_F(LevelFailTest, TheDeveloperFailButtonLeadsToTheContinueOffer) {
     state.ClickTempFail();
     EXPECT_EQ(state.GetMoveCount(), 0);
     EXPECT_GE(FramesUntilLine("ComtinuePopup::ShowPopup"), 41);
-    EXPECT_EQ(Lines("LevelFailPopup::ShowPopup"), 0);
+    EXPECT_EQ(Lines("[LevelFailPopup]"), 0);
 }
 
 } // namespace

@@ -126,7 +126,7 @@ TEST_F(LevelRoadTest, ANewPlayersClearedLevelReportsAndGoesStraightOnToTheNextLe
         EXPECT_EQ(stored->results.back().value("result", std::string()), "success");
         EXPECT_EQ(stored->game_level, level + 1);
         EXPECT_EQ(network->userInfo()->game_level, level + 1);
-        EXPECT_FALSE(engine::Debug::HasLine("LevelClearPopup::ShowPopup")) << "no clear popup on the first levels";
+        EXPECT_FALSE(engine::Debug::HasLine("[LevelClearPopup] ShowPopup")) << "no clear popup on the first levels";
         // The reply in, the play scene loads again for the next level.
         ASSERT_TRUE(PumpUntil([&] {
             const IngameStateManager* state = IngameStateManager::Instance();
@@ -156,8 +156,8 @@ TEST_F(LevelRoadTest, ADeadBoardFailsTheLevelAndSendsItBeforeTheFailPopup) {
     StartAt(12);
     ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("level decided: game over"); }, 30000ms));
     ASSERT_TRUE(PumpUntil([&] { return Commands("game_end", 12) > 0; }));
-    EXPECT_FALSE(engine::Debug::HasLine("LevelFailPopup::ShowPopup")) << "the result goes before the popup";
-    ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("LevelFailPopup::ShowPopup"); }));
+    EXPECT_FALSE(engine::Debug::HasLine("[LevelFailPopup] level 12 failed")) << "the result goes before the popup";
+    ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("[LevelFailPopup] level 12 failed"); }));
     const auto stored = server.AccountOf(account);
     ASSERT_TRUE(stored && !stored->results.empty());
     EXPECT_EQ(stored->results.back().value("resultreason", -1), 1);

@@ -121,7 +121,7 @@ TEST(PlayCrashChild, PlaysLevelsOffline) {
         IngameStateManager* state = IngameStateManager::Instance();
         if (!state || handled.get() == state) continue;
         const bool clearPopup = state->GetGameState() == GAME_STATE::AFTER_FINALE;
-        const bool failPopup = engine::Debug::HasLine("LevelFailPopup::ShowPopup");
+        const bool failPopup = engine::Debug::HasLine("[LevelFailPopup] level ");
         const bool offer = engine::Debug::HasLine("ComtinuePopup::ShowPopup");
         if (!clearPopup && !failPopup && !offer) continue;
         handled = state;

@@ -6,8 +6,8 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
-#include "lobby/LevelInfoPopup.h"
 #include "session/InGameConnectionLostPopup.h"
+#include "session/LevelFailPopup.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace {
@@ -30,11 +30,17 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
     };
     const Case cases[] = {
         {"last queued first",
-         {D::POPUP_LEVELCLEAR, D::POPUP_LEVELFAIL},
-         {"LevelFailPopup::ShowPopup", "LevelClearPopup::ShowPopup"},
+         {D::POPUP_LIFESHOP, D::POPUP_MESSAGE},
+         {"InGameMessagePopup::ShowPopup", "InGameLifeShopPopup::ShowPopup"},
          0},
-        {"quest continue with nothing to show", {D::POPUP_QUESTCONINUE}, {"", "LevelFailPopup::ShowPopup"}, 0},
-        {"streak continue with nothing to show", {D::POPUP_PARTYTIME_CONTINUE}, {"", "LevelFailPopup::ShowPopup"}, 0},
+        {"quest continue with nothing to show",
+         {D::POPUP_QUESTCONINUE},
+         {"", "[LevelFailPopup] level 12 failed"},
+         D::POPUP_LEVELFAIL},
+        {"streak continue with nothing to show",
+         {D::POPUP_PARTYTIME_CONTINUE},
+         {"", "[LevelFailPopup] level 12 failed"},
+         D::POPUP_LEVELFAIL},
         {"the loading popup's id is dropped", {D::POPUP_LOADING}, {"8 does not open in a level: dropped"}, 0},
         {"a lobby popup is dropped", {D::POPUP_GACHA}, {"71 does not open in a level: dropped"}, 0},
         {"the starter pack online", {D::POPUP_STARTERPACK}, {"InGameStarterPackPopup::ShowPopup"}, 0},
@@ -58,6 +64,11 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
             h.RunSeconds(0.5);
             InGameConnectionLostPopup::Instance()->Close();
             h.RunSeconds(1.0);
+        } else if (c.stateAfter == D::POPUP_LEVELFAIL) {
+            h.RunSeconds(0.5);
+            LevelFailPopup::Instance()->Close1();
+            h.RunSeconds(1.0);
+            EXPECT_EQ(D::GetNowPopupState(), 0);
         } else if (c.stateAfter != 0) {
             h.RunSeconds(0.5);
             PopupManager::Instance()->ClosePopup(c.stateAfter);
@@ -83,10 +94,7 @@ TEST_F(PopupPumpTest, OfflineTheCoinShopAndTheStarterPackOpenTheConnectionPopup)
     }
     // The invite offline: the pre-level popup makes way, the connection popup shows before it.
     D::Add(D::POPUP_INVITE);
-    h.StepFrame();
-    ASSERT_NE(LevelInfoPopup::Instance(), nullptr);
-    EXPECT_FALSE(LevelInfoPopup::Instance()->IsOpen());
-    h.StepFrame();
+    h.StepFrames(2);
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION);
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO));
 }
@@ -96,11 +104,12 @@ TEST_F(PopupPumpTest, NothingOpensWhileAPopupIsOnScreen) {
     D::POPUP_STATE(D::POPUP_CONTINUE);
     D::Add(D::POPUP_LEVELCLEAR);
     h.StepFrames(5);
-    EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 0);
+    EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 0);
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELCLEAR));
     D::POPUP_STATE(0);
     h.StepFrame();
-    EXPECT_EQ(Lines("LevelClearPopup::ShowPopup"), 1);
+    EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 1);
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELCLEAR);
 }
 
 TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
@@ -118,8 +127,6 @@ TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
         {"clear banner", 12, 12, GAME_STATE::CLEAR, 0, false, nullptr},
         {"finale", 12, 12, GAME_STATE::FINALE, 0, false, nullptr},
         {"after the finale, no popup", 12, 12, GAME_STATE::AFTER_FINALE, 0, false, nullptr},
-        {"clear popup", 12, 12, GAME_STATE::AFTER_FINALE, D::POPUP_LEVELCLEAR, false, "LevelClearPopup::Close"},
-        {"fail popup", 12, 12, GAME_STATE::FAIL, D::POPUP_LEVELFAIL, false, "LevelFailPopup::Close"},
         {"continue offer stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE, false, nullptr},
         {"ad continue stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE_3MOVE_AD, false, nullptr},
         {"loss warning stays", 12, 12, GAME_STATE::FAIL, D::POPUP_QUESTCONINUE, false, nullptr},

@@ -19,6 +19,7 @@
 #include "engine/GameObject.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Settings.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
@@ -278,6 +279,90 @@ TEST_F(FacebookManagerTest, TheLevelClearAndFailSkipEvents) {
     EXPECT_EQ(std::get<std::string>(*sdk->events[2].parameters.Find("FAIL_LEVEL")), "13");
     EXPECT_EQ(std::get<std::string>(*sdk->events[3].parameters.Find("FAIL_LEVEL")), "3T");
     EXPECT_EQ(std::get<std::string>(*sdk->events[3].parameters.Find("CLICK_INFO")), "Click Skip Animation");
+}
+
+TEST_F(FacebookManagerTest, TheLevelExtraEventsAndTheItemHistories) {
+    FacebookManager& manager = StartManager();
+    sdk->Init([] {}, [](bool) {});
+    GameDataManager::Instance()->gameDataContainer.emplace();
+    GameDataManager::GameData()->userInfo.coin = 340;
+    GameGlobalData::NowPlayLevel = 22;
+    GameGlobalData::remainMoveCount = 4;
+    sdk->events.clear();
+    const auto text = [this](std::size_t at, const char* key) {
+        return std::get<std::string>(*sdk->events.at(at).parameters.Find(key));
+    };
+    const auto number = [this](std::size_t at, const char* key) {
+        return std::get<int>(*sdk->events.at(at).parameters.Find(key));
+    };
+
+    manager.SendAppEventFreeMove(false, true);
+    GameGlobalData::isChallenge = true;
+    manager.SendAppEventFreeMove(true, false);
+    GameGlobalData::isTreauseLevel = true;
+    GameGlobalData::NowPlayTreasureLevel = 3;
+    manager.SendAppEventFreeMove(true, true);
+    GameGlobalData::isTreauseLevel = false;
+    GameGlobalData::isChallenge = false;
+    ASSERT_EQ(sdk->events.size(), 3u);
+    EXPECT_EQ(sdk->events[0].name, "FIRST_FAIL_MOVE_M");
+    struct FreeMoveRow {
+        int level;
+        const char* playType;
+        const char* state;
+        const char* freeGet;
+    };
+    const FreeMoveRow rows[] = {{22, "Normal", "IMPRESSION", "YES"}, {22, "Crystal", "CLICK", "NO"},
+                                {3, "Treasure", "CLICK", "YES"}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(number(i, "LEVEL_NUMBER"), rows[i].level);
+        EXPECT_EQ(text(i, "LEVEL_PLAY_TYPE"), rows[i].playType);
+        EXPECT_EQ(text(i, "STATE"), rows[i].state);
+        EXPECT_EQ(text(i, "FREE_GET"), rows[i].freeGet);
+        EXPECT_EQ(number(i, "PLAYER_COIN_BALANCE_BEFORE"), 340);
+        EXPECT_TRUE(sdk->events[i].parameters.Find("PLAYER_UID"));
+    }
+
+    manager.SendAppEventFinaleTime(1);
+    ASSERT_EQ(sdk->events.size(), 4u);
+    EXPECT_EQ(sdk->events[3].name, "FINALE_TIME_EARNED");
+    EXPECT_EQ(number(3, "FINALE_TIME"), 1);
+    EXPECT_EQ(number(3, "LEVEL_INFO"), 22);
+    EXPECT_EQ(number(3, "REMAIN_MOVE"), 4);
+
+    // Bought during failed attempts: five punch guns (bundle 2) and one net gun.
+    LocalDataManager* local = LocalDataManager::Instance();
+    local->UpdateInGameItemPurchaseHistory(22, 0, 5);
+    local->UpdateInGameItemPurchaseHistory(22, 3, 1);
+    manager.SendAppeventBoosterUseHistory(22);     // nothing stored: nothing sent
+    manager.SendAppeventInGameItemUseHistory(22);  // nor here
+    manager.SendAppeventInGameItemPurchaseHistory(22);
+    ASSERT_EQ(sdk->events.size(), 5u);
+    EXPECT_EQ(sdk->events[4].name, "INGAME_ITEM_PURCHASED_M");
+    EXPECT_EQ(number(4, "LEVEL_NUMBER"), 22);
+    EXPECT_EQ(number(4, "STAGE_NUMBER"), 2);
+    EXPECT_EQ(number(4, "PUNCHGUN"), 5);
+    EXPECT_EQ(number(4, "SHOVEL"), 0);
+    EXPECT_EQ(number(4, "NETGUN"), 1);
+    EXPECT_EQ(number(4, "SUM"), 6);
+    EXPECT_EQ(number(4, "IS_HARD_LEVEL"), 0);
+    EXPECT_TRUE(sdk->events[4].parameters.Find("IS_PARTY_TIME"));
+
+    local->UpdateStartItemUseHistory(22, 1, 0, 2);
+    manager.SendAppeventBoosterUseHistory(22);
+    ASSERT_EQ(sdk->events.size(), 6u);
+    EXPECT_EQ(sdk->events[5].name, "ITEM_BOOSTER_USED_FOR_CLEAR");
+    EXPECT_EQ(number(5, "PLUS3"), 1);
+    EXPECT_EQ(number(5, "TURTLE"), 2);
+    EXPECT_EQ(number(5, "SUM"), 3);
+
+    // Cleared once reported; a history the store cannot split reads as none.
+    local->ClearInGameItemPurchaseHistory(22);
+    engine::Prefs::SetString(std::string(LocalDataManager::KEY_INGAME_ITEM_HISTORY) + "22", "1_2");
+    manager.SendAppeventInGameItemPurchaseHistory(22);
+    manager.SendAppeventInGameItemUseHistory(22);
+    EXPECT_EQ(sdk->events.size(), 6u);
 }
 
 } // namespace

@@ -19,14 +19,19 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
+#include "lobby/LoadingPopup.h"
+#include "lobby/MiniMap.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/LevelClearPopup.h"
+#include "session/LevelFailPopup.h"
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
@@ -49,6 +54,15 @@ void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
 }
 
+// The lobby's stage overview is a panel of the lobby, not a pooled popup.
+void ShowMiniMapForContest() {
+    if (Lobby* lobby = Lobby::Existing())
+        if (MiniMap* map = lobby->map.get()) map->ShowMap(true);
+}
+void HideMiniMap() {
+    if (Lobby* lobby = Lobby::Existing())
+        if (MiniMap* map = lobby->map.get()) map->HideMap();
+}
 // The pre-level popup opens for the level being started; none is set before a level start.
 void ShowLevelInfo() {
     if (GameGlobalData::NowPlayLevel == 0) return;
@@ -83,7 +97,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_CONNECTION, "ConnetionPopup", Show<ConnetionPopup>},
     // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
     {D::POPUP_INVITE, "InvitePopup", nullptr},
-    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", nullptr},
+    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
@@ -92,6 +106,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
+    {D::POPUP_LEVELCLEAR, "LevelClearPopup", Show<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
@@ -113,7 +128,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
-    {D::POPUP_MINIMAP, "MiniMap", nullptr},                  // Lobby::map->ShowMap(true)
+    {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
@@ -156,7 +171,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COINSHOP, "CoinShopPopup", nullptr},   // PackageCoinShop by showNewCoinShop
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
-    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", nullptr},
+    {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
@@ -165,6 +180,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
+    {D::POPUP_LEVELCLEAR, "LevelClearPopup", Close<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
@@ -180,7 +196,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_AD_REWARD, "AdRewardPopup", Close<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
-    {D::POPUP_MINIMAP, "MiniMap", nullptr},                 // Lobby::map->HideMap()
+    {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
@@ -245,9 +261,13 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<GDPR_Popup>(),
         TemplateOf<InGameConnectionLostPopup>(),
         TemplateOf<InGameLoadingPopup>(),
+        TemplateOf<LevelClearPopup>(),
+        TemplateOf<LevelFailPopup>(),
+        TemplateOf<LoadingPopup>(),
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),

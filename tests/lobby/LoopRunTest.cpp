@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analytics/consent/GoogleFamilyPolicyManager.h"
+#include "analytics/events/PerformanceChecker.h"
+#include "app/LoopRun.h"
+#include "core/GameGlobalData.h"
+#include "core/Singleton.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "economy/LifeManager.h"
+#include "engine/Canvas.h"
+#include "engine/Debug.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Renderers.h"
+#include "engine/UIControls.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "server/NetworkManager.h"
+#include "session/GamePlayScene.h"
+#include "social/FacebookManager.h"
+#include "support/EngineHarness.h"
+#include "support/GameServerDouble.h"
+#include "support/ScriptedNetworkReachability.h"
+#include "support/ScriptedSocialNetwork.h"
+#include "support/TempFolder.h"
+#include "title/GameStart.h"
+#include "title/InputScript.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using G = GameGlobalData;
+
+void ResetAll() {
+    ResetSingletonsForTest();
+    G::ResetForTest();
+    POPUP_DEFINE::ResetForTest();
+    PerformanceChecker::ResetForTest();
+    FacebookManager::ResetStaticsForTest();
+    engine::Settings::ResetForTest();
+    InputScript::failed = false;
+}
+
+// The offline queue's own diagnostics go to the error log by design; offline, so does the
+// post that finds no server address.
+bool ExpectedErrorLine(const std::string& text) {
+    for (const char* known : {"[OFF] AWAKE", "[OFF] start", "[Sync] NET ONLINE"})
+        if (text == known) return true;
+    return text == "[Net] Post error: no game-server address is set";
+}
+
+// The game from its boot scene as `make run` runs it without a display: the title's prompts
+// answered by the game's own script, the bot playing each level, on the manual clock.
+class LoopRunTest : public ::testing::TestWithParam<bool> {
+protected:
+    bool Online() const { return GetParam(); }
+
+    void SetUp() override {
+        ResetAll();
+        if (Online()) {
+            ASSERT_TRUE(server.Start());
+            engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+            engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+            // The levels play their built-in layouts: the start's reply carries none of its own.
+            server.Handle("game_start", [](const testing_support::GameServerDouble::Command&,
+                                           testing_support::GameServerDouble::Account*) {
+                return engine::Json{{"success", true}};
+            });
+        }
+    }
+    void TearDown() override { ResetAll(); }
+
+    // Boots a harness over the kept data folder and runs the loop until it ends or `limit`
+    // seconds of game time have passed.
+    autoplay::LoopRun* RunLoop(testing_support::EngineHarness& h, double limit,
+                               const std::string& script = "title-guest.script") {
+        GameStart::RegisterScenes();
+        GamePlayScene::Register();
+        sdk->Init([] {}, [](bool) {});
+        autoplay::LoopRun* run = autoplay::LoopRun::Launch(8); // a seed whose bot clears level 4
+        run->stallSeconds = 20.0;
+        run->sceneStallSeconds = 30.0;
+        run->onScreenshot = [this](const std::string& name) { shots.push_back(name); };
+        engine::SceneManager::LoadScene(GameStart::kSceneName);
+        std::string error;
+        auto steps = InputScript::Load(std::string(DORVANE_SCRIPT_DIR) + "/" + script, &error);
+        EXPECT_TRUE(steps) << error;
+        InputScript::Run(steps.value_or(std::vector<InputScript::Step>{}));
+        const int frames = static_cast<int>(limit * 60.0);
+        for (int i = 0; i < frames && !run->finished(); ++i) {
+            h.StepFrame();
+            if (Online() && i % 4 == 0) std::this_thread::sleep_for(1ms); // the loopback replies
+        }
+        return run;
+    }
+
+    testing_support::GameServerDouble server; // outlives the engine's HTTP client
+    testing_support::ScopedNetworkReachability reachability;
+    testing_support::ScopedSocialNetwork sdk;
+    testing_support::TempFolder data;
+    std::vector<std::string> shots;
+};
+
+TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
+    std::vector<std::string> visited;
+    std::vector<std::string> decisions;
+    {
+        testing_support::EngineHarness h(data.path());
+        engine::Debug::CaptureLines(true);
+        autoplay::LoopRun* run = RunLoop(h, 600.0);
+        ASSERT_NE(run, nullptr);
+        visited = run->visited();
+        decisions = run->decisions();
+        EXPECT_FALSE(InputScript::failed);
+        for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
+            if (line.level == engine::LogLevel::Error) {
+                EXPECT_TRUE(ExpectedErrorLine(line.text)) << line.text;
+            }
+        }
+    }
+    ASSERT_GE(visited.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(visited.begin(), visited.begin() + 5),
+              (std::vector<std::string>{"Boot", "Login", "level 1", "level 2", "level 3"}));
+    EXPECT_EQ(visited[5], "level 4");
+    ASSERT_GE(decisions.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(decisions.begin(), decisions.begin() + 4),
+              (std::vector<std::string>{"1 clear", "2 clear", "3 clear", "4 clear"}))
+        << "the early levels go straight on";
+    EXPECT_GE(shots.size(), visited.size()) << "a picture of every scene";
+
+    if (Online()) {
+        // The double saw the starts in level order, the ends in level order, and each level's
+        // start before its end (a level's end and the next start are posted side by side).
+        std::vector<int> starts, ends;
+        for (const auto& envelope : server.Envelopes())
+            for (const auto& command : envelope) {
+                const int gid = command.params.value("gid", 0);
+                if (command.cmd == "game_start") starts.push_back(gid);
+                if (command.cmd == "game_end") {
+                    ends.push_back(gid);
+                    EXPECT_NE(std::find(starts.begin(), starts.end(), gid), starts.end()) << "level " << gid;
+                }
+            }
+        ASSERT_GE(starts.size(), 4u);
+        ASSERT_GE(ends.size(), 4u);
+        EXPECT_EQ(std::vector<int>(starts.begin(), starts.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(std::vector<int>(ends.begin(), ends.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
+    }
+
+    // A restart on the same device keeps the levels cleared.
+    ResetAll();
+    testing_support::EngineHarness again(data.path());
+    if (Online()) {
+        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+    }
+    GameStart::RegisterScenes();
+    GamePlayScene::Register();
+    engine::SceneManager::LoadScene(GameStart::kSceneName);
+    InputScript::Run({{6.0, InputScript::Step::Kind::Press, "GuestButton"}});
+    for (int i = 0; i < 60 * 40 && engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName &&
+                    engine::SceneManager::GetActiveSceneName() != "Lobby";
+         ++i) {
+        again.StepFrame();
+        if (Online() && i % 4 == 0) std::this_thread::sleep_for(1ms);
+    }
+    const UserInfo_Jons* user = NetworkManager::Instance()->userInfo();
+    ASSERT_NE(user, nullptr);
+    // Offline the level reached moves past 4 with the clear popup; the early levels' steps are kept.
+    EXPECT_GE(user->game_level, Online() ? 5 : 4) << "the levels cleared before the restart stay cleared";
+}
+
+// A returning player at level 5 on the double: the title hands over to the lobby, which opens the
+// pre-level popup for level 5, and the script presses its play button once it is there.
+// A returning player is known to the server: online only.
+class ReturningLoopRunTest : public LoopRunTest {};
+
+TEST_P(ReturningLoopRunTest, AReturningPlayerGoesFromTheTitleToThePreLevelPopupsPlay) {
+    const std::string id = server.CreateAccount();
+    server.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
+    // The start-up order puts the pre-level popup first.
+    server.Handle("game_init_v2",
+                  [](const testing_support::GameServerDouble::Command&,
+                     testing_support::GameServerDouble::Account* account) -> engine::Json {
+                      engine::Json user = engine::Json::object();
+                      user["hv_uid"] = account ? account->hv_uid : std::string("none");
+                      user["game_level"] = account ? account->game_level : 1;
+                      engine::Json result = engine::Json::object();
+                      result["userInfo"] = std::move(user);
+                      result["optionList"] =
+                          engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
+                      return result;
+                  });
+    testing_support::EngineHarness h(data.path());
+    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
+    engine::Prefs::SetString("hv_uid", id);
+    engine::Debug::CaptureLines(true);
+    autoplay::LoopRun* run = RunLoop(h, 120.0, "lobby-play.script");
+    ASSERT_NE(run, nullptr);
+    ASSERT_GE(run->visited().size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(run->visited().begin(), run->visited().begin() + 3),
+              (std::vector<std::string>{"Boot", "Login", "Lobby"}));
+    EXPECT_FALSE(InputScript::failed);
+    EXPECT_EQ(G::NowPlayLevel, 5);
+    EXPECT_TRUE(engine::Debug::HasLine("press PlayButton")) << "the pre-level popup opened for level 5";
+    const std::vector<std::string> names = server.CommandNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "game_init_v2"), names.end());
+    for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
+        if (line.level == engine::LogLevel::Error) {
+            EXPECT_TRUE(ExpectedErrorLine(line.text)) << line.text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, LoopRunTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("Online") : std::string("Offline");
+                         });
+INSTANTIATE_TEST_SUITE_P(Network, ReturningLoopRunTest, ::testing::Values(true));
+
+} // namespace
+
+namespace {
+
+// A popup's button comes when the level is decided, at no time a script can know ahead: an
+// awaited press waits for it, and fails the run when it never comes.
+TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
+    ResetAll();
+    testing_support::EngineHarness h;
+    std::string error;
+    ASSERT_FALSE(InputScript::Parse("1 await OKButton soon\n", &error)) << "the wait is a number";
+    const auto steps = InputScript::Parse("0.5 await OKButton 5\n1.0 await NoSuchButton 3\n", &error);
+    ASSERT_TRUE(steps) << error;
+
+    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
+    ok->transform().rectData().sizeDelta = {200.f, 80.f};
+    ok->AddComponent<engine::Image>();
+    int presses = 0;
+    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    ok->SetActive(false);
+
+    InputScript::Run(*steps);
+    h.RunSeconds(2.0);
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(InputScript::failed) << "still waiting";
+    ok->SetActive(true); // the popup opens
+    h.RunSeconds(0.2);
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(InputScript::failed);
+    h.RunSeconds(3.0); // the second button never comes
+    EXPECT_TRUE(InputScript::failed);
+    EXPECT_TRUE(engine::Debug::HasLine("the button NoSuchButton did not come within 3 s"));
+    ResetAll();
+}
+
+} // namespace
