@@ -1091,9 +1091,10 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_QUESTCONINUE:
     case D::POPUP_PARTYTIME_CONTINUE:
         // QuestContinuePopup::IsNeedToShow and PartyTimeContinuePopup::IsNeedToShow land with
-        // "Level session III"; until then neither has anything to show, and the fail popup follows.
+        // "Level session III"; until then neither has anything to show. Declining the warning is
+        // the failure: the result goes to the server before the fail popup opens.
         D::POPUP_STATE(0);
-        D::Add(D::POPUP_LEVELFAIL);
+        ContinueOfferParts::OnFailProcess();
         break;
     case D::POPUP_STARTERPACK:
         if (!Online()) {

@@ -377,6 +377,9 @@ TEST_F(ContinuePopupTest, AWarningWithNothingToShowLeadsToTheFailPopup) {
     h.StepFrames(3);
     EXPECT_TRUE(D::IsEmpty());
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELFAIL);
+    const engine::Json ends = Queued("game_end");
+    ASSERT_EQ(ends.size(), 1u) << "the failure is reported once";
+    EXPECT_EQ(ends[0].value("resultreason", -1), 1);
 }
 
 // ---- the coin continue against the game-server double ----

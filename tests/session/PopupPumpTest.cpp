@@ -35,11 +35,11 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
          0},
         {"quest continue with nothing to show",
          {D::POPUP_QUESTCONINUE},
-         {"", "[LevelFailPopup] level 12 failed"},
+         {"[LevelFailPopup] level 12 failed"}, // the failure reported, its popup at once
          D::POPUP_LEVELFAIL},
         {"streak continue with nothing to show",
          {D::POPUP_PARTYTIME_CONTINUE},
-         {"", "[LevelFailPopup] level 12 failed"},
+         {"[LevelFailPopup] level 12 failed"}, // the failure reported, its popup at once
          D::POPUP_LEVELFAIL},
         {"the loading popup's id is dropped", {D::POPUP_LOADING}, {"8 does not open in a level: dropped"}, 0},
         {"a lobby popup is dropped", {D::POPUP_GACHA}, {"71 does not open in a level: dropped"}, 0},
