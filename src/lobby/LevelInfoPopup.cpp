@@ -578,32 +578,13 @@ void LevelInfoPopup::Play() {
         GameStartButton_InGame();
 }
 
-void LevelInfoPopup::GameStartButton_Lobby() {
-    if (isTween) return;
-    ClickSound();
-    const LifeManager* life = LifeManager::Instance();
-    if (life && (life->life > 0 || life->isFreeLife == 1)) {
-        ReportStartItemAdvice();
-        G::is_use_move_item = G::is_use_ufo_item = G::is_use_turtle_item = false;
-        FacebookAppEvent();
-        CloseToPlay();
-        return;
-    }
-    const NetworkManager* network = NetworkManager::Instance();
-    D::Add(D::POPUP_LEVELINFO);
-    if (network && network->IsEarnFreeLifeForFirstZeroLife()) {
-        G::lifeshopBecauseNoLife = true;
-        if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLifeShopTracking(13);
-        D::Add(D::POPUP_LIFESHOP);
-    } else {
-        D::Add(D::POPUP_FREELIFE);
-    }
-    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFirstZeroLife();
-    G::playFailBecauseNoLife = true;
-    Close();
-}
+void LevelInfoPopup::GameStartButton_Lobby() { StartOrStepAside(true); }
 
-void LevelInfoPopup::GameStartButton_InGame() {
+void LevelInfoPopup::GameStartButton_InGame() { StartOrStepAside(false); }
+
+// With a life (or the free hour) the level starts; without one the popup steps aside for the life
+// shop or the free life and comes back after it.
+void LevelInfoPopup::StartOrStepAside(bool inLobby) {
     if (isTween) return;
     ClickSound();
     const LifeManager* life = LifeManager::Instance();
@@ -618,16 +599,22 @@ void LevelInfoPopup::GameStartButton_InGame() {
     D::Add(D::POPUP_LEVELINFO);
     if (network && network->IsEarnFreeLifeForFirstZeroLife()) {
         G::lifeshopBecauseNoLife = true;
-        if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLifeShopTracking(11);
+        if (FacebookManager* social = FacebookManager::Instance())
+            social->SendAppEventLifeShopTracking(inLobby ? 13 : 11);
         D::Add(D::POPUP_LIFESHOP);
     } else {
-        // InGameFreeLifePopup::lifeLocation = 1 (opened from this popup) lands with "Lobby III".
-        LogNotBuilt("InGameFreeLifePopup::lifeLocation", "Lobby III");
+        if (!inLobby) {
+            // InGameFreeLifePopup::lifeLocation = 1 (opened from this popup) lands with "Lobby III".
+            LogNotBuilt("InGameFreeLifePopup::lifeLocation", "Lobby III");
+        }
         D::Add(D::POPUP_FREELIFE);
     }
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFirstZeroLife();
     G::playFailBecauseNoLife = true;
-    Close2();
+    if (inLobby)
+        Close();
+    else
+        Close2();
 }
 
 void LevelInfoPopup::ReportStartItemAdvice() {

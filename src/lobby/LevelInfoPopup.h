@@ -192,6 +192,7 @@ public:
     void Play();
     void GameStartButton_Lobby();
     void GameStartButton_InGame();
+    void StartOrStepAside(bool inLobby);
     void FacebookAppEvent();
     // The new player's funnel step of the play press; empty outside levels 5 to 20.
     static std::string PlayFunnelStep(int level);

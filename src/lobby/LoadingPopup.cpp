@@ -82,20 +82,9 @@ std::array<int, 3> LoadingPopup::TakeStartBoosters() {
 
 // ---- showing ----
 
-void LoadingPopup::HideAllPictures() {
-    for (const auto& picture : roading) SetActive(picture, false);
-    for (const auto& picture : hardLevelLoadings) SetActive(picture, false);
-}
-
-void LoadingPopup::ShowOnly(int tipIndex) {
-    for (std::size_t i = 0; i < roading.size(); ++i) SetActive(roading[i], static_cast<int>(i) == tipIndex);
-}
-
-int LoadingPopup::ShownTip() const {
-    for (std::size_t i = 0; i < roading.size(); ++i)
-        if (roading[i] && roading[i]->activeSelf()) return static_cast<int>(i);
-    return -1;
-}
+void LoadingPopup::HideAllPictures() { InGameLoadingPopup::HidePictures(roading, hardLevelLoadings); }
+void LoadingPopup::ShowOnly(int tipIndex) { InGameLoadingPopup::ShowOnlyPicture(roading, tipIndex); }
+int LoadingPopup::ShownTip() const { return InGameLoadingPopup::ShownPicture(roading); }
 
 void LoadingPopup::ShowPopup(bool isTreasure, bool isTreasureMap, bool isChamLeague) {
     if (isTween) return;

@@ -247,20 +247,24 @@ void InGameLoadingPopup::ShowPopup(bool isRestart, bool isTreasure, bool isChamp
         afterAd();
 }
 
-void InGameLoadingPopup::HideAllPictures() {
-    for (const auto& picture : roading) SetActive(picture, false);
-    for (const auto& picture : hardLevelLoadings) SetActive(picture, false);
+void InGameLoadingPopup::HidePictures(const Pictures& tips, const HardPictures& hard) {
+    for (const auto& picture : tips) SetActive(picture, false);
+    for (const auto& picture : hard) SetActive(picture, false);
 }
 
-void InGameLoadingPopup::ShowOnly(int tipIndex) {
-    for (std::size_t i = 0; i < roading.size(); ++i) SetActive(roading[i], static_cast<int>(i) == tipIndex);
+void InGameLoadingPopup::ShowOnlyPicture(const Pictures& tips, int tipIndex) {
+    for (std::size_t i = 0; i < tips.size(); ++i) SetActive(tips[i], static_cast<int>(i) == tipIndex);
 }
 
-int InGameLoadingPopup::ShownTip() const {
-    for (std::size_t i = 0; i < roading.size(); ++i)
-        if (roading[i] && roading[i]->activeSelf()) return static_cast<int>(i);
+int InGameLoadingPopup::ShownPicture(const Pictures& tips) {
+    for (std::size_t i = 0; i < tips.size(); ++i)
+        if (tips[i] && tips[i]->activeSelf()) return static_cast<int>(i);
     return -1;
 }
+
+void InGameLoadingPopup::HideAllPictures() { HidePictures(roading, hardLevelLoadings); }
+void InGameLoadingPopup::ShowOnly(int tipIndex) { ShowOnlyPicture(roading, tipIndex); }
+int InGameLoadingPopup::ShownTip() const { return ShownPicture(roading); }
 
 void InGameLoadingPopup::InitPopup(bool isTreasure, bool isChampLeague) {
     albeList.clear();

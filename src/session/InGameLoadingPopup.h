@@ -71,6 +71,13 @@ public:
     // Which picture is on: an index into roading, or -1.
     int ShownTip() const;
 
+    // The picture switches both loading popups share, over their `roading` and `hardLevelLoadings`.
+    using Pictures = std::vector<engine::Ref<engine::GameObject>>;
+    using HardPictures = std::array<engine::Ref<engine::GameObject>, 3>;
+    static void HidePictures(const Pictures& tips, const HardPictures& hard);
+    static void ShowOnlyPicture(const Pictures& tips, int tipIndex);
+    static int ShownPicture(const Pictures& tips);
+
 private:
     void implShowPopup(bool isRestart, bool isTreasure, bool isChampLeague);
     void InitPopup(bool isTreasure, bool isChampLeague);
