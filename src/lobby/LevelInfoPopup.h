@@ -30,6 +30,8 @@
 #include "engine/Tween.h"
 #include "engine/UIControls.h"
 
+class AdManager;
+
 class UILevelInfoBooster;
 class UILevelInfoAD;
 
@@ -238,6 +240,11 @@ public:
     // needed) and a video loaded.
     static bool IsAdBoosterOffered(int level);
     void OnShowAdButtonClick();
+    // The steps both video buttons share: none while animating or watching, the blocked-ads notice,
+    // nothing before a video is loaded; else the result goes to `onResult` and the ads come back.
+    AdManager* BeginAdWatch(void (LevelInfoPopup::*onResult)(bool));
+    // Plays the video with the 2 s guard against a second press.
+    void PlayAdWithGuard(AdManager& ads);
     void RewardVideoResult(bool success);
     void OnAdBlocked();
     void AdLoadFailed(const std::string& message);

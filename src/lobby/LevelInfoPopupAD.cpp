@@ -189,24 +189,34 @@ void LevelInfoPopup::SetNoADButtonFrame() {
     Place(view->uiBoosterUFO.get(), {163.f, -72.f}, size);
 }
 
-void LevelInfoPopup::OnShowAdButtonClick() {
-    if (isTween || isShowAd) return;
+AdManager* LevelInfoPopup::BeginAdWatch(void (LevelInfoPopup::*onResult)(bool)) {
+    if (isTween || isShowAd) return nullptr;
     AdManager* ads = AdManager::Instance();
-    if (!ads) return;
+    if (!ads) return nullptr;
     if (ads->IsAdBlocked()) {
         OnAdBlocked();
-        return;
+        return nullptr;
     }
-    if (!ads->IsAdLoaded()) return;
+    if (!ads->IsAdLoaded()) return nullptr;
     Track("hv_ad_rv_initiated");
     adResult_.Dispose();
-    adResult_ =
-        ads->Subscribe<bool>(&AdManager::OnAdResult, this, [this](bool success) { RewardVideoResult(success); });
-    Statistics(ADAct::START);
+    adResult_ = ads->Subscribe<bool>(&AdManager::OnAdResult, this,
+                                     [this, onResult](bool success) { (this->*onResult)(success); });
+    return ads;
+}
+
+void LevelInfoPopup::PlayAdWithGuard(AdManager& ads) {
     isShowAd = true;
-    ads->ShowAd();
+    ads.ShowAd();
     showAdGuard_.Stop();
     showAdGuard_ = StartCoroutine(ShowAdGuard());
+}
+
+void LevelInfoPopup::OnShowAdButtonClick() {
+    AdManager* ads = BeginAdWatch(&LevelInfoPopup::RewardVideoResult);
+    if (!ads) return;
+    Statistics(ADAct::START);
+    PlayAdWithGuard(*ads);
 }
 
 engine::Routine LevelInfoPopup::ShowAdGuard() {
@@ -272,24 +282,11 @@ void LevelInfoPopup::UnregisterAdEvent() {
 }
 
 void LevelInfoPopup::OnShowAd3MoveButtonClick() {
-    if (isTween || isShowAd) return;
-    AdManager* ads = AdManager::Instance();
+    AdManager* ads = BeginAdWatch(&LevelInfoPopup::Reward3MoveVideoResult);
     if (!ads) return;
-    if (ads->IsAdBlocked()) {
-        OnAdBlocked();
-        return;
-    }
-    if (!ads->IsAdLoaded()) return;
-    Track("hv_ad_rv_initiated");
-    adResult_.Dispose();
-    adResult_ =
-        ads->Subscribe<bool>(&AdManager::OnAdResult, this, [this](bool success) { Reward3MoveVideoResult(success); });
     if (NetworkManager* network = NetworkManager::Instance())
         network->Statistics_WatchingAD(ADType::R_MOVE_ADD_3_START, ADAct::START, G::NowPlayLevel);
-    isShowAd = true;
-    ads->ShowAd();
-    showAdGuard_.Stop();
-    showAdGuard_ = StartCoroutine(ShowAdGuard());
+    PlayAdWithGuard(*ads);
 }
 
 void LevelInfoPopup::Reward3MoveVideoResult(bool success) {
