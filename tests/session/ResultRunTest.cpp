@@ -1,12 +1,14 @@
 // A level's end played headless through the real play scene against the game-server double,
 // with the bot tapping: level 5 cleared shows the clear popup, whose close goes to the lobby;
-// a failed level's fail popup retries into the pre-level popup of the same level.
+// a failed level's fail popup retries into the pre-level popup of the same level; a level out
+// of moves continues for coins, then for a video, then fails and retries.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/AutoPlayDriver.h"
 #include "core/GameDataManager.h"
@@ -134,6 +136,34 @@ protected:
 
     static IngameStateManager& State() { return *IngameStateManager::Instance(); }
 
+    // Presses the button named `button` inside `group` (the continue buttons sit in their groups).
+    bool Press(const engine::Ref<engine::GameObject>& group, const std::string& button) {
+        return h.PressButton(PathOf(group.get()) + "/" + button);
+    }
+    static bool Shown(const engine::Ref<engine::GameObject>& object) { return object && object->activeInHierarchy(); }
+
+    // Play goes on with the moves a continue granted, before the bot's next tap.
+    bool Resumed() {
+        return PumpUntil([] { return State().GetGameState() == GAME_STATE::PLAY && D::GetNowPopupState() == 0; });
+    }
+
+    int Commands(const std::string& name) const {
+        int n = 0;
+        for (const auto& envelope : server.Envelopes())
+            for (const auto& command : envelope)
+                if (command.cmd == name) ++n;
+        return n;
+    }
+
+    // Error lines other than the offline queue's own diagnostics, which go there by design.
+    static std::vector<std::string> ErrorLines() {
+        std::vector<std::string> errors;
+        for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
+            if (line.level == engine::LogLevel::Error && line.text != "[OFF] AWAKE" && line.text != "[OFF] start")
+                errors.push_back(line.text);
+        return errors;
+    }
+
     testing_support::GameServerDouble server; // outlives the engine's HTTP client
     testing_support::ScopedNetworkReachability reachability;
     platform::ScopedPlatformService<platform::AdSdk, platform::DesktopAdSdk> ads;
@@ -184,6 +214,58 @@ TEST_F(ResultRunTest, AFailedLevelShowsTheFailPopupWhoseRetryOpensThePreLevelPop
     ASSERT_TRUE(Opened<LevelInfoPopup>(D::POPUP_LEVELINFO));
     EXPECT_FALSE(fail->IsOpen());
     EXPECT_EQ(G::NowPlayLevel, 12);
+}
+
+TEST_F(ResultRunTest, OutOfMovesContinuesForCoinsThenForAVideoThenFailsAndRetries) {
+    // Two hundred red blocks in three moves: the bot runs out of moves every time. Level 12 is
+    // above the free range and the one-time free moves are taken, so the offer asks for coins.
+    GamePlayScene::UseLevelRecord(testing_support::RandomThreeColourLevel("b1_200/", 3, 12));
+    engine::Debug::ClearCapturedLines();
+    StartAt(12);
+
+    ASSERT_TRUE(Opened<ComtinuePopup>(D::POPUP_CONTINUE));
+    ComtinuePopup* offer = ComtinuePopup::Instance();
+    ASSERT_TRUE(Shown(offer->NormalButton));
+    EXPECT_FALSE(Shown(offer->FreeButton));
+    EXPECT_EQ(offer->coinText->text, std::to_string(kMovePrice));
+    ASSERT_TRUE(Press(offer->NormalButton, "ContinueButton"));
+    ASSERT_TRUE(Resumed());
+    EXPECT_EQ(State().GetMoveCount(), 5);
+    EXPECT_EQ(State().GetAddMoveCnt(), 1);
+    EXPECT_EQ(Commands("item_buy"), 1);
+    EXPECT_EQ(server.AccountOf(account)->coin, kCoins - kMovePrice);
+    EXPECT_EQ(network->userInfo()->coin, kCoins - kMovePrice);
+
+    // Out of moves again: leaving the coin offer opens the video offer, whose video gives three.
+    ASSERT_TRUE(Opened<ComtinuePopup>(D::POPUP_CONTINUE));
+    ASSERT_TRUE(h.PressButton(PathOf(offer->popupTween->CloseButton.get())));
+    ASSERT_TRUE(Opened<ContinueADPopup>(D::POPUP_CONTINUE_3MOVE_AD));
+    ContinueADPopup* video = ContinueADPopup::Instance();
+    ASSERT_TRUE(PumpUntil([] { return AdManager::Instance()->IsAdLoaded(); }));
+    ASSERT_TRUE(Press(video->NormalButton, "WatchButton"));
+    ASSERT_TRUE(Resumed());
+    EXPECT_EQ(State().GetMoveCount(), 3);
+
+    // Out of moves a third time: the video was offered once in this load, so leaving fails.
+    ASSERT_TRUE(Opened<ComtinuePopup>(D::POPUP_CONTINUE));
+    ASSERT_TRUE(h.PressButton(PathOf(offer->popupTween->CloseButton.get())));
+    ASSERT_TRUE(Opened<LevelFailPopup>(D::POPUP_LEVELFAIL));
+    EXPECT_EQ(Commands("item_buy"), 1);
+    ASSERT_TRUE(PumpUntil([this] { return Commands("game_end") > 0; }));
+    const auto stored = server.AccountOf(account);
+    ASSERT_EQ(stored->results.size(), 1u);
+    EXPECT_EQ(stored->results[0].value("resultreason", -1), 1);
+    EXPECT_EQ(stored->results[0].value("gid", -1), 12);
+    EXPECT_EQ(G::lastFailedLevel, 12);
+
+    LevelFailPopup* fail = LevelFailPopup::Instance();
+    ASSERT_TRUE(h.PressButton(PathOf(fail->animatorNoMedalRetryBtn->gameObject())));
+    EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO));
+    ASSERT_TRUE(Opened<LevelInfoPopup>(D::POPUP_LEVELINFO));
+    EXPECT_FALSE(fail->IsOpen());
+    EXPECT_EQ(G::NowPlayLevel, 12);
+    EXPECT_EQ(Commands("game_end"), 1);
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
 }
 
 } // namespace
