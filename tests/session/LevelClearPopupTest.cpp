@@ -11,6 +11,7 @@
 #include "core/audio/SoundCommon.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "engine/Audio.h"
+#include "engine/Engine.h"
 #include "engine/Pool.h"
 #include "engine/Scene.h"
 #include "progression/ClearQuestSlot.h"
@@ -363,7 +364,8 @@ TEST_F(LevelClearPopupTest, TheBackKeyClosesTowardTheLobbyAndTheChallengeRestart
     h.PressBack();
     h.RunSeconds(0.6);
     EXPECT_EQ(lobbyLoads, 1);
-    EXPECT_FALSE(popup.isShowPopup);
+    // The lobby's load took the play scene and its popup with it.
+    EXPECT_TRUE(engine::FindObjectsOfType<LevelClearPopup>().empty());
     std::vector<std::string> shareSteps; // a guest's shown and closed
     for (const auto& event : sdk->events)
         if (event.name == "GUEST_SHARE_LOGIN_M")
