@@ -344,10 +344,9 @@ bool ReadRecordIn(Input& in, T& out, ReadError& err) {
         std::size_t i = 0;
         T::DorvaneJsonFields([&](const auto& f) {
             if (i++ != number) return;
-            using M = std::remove_cvref_t<decltype(out.*f.member)>;
-            // A nested record named twice is read from what the constructor made, not merged.
-            if constexpr (Record<M>)
-                if (seen[number]) out.*f.member = T{}.*f.member;
+            // A field named twice takes its last value, read from what the constructor made:
+            // a nested record is not merged, and a repeat of null leaves the constructor's value.
+            if (seen[number]) out.*f.member = T{}.*f.member;
             seen[number] = true;
             if (ReadIn(in, out.*f.member, f.flags, err)) return;
             err.PrependKey(f.key);

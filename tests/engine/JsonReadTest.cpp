@@ -73,6 +73,9 @@ TEST(JsonRead, StreamingAgreesWithTheLibraryParser) {
         R"({"gid":"x","gid":1})", R"({"gid":1,"gid":"x"})", R"({"goal":[1,"y"],"goal":[2]})",
         R"({"prize":{"count":"z"},"prize":{"count":3}})", R"({"gid":"x","block_data":1,"gid":2})",
         R"({"gid":[1,{"a":tru}],"gid":1})", R"({"prizes":[{"count":"x"},{}],"prizes":[]})",
+        // a field named again as null: absent, so the constructor's value, as in a parsed value
+        R"({"prizes":[{}],"prizes":null})", R"({"gid":4,"gid":null})", R"({"prize":{"count":5},"prize":null})",
+        R"({"best":3,"best":null})", R"({"bonus":{"a":1},"bonus":null})",
         // numbers at the edges of what a parsed value holds
         R"({"unknown":-9223372036854775809,"score":1e-400,"extra":[1E5,1e+5,-1.5e-7,0.0000000000000000000001]})",
         R"({"big":18446744073709551616})", R"({"gid":-0})", R"({"extra":-0.0})",
