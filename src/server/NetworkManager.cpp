@@ -1119,8 +1119,16 @@ void NetworkManager::GetLevelCollectData(int gid) {
     params["gid"] = gid;
     SendCommand(
         engine::DumpJson(Command("get_game_collect_data", 0, params)),
-        [](const engine::HttpRequest&, const std::string&, int) {
-            // Reading the reply's goal text for LevelInfoPopup::InitGoal lands with "Server protocol II".
+        [this, gid](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
+            if (!list) return;
+            const engine::Json* item = ReplyItem(*list, 0);
+            if (!item || !item->is_object() || item->value("success", false) != true || !item->contains("result"))
+                return;
+            if (POPUP_DEFINE::POPUP_STATE() != POPUP_DEFINE::POPUP_LEVELINFO) return;
+            const engine::Json& result = (*item)["result"];
+            const std::string text = result.is_string() ? result.get<std::string>() : engine::DumpJson(result);
+            if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->InitGoal(gid, text);
         },
         [gid](int) {
             // Without the server's goals the open pre-level popup shows the level record's.
