@@ -62,6 +62,11 @@ void GameServerDouble::AnswerUnsuccessful(std::string cmd) {
     unsuccessful_.insert(std::move(cmd));
 }
 
+void GameServerDouble::AnswerSuccessful(const std::string& cmd) {
+    std::lock_guard lock(mutex_);
+    unsuccessful_.erase(cmd);
+}
+
 void GameServerDouble::Handle(std::string cmd, Handler handler) {
     std::lock_guard lock(mutex_);
     handlers_[std::move(cmd)] = std::move(handler);

@@ -81,6 +81,7 @@ public:
     void QueueRaw(Reply reply, int times);
     void QueueDelay(std::chrono::milliseconds delay, int times = 1);   // the protocol's reply, late
     void AnswerUnsuccessful(std::string cmd);                        // "success": false from now on
+    void AnswerSuccessful(const std::string& cmd);                   // undoes AnswerUnsuccessful
     void ClearScript();                                               // drops the faults still queued
     void Handle(std::string cmd, Handler handler);                    // adds or replaces a command
 
