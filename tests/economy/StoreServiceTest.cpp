@@ -274,7 +274,7 @@ TEST_F(StoreServiceTest, AReplayOfACreditedPurchaseIsCreditedZeroAndStillDeliver
     ASSERT_TRUE(PumpUntil([&] { return Ledger().entries().empty(); }));   // the shop's own finishing
     EXPECT_EQ(Coins(), 800) << "credited once";
     EXPECT_EQ(Lives().freeFeedTime, 7200);
-    EXPECT_EQ(server.StoreCredits().at(entry.transactionId), 1);
+    EXPECT_EQ(server.StoreCredits().at(entry.transactionId).replays, 1) << "the shop's finishing was the replay";
     const auto replies = server.Envelopes();
     EXPECT_GE(replies.size(), 2u);
 }

@@ -107,9 +107,15 @@ void GameServerDouble::SetReceiptKey(std::string key) {
     receiptKey_ = std::move(key);
 }
 
-std::map<std::string, int> GameServerDouble::StoreCredits() const {
+std::map<std::string, GameServerDouble::StoreCredit> GameServerDouble::StoreCredits() const {
     std::lock_guard lock(mutex_);
     return storeCredits_;
+}
+
+int GameServerDouble::StoreProductCoins(const std::string& productId) const {
+    std::lock_guard lock(mutex_);
+    const auto found = storeProducts_.find(productId);
+    return found == storeProducts_.end() ? 0 : found->second.coins;
 }
 
 engine::Json GameServerDouble::Fail(std::string_view message) {
@@ -419,7 +425,8 @@ void GameServerDouble::InstallProtocol() {
         const auto known = storeProducts_.find(product);
         if (known == storeProducts_.end()) return Fail("unknown product");
         engine::Json result = engine::Json::object();
-        if (storeCredits_.count(transaction)) {
+        if (const auto credited = storeCredits_.find(transaction); credited != storeCredits_.end()) {
+            ++credited->second.replays;
             result["credited"] = 0;
             return result;
         }
@@ -427,7 +434,7 @@ void GameServerDouble::InstallProtocol() {
         for (const auto& [iid, count] : known->second.items) account->items[iid] += count;
         ++account->pay_count;
         account->pay_price += known->second.cents;
-        storeCredits_[transaction] = 1;
+        storeCredits_[transaction] = StoreCredit{product, 0};
         result["credited"] = known->second.coins;
         return result;
     };

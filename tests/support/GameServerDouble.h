@@ -103,9 +103,14 @@ public:
     void SetStoreProduct(const std::string& productId, int cents, int coins, std::map<int, int> items = {});
     // The key receipts must be signed with (the store's default until set).
     void SetReceiptKey(std::string key);
-    // How many times each transaction was credited (a redeemed one answers "credited": 0 and
-    // is not counted again).
-    std::map<std::string, int> StoreCredits() const;
+    // Every transaction credited, by id: its product and how often it came back again after
+    // (each answered "credited": 0).
+    struct StoreCredit {
+        std::string productId;
+        int replays = 0;
+    };
+    std::map<std::string, StoreCredit> StoreCredits() const;
+    int StoreProductCoins(const std::string& productId) const;
 
     // A result item that reports failure, for handlers.
     static engine::Json Fail(std::string_view message);
@@ -179,7 +184,7 @@ private:
     };
     std::map<std::string, StoreProduct> storeProducts_;
     std::string receiptKey_;
-    std::map<std::string, int> storeCredits_;
+    std::map<std::string, StoreCredit> storeCredits_;
     std::vector<SocialMessage> socialMessages_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;
