@@ -206,8 +206,20 @@ void StoreService::FinishPurchase(const StorePurchase& purchase, const engine::O
         if (OwnerAlive(waiter.owner, waiter.hasOwner) && waiter.onNotFinished) waiter.onNotFinished();
         return;
     }
-    // Normally there since the store's answer; a purchase handed over from elsewhere joins here.
-    RecordPaid({purchase.transactionId, purchase.productId, purchase.receipt}, purchase.itemId);
+    if (!ledger_.Find(purchase.transactionId)) {
+        // Normally there since the store's answer. Gone from the ledger and from the store's
+        // unfinished purchases, it was delivered and finished already: sending it again would
+        // grant its lives twice.
+        bool unfinished = false;
+        for (const platform::StoreTransaction& t : platform::InAppStore::Current().UnfinishedTransactions())
+            unfinished = unfinished || t.transactionId == purchase.transactionId;
+        if (!unfinished) {
+            engine::Debug::Log("[StoreService] " + purchase.productId + " was delivered already");
+            if (OwnerAlive(waiter.owner, waiter.hasOwner) && waiter.onFinished) waiter.onFinished();
+            return;
+        }
+        RecordPaid({purchase.transactionId, purchase.productId, purchase.receipt}, purchase.itemId);
+    }
     Finish(purchase.transactionId, std::move(waiter));
 }
 

@@ -74,6 +74,7 @@ protected:
     struct Outcome {
         int storeSuccess = 0, storeFailed = 0, finished = 0, notFinished = 0;
         std::string reason;
+        StorePurchase purchase;
         bool done() const { return storeFailed + finished + notFinished > 0; }
     };
     // A shop's purchase as the rows make it: blocker up, buy, finish on the store's success.
@@ -85,6 +86,7 @@ protected:
             product, itemId, shop,
             [this, out](const StorePurchase& purchase) {
                 ++out->storeSuccess;
+                out->purchase = purchase;
                 StoreService::Instance()->FinishPurchase(
                     purchase, shop, [out] { ++out->finished; }, [out] { ++out->notFinished; });
             },
@@ -147,17 +149,15 @@ TEST_F(StoreServiceTest, EachOutcomeReachesTheShopTheLedgerAndTheServerAsItShoul
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetSingletonsForTest();
+        // A fresh service and store for each case.
+        engine::Destroy(StoreService::Instance()->gameObject());
+        PumpFrames(1);
         engine::Prefs::DeleteKey(StoreLedger::kKey);
         testing_support::ScopedInAppStore fresh;
         fresh->SetReady(true);
         fresh->purchaseAnswer = c.answer;
         server.EditAccount(id, [](GameServerDouble::Account& a) { a.coin = 100; });
         if (c.serverRefuses) server.AnswerUnsuccessful("store_purchase");
-        network = NetworkManager::Instance();
-        network->retry = 0;
-        network->connectionTimeout = 2.0;
-        network->timeout = 2.0;
         SetGameData();
         sdk->events.clear();
 
@@ -237,6 +237,24 @@ TEST_F(StoreServiceTest, UnlimitedLivesComeOnlyWithTheServersConfirmationAndOnce
     // A package without lives in slot 1 grants none.
     ASSERT_EQ(Buy("dv2_mega_bundle_pack", 14).finished, 1);
     EXPECT_EQ(Lives().freeFeedTime, 7200);
+}
+
+TEST_F(StoreServiceTest, APurchaseFinishedTwiceIsSentAndGrantedOnce) {
+    const Outcome o = Buy("dv2_super_bundle_pack", 13);
+    ASSERT_EQ(o.finished, 1);
+    const auto storeCommands = [this] {
+        int n = 0;
+        for (const std::string& name : server.CommandNames()) n += name == "store_purchase";
+        return n;
+    };
+    ASSERT_EQ(storeCommands(), 1);
+    int again = 0;
+    StoreService::Instance()->FinishPurchase(o.purchase, shop, [&] { ++again; }, nullptr);
+    PumpFrames(5);
+    EXPECT_EQ(again, 1);
+    EXPECT_EQ(storeCommands(), 1);
+    EXPECT_EQ(Lives().freeFeedTime, 7200);
+    EXPECT_TRUE(Ledger().entries().empty());
 }
 
 TEST_F(StoreServiceTest, TheStarterPacksDayLengthensRunningLivesFromTheirStart) {
