@@ -24,6 +24,7 @@
 #include "core/popup/QuitPopup.h"
 #include "economy/AdManager.h"
 #include "economy/LifeManager.h"
+#include "economy/StartItemAdvice.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -528,12 +529,9 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     if (D::IsDisplayed() || D::IsContain(D::POPUP_LEVELINFO)) return;
 
     if (!moveOnNextLevel) {
-        const LifeManager* lives = LifeManager::Instance();
-        const int life = lives ? lives->life : 0;
         D::Add(D::POPUP_LEVELINFO);
-        if (G::NowPlayLevel >= G::start_item_use_level && G::recommed_retry_count >= G::start_item_use_buy_count &&
-            life == 1)
-            D::Add(D::POPUP_ITEMRECOMMEND);
+        // Queued last, so the advice shows before the pre-level popup.
+        if (StartItemAdvice::IsDue()) D::Add(D::POPUP_ITEMRECOMMEND);
         return;
     }
 

@@ -13,6 +13,8 @@
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
+#include "economy/ItemRecommedPopups.h"
+#include "economy/LobbyItemShopPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -99,7 +101,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
     {D::POPUP_RANKING, "RankingPopup", nullptr},
@@ -130,7 +132,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -173,7 +175,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
     {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
@@ -198,7 +200,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
     {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -271,6 +273,10 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        TemplateOf<ItemShopPopup>(),
+        TemplateOf<LobbyItemShopPopup>(),
+        TemplateOf<LobbyItemRecommedPopup>(),
+        TemplateOf<InGameItemRecommedPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
