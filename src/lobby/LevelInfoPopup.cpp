@@ -16,6 +16,7 @@
 #include "core/popup/PopupLayout.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "economy/ItemShopPopup.h"
+#include "economy/FreeLifePopup.h"
 #include "economy/LifeManager.h"
 #include "economy/LobbyItemShopPopup.h"
 #include "engine/Debug.h"
@@ -618,10 +619,7 @@ void LevelInfoPopup::StartOrStepAside(bool inLobby) {
             social->SendAppEventLifeShopTracking(inLobby ? 13 : 11);
         D::Add(D::POPUP_LIFESHOP);
     } else {
-        if (!inLobby) {
-            // InGameFreeLifePopup::lifeLocation = 1 (opened from this popup) lands with "Lobby III".
-            LogNotBuilt("InGameFreeLifePopup::lifeLocation", "Lobby III");
-        }
+        if (!inLobby) InGameFreeLifePopup::SetLifeLocation(InGameFreeLifePopup::kFromLevelInfo);
         D::Add(D::POPUP_FREELIFE);
     }
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFirstZeroLife();

@@ -25,6 +25,7 @@
 #include "economy/ItemShopPopup.h"
 #include "economy/LifeManager.h"
 #include "economy/LobbyItemShopPopup.h"
+#include "economy/LifeShopPopup.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "events/MetaContentsManager.h"
@@ -2358,13 +2359,19 @@ void NetworkManager::OnLifeBuyReply(std::string_view body, const std::string& cm
 }
 
 void NetworkManager::NotifyLifeShop(bool success) {
-    if (IsLobbyScene()) {
-        // LifeShopPopup::OnPurchaseSuccessed / OnPurchaseFailed lands with "Lobby III".
-        NotBuilt(success ? "LifeShopPopup::OnPurchaseSuccessed" : "LifeShopPopup::OnPurchaseFailed");
-    } else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE) {
-        // InGameLifeShopPopup::OnPurchaseSuccessed / OnPurchaseFailed lands with "Lobby III".
-        NotBuilt(success ? "InGameLifeShopPopup::OnPurchaseSuccessed" : "InGameLifeShopPopup::OnPurchaseFailed");
-    }
+    engine::Debug::Log(success ? "[PL_NET] life_buy success" : "[PL_NET] life_buy failed");
+    // The twin of the running scene sent the refill; it hears the outcome.
+    const auto tell = [success](auto* shop) {
+        if (!shop) return;
+        if (success)
+            shop->OnPurchaseSuccessed();
+        else
+            shop->OnPurchaseFailed();
+    };
+    if (IsLobbyScene())
+        tell(LifeShopPopup::Instance());
+    else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE)
+        tell(InGameLifeShopPopup::Instance());
 }
 
 void NetworkManager::CheckSaleData() {

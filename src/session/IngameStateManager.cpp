@@ -23,7 +23,10 @@
 #include "economy/AdManager.h"
 #include "economy/ItemRecommedPopups.h"
 #include "economy/ItemShopPopup.h"
+#include "economy/FreeLifePopup.h"
+#include "economy/LifeFullPopup.h"
 #include "economy/LifeManager.h"
+#include "economy/LifeShopPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -1098,7 +1101,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
             D::Add(D::POPUP_CONNECTION);
         }
         break;
-    case D::POPUP_LIFESHOP: NotBuilt("InGameLifeShopPopup::ShowPopup"); break; // lands with "Lobby III"
+    case D::POPUP_LIFESHOP:
+        if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_MESSAGE: NotBuilt("InGameMessagePopup::ShowPopup"); break;   // lands with "Social II"
     case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;   // lands with "Social II"
     case D::POPUP_CONTINUE: ShowThroughPopupManager(D::POPUP_CONTINUE); break;
@@ -1111,8 +1116,12 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_LEVELFAIL:
         if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_FULLLIFE: NotBuilt("InGameLifeFullPopup::ShowPopup"); break; // lands with "Lobby III"
-    case D::POPUP_FREELIFE: NotBuilt("InGameFreeLifePopup::ShowPopup"); break; // lands with "Lobby III"
+    case D::POPUP_FULLLIFE:
+        if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->ShowPopup();
+        break;
+    case D::POPUP_FREELIFE:
+        if (InGameFreeLifePopup* popup = InGameFreeLifePopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_QUESTCONINUE:
     case D::POPUP_PARTYTIME_CONTINUE:
         // QuestContinuePopup::IsNeedToShow and PartyTimeContinuePopup::IsNeedToShow land with
@@ -1172,12 +1181,9 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     static constexpr CloseRow kCloses[] = {
         {D::POPUP_COINSHOP, "PackageCoinShop::Close"},                         // lands with "Shops"
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
-        {D::POPUP_LIFESHOP, "InGameLifeShopPopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
         {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
-        {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},                     // lands with "Lobby III"
-        {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
         {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
         {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
@@ -1212,6 +1218,18 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_ITEMRECOMMEND) {
         if (InGameItemRecommedPopup* popup = InGameItemRecommedPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_LIFESHOP) {
+        if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_FREELIFE) {
+        if (InGameFreeLifePopup* popup = InGameFreeLifePopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_FULLLIFE) {
+        if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->Close();
         return;
     }
     // The advertisement popups are the same in both scenes.

@@ -9,6 +9,7 @@
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "economy/FreeLifePopup.h"
 #include "economy/GoodsEarnManager.h"
 #include "economy/LifeManager.h"
 #include "economy/StartItemAdvice.h"
@@ -283,7 +284,7 @@ void LevelFailPopup::RetryButton() {
         if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLifeShopTracking(11);
         D::Add(D::POPUP_LIFESHOP);
     } else {
-        // InGameFreeLifePopup::lifeLocation = 2 lands with "Lobby III"
+        InGameFreeLifePopup::SetLifeLocation(InGameFreeLifePopup::kFromLevelFail);
         D::Add(D::POPUP_LEVELINFO);
         D::Add(D::POPUP_FREELIFE);
     }

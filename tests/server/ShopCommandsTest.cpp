@@ -361,11 +361,11 @@ TEST_F(ShopCommandsTest, LivesAreRefilledOnlyWhenTheServerGrantedThem) {
         if (c.reply) server.QueueRaw(*c.reply);
         network->SendLifeBuy();
         if (c.clearHashFirst) network->heartBuyHash.clear();
-        ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("LifeShopPopup::OnPurchase"); }));
+        ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("[PL_NET] life_buy "); }));
 
         EXPECT_EQ(lives->life, c.refilled ? 5 : 1);
-        EXPECT_EQ(engine::Debug::HasLine("LifeShopPopup::OnPurchaseSuccessed"), c.refilled);
-        EXPECT_EQ(engine::Debug::HasLine("LifeShopPopup::OnPurchaseFailed"), !c.refilled);
+        EXPECT_EQ(engine::Debug::HasLine("[PL_NET] life_buy success"), c.refilled);
+        EXPECT_EQ(engine::Debug::HasLine("[PL_NET] life_buy failed"), !c.refilled);
         EXPECT_EQ(user().coin, c.refilled ? c.accountCoins - 900 : c.accountCoins);
         EXPECT_TRUE(network->heartBuyHash.empty());
         EXPECT_FALSE(network->isNetWorking);
