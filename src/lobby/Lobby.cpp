@@ -34,6 +34,7 @@
 #include "engine/UIControls.h"
 #include "events/CrossPromotionManager.h"
 #include "events/EventSaleManager.h"
+#include "events/UIEventSaleBtn.h"
 #include "events/MetaContentsManager.h"
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
@@ -619,7 +620,7 @@ void Lobby::CheckEventSale() {
     // EventSaleManager::IsEventOn lands with "Events and offers": until then the sale is off.
     const bool on = false;
     engine::Debug::Log(engine::Format("EventSaleManager.Instance.IsEventOn {0}", on));
-    SetActive(UIEventSaleBtn, on);
+    if (::UIEventSaleBtn* button = uiSaleBtn.get()) button->SetActive(on);
 }
 
 void Lobby::CheckWelcomebackEvent() {
