@@ -209,7 +209,7 @@ void Lobby::StartScene() {
         if (G::isCheat)
             if (NetworkManager* network = Net()) SetText(devLabelText, "Dev Version : " + network->mapVersionStr);
     } else if (G::isRealServerCheat) {
-        SetActive(cheatPanel, true);
+        SetActive(CheatGameObj, true);
     }
     // 26.
     SetActive(LoadingBlocker, false);
