@@ -109,9 +109,10 @@ void StoreService::EnsureLedger() {
 }
 
 void StoreService::EnsureStoreListener() {
-    if (listening_) return;
-    listening_ = true;
-    platform::InAppStore::Current().SetCompletedListener(
+    platform::InAppStore& store = platform::InAppStore::Current();
+    if (listeningTo_ == &store) return;
+    listeningTo_ = &store;
+    store.SetCompletedListener(
         [self = engine::Ref<StoreService>(this)](const platform::StoreTransaction& transaction) {
             StoreService* live = self.get();
             if (!live) return;

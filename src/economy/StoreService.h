@@ -99,7 +99,7 @@ private:
 
     StoreLedger ledger_;
     bool ledgerLoaded_ = false;
-    bool listening_ = false;
+    const void* listeningTo_ = nullptr; // the store that reports completed pending purchases to us
     bool deliveringLeftovers_ = false;
     std::map<std::string, std::vector<Waiter>> finishing_; // transaction id to who waits for it
 };

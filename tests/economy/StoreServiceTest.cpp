@@ -277,29 +277,34 @@ TEST_F(StoreServiceTest, TheStarterPacksDayLengthensRunningLivesFromTheirStart) 
 }
 
 TEST_F(StoreServiceTest, AReplayOfACreditedPurchaseIsCreditedZeroAndStillDeliversTheLivesOnce) {
-    // The server credited it, but the reply never came back: the ledger still says paid.
-    store->purchaseAnswer = PurchaseAnswer::Never;
-    Buy("dv2_super_bundle_pack", 13, false);
-    ASSERT_TRUE(store->AnswerWaitingPurchases(PurchaseAnswer::Paid));
-    PumpFrames(1);
-    ASSERT_EQ(Ledger().entries().size(), 1u);
-    const StoreLedgerEntry entry = Ledger().entries()[0];
+    // Paid, and the server credited it, but the game never heard back: the ledger still says paid.
+    std::optional<StorePurchase> paid;
+    StoreService::Instance()->BuyProduct(
+        "dv2_super_bundle_pack", 13, shop, [&](const StorePurchase& purchase) { paid = purchase; }, nullptr);
+    ASSERT_TRUE(paid.has_value());
     std::optional<NetworkManager::StorePurchaseReply> first;
-    network->SendStorePurchase(entry.productId, entry.itemId, entry.transactionId, entry.receipt,
+    network->SendStorePurchase(paid->productId, paid->itemId, paid->transactionId, paid->receipt,
                                [&](const NetworkManager::StorePurchaseReply& reply) { first = reply; });
     ASSERT_TRUE(PumpUntil([&] { return first.has_value(); }));
     EXPECT_EQ(first->credited, 700);
-    ASSERT_TRUE(PumpUntil([&] { return Ledger().entries().empty(); }));   // the shop's own finishing
+    ASSERT_EQ(Ledger().entries().size(), 1u);
+    EXPECT_EQ(Lives().isFreeLife, 0);
+
+    StoreService::Instance()->DeliverLeftovers();
+    ASSERT_TRUE(PumpUntil([] { return Ledger().entries().empty(); }));
     EXPECT_EQ(Coins(), 800) << "credited once";
     EXPECT_EQ(Lives().freeFeedTime, 7200);
-    EXPECT_EQ(server.StoreCredits().at(entry.transactionId).replays, 1) << "the shop's finishing was the replay";
-    const auto replies = server.Envelopes();
-    EXPECT_GE(replies.size(), 2u);
+    EXPECT_EQ(server.StoreCredits().at(paid->transactionId).replays, 1) << "the replay answered 0";
+    EXPECT_TRUE(store->UnfinishedTransactions().empty());
 }
 
 TEST_F(StoreServiceTest, ABadReceiptIsRefusedAndKeptForLater) {
     server.SetReceiptKey("another key");
+    const engine::LogLevel level = engine::Debug::Level();
+    engine::Debug::SetLevel(engine::LogLevel::Debug); // the requests themselves reach the log
     const Outcome o = Buy("dv2_coin_110", 2);
+    engine::Debug::SetLevel(level);
+    EXPECT_TRUE(engine::Debug::HasLine("store_purchase"));
     EXPECT_EQ(o.notFinished, 1);
     EXPECT_EQ(Coins(), 100);
     EXPECT_EQ(Ledger().entries().size(), 1u) << "a paid receipt is never dropped";

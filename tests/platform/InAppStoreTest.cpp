@@ -247,9 +247,7 @@ TEST_F(DesktopStoreTest, APendingPurchaseIsPaidAfterItsSecondsOrAtTheNextStart) 
 TEST_F(DesktopStoreTest, ReceiptsAreSignedWithTheKeySettingAndNeverLogged) {
     engine::Settings::Set(InAppStore::kOutcomeSetting, "paid");
     engine::Settings::Set(platform::ReceiptSignature::kKeySetting, "k-under-test");
-    engine::Debug::CaptureLines(true);
-    engine::Debug::ClearCapturedLines();
-    testing_support::EngineHarness h{data.path()};
+    testing_support::EngineHarness h{data.path()}; // captures the log
     const std::unique_ptr<InAppStore> store = Open(h);
     const std::string receipt = Buy(h, *store, "dv2_coin_500")->transaction.receipt;
     const auto payload = platform::ReceiptSignature::Verify("k-under-test", receipt);
@@ -265,7 +263,6 @@ TEST_F(DesktopStoreTest, ReceiptsAreSignedWithTheKeySettingAndNeverLogged) {
         EXPECT_EQ(line.text.find(receipt.substr(receipt.find('.') + 1)), std::string::npos) << line.text;
         EXPECT_EQ(line.text.find("k-under-test"), std::string::npos) << line.text;
     }
-    engine::Debug::CaptureLines(false);
 }
 
 TEST(ReceiptSignatureTest, HmacMatchesTheStandardVectors) {
@@ -297,17 +294,15 @@ TEST_F(DesktopStoreTest, AnUnreadableFileOrEntryIsKeptAsideNeverDropped) {
     document["transactions"].push_back({{"transaction_id", "x"}, {"product_id", std::string(5000, 'p')},
                                         {"receipt", "r"}, {"state", "paid"}});
     ASSERT_TRUE(engine::FileSystem::WriteAllText(File(), engine::DumpJson(document)).ok());
-    engine::Debug::CaptureLines(true);
-    engine::Debug::ClearCapturedLines();
-    {
+    {   // the harness captures the log while it lives
         testing_support::EngineHarness h{data.path()};
         const std::unique_ptr<InAppStore> store = Open(h);
         EXPECT_EQ(store->UnfinishedTransactions().size(), 1u);
+        int warnings = 0;
+        for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
+            if (line.text == "[InAppStore] an unreadable purchase entry was kept aside") ++warnings;
+        EXPECT_EQ(warnings, 2);
     }
-    int warnings = 0;
-    for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
-        if (line.text == "[InAppStore] an unreadable purchase entry was kept aside") ++warnings;
-    EXPECT_EQ(warnings, 2);
     const auto kept = engine::ParseJson(engine::FileSystem::ReadAllText(File()).value()).value();
     EXPECT_EQ(kept["aside"].size(), 2u);
     EXPECT_EQ(kept["transactions"].size(), 1u);
@@ -322,7 +317,6 @@ TEST_F(DesktopStoreTest, AnUnreadableFileOrEntryIsKeptAsideNeverDropped) {
     const auto aside = engine::FileSystem::ReadAllText(data.path() / "store-transactions.unreadable.json");
     ASSERT_TRUE(aside.ok());
     EXPECT_EQ(aside.value(), "{\"transactions\": [ cut");
-    engine::Debug::CaptureLines(false);
 }
 
 TEST_F(DesktopStoreTest, WithoutAnOutcomeSettingTheStoreSheetAsks) {
