@@ -21,6 +21,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
+#include "economy/InGameStarterPackPopup.h"
 #include "economy/LifeManager.h"
 #include "lobby/LevelInfoPopup.h"
 #include "engine/Debug.h"
@@ -1100,7 +1101,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (!Online()) {
             ShowConnectionLost();
         } else if (!GameUtils::IgnoreStartPack()) {
-            NotBuilt("InGameStarterPackPopup::ShowPopup"); // lands with "Shops"
+            if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->ShowPopup();
         }
         break;
     case D::POPUP_AD_REWARD: ShowThroughPopupManager(D::POPUP_AD_REWARD); break;
@@ -1152,7 +1153,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_INGAMEITEMSHOP, "ItemShopPopup::Close"},                     // lands with "Shops"
         {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},                     // lands with "Lobby III"
-        {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
         {D::POPUP_ITEMRECOMMEND, "InGameItemRecommedPopup::Close"},            // lands with "Shops"
         {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
         {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
@@ -1179,6 +1179,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_LEVELFAIL) {
         if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_STARTERPACK) {
+        if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->Close(false);
         return;
     }
     // The advertisement popups are the same in both scenes.
