@@ -25,6 +25,9 @@
 #include "economy/ItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
 #include "economy/LifeFullPopup.h"
+        return;
+    }
+#include "economy/InGameStarterPackPopup.h"
 #include "economy/LifeManager.h"
 #include "economy/LifeShopPopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -1134,7 +1137,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (!Online()) {
             ShowConnectionLost();
         } else if (!GameUtils::IgnoreStartPack()) {
-            NotBuilt("InGameStarterPackPopup::ShowPopup"); // lands with "Shops"
+            if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->ShowPopup();
         }
         break;
     case D::POPUP_AD_REWARD: ShowThroughPopupManager(D::POPUP_AD_REWARD); break;
@@ -1184,7 +1187,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
         {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
-        {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
         {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
         {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
         {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
@@ -1230,6 +1232,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_FULLLIFE) {
         if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_STARTERPACK) {
+        if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->Close(false);
         return;
     }
     // The advertisement popups are the same in both scenes.

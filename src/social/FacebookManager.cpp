@@ -1043,6 +1043,26 @@ void FacebookManager::SendAppEventMiniMap(std::string_view playerStage, std::str
     SendAppEvent("Minimap_Action_Tracking_M", 0.0f, parameters);
 }
 
+void FacebookManager::SendAppEventStarterPack(int popupInfo, int popupLocation, float /*price*/) {
+    static constexpr const char* kInfo[] = {"Show_Starter_Popup", "Exit_Button_Starter_Popup",
+                                            "Buy_Button_Starter_Popup", "Purchased"};
+    static constexpr const char* kLocation[] = {"Connect_Game",         "Open_Coin_Store_By_Lobby",
+                                                "Open_Life_Store_By_Lobby", "Life_Store_Try_Level_Start",
+                                                "Booster_Try_Level_Start",  "Bosster_Try_Ingame",
+                                                "5Moves_Try_Level_Fail_Slide", "Before_Level_Start"};
+    const auto pick = [](const auto& names, int code) -> std::string {
+        const int count = static_cast<int>(std::size(names));
+        return code >= 0 && code < count ? names[code] : "Null";
+    };
+    const UserInfo_Jons* user = UserRecord();
+    EventParameters parameters;
+    parameters.Set("PLAYER_UID", user ? user->hv_uid : std::string(GameConstant::EMPTY_HV_UID));
+    parameters.Set("LEVEL_INFO", user ? user->game_level : 0);
+    parameters.Set("POPUP_INFO", pick(kInfo, popupInfo));
+    parameters.Set("POPUP_LOCATION", pick(kLocation, popupLocation));
+    SendAppEvent("STARTER_PACKAGE_M", 0.0f, parameters);
+}
+
 void FacebookManager::SendAppEventFBLOGIN(std::string_view locationString, int clicked) {
     EventParameters parameters;
     parameters.Set("LOCATION_NAME", std::string(locationString));

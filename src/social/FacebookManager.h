@@ -105,6 +105,10 @@ public:
     // button ("0") or the empty space ("1"), or a stage chosen ("2"); the target is "HOME" for
     // the player's own stage.
     void SendAppEventMiniMap(std::string_view playerStage, std::string_view action, std::string_view moveTo);
+    // "STARTER_PACKAGE_M": the starter pack shown (0), closed by its button (1), its buy button
+    // (2), its purchase complete (3), with where it was offered (NetworkManager::popupLocation).
+    // The price is not sent.
+    void SendAppEventStarterPack(int popupInfo, int popupLocation, float price);
     // "FB_LOGIN_INDUCEMENT_FUNNEL_M": a login prompt shown (0) or pressed (1; the title's guest 2).
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
     // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.
