@@ -13,6 +13,7 @@
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -267,6 +268,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<PackageCoinShop>(),
         TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
