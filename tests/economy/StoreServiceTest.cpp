@@ -60,7 +60,7 @@ protected:
         starter.coin = 500;
         PackageList_Json super;
         super.pid = 13;
-        super.coin = 700;
+        super.coin = 800;
         super.bundle_1_id = 10;
         super.bundle_1_cnt = 7200;
         PackageList_Json mega;
@@ -228,7 +228,7 @@ TEST_F(StoreServiceTest, UnlimitedLivesComeOnlyWithTheServersConfirmationAndOnce
     EXPECT_EQ(Lives().isFreeLife, 1);
     EXPECT_EQ(Lives().freeFeedTime, 7200);
     EXPECT_EQ(engine::Prefs::GetInt("FreeFeedTime", 0), 7200) << "saved with the delivered mark";
-    EXPECT_EQ(Coins(), 800);
+    EXPECT_EQ(Coins(), 900);
     EXPECT_TRUE(store->UnfinishedTransactions().empty());
     StoreService::Instance()->DeliverLeftovers();
     PumpFrames(10);
@@ -286,13 +286,13 @@ TEST_F(StoreServiceTest, AReplayOfACreditedPurchaseIsCreditedZeroAndStillDeliver
     network->SendStorePurchase(paid->productId, paid->itemId, paid->transactionId, paid->receipt,
                                [&](const NetworkManager::StorePurchaseReply& reply) { first = reply; });
     ASSERT_TRUE(PumpUntil([&] { return first.has_value(); }));
-    EXPECT_EQ(first->credited, 700);
+    EXPECT_EQ(first->credited, 800);
     ASSERT_EQ(Ledger().entries().size(), 1u);
     EXPECT_EQ(Lives().isFreeLife, 0);
 
     StoreService::Instance()->DeliverLeftovers();
     ASSERT_TRUE(PumpUntil([] { return Ledger().entries().empty(); }));
-    EXPECT_EQ(Coins(), 800) << "credited once";
+    EXPECT_EQ(Coins(), 900) << "credited once";
     EXPECT_EQ(Lives().freeFeedTime, 7200);
     EXPECT_EQ(server.StoreCredits().at(paid->transactionId).replays, 1) << "the replay answered 0";
     EXPECT_TRUE(store->UnfinishedTransactions().empty());
@@ -332,7 +332,7 @@ TEST_F(StoreServiceTest, APendingPurchaseIsDeliveredWithoutItsShopWhenTheStoreCo
     PumpFrames(1);
     ASSERT_EQ(store->PayPending(), 1);
     ASSERT_TRUE(PumpUntil([] { return Ledger().entries().empty() && !StoreService::Instance()->IsDelivering(); }));
-    EXPECT_EQ(Coins(), 800);
+    EXPECT_EQ(Coins(), 900);
     EXPECT_EQ(Lives().freeFeedTime, 7200);
     EXPECT_EQ(o.storeSuccess + o.storeFailed + o.finished + o.notFinished, 0) << "the shop heard nothing";
     EXPECT_EQ(store->finished.size(), 1u);

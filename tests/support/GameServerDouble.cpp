@@ -27,7 +27,15 @@ int IntOf(const engine::Json& params, const char* key) {
 
 } // namespace
 
-GameServerDouble::GameServerDouble() { InstallProtocol(); }
+GameServerDouble::GameServerDouble() {
+    shopData_ = engine::Json::object();
+    shopData_["packageList"] = DefaultPackageList();
+    shopData_["coinList"] = DefaultCoinList();
+    shopData_["shopInfo"] = DefaultShopInfo();
+    shopData_["coinSaleList"] = DefaultCoinSaleList();
+    shopData_["coinSaleInfo"] = DefaultCoinSaleInfo();
+    InstallProtocol();
+}
 
 GameServerDouble::~GameServerDouble() { Stop(); }
 
@@ -97,6 +105,126 @@ void GameServerDouble::SetFreePackage(int pid, int coins, std::map<int, int> ite
     freePackages_[pid] = FreePackage{coins, std::move(items)};
 }
 
+namespace {
+
+engine::Json Package(int pid, std::string name, int coin, int price, std::vector<std::pair<int, int>> contents) {
+    engine::Json record = {{"pid", pid},     {"package_type", 0}, {"name", std::move(name)}, {"coin", coin},
+                           {"price", price}, {"unlock_level", 0}, {"reg_since_ago", 0},     {"unlimit_life_time", 0}};
+    for (int k = 1; k <= 8; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k - 1);
+        record["bundle_" + std::to_string(k) + "_id"] = at < contents.size() ? contents[at].first : 0;
+        record["bundle_" + std::to_string(k) + "_cnt"] = at < contents.size() ? contents[at].second : 0;
+    }
+    record["discountrate_tag"] = 0;
+    record["target_group_name"] = "";
+    return record;
+}
+
+engine::Json FindById(const engine::Json& list, std::string_view idKey, int id) {
+    if (!list.is_array()) return engine::Json();
+    for (const engine::Json& record : list)
+        if (record.is_object() && record.value(std::string(idKey), -1) == id) return record;
+    return engine::Json();
+}
+
+} // namespace
+
+engine::Json GameServerDouble::DefaultPackageList() {
+    engine::Json starter = Package(1, "starter_pack", 500, 199, {{6, 1}, {7, 1}, {8, 1}});
+    starter["unlock_level"] = 10;
+    starter["unlimit_life_time"] = 3600;
+    starter["discountrate_tag"] = 70;
+    return engine::Json::array({
+        starter,
+        Package(12, "toy_bundle", 300, 499, {{10, 3600}, {6, 1}, {7, 1}}),
+        Package(13, "super_bundle", 800, 999, {{10, 7200}, {6, 2}, {7, 2}, {8, 2}}),
+        Package(14, "mega_bundle", 1800, 1999, {{10, 21600}, {2, 2}, {3, 2}, {6, 3}, {7, 3}, {8, 3}}),
+        Package(15, "giant_bundle", 4000, 4999, {{10, 43200}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 5}, {7, 5}, {8, 5}}),
+        Package(16, "legendary_bundle", 9000, 9999,
+                {{10, 86400}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 10}, {7, 10}, {8, 10}}),
+    });
+}
+
+engine::Json GameServerDouble::DefaultCoinList() {
+    struct Pack {
+        int cid, coin, price, tag, sale_rate;
+    };
+    constexpr Pack kPacks[] = {{1, 60, 99, 0, 0},      {2, 110, 199, 0, 10},    {3, 230, 399, 0, 15},
+                               {4, 500, 799, 1, 25},   {5, 1100, 1599, 0, 35},  {6, 2200, 2999, 2, 45}};
+    engine::Json list = engine::Json::array();
+    for (const Pack& p : kPacks)
+        list.push_back({{"cid", p.cid},
+                        {"name", "coin_" + std::to_string(p.coin)},
+                        {"coin", p.coin},
+                        {"price", p.price},
+                        {"tag", p.tag},
+                        {"sale_rate", p.sale_rate},
+                        {"life_time", 0}});
+    return list;
+}
+
+engine::Json GameServerDouble::DefaultShopInfo() {
+    const engine::Json packages = DefaultPackageList();
+    const engine::Json coins = DefaultCoinList();
+    // Not in id order, so a view that sorts instead of keeping the server's order shows.
+    return {{"shopCoinList", {FindById(coins, "cid", 4), FindById(coins, "cid", 2), FindById(coins, "cid", 1)}},
+            {"shopPackageList", {FindById(packages, "pid", 14), FindById(packages, "pid", 12)}}};
+}
+
+engine::Json GameServerDouble::DefaultCoinSaleList() {
+    engine::Json list = engine::Json::array();
+    for (const engine::Json& pack : DefaultCoinList()) {
+        const int coin = pack.value("coin", 0);
+        list.push_back({{"cid", pack.value("cid", 0)},
+                        {"name", pack.value("name", std::string()) + "_sale"},
+                        {"coin", coin + coin / 2},
+                        {"ori_coin", coin},
+                        {"price", pack.value("price", 0)},
+                        {"tag", pack.value("tag", 0)},
+                        {"sale_text", "+50%"}});
+    }
+    return list;
+}
+
+engine::Json GameServerDouble::DefaultCoinSaleInfo() {
+    return {{"subject_text", "Coin sale"}, {"cont_imgsrc", ""},  {"content_text", "More coins for the same price"},
+            {"content_value", "50"},       {"btn_text", "Buy"}, {"remain_time", 0}};
+}
+
+void GameServerDouble::SetGameData(const std::string& key, engine::Json value) {
+    std::lock_guard lock(mutex_);
+    if (value.is_null())
+        shopData_.erase(key);
+    else
+        shopData_[key] = std::move(value);
+}
+
+engine::Json GameServerDouble::GameData(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const auto it = shopData_.find(key);
+    return it != shopData_.end() ? *it : engine::Json();
+}
+
+engine::Json GameServerDouble::PackageRecord(int pid) const {
+    std::lock_guard lock(mutex_);
+    return FindPackageLocked(pid);
+}
+
+engine::Json GameServerDouble::CoinRecord(int cid) const {
+    std::lock_guard lock(mutex_);
+    return FindCoinLocked(cid);
+}
+
+engine::Json GameServerDouble::FindPackageLocked(int pid) const {
+    const auto it = shopData_.find("packageList");
+    return it != shopData_.end() ? FindById(*it, "pid", pid) : engine::Json();
+}
+
+engine::Json GameServerDouble::FindCoinLocked(int cid) const {
+    const auto it = shopData_.find("coinList");
+    return it != shopData_.end() ? FindById(*it, "cid", cid) : engine::Json();
+}
+
 void GameServerDouble::SetStoreProduct(const std::string& productId, int cents, int coins, std::map<int, int> items) {
     std::lock_guard lock(mutex_);
     storeProducts_[productId] = StoreProduct{cents, coins, std::move(items)};
@@ -114,8 +242,44 @@ std::map<std::string, GameServerDouble::StoreCredit> GameServerDouble::StoreCred
 
 int GameServerDouble::StoreProductCoins(const std::string& productId) const {
     std::lock_guard lock(mutex_);
-    const auto found = storeProducts_.find(productId);
-    return found == storeProducts_.end() ? 0 : found->second.coins;
+    const std::optional<StoreProduct> product = StoreProductOf(productId, -1);
+    return product ? product->coins : 0;
+}
+
+std::optional<GameServerDouble::StoreProduct> GameServerDouble::StoreProductOf(const std::string& productId,
+                                                                               int itemId) const {
+    if (const auto set = storeProducts_.find(productId); set != storeProducts_.end()) return set->second;
+    // Which record of the game data's lists a product sells.
+    struct Row {
+        const char* product;
+        bool package;
+        int id;
+    };
+    static constexpr Row kRows[] = {
+        {"dv2_coin_60", false, 1},           {"dv2_coin_110", false, 2},           {"dv2_coin_230", false, 3},
+        {"dv2_coin_500", false, 4},          {"dv2_coin_1100", false, 5},          {"dv2_coin_2200", false, 6},
+        {"pl_coin_60", false, 1},            {"pl_coin_110", false, 2},            {"pl_coin_230", false, 3},
+        {"pl_coin_500", false, 4},           {"pl_coin_1100", false, 5},           {"pl_coin_60_sale", false, 1},
+        {"pl_coin_110_sale", false, 2},      {"pl_coin_230_sale", false, 3},       {"pl_coin_500_sale", false, 4},
+        {"pl_coin_1100_sale", false, 5},     {"dv2_toy_bundle_pack", true, 12},    {"dv2_super_bundle_pack", true, 13},
+        {"dv2_mega_bundle_pack", true, 14},  {"dv2_giant_bundle_pack", true, 15},
+        {"dv2_legendary_bundle_pack", true, 16}, {"dv2_starter_pack", true, 1}};
+    for (const Row& row : kRows) {
+        if (productId != row.product) continue;
+        if (itemId >= 0 && itemId != row.id) return std::nullopt; // the product does not sell that item
+        const engine::Json record = row.package ? FindPackageLocked(row.id) : FindCoinLocked(row.id);
+        if (!record.is_object()) return std::nullopt;
+        StoreProduct product;
+        product.cents = record.value("price", 0);
+        product.coins = record.value("coin", 0);
+        for (int k = 1; row.package && k <= 8; ++k) {
+            const int id = record.value("bundle_" + std::to_string(k) + "_id", 0);
+            // Id 10 is unlimited lives: the device's to grant, not the server's.
+            if (id != 0 && id != 10) product.items[id] += record.value("bundle_" + std::to_string(k) + "_cnt", 0);
+        }
+        return product;
+    }
+    return std::nullopt;
 }
 
 engine::Json GameServerDouble::Fail(std::string_view message) {
@@ -399,19 +563,9 @@ void GameServerDouble::InstallProtocol() {
     };
 
     // A paid store purchase: the receipt must carry the store's signature and name the same
-    // transaction and product; each transaction is credited once, a replay answers "credited": 0.
+    // transaction and product, and the product the item sold; each transaction is credited
+    // once, a replay answers "credited": 0.
     receiptKey_ = std::string(platform::ReceiptSignature::kDefaultKey);
-    for (const auto& [product, cents, coins] : std::vector<std::tuple<std::string, int, int>>{
-             {"dv2_coin_60", 99, 60},           {"dv2_coin_110", 199, 110},       {"dv2_coin_230", 399, 230},
-             {"dv2_coin_500", 799, 500},        {"dv2_coin_1100", 1599, 1100},    {"dv2_coin_2200", 2999, 2200},
-             {"dv2_toy_bundle_pack", 499, 300}, {"dv2_super_bundle_pack", 999, 700},
-             {"dv2_mega_bundle_pack", 1999, 1500}, {"dv2_giant_bundle_pack", 4999, 4000},
-             {"dv2_legendary_bundle_pack", 9999, 9000}, {"pl_coin_60", 99, 60},   {"pl_coin_110", 199, 110},
-             {"pl_coin_230", 399, 230},         {"pl_coin_500", 799, 500},        {"pl_coin_1100", 1599, 1100},
-             {"pl_coin_60_sale", 99, 66},       {"pl_coin_110_sale", 199, 132},   {"pl_coin_230_sale", 399, 276},
-             {"pl_coin_500_sale", 799, 600},    {"pl_coin_1100_sale", 1599, 1320}, {"dv2_starter_pack", 199, 500}})
-        storeProducts_[product] = StoreProduct{cents, coins, {}};
-    storeProducts_["dv2_starter_pack"].items = {{6, 1}, {7, 1}, {8, 1}};
     handlers_["store_purchase"] = [this](const Command& command, Account* account) -> engine::Json {
         if (!account) return Fail("no account");
         const std::string product = TextOf(command.params, "product_id");
@@ -422,20 +576,20 @@ void GameServerDouble::InstallProtocol() {
         if (!parsed.ok() || !parsed.value().is_object() || TextOf(parsed.value(), "transaction_id") != transaction ||
             TextOf(parsed.value(), "product_id") != product || transaction.empty())
             return Fail("bad receipt");
-        const auto known = storeProducts_.find(product);
-        if (known == storeProducts_.end()) return Fail("unknown product");
+        const std::optional<StoreProduct> known = StoreProductOf(product, IntOf(command.params, "item_id"));
+        if (!known) return Fail("unknown product");
         engine::Json result = engine::Json::object();
         if (const auto credited = storeCredits_.find(transaction); credited != storeCredits_.end()) {
             ++credited->second.replays;
             result["credited"] = 0;
             return result;
         }
-        account->coin += known->second.coins;
-        for (const auto& [iid, count] : known->second.items) account->items[iid] += count;
+        account->coin += known->coins;
+        for (const auto& [iid, count] : known->items) account->items[iid] += count;
         ++account->pay_count;
-        account->pay_price += known->second.cents;
+        account->pay_price += known->cents;
         storeCredits_[transaction] = StoreCredit{product, 0};
-        result["credited"] = known->second.coins;
+        result["credited"] = known->coins;
         return result;
     };
 
@@ -484,7 +638,7 @@ void GameServerDouble::InstallProtocol() {
         return item;
     };
     // The whole state of the account, in the game-init record's shape.
-    handlers_["game_init_v2"] = [](const Command&, Account* account) -> engine::Json {
+    handlers_["game_init_v2"] = [this](const Command&, Account* account) -> engine::Json {
         engine::Json user = engine::Json::object();
         user["hv_uid"] = account ? account->hv_uid : std::string("none");
         user["fb_uid"] = account ? account->fb_uid : std::string();
@@ -493,6 +647,7 @@ void GameServerDouble::InstallProtocol() {
         user["coin"] = account ? account->coin : 0;
         user["life_once_received"] = account ? account->life_once_received : 0;
         user["move_once_received"] = account ? account->move_once_received : 0;
+        user["pay_count"] = account ? account->pay_count : 0;
         engine::Json items = engine::Json::array();
         if (account)
             for (const auto& [iid, count] : account->items) items.push_back({{"iid", iid}, {"item_cnt", count}});
@@ -500,6 +655,7 @@ void GameServerDouble::InstallProtocol() {
         engine::Json result = engine::Json::object();
         result["myItemList"] = items;
         result["userInfo"] = std::move(user);
+        for (const auto& [key, value] : shopData_.items()) result[key] = value;
         return result;
     };
     handlers_["game_start"] = [](const Command& command, Account*) {

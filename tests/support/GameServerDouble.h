@@ -97,9 +97,28 @@ public:
     // A free event-sale package: the coins and items "buy_labor_package" grants for it.
     void SetFreePackage(int pid, int coins, std::map<int, int> items);
 
+    // ---- the shop lists of the game data ----
+    // "game_init_v2" answers them in its result: "packageList" (the starter pack 1 and the
+    // bundles 12..16), "coinList" (coin packs 1..6), "shopInfo" (the coin shop's tier
+    // selection) and the coin sale ("coinSaleList", "coinSaleInfo"). The defaults below are
+    // complete; tests replace a key's value, or remove the key with a null value.
+    static engine::Json DefaultPackageList();
+    static engine::Json DefaultCoinList();
+    static engine::Json DefaultShopInfo();
+    static engine::Json DefaultCoinSaleList();
+    static engine::Json DefaultCoinSaleInfo();
+    void SetGameData(const std::string& key, engine::Json value);
+    // The current value of one of those keys (null when removed).
+    engine::Json GameData(const std::string& key) const;
+    // The first record of "packageList" with this pid / of "coinList" with this cid; null
+    // when there is none.
+    engine::Json PackageRecord(int pid) const;
+    engine::Json CoinRecord(int cid) const;
+
     // ---- store purchases ("store_purchase") ----
-    // What a store product credits: its price in cents, its coins and items. The coin packs,
-    // bundles, legacy packs and the starter pack are there from the start.
+    // What a store product credits: its price in cents, its coins and items. Unset, a product
+    // credits its record of "packageList" or "coinList" (the starter pack and the bundles, the
+    // coin packs and the legacy packs by their coin-pack id).
     void SetStoreProduct(const std::string& productId, int cents, int coins, std::map<int, int> items = {});
     // The key receipts must be signed with (the store's default until set).
     void SetReceiptKey(std::string key);
@@ -155,6 +174,9 @@ private:
     engine::Json Answer(const Command& command);
     void InstallProtocol();
     static std::string NewAccountId();
+    // PackageRecord / CoinRecord for handlers, which run with the lock held.
+    engine::Json FindPackageLocked(int pid) const;
+    engine::Json FindCoinLocked(int cid) const;
 
     LoopbackServer server_;
     mutable std::mutex mutex_;
@@ -177,12 +199,16 @@ private:
     int lifePrice_ = 900;
     engine::Json coinSale_;
     std::map<int, FreePackage> freePackages_;
+    engine::Json shopData_;   // the shop keys of the game data, by key
+
     struct StoreProduct {
         int cents = 0;
         int coins = 0;
         std::map<int, int> items;
     };
-    std::map<std::string, StoreProduct> storeProducts_;
+    std::map<std::string, StoreProduct> storeProducts_; // set by tests, ahead of the lists
+    // What a product credits; none when unknown, or when `itemId` (-1: any) is not what it sells.
+    std::optional<StoreProduct> StoreProductOf(const std::string& productId, int itemId) const;
     std::string receiptKey_;
     std::map<std::string, StoreCredit> storeCredits_;
     std::vector<SocialMessage> socialMessages_;
