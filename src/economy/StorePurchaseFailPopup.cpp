@@ -19,7 +19,7 @@ engine::Ref<StorePurchaseFailPopup> shown;
 std::string_view StorePurchaseFailPopup::TitleOf(StoreFailForm form) {
     switch (form) {
     case StoreFailForm::Store: return "Purchase failed";
-    case StoreFailForm::Finishing: return "Purchase not confirmed yet";
+    case StoreFailForm::Finishing: return "Not confirmed yet";
     case StoreFailForm::Pending: return "Purchase pending";
     }
     return {};
@@ -27,12 +27,12 @@ std::string_view StorePurchaseFailPopup::TitleOf(StoreFailForm form) {
 
 std::string_view StorePurchaseFailPopup::DescOf(StoreFailForm form) {
     switch (form) {
-    case StoreFailForm::Store: return "The store could not complete the purchase.\nNothing was charged.";
+    case StoreFailForm::Store: return "The store could not complete the purchase. Nothing was charged.";
     case StoreFailForm::Finishing:
-        return "Your payment went through, but the game server\nhas not confirmed it yet. It will be delivered\n"
-               "the next time the game connects.";
+        return "Your payment went through, but the game server has not confirmed it yet. It will be "
+               "delivered the next time the game connects.";
     case StoreFailForm::Pending:
-        return "The purchase is waiting for approval.\nIt will be delivered as soon as the store completes it.";
+        return "The purchase is waiting for approval. It will be delivered as soon as the store completes it.";
     }
     return {};
 }
@@ -48,15 +48,15 @@ StorePurchaseFailPopup* StorePurchaseFailPopup::Show(StoreFailForm form) {
     engine::GameObject* shade = PopupLayout::Place(*root, "Shade", {0.f, 0.f}, {0.f, 0.f});
     PopupLayout::Stretch(*shade);
     shade->AddComponent<engine::Image>()->color = engine::Color(0.f, 0.f, 0.f, 0.6f);
-    engine::GameObject* body = PopupLayout::Place(*root, "MainBG", {0.f, 0.f}, {640.f, 460.f});
+    engine::GameObject* body = PopupLayout::Place(*root, "MainBG", {0.f, 0.f}, {500.f, 440.f});
     body->AddComponent<engine::Image>()->sprite = "popup_bg";
     auto* popup = root->AddComponent<StorePurchaseFailPopup>();
     popup->form = form;
-    popup->title = PopupLayout::AddText(*body, "Title", std::string(TitleOf(form)), {0.f, 160.f}, {580.f, 70.f}, 44);
-    popup->desc = PopupLayout::AddText(*body, "Desc", std::string(DescOf(form)), {0.f, 30.f}, {580.f, 180.f}, 28);
-    engine::Button* ok = PopupLayout::AddButton(*body, "StoreFailOkButton", "btn_ok", {0.f, -150.f}, {240.f, 90.f},
+    popup->title = PopupLayout::AddText(*body, "Title", std::string(TitleOf(form)), {0.f, 125.f}, {400.f, 50.f}, 28);
+    popup->desc = PopupLayout::AddText(*body, "Desc", std::string(DescOf(form)), {0.f, 10.f}, {400.f, 170.f}, 24);
+    engine::Button* ok = PopupLayout::AddButton(*body, "StoreFailOkButton", "btn_ok", {0.f, -140.f}, {200.f, 80.f},
                                                 *popup, &StorePurchaseFailPopup::Close);
-    PopupLayout::AddText(*ok->gameObject(), "Label", "OK", {0.f, 0.f}, {220.f, 80.f}, 36);
+    PopupLayout::AddText(*ok->gameObject(), "Label", "OK", {0.f, 0.f}, {180.f, 70.f}, 32);
     engine::DontDestroyOnLoad(root);
     shown = engine::Ref<StorePurchaseFailPopup>(popup);
     return popup;
