@@ -1062,7 +1062,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
             ShowConnectionLost();
             break;
         }
-        // ShowBeforeCoinshop's offers first, then PackageCoinShop::ShowPopup, land with "Shops"
+        // The offers registered before the coin shop come first; the shop is queued under them.
+        if (!G::showBeforeCoinshop.ShouldOpenCoinShop()) break;
+        // wired at merge: PackageCoinShop::ShowPopup(nullptr)
         NotBuilt("PackageCoinShop::ShowPopup");
         break;
     case D::POPUP_CONNECTION: ShowConnectionLost(); break;

@@ -13,6 +13,8 @@
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
+#include "economy/CoinShopPopup.h"
+#include "economy/InGameCoinShopPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -76,6 +78,26 @@ void CloseLevelInfo() {
     popup->Close();
 }
 
+// Popup 3 with internet: the offers registered before the coin shop come first (the shop is
+// queued again under them), then the shop the server option picks.
+void ShowCoinShop() {
+    if (!GameGlobalData::showBeforeCoinshop.ShouldOpenCoinShop()) return;
+    if (GameGlobalData::showNewCoinShop != 0) {
+        // wired at merge: PackageCoinShop::ShowPopup(nullptr)
+        engine::Debug::Log("[POPUP] Showpopup 3 : PackageCoinShop is not in this build yet");
+        return;
+    }
+    Show<CoinShopPopup>();
+}
+void CloseCoinShop() {
+    if (GameGlobalData::showNewCoinShop != 0) {
+        // wired at merge: PackageCoinShop::Close()
+        engine::Debug::Log("[POPUP] ClosePopup 3 : PackageCoinShop is not in this build yet");
+        return;
+    }
+    Close<CoinShopPopup>();
+}
+
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
@@ -91,9 +113,7 @@ struct PopupRoute {
 // Showpopup. The rows of classes still to come keep their place and the class they wait for.
 constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", ShowLevelInfo},
-    // With internet: the offers before the coin shop (ShowBeforeCoinshop) first, then
-    // PackageCoinShop or CoinShopPopup by showNewCoinShop.
-    {D::POPUP_COINSHOP, "CoinShopPopup", nullptr, true},
+    {D::POPUP_COINSHOP, "CoinShopPopup", ShowCoinShop, true},
     {D::POPUP_CONNECTION, "ConnetionPopup", Show<ConnetionPopup>},
     // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
     {D::POPUP_INVITE, "InvitePopup", nullptr},
@@ -168,7 +188,7 @@ constexpr PopupRoute kShowRoutes[] = {
 // with their buttons.
 constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", CloseLevelInfo},
-    {D::POPUP_COINSHOP, "CoinShopPopup", nullptr},   // PackageCoinShop by showNewCoinShop
+    {D::POPUP_COINSHOP, "CoinShopPopup", CloseCoinShop},
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
@@ -267,6 +287,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<CoinShopPopup>(),
+        TemplateOf<InGameCoinShopPopup>(),
         TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
