@@ -1879,6 +1879,23 @@ void FacebookManager::SendAppEventLifeShopTracking(int step) {
     SendAppEvent("LIFE_STORE_TRACKING", 0.f, parameters);
 }
 
+void FacebookManager::SendAppEventPurchaseStep(IAP_PURCHASE_STEP step, int /*number*/, std::string_view /*text*/) {
+    const char* label = nullptr;
+    switch (step) {
+    case IAP_PURCHASE_STEP::UI_CLICK: label = "0: BUY_BUTTON CLICK"; break;
+    case IAP_PURCHASE_STEP::IAP_REQUEST: label = "1 - 0: IAP_REQUEST"; break;
+    case IAP_PURCHASE_STEP::IAP_SUCCES: label = "1 - 1: IAP_SUCCESS"; break;
+    case IAP_PURCHASE_STEP::IAP_FAIL: label = "1 - 2: IAP_FAILED"; break;
+    default: break;
+    }
+    EventParameters parameters;
+    for (ParamType type : {ParamType::PLAYER_UID, ParamType::PLAYER_VIP_TIER, ParamType::PLATFORM})
+        AppEventParameters::SetParam(parameters, type);
+    if (label) parameters.Set("STEP", std::string(label));
+    parameters.Set("PRODUCT_ID_INTERNAL", GameGlobalData::productID);
+    SendAppEvent("PURCHASE_STEP_M", 0.f, parameters);
+}
+
 void FacebookManager::SendAppEventFirstZeroLife() {
     constexpr std::string_view kEvent = "ZERO_LIFE_IN_LIFETIME_M";
     const NetworkManager* network = NetworkManager::Instance();

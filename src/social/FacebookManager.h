@@ -243,6 +243,10 @@ public:
                                          bool isStartPack);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
     void SendAppEventLifeShopTracking(int step);
+    // "PURCHASE_STEP_M": a step of a store purchase (0 the buy button, 1 the store asked, 2 the
+    // store's success, 3 its failure; others send no "STEP"), with GameGlobalData::productID.
+    // `number` and `text` ride along for the callers' sake and are not sent.
+    void SendAppEventPurchaseStep(IAP_PURCHASE_STEP step, int number, std::string_view text);
     // "ZERO_LIFE_IN_LIFETIME_M": a level start found no lives, until the one-time free lives came.
     void SendAppEventFirstZeroLife();
     // "GUEST_SHARE_LOGIN_M": the clear popup of a logged-out player ("0" shown, "2" close, "3" next).
