@@ -96,6 +96,8 @@ public:
     void setAppEventPayload(platform::EventParameters payload);
     void InitPopup();
     bool IsADAvailable() const;
+    // Coin sprites flown for a pack of `coins`.
+    static int CoinSpriteCount(int coins);
 
     // Buy buttons: Buy1Button..Buy5Button and their _Sale twins.
     void BuyCoin(int cid, std::string_view product, bool isSale);
@@ -126,6 +128,8 @@ protected:
     void InitNormalLayout();
     void InitSaleLayout();
     void StartPurchase(bool isSale);
+    void FinishStorePurchase(const StorePurchase& purchase);
+    void SendCoinPurchaseFailEvent();
     void FlyCoins(const CoinList_Json& pack);
     void RunBlockedPath();
 
