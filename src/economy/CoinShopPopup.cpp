@@ -171,7 +171,7 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
     for (int cid = 1; cid <= kPackCount; ++cid) {
         const std::string n = std::to_string(cid);
         const float y = kRowY[static_cast<std::size_t>(cid - 1)];
-        engine::GameObject* row = place(*normal, "Pack" + n, {0.f, y}, {620.f, 92.f}, "shop_row");
+        engine::GameObject* row = place(*normal, "Pack" + n, {0.f, y}, {620.f, 92.f}, "legacyshop_row");
         place(*row, "IconCoin", {-180.f, 0.f}, {70.f, 70.f}, "icon_coin");
         *normalCoins[cid - 1] = PopupLayout::AddText(*row, "coinText" + n, "", {-60.f, 0.f}, {160.f, 60.f}, 34);
         if (cid >= 2) {
@@ -183,7 +183,7 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
                 PopupLayout::AddText(*row, "saleRateText" + n, "", {60.f, 0.f}, {110.f, 50.f}, 26);
         }
         engine::Button* buy = PopupLayout::AddButton(
-            *row, "Buy" + n + "Button", "btn_buy", {220.f, 0.f}, {170.f, 76.f},
+            *row, "Buy" + n + "Button", "legacyshop_btn_buy", {220.f, 0.f}, {170.f, 76.f},
             [ref = engine::Ref<T>(popup), cid] {
                 if (T* live = ref.get())
                     live->BuyCoin(cid, kCoinProducts[static_cast<std::size_t>(cid - 1)], false);
@@ -192,8 +192,8 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
             PopupLayout::AddText(*buy->gameObject(), "coinPriceText" + n, "", {0.f, 0.f}, {160.f, 60.f}, 28);
         popup->effectStartPos[static_cast<std::size_t>(cid - 1)] = {-180.f, y, 0.f};
     }
-    popup->popularObject = hidden(place(*normal, "popularObject", kNormalTagPositions[0], {110.f, 40.f}, "tag_popular"));
-    popup->vestObject = hidden(place(*normal, "vestObject", kNormalTagPositions[3], {110.f, 40.f}, "tag_best"));
+    popup->popularObject = hidden(place(*normal, "popularObject", kNormalTagPositions[0], {110.f, 40.f}, "legacyshop_tag_popular"));
+    popup->vestObject = hidden(place(*normal, "vestObject", kNormalTagPositions[3], {110.f, 40.f}, "legacyshop_tag_best"));
 
     // The sale layout: the same packs with the coins without the sale struck through.
     engine::GameObject* sale = hidden(place(body, "SaleObj", {0.f, 0.f}, {640.f, 760.f}));
@@ -214,17 +214,17 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
         const std::string n = std::to_string(cid);
         const auto i = static_cast<std::size_t>(cid - 1);
         const float y = kRowY[i];
-        engine::GameObject* row = place(*sale, "Pack" + n + "_Sale", {0.f, y}, {620.f, 92.f}, "shop_row_sale");
+        engine::GameObject* row = place(*sale, "Pack" + n + "_Sale", {0.f, y}, {620.f, 92.f}, "legacyshop_row_sale");
         place(*row, "IconCoin", {-250.f, 0.f}, {60.f, 60.f}, "icon_coin");
         *saleCoins[i] = PopupLayout::AddText(*row, "coinText" + n + "_Sale", "", {-99.f, 0.f}, {150.f, 56.f}, 34);
         popup->Origin[i] = place(*row, "Origin" + n, {-150.f, 26.f}, {110.f, 34.f});
         *saleOrigins[i] =
             PopupLayout::AddText(*popup->Origin[i], "coinText" + n + "_Origin", "", {0.f, 0.f}, {110.f, 34.f}, 22);
-        popup->SaleLineObj[i] = place(*row, "SaleLineObj" + n, {-150.f, 26.f}, {100.f, 4.f}, "sale_line");
-        popup->SaleLabelObj[i] = place(*row, "SaleLabelObj" + n, {40.f, 30.f}, {90.f, 30.f}, "sale_label");
+        popup->SaleLineObj[i] = place(*row, "SaleLineObj" + n, {-150.f, 26.f}, {100.f, 4.f}, "legacyshop_sale_line");
+        popup->SaleLabelObj[i] = place(*row, "SaleLabelObj" + n, {40.f, 30.f}, {90.f, 30.f}, "legacyshop_sale_label");
         *saleRates[i] = PopupLayout::AddText(*row, "saleRateText" + n + "_Sale", "", {40.f, -10.f}, {110.f, 44.f}, 26);
         engine::Button* buy = PopupLayout::AddButton(
-            *row, "Buy" + n + "Button_Sale", "btn_buy", {220.f, 0.f}, {170.f, 76.f},
+            *row, "Buy" + n + "Button_Sale", "legacyshop_btn_buy", {220.f, 0.f}, {170.f, 76.f},
             [ref = engine::Ref<T>(popup), cid] {
                 if (T* live = ref.get())
                     live->BuyCoin(cid, kSaleCoinProducts[static_cast<std::size_t>(cid - 1)], true);
@@ -233,23 +233,23 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
             PopupLayout::AddText(*buy->gameObject(), "coinPriceText" + n + "_Sale", "", {0.f, 0.f}, {160.f, 60.f}, 28);
     }
     popup->popularObject_Sale =
-        hidden(place(*sale, "popularObject_Sale", {-310.f, kSaleTagY[0]}, {110.f, 40.f}, "tag_popular"));
+        hidden(place(*sale, "popularObject_Sale", {-310.f, kSaleTagY[0]}, {110.f, 40.f}, "legacyshop_tag_popular"));
     popup->vestObject_Sale =
-        hidden(place(*sale, "vestObject_Sale", {-310.f, kSaleTagY[3]}, {110.f, 40.f}, "tag_best"));
+        hidden(place(*sale, "vestObject_Sale", {-310.f, kSaleTagY[3]}, {110.f, 40.f}, "legacyshop_tag_best"));
 
     // The free-coin panel.
-    engine::GameObject* freeCoin = hidden(place(body, "FreeCoinAdObj", {0.f, -420.f}, {620.f, 120.f}, "shop_row_ad"));
+    engine::GameObject* freeCoin = hidden(place(body, "FreeCoinAdObj", {0.f, -420.f}, {620.f, 120.f}, "legacyshop_row_ad"));
     popup->FreeCoinAdObj = freeCoin;
     popup->FreeCoinText = PopupLayout::AddText(*freeCoin, "FreeCoinText", "", {-200.f, 0.f}, {140.f, 56.f}, 34);
     engine::GameObject* adCoin = place(*freeCoin, "AdCoin", {-60.f, 0.f}, {160.f, 60.f});
     place(*adCoin, "IconCoin", {-50.f, 0.f}, {56.f, 56.f}, "icon_coin");
     popup->adCoinNumText = PopupLayout::AddText(*adCoin, "adCoinNumText", "", {30.f, 0.f}, {100.f, 56.f}, 30);
-    engine::Button* watch = PopupLayout::AddButton(*freeCoin, "GetAdBtn", "btn_ad", {190.f, 0.f}, {200.f, 84.f},
+    engine::Button* watch = PopupLayout::AddButton(*freeCoin, "GetAdBtn", "btn_watch_ad", {190.f, 0.f}, {200.f, 84.f},
                                                    static_cast<LegacyCoinShop<T>&>(*popup),
                                                    &LegacyCoinShop<T>::OnShowAdButtonClick);
     PopupLayout::AddLocaleText(*watch->gameObject(), "Label", "Popup_Button_Watch", {0.f, 0.f}, {180.f, 70.f}, 28);
     popup->GetAdBtnObj = watch->gameObject();
-    engine::GameObject* wait = hidden(place(*freeCoin, "NoAdBtn", {190.f, 0.f}, {200.f, 84.f}, "btn_ad_off"));
+    engine::GameObject* wait = hidden(place(*freeCoin, "NoAdBtn", {190.f, 0.f}, {200.f, 84.f}, "legacyshop_btn_ad_off"));
     PopupLayout::AddLocaleText(*wait, "Label", "Popup_Button_Watch", {0.f, 0.f}, {180.f, 70.f}, 28);
     popup->NoAdBtnObj = wait;
 

@@ -11,6 +11,7 @@
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "economy/CoinShopPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
@@ -63,6 +64,11 @@ bool LevelInfoAtRest() {
     return popup && !popup->IsTweening();
 }
 
+CoinShopPopup* ShownLegacyCoinShop() {
+    const auto shown = engine::FindObjectsOfType<CoinShopPopup>();
+    return shown.empty() ? nullptr : shown.front();
+}
+
 void CloseLevelInfo() {
     if (LevelInfoPopup* popup = ShownLevelInfo()) popup->Close();
 }
@@ -86,8 +92,15 @@ void Lobby::ShowLifeShop() {
         return;
     }
     if (D::POPUP_STATE() == D::POPUP_COINSHOP && InLobbyScene()) {
-        // wired at merge: PackageCoinShop::isTween, PackageCoinShop::Close()
-        NotBuilt("PackageCoinShop::Close");
+        if (G::showNewCoinShop == 0) {
+            // With the option at 0 the legacy shop is the one on screen: it is the one to close.
+            CoinShopPopup* shop = ShownLegacyCoinShop();
+            if (shop && shop->isTween) return;
+            if (shop) shop->Close();
+        } else {
+            // wired at merge: PackageCoinShop::isTween, PackageCoinShop::Close()
+            NotBuilt("PackageCoinShop::Close");
+        }
         D::Add(D::POPUP_LIFESHOP);
         return;
     }
