@@ -109,6 +109,11 @@ public:
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
     // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.
     void FanPageAppEvent(std::string_view step);
+    // "LEAGUE_ICON_CLICKED_M" and "QUEST_ICON_CLICKED_M": the lobby's league and quest icons tapped.
+    void SendAppEventLeagueIconClick();
+    void SendAppEventQuestIconClick();
+    // "GACHA_POPUP_M": a step of the gacha popup; nothing without the costume information.
+    void SendAppEventGachaPopup(std::string_view step, int value, bool isFree);
     // "OFF_HV_UID": once a run, whether the player's server id is known ("OK") or not ("off").
     void SendAppEventOFFHVUID();
     bool isSendOff = false;
