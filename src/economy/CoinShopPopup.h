@@ -139,3 +139,5 @@ protected:
 };
 
 class CoinShopPopup final : public LegacyCoinShop<CoinShopPopup> {};
+
+extern template class LegacyCoinShop<CoinShopPopup>;

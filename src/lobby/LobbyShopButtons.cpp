@@ -12,6 +12,9 @@
 #include "core/audio/SoundCommon.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/CoinShopPopup.h"
+#include "economy/LifeManager.h"
+#include "economy/LifeShopPopup.h"
+#include "economy/LobbyItemShopPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
@@ -64,9 +67,24 @@ bool LevelInfoAtRest() {
     return popup && !popup->IsTweening();
 }
 
-CoinShopPopup* ShownLegacyCoinShop() {
-    const auto shown = engine::FindObjectsOfType<CoinShopPopup>();
+// A popup class standing in the scene, without making one.
+template <class T>
+T* Shown() {
+    const auto shown = engine::FindObjectsOfType<T>();
     return shown.empty() ? nullptr : shown.front();
+}
+
+// The popup on screen at rest in the lobby: it may step aside for a shop.
+template <class T>
+bool AtRest(int popupID) {
+    if (D::POPUP_STATE() != popupID || !InLobbyScene()) return false;
+    const T* popup = Shown<T>();
+    return !popup || !popup->isTween;
+}
+
+template <class T>
+void CloseShown() {
+    if (T* popup = Shown<T>()) popup->Close();
 }
 
 void CloseLevelInfo() {
@@ -81,8 +99,7 @@ void Lobby::ShowLifeShop() {
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLifeShopTracking(14);
 
     if (NothingShown()) {
-        // wired at merge: LifeShopPopup::ShowPopup()
-        NotBuilt("LifeShopPopup::ShowPopup");
+        if (LifeShopPopup* shop = LifeShopPopup::Instance()) shop->ShowPopup();
         return;
     }
     if (LevelInfoAtRest()) {
@@ -94,9 +111,8 @@ void Lobby::ShowLifeShop() {
     if (D::POPUP_STATE() == D::POPUP_COINSHOP && InLobbyScene()) {
         if (G::showNewCoinShop == 0) {
             // With the option at 0 the legacy shop is the one on screen: it is the one to close.
-            CoinShopPopup* shop = ShownLegacyCoinShop();
-            if (shop && shop->isTween) return;
-            if (shop) shop->Close();
+            if (!AtRest<CoinShopPopup>(D::POPUP_COINSHOP)) return;
+            CloseShown<CoinShopPopup>();
         } else {
             // wired at merge: PackageCoinShop::isTween, PackageCoinShop::Close()
             NotBuilt("PackageCoinShop::Close");
@@ -104,9 +120,8 @@ void Lobby::ShowLifeShop() {
         D::Add(D::POPUP_LIFESHOP);
         return;
     }
-    if (D::POPUP_STATE() == D::POPUP_LOBBYITEMSHOP && InLobbyScene()) {
-        // wired at merge: LobbyItemShopPopup::isTween, LobbyItemShopPopup::Close()
-        NotBuilt("LobbyItemShopPopup::Close");
+    if (AtRest<LobbyItemShopPopup>(D::POPUP_LOBBYITEMSHOP)) {
+        CloseShown<LobbyItemShopPopup>();
         D::Add(D::POPUP_LOBBYITEMSHOP);
         D::Add(D::POPUP_LIFESHOP);
     }
@@ -139,18 +154,18 @@ void Lobby::ShowCoinShopPopup() {
         CloseLevelInfo();
         D::Add(D::POPUP_LEVELINFO);
         openShop("Level Info Popup");
-    } else if (D::POPUP_STATE() == D::POPUP_LIFESHOP && InLobbyScene()) {
-        // wired at merge: LifeShopPopup::isTween, LifeShopPopup::Close()
-        NotBuilt("LifeShopPopup::Close");
+    } else if (AtRest<LifeShopPopup>(D::POPUP_LIFESHOP)) {
+        CloseShown<LifeShopPopup>();
         openShop("Life Popup");
-    } else if (D::POPUP_STATE() == D::POPUP_LOBBYITEMSHOP && InLobbyScene()) {
-        // wired at merge: LobbyItemShopPopup::isTween, LobbyItemShopPopup::Close()
-        NotBuilt("LobbyItemShopPopup::Close");
+    } else if (AtRest<LobbyItemShopPopup>(D::POPUP_LOBBYITEMSHOP)) {
+        CloseShown<LobbyItemShopPopup>();
         D::Add(D::POPUP_LOBBYITEMSHOP);
         openShop("Lobby Item Shop Popup");
     } else if (D::POPUP_STATE() == D::POPUP_GACHA && InLobbyScene()) {
-        // GachaPopup (its tween, its free draw's time and Close) lands with "Costumes and gacha";
-        // wired at merge: FacebookManager::SendAppEventGachaPopup("1-2. Coin Shop", 0, freeReady)
+        const LifeManager* lives = LifeManager::Instance();
+        if (FacebookManager* social = FacebookManager::Instance())
+            social->SendAppEventGachaPopup("1-2. Coin Shop", 0, lives && lives->freeGachaTime <= 0.f);
+        // GachaPopup (its tween and Close) lands with "Costumes and gacha".
         NotBuilt("GachaPopup::Close");
         D::Add(D::POPUP_GACHA);
         openShop("Gacha Popup");
@@ -203,8 +218,7 @@ void Lobby::ShowQuest() {
         D::Add(D::POPUP_CONNECTION);
         return;
     }
-    // wired at merge: FacebookManager::SendAppEventQuestIconClick()
-    engine::Debug::Log("[POPUP] FacebookManager::SendAppEventQuestIconClick is not in this build yet");
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventQuestIconClick();
     G::questProcessBy = 3;
     NotBuilt("QuestPopup::ShowPopup"); // lands with "Quests and the daily mission"
 }

@@ -6,6 +6,7 @@
 #include "core/LocalDataManager.h"
 #include "core/Version_PL.h"
 #include "economy/CoinShopPopup.h"
+#include "economy/LifeShopPopup.h"
 #include "lobby/StageManager.h"
 #include "support/ScriptedNetworkReachability.h"
 
@@ -95,6 +96,20 @@ TEST_F(LobbyShopButtonsTest, TheShopButtonsRouteByThePopupOnScreen) {
         }
         D::ResetForTest();
     }
+}
+
+// Over nothing the life shop opens at once; the coin button over it closes it for good.
+TEST_F(LobbyShopButtonsTest, TheLifeShopOpensAtOnceAndStepsAsideForTheCoinShop) {
+    lobby->ShowLifeShop();
+    h.RunSeconds(1.0);
+    ASSERT_EQ(D::POPUP_STATE(), D::POPUP_LIFESHOP);
+    EXPECT_TRUE(D::listPopup.empty());
+    lobby->ShowCoinShopPopup();
+    EXPECT_EQ(ShownOrder(), std::vector<int>{D::POPUP_COINSHOP});
+    h.RunSeconds(2.0);
+    EXPECT_FALSE(LifeShopPopup::Instance()->IsOpen());
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_COINSHOP) << "the pump showed the shop; the life shop stays closed";
+    EXPECT_TRUE(D::listPopup.empty());
 }
 
 TEST_F(LobbyShopButtonsTest, PressesWhileTheMapWalksOrThePreLevelPopupMovesAreDropped) {
