@@ -97,6 +97,7 @@ TEST_F(ShowBeforeCoinshopTest, TheShopOpensAtOnceWithoutOffersOrAfterALostReques
 
     ShowThroughLobby(D::POPUP_COINSHOP);
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_COINSHOP) << "no offer registered";
+    h.RunSeconds(1.0);
     CoinShopPopup::Instance()->Close();
     h.RunSeconds(1.0);
     ASSERT_EQ(D::POPUP_STATE(), 0);

@@ -214,15 +214,18 @@ TEST_F(LobbyShopButtonsTest, TheOptionsButtonShowsTheDeveloperPanelInDeveloperBu
 
 TEST_F(LobbyShopButtonsTest, TheTopBarCountersAndMenuButtonsPressTheirHandlers) {
     reachability->SetOnline(false);
+    lobby->waitUpdatePopups = true; // the pump leaves the queue alone
     ASSERT_TRUE(h.PressButton("LobbyCanvas/BottomBar/InboxButton"));
     ASSERT_TRUE(h.PressButton("LobbyCanvas/RankingButton"));
     EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_CONNECTION});
     D::ResetForTest();
     ASSERT_TRUE(h.PressButton("LobbyCanvas/TopBar/CoinUI"));
-    EXPECT_EQ(D::listPopup.front(), D::POPUP_COINSHOP);
+    EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_COINSHOP});
     D::ResetForTest();
-    ASSERT_TRUE(h.PressButton("LobbyCanvas/TopBar/LifeUI"));
     ASSERT_TRUE(h.PressButton("LobbyCanvas/OptionButton"));
+    ASSERT_TRUE(h.PressButton("LobbyCanvas/TopBar/LifeUI"));
+    h.RunSeconds(1.0);
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_LIFESHOP);
 }
 
 } // namespace
