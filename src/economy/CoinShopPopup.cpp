@@ -26,21 +26,18 @@
 #include "economy/StoreService.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
 #include "engine/Observable.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
+#include "session/IngameStateManager.h"
 #include "social/FacebookManager.h"
 
 namespace {
 
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
-
-// The highest coin-pack or package id bought on this device; it never goes down.
-constexpr std::string_view kBoughtIdKey = "CID";
 
 // Tag labels of the normal layout by cid (x, y).
 constexpr std::array<engine::Vector2, 5> kNormalTagPositions = {
@@ -114,20 +111,10 @@ std::string PriceText(std::string_view product) {
     return store ? store->GetPriceText(product) : std::string();
 }
 
-// Cents as the purchase events show dollars: at most two decimals, trailing zeros dropped, no
-// digit before the point below one dollar (499 "4.99", 1000 "10", 99 ".99", 150 "1.5").
-std::string DollarText(int cents) {
-    const bool negative = cents < 0;
-    const long long abs = negative ? -static_cast<long long>(cents) : cents;
-    std::string text = abs >= 100 ? std::to_string(abs / 100) : std::string();
-    const long long rest = abs % 100;
-    if (rest != 0) {
-        text += '.';
-        text += static_cast<char>('0' + rest / 10);
-        if (rest % 10 != 0) text += static_cast<char>('0' + rest % 10);
-    }
-    if (text.empty()) text = "0";
-    return negative ? "-" + text : text;
+// The level's coin counter above the shop, in the play scene.
+void ShowLevelCoinCounter(bool show) {
+    const auto sessions = engine::FindObjectsOfType<IngameStateManager>();
+    if (!sessions.empty()) sessions.front()->ShowCoinUI(show, true);
 }
 
 void FinishPurchaseInfo() {
@@ -276,8 +263,7 @@ void LegacyCoinShop<T>::ShowPopup() {
         if (lobby) {
             if (Lobby* scene = Lobby::Existing()) scene->SetTopUIDepth(0);
         } else {
-            // wired at merge: IngameStateManager::ShowCoinUI(true, ...)
-            engine::Debug::Log("[POPUP] IngameStateManager::ShowCoinUI is not in this build yet");
+            ShowLevelCoinCounter(true);
         }
     } else {
         if (Lobby* scene = Lobby::Existing()) scene->SetTopUIDepth(0);
@@ -321,8 +307,7 @@ void LegacyCoinShop<T>::TweenCompClose() {
             this->HideBlockerWhenQueueEmpty(PopupBlocker::Lobby);
             if (Lobby* scene = Lobby::Existing()) scene->SetTopUIDepth(1);
         } else {
-            // wired at merge: IngameStateManager::ShowCoinUI(false, ...)
-            engine::Debug::Log("[POPUP] IngameStateManager::ShowCoinUI is not in this build yet");
+            ShowLevelCoinCounter(false);
             this->HideBlockerWhenQueueEmpty(PopupBlocker::Scene);
         }
         return;
@@ -470,7 +455,7 @@ void LegacyCoinShop<T>::BuyCoin(int cid, std::string_view product, bool isSale) 
 
     G::coinPurchaseInfo.reset();
     if (const CoinList_Json* record = CoinRecord(cid))
-        G::coinPurchaseInfo = CoinPurchaseEventInfo(record->coin, DollarText(record->price), cid,
+        G::coinPurchaseInfo = CoinPurchaseEventInfo(record->coin, GameUtils::PriceInDollarText(record->price), cid,
                                                     std::string(GameConstant::PURCHASE_COIN_USER_CLICK), isSale);
 
     ShowLoading(true);
@@ -509,7 +494,9 @@ template <class T>
 void LegacyCoinShop<T>::OnCoinIAPSuccessed(const StorePurchase& purchase) {
     G::productType = G::eProductType::COIN_PACK;
     if constexpr (kInLevelTwin) G::productSpecific = coinProductID;
-    if (engine::Prefs::GetInt(kBoughtIdKey) < coinID) engine::Prefs::SetInt(kBoughtIdKey, coinID);
+    // The highest pack or package id bought on this device; it never goes down.
+    if (LocalDataManager* local = LocalDataManager::Instance(); local && local->GetCID() < coinID)
+        local->SetCID(coinID);
     if (G::coinPurchaseInfo) G::coinPurchaseInfo->purchaseStep = std::string(GameConstant::PURCHASE_COIN_STORE_SUCCESS);
     FinishStorePurchase(purchase);
 }

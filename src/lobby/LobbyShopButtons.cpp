@@ -15,6 +15,8 @@
 #include "economy/LifeManager.h"
 #include "economy/LifeShopPopup.h"
 #include "economy/LobbyItemShopPopup.h"
+#include "economy/PackageCoinShop.h"
+#include "economy/StarterPackPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
@@ -114,8 +116,8 @@ void Lobby::ShowLifeShop() {
             if (!AtRest<CoinShopPopup>(D::POPUP_COINSHOP)) return;
             CloseShown<CoinShopPopup>();
         } else {
-            // wired at merge: PackageCoinShop::isTween, PackageCoinShop::Close()
-            NotBuilt("PackageCoinShop::Close");
+            if (!AtRest<PackageCoinShop>(D::POPUP_COINSHOP)) return;
+            CloseShown<PackageCoinShop>();
         }
         D::Add(D::POPUP_LIFESHOP);
         return;
@@ -143,9 +145,10 @@ void Lobby::ShowCoinShopPopup() {
     const auto openShop = [&payload, user](const char* fromWhere) {
         D::Add(D::POPUP_COINSHOP);
         payload.Set("FROM_WHERE", std::string(fromWhere));
-        // wired at merge: PackageCoinShop::isShowAll = true when pay_count > 0,
-        // PackageCoinShop::setAppEventPayload(payload)
-        if (user && user->pay_count > 0) engine::Debug::Log("[POPUP] PackageCoinShop::isShowAll is not in this build yet");
+        if (PackageCoinShop* shop = PackageCoinShop::Instance()) {
+            if (user && user->pay_count > 0) shop->isShowAll = true;
+            shop->setAppEventPayload(payload);
+        }
     };
 
     if (NothingShown()) {
@@ -172,7 +175,7 @@ void Lobby::ShowCoinShopPopup() {
     }
 
     if (NothingShown()) {
-        // wired at merge: StarterPackPopup::setAppEventPayload(payload)
+        if (StarterPackPopup* pack = StarterPackPopup::Instance()) pack->setAppEventPayload(payload);
         if (NetworkManager* network = NetworkManager::Instance()) network->CheckStarterPack(1);
     }
 }
