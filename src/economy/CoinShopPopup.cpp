@@ -200,16 +200,18 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
     for (int cid = 1; cid <= kPackCount; ++cid) {
         const std::string n = std::to_string(cid);
         const auto i = static_cast<std::size_t>(cid - 1);
-        const float y = kRowY[i];
-        engine::GameObject* row = place(*sale, "Pack" + n + "_Sale", {0.f, y}, {620.f, 92.f}, "legacyshop_row_sale");
+        engine::GameObject* row =
+            place(*sale, "Pack" + n + "_Sale", {0.f, kSaleCoinY[i] - 10.f}, {620.f, 92.f}, "legacyshop_row_sale");
         place(*row, "IconCoin", {-250.f, 0.f}, {60.f, 60.f}, "icon_coin");
-        *saleCoins[i] = PopupLayout::AddText(*row, "coinText" + n + "_Sale", "", {-99.f, 0.f}, {150.f, 56.f}, 34);
+        // The coin count is placed on the layout itself: where it stands depends on the sale.
+        *saleCoins[i] =
+            PopupLayout::AddText(*sale, "coinText" + n + "_Sale", "", {-99.f, kSaleCoinY[i]}, {150.f, 56.f}, 34);
         popup->Origin[i] = place(*row, "Origin" + n, {-150.f, 26.f}, {110.f, 34.f});
         *saleOrigins[i] =
             PopupLayout::AddText(*popup->Origin[i], "coinText" + n + "_Origin", "", {0.f, 0.f}, {110.f, 34.f}, 22);
         popup->SaleLineObj[i] = place(*row, "SaleLineObj" + n, {-150.f, 26.f}, {100.f, 4.f}, "legacyshop_sale_line");
-        popup->SaleLabelObj[i] = place(*row, "SaleLabelObj" + n, {40.f, 30.f}, {90.f, 30.f}, "legacyshop_sale_label");
-        *saleRates[i] = PopupLayout::AddText(*row, "saleRateText" + n + "_Sale", "", {40.f, -10.f}, {110.f, 44.f}, 26);
+        popup->SaleLabelObj[i] = place(*row, "SaleLabelObj" + n, {80.f, 30.f}, {90.f, 30.f}, "legacyshop_sale_label");
+        *saleRates[i] = PopupLayout::AddText(*row, "saleRateText" + n + "_Sale", "", {80.f, -10.f}, {110.f, 44.f}, 26);
         engine::Button* buy = PopupLayout::AddButton(
             *row, "Buy" + n + "Button_Sale", "legacyshop_btn_buy", {220.f, 0.f}, {170.f, 76.f},
             [ref = engine::Ref<T>(popup), cid] {
@@ -337,11 +339,12 @@ template <class T>
 void LegacyCoinShop<T>::InitPopup() {
     const LifeManager* lives = LifeManager::Instance();
     const bool waiting = !lives || lives->isCoinADWaiting;
+    // The reward labels are filled also for the developer panel's switch below.
+    const std::string reward = std::to_string(G::ad_coin_reward);
+    if constexpr (!kInLevelTwin) SetText(FreeCoinText, reward);
+    SetText(adCoinNumText, reward);
     if (IsADAvailable()) {
         SetActive(FreeCoinAdObj, true);
-        const std::string reward = std::to_string(G::ad_coin_reward);
-        if constexpr (!kInLevelTwin) SetText(FreeCoinText, reward);
-        SetText(adCoinNumText, reward);
         SetActive(GetAdBtnObj, !waiting);
         SetActive(NoAdBtnObj, waiting);
         if (!waiting) Statistics(GameConstant::ADActionType::IMPRESSION);

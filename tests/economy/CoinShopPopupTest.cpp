@@ -214,6 +214,15 @@ TEST_F(CoinShopPopupTest, TheSaleLayoutShowsTheCoinsWithoutTheSaleStruckThrough)
     same.coin = 500;
     same.ori_coin = 500;
     same.tag = 2;
+    // Six records: the sixth position has no struck-through marks, and pack 6 is not shown.
+    std::vector<CoinSaleList_Json> six;
+    for (int cid : {6, 1, 2, 3, 4, 5}) {
+        CoinSaleList_Json row;
+        row.cid = cid;
+        row.coin = cid * 100 + 1;
+        row.ori_coin = cid * 100;
+        six.push_back(row);
+    }
     struct Case {
         const char* name;
         int remain;
@@ -224,6 +233,7 @@ TEST_F(CoinShopPopupTest, TheSaleLayoutShowsTheCoinsWithoutTheSaleStruckThrough)
         {"running sale", 100, {onSale, same}, true},
         {"sale over", 0, {onSale, same}, false},
         {"no sale list", 100, {}, false},
+        {"a list longer than the marks", 100, six, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +243,10 @@ TEST_F(CoinShopPopupTest, TheSaleLayoutShowsTheCoinsWithoutTheSaleStruckThrough)
         CoinShopPopup& shop = OpenShop();
         EXPECT_EQ(Active(shop.SaleObj), c.saleLayout);
         EXPECT_EQ(Active(shop.DefaultObj), !c.saleLayout);
-        if (c.saleLayout) {
+        if (c.list.size() == 6) {
+            EXPECT_EQ(shop.coinText5_Sale->text, "501");
+            EXPECT_EQ(shop.saleRateText5_Sale->text, "+1");
+        } else if (c.saleLayout) {
             EXPECT_EQ(shop.SaleRateText->text, "30%");
             EXPECT_EQ(shop.coinText2_Sale->text, "150");
             EXPECT_EQ(shop.coinText2_Origin->text, "110");

@@ -3,6 +3,7 @@
 #include "SdlPlayScene.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
+#include "core/Version_PL.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/CoinShopPopup.h"
@@ -42,10 +43,13 @@ TEST(CoinShopShot, TheLegacyShopInItsNormalAndSaleLayouts) {
 
     CoinShopPopup* shop = CoinShopPopup::Instance();
     ASSERT_NE(shop, nullptr);
+    // The free-coin panel without a loaded video, as the developer panel's switch shows it.
+    Version_PL::Instance()->isDevVersion = true;
+    GameGlobalData::isShowCoinRV = true;
     shop->ShowPopup();
     s.harness().RunSeconds(0.6);
-    // The panel shows even before a video has loaded, as the developer panel's switch makes it.
-    shop->FreeCoinAdObj->SetActive(true);
+    EXPECT_TRUE(shop->FreeCoinAdObj->activeSelf());
+    EXPECT_FALSE(GameGlobalData::isShowCoinRV) << "used once";
     EXPECT_TRUE(s.Capture("coinshop-legacy.png"));
     EXPECT_TRUE(shop->DefaultObj->activeSelf());
     shop->Close();
