@@ -118,7 +118,8 @@ void ShowLevelCoinCounter(bool show) {
 }
 
 void FinishPurchaseInfo() {
-    if (G::coinPurchaseInfo) G::coinPurchaseInfo->purchaseStep = std::string(GameConstant::PURCHASE_COIN_PURCHASE_SUCCESS);
+    if (G::coinPurchaseInfo)
+        G::coinPurchaseInfo->purchaseStep = std::string(GameConstant::PURCHASE_COIN_PURCHASE_SUCCESS);
     G::coinPurchaseInfo.reset();
 }
 
@@ -134,8 +135,8 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
     engine::GameObject& body = *frame.MainBG;
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Coin_Shop", {0.f, 440.f}, {500.f, 70.f}, 40);
 
-    const auto place = [](engine::GameObject& parent, std::string name, engine::Vector2 position,
-                          engine::Vector2 size, std::string sprite = {}) {
+    const auto place = [](engine::GameObject& parent, std::string name, engine::Vector2 position, engine::Vector2 size,
+                          std::string sprite = {}) {
         engine::GameObject* object = PopupLayout::Place(parent, std::move(name), position, size);
         if (!sprite.empty()) object->AddComponent<engine::Image>()->sprite = std::move(sprite);
         return object;
@@ -150,9 +151,8 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
     popup->DefaultObj = normal;
     engine::Ref<engine::Text>* normalCoins[] = {&popup->coinText1, &popup->coinText2, &popup->coinText3,
                                                 &popup->coinText4, &popup->coinText5};
-    engine::Ref<engine::Text>* normalPrices[] = {&popup->coinPriceText1, &popup->coinPriceText2,
-                                                 &popup->coinPriceText3, &popup->coinPriceText4,
-                                                 &popup->coinPriceText5};
+    engine::Ref<engine::Text>* normalPrices[] = {&popup->coinPriceText1, &popup->coinPriceText2, &popup->coinPriceText3,
+                                                 &popup->coinPriceText4, &popup->coinPriceText5};
     engine::Ref<engine::Text>* normalRates[] = {nullptr, &popup->saleRateText2, &popup->saleRateText3,
                                                 &popup->saleRateText4, &popup->saleRateText5};
     for (int cid = 1; cid <= kPackCount; ++cid) {
@@ -166,21 +166,22 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
             popup->standardObject[k] = place(*row, "standardObject" + n, {-60.f, 0.f}, {0.f, 0.f});
             popup->includeHeartObject[k] =
                 hidden(place(*row, "includeHeartObject" + n, {-60.f, 0.f}, {60.f, 60.f}, "icon_heart"));
-            *normalRates[cid - 1] =
-                PopupLayout::AddText(*row, "saleRateText" + n, "", {60.f, 0.f}, {110.f, 50.f}, 26);
+            *normalRates[cid - 1] = PopupLayout::AddText(*row, "saleRateText" + n, "", {60.f, 0.f}, {110.f, 50.f}, 26);
         }
-        engine::Button* buy = PopupLayout::AddButton(
-            *row, "Buy" + n + "Button", "legacyshop_btn_buy", {220.f, 0.f}, {170.f, 76.f},
-            [ref = engine::Ref<T>(popup), cid] {
-                if (T* live = ref.get())
-                    live->BuyCoin(cid, kCoinProducts[static_cast<std::size_t>(cid - 1)], false);
-            });
+        engine::Button* buy =
+            PopupLayout::AddButton(*row, "Buy" + n + "Button", "legacyshop_btn_buy", {220.f, 0.f}, {170.f, 76.f},
+                                   [ref = engine::Ref<T>(popup), cid] {
+                                       if (T* live = ref.get())
+                                           live->BuyCoin(cid, kCoinProducts[static_cast<std::size_t>(cid - 1)], false);
+                                   });
         *normalPrices[cid - 1] =
             PopupLayout::AddText(*buy->gameObject(), "coinPriceText" + n, "", {0.f, 0.f}, {160.f, 60.f}, 28);
         popup->effectStartPos[static_cast<std::size_t>(cid - 1)] = {-180.f, y, 0.f};
     }
-    popup->popularObject = hidden(place(*normal, "popularObject", kNormalTagPositions[0], {110.f, 40.f}, "legacyshop_tag_popular"));
-    popup->vestObject = hidden(place(*normal, "vestObject", kNormalTagPositions[3], {110.f, 40.f}, "legacyshop_tag_best"));
+    popup->popularObject =
+        hidden(place(*normal, "popularObject", kNormalTagPositions[0], {110.f, 40.f}, "legacyshop_tag_popular"));
+    popup->vestObject =
+        hidden(place(*normal, "vestObject", kNormalTagPositions[3], {110.f, 40.f}, "legacyshop_tag_best"));
 
     // The sale layout: the same packs with the coins without the sale struck through.
     engine::GameObject* sale = hidden(place(body, "SaleObj", {0.f, 0.f}, {640.f, 760.f}));
@@ -215,8 +216,7 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
         engine::Button* buy = PopupLayout::AddButton(
             *row, "Buy" + n + "Button_Sale", "legacyshop_btn_buy", {220.f, 0.f}, {170.f, 76.f},
             [ref = engine::Ref<T>(popup), cid] {
-                if (T* live = ref.get())
-                    live->BuyCoin(cid, kSaleCoinProducts[static_cast<std::size_t>(cid - 1)], true);
+                if (T* live = ref.get()) live->BuyCoin(cid, kSaleCoinProducts[static_cast<std::size_t>(cid - 1)], true);
             });
         *salePrices[i] =
             PopupLayout::AddText(*buy->gameObject(), "coinPriceText" + n + "_Sale", "", {0.f, 0.f}, {160.f, 60.f}, 28);
@@ -227,25 +227,27 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
         hidden(place(*sale, "vestObject_Sale", {-310.f, kSaleTagY[3]}, {110.f, 40.f}, "legacyshop_tag_best"));
 
     // The free-coin panel.
-    engine::GameObject* freeCoin = hidden(place(body, "FreeCoinAdObj", {0.f, -420.f}, {620.f, 120.f}, "legacyshop_row_ad"));
+    engine::GameObject* freeCoin =
+        hidden(place(body, "FreeCoinAdObj", {0.f, -420.f}, {620.f, 120.f}, "legacyshop_row_ad"));
     popup->FreeCoinAdObj = freeCoin;
     popup->FreeCoinText = PopupLayout::AddText(*freeCoin, "FreeCoinText", "", {-200.f, 0.f}, {140.f, 56.f}, 34);
     engine::GameObject* adCoin = place(*freeCoin, "AdCoin", {-60.f, 0.f}, {160.f, 60.f});
     place(*adCoin, "IconCoin", {-50.f, 0.f}, {56.f, 56.f}, "icon_coin");
     popup->adCoinNumText = PopupLayout::AddText(*adCoin, "adCoinNumText", "", {30.f, 0.f}, {100.f, 56.f}, 30);
-    engine::Button* watch = PopupLayout::AddButton(*freeCoin, "GetAdBtn", "btn_watch_ad", {190.f, 0.f}, {200.f, 84.f},
-                                                   static_cast<LegacyCoinShop<T>&>(*popup),
-                                                   &LegacyCoinShop<T>::OnShowAdButtonClick);
+    engine::Button* watch =
+        PopupLayout::AddButton(*freeCoin, "GetAdBtn", "btn_watch_ad", {190.f, 0.f}, {200.f, 84.f},
+                               static_cast<LegacyCoinShop<T>&>(*popup), &LegacyCoinShop<T>::OnShowAdButtonClick);
     PopupLayout::AddLocaleText(*watch->gameObject(), "Label", "Popup_Button_Watch", {0.f, 0.f}, {180.f, 70.f}, 28);
     popup->GetAdBtnObj = watch->gameObject();
-    engine::GameObject* wait = hidden(place(*freeCoin, "NoAdBtn", {190.f, 0.f}, {200.f, 84.f}, "legacyshop_btn_ad_off"));
+    engine::GameObject* wait =
+        hidden(place(*freeCoin, "NoAdBtn", {190.f, 0.f}, {200.f, 84.f}, "legacyshop_btn_ad_off"));
     PopupLayout::AddLocaleText(*wait, "Label", "Popup_Button_Watch", {0.f, 0.f}, {180.f, 70.f}, 28);
     popup->NoAdBtnObj = wait;
 
-    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {300.f, 480.f},
-                                                      {80.f, 80.f}, static_cast<LegacyCoinShop<T>&>(*popup),
-                                                      &LegacyCoinShop<T>::Close)
-                                   ->gameObject();
+    frame.tween->CloseButton =
+        PopupLayout::AddButton(body, "CloseButton", "btn_close", {300.f, 480.f}, {80.f, 80.f},
+                               static_cast<LegacyCoinShop<T>&>(*popup), &LegacyCoinShop<T>::Close)
+            ->gameObject();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,8 +272,7 @@ void LegacyCoinShop<T>::ShowPopup() {
     } else {
         if (Lobby* scene = Lobby::Existing()) scene->SetTopUIDepth(0);
     }
-    if (!this->BeginShow(D::POPUP_COINSHOP, kInLevelTwin ? PopupBlocker::Scene : PopupBlocker::Lobby,
-                         &T::TweenComp))
+    if (!this->BeginShow(D::POPUP_COINSHOP, kInLevelTwin ? PopupBlocker::Scene : PopupBlocker::Lobby, &T::TweenComp))
         return;
     if (const NetworkManager* network = Net())
         if (const CoinSaleInfo_Json* saleInfo = network->coinSaleInfo())
@@ -588,8 +589,7 @@ void LegacyCoinShop<T>::FlyCoins(const CoinList_Json& pack) {
     const int count = CoinSpriteCount(pack.coin);
     goods->ShowEarnEffect(target, Goods::Type::COIN, count, tuning.EarnCoinScaleLobby,
                           effectStartPos[static_cast<std::size_t>(pack.cid - 1)], target->transform().position(),
-                          GoodsEarnManager::GetTotalEmmisionTime(count), tuning.EarnAroundTime,
-                          tuning.EarnMoveToTime);
+                          GoodsEarnManager::GetTotalEmmisionTime(count), tuning.EarnAroundTime, tuning.EarnMoveToTime);
 }
 
 // ---------------------------------------------------------------------------------------------

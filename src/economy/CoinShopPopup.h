@@ -57,13 +57,12 @@ public:
     engine::Ref<engine::Text> saleRateText2, saleRateText3, saleRateText4, saleRateText5;
     std::array<engine::Ref<engine::GameObject>, 4> standardObject;     // packs 2..5, index cid - 2
     std::array<engine::Ref<engine::GameObject>, 4> includeHeartObject; // packs 2..5, index cid - 2
-    engine::Ref<engine::GameObject> popularObject; // tag 1
-    engine::Ref<engine::GameObject> vestObject;    // tag 2
+    engine::Ref<engine::GameObject> popularObject;                     // tag 1
+    engine::Ref<engine::GameObject> vestObject;                        // tag 2
 
     // Sale layout.
     engine::Ref<engine::Text> coinText1_Sale, coinText2_Sale, coinText3_Sale, coinText4_Sale, coinText5_Sale;
-    engine::Ref<engine::Text> coinText1_Origin, coinText2_Origin, coinText3_Origin, coinText4_Origin,
-        coinText5_Origin;
+    engine::Ref<engine::Text> coinText1_Origin, coinText2_Origin, coinText3_Origin, coinText4_Origin, coinText5_Origin;
     engine::Ref<engine::Text> saleRateText1_Sale, saleRateText2_Sale, saleRateText3_Sale, saleRateText4_Sale,
         saleRateText5_Sale;
     engine::Ref<engine::Text> coinPriceText1_Sale, coinPriceText2_Sale, coinPriceText3_Sale, coinPriceText4_Sale,

@@ -81,8 +81,8 @@ protected:
         record.userInfo.game_level = 40;
         record.userInfo.reg_since_ago = 10; // the coin advertisement is offered past 5 days and level 31
         record.ad_coin_available_cnt = 3;
-        record.coinList = {Pack(1, 60, 99, 0, 0),      Pack(2, 110, 199, 0, 10), Pack(3, 230, 399, 1, 15),
-                           Pack(4, 500, 799, 0, 25),   Pack(5, 1100, 1599, 2, 40), Pack(6, 2200, 2999, 1, 50)};
+        record.coinList = {Pack(1, 60, 99, 0, 0),    Pack(2, 110, 199, 0, 10),   Pack(3, 230, 399, 1, 15),
+                           Pack(4, 500, 799, 0, 25), Pack(5, 1100, 1599, 2, 40), Pack(6, 2200, 2999, 1, 50)};
         GameDataManager::Instance()->gameDataContainer = std::move(record);
         social->Init([] {}, [](bool) {});
         sdk->answerAtOnce = true;
@@ -180,8 +180,8 @@ TEST_F(CoinShopPopupTest, TheFreeCoinPanelFollowsTheAdvertisementRule) {
         {"the wait runs", [](UserGameDataContainer&, LifeManager& l) { l.isCoinADWaiting = true; }, true, false},
         {"a payer", [](UserGameDataContainer& d, LifeManager&) { d.userInfo.pay_count = 1; }, false, false},
         {"no ads left", [](UserGameDataContainer& d, LifeManager&) { d.ad_coin_available_cnt = 0; }, false, false},
-        {"registered 5 days ago", [](UserGameDataContainer& d, LifeManager&) { d.userInfo.reg_since_ago = 5; },
-         false, false},
+        {"registered 5 days ago", [](UserGameDataContainer& d, LifeManager&) { d.userInfo.reg_since_ago = 5; }, false,
+         false},
         {"level 31", [](UserGameDataContainer& d, LifeManager&) { d.userInfo.game_level = 31; }, false, false},
     };
     for (const Case& c : cases) {

@@ -152,7 +152,8 @@ TEST_F(ShowBeforeCoinshopTest, InALevelTheLobbyOnlyOffersAreLeftOut) {
          {{D::POPUP_EVENT_SALE, Type::LOBBY_ONLY}, {D::POPUP_OPTIMOVE_TARGETING, Type::ALL}},
          {D::POPUP_COINSHOP, D::POPUP_OPTIMOVE_TARGETING}},
         {"only the event sale", {{D::POPUP_EVENT_SALE, Type::LOBBY_ONLY}}, {D::POPUP_COINSHOP}},
-        {"a level-only offer", {{D::POPUP_OPTIMOVE_TARGETING, Type::INGAME_ONLY}},
+        {"a level-only offer",
+         {{D::POPUP_OPTIMOVE_TARGETING, Type::INGAME_ONLY}},
          {D::POPUP_COINSHOP, D::POPUP_OPTIMOVE_TARGETING}},
     };
     for (const Case& c : cases) {

@@ -57,27 +57,45 @@ protected:
 TEST_F(LobbyShopButtonsTest, TheShopButtonsRouteByThePopupOnScreen) {
     struct Case {
         const char* name;
-        int onScreen;             // 0 nothing
+        int onScreen; // 0 nothing
         void (Lobby::*press)();
-        std::vector<int> shown;   // the queue afterwards, in the order it shows
-        const char* fromWhere;    // the coin shop's opener, "" for the life button
+        std::vector<int> shown; // the queue afterwards, in the order it shows
+        const char* fromWhere;  // the coin shop's opener, "" for the life button
     };
     const Case cases[] = {
         {"coins over nothing", 0, &Lobby::ShowCoinShopPopup, {D::POPUP_COINSHOP}, "Topbar Click"},
-        {"coins over the pre-level popup", D::POPUP_LEVELINFO, &Lobby::ShowCoinShopPopup,
-         {D::POPUP_COINSHOP, D::POPUP_LEVELINFO}, "Level Info Popup"},
-        {"coins over the life shop: it does not come back", D::POPUP_LIFESHOP, &Lobby::ShowCoinShopPopup,
-         {D::POPUP_COINSHOP}, "Life Popup"},
-        {"coins over the item shop", D::POPUP_LOBBYITEMSHOP, &Lobby::ShowCoinShopPopup,
-         {D::POPUP_COINSHOP, D::POPUP_LOBBYITEMSHOP}, "Lobby Item Shop Popup"},
-        {"coins over gacha", D::POPUP_GACHA, &Lobby::ShowCoinShopPopup, {D::POPUP_COINSHOP, D::POPUP_GACHA},
+        {"coins over the pre-level popup",
+         D::POPUP_LEVELINFO,
+         &Lobby::ShowCoinShopPopup,
+         {D::POPUP_COINSHOP, D::POPUP_LEVELINFO},
+         "Level Info Popup"},
+        {"coins over the life shop: it does not come back",
+         D::POPUP_LIFESHOP,
+         &Lobby::ShowCoinShopPopup,
+         {D::POPUP_COINSHOP},
+         "Life Popup"},
+        {"coins over the item shop",
+         D::POPUP_LOBBYITEMSHOP,
+         &Lobby::ShowCoinShopPopup,
+         {D::POPUP_COINSHOP, D::POPUP_LOBBYITEMSHOP},
+         "Lobby Item Shop Popup"},
+        {"coins over gacha",
+         D::POPUP_GACHA,
+         &Lobby::ShowCoinShopPopup,
+         {D::POPUP_COINSHOP, D::POPUP_GACHA},
          "Gacha Popup"},
         {"coins over another popup", D::POPUP_QUEST, &Lobby::ShowCoinShopPopup, {}, ""},
-        {"lives over the pre-level popup", D::POPUP_LEVELINFO, &Lobby::ShowLifeShop,
-         {D::POPUP_LIFESHOP, D::POPUP_LEVELINFO}, ""},
+        {"lives over the pre-level popup",
+         D::POPUP_LEVELINFO,
+         &Lobby::ShowLifeShop,
+         {D::POPUP_LIFESHOP, D::POPUP_LEVELINFO},
+         ""},
         {"lives over the coin shop", D::POPUP_COINSHOP, &Lobby::ShowLifeShop, {D::POPUP_LIFESHOP}, ""},
-        {"lives over the item shop", D::POPUP_LOBBYITEMSHOP, &Lobby::ShowLifeShop,
-         {D::POPUP_LIFESHOP, D::POPUP_LOBBYITEMSHOP}, ""},
+        {"lives over the item shop",
+         D::POPUP_LOBBYITEMSHOP,
+         &Lobby::ShowLifeShop,
+         {D::POPUP_LIFESHOP, D::POPUP_LOBBYITEMSHOP},
+         ""},
         {"lives over another popup", D::POPUP_QUEST, &Lobby::ShowLifeShop, {}, ""},
     };
     for (const Case& c : cases) {
@@ -114,8 +132,8 @@ TEST_F(LobbyShopButtonsTest, TheLifeShopOpensAtOnceAndStepsAsideForTheCoinShop) 
 
 TEST_F(LobbyShopButtonsTest, PressesWhileTheMapWalksOrThePreLevelPopupMovesAreDropped) {
     using Handler = void (Lobby::*)();
-    const Handler presses[] = {&Lobby::ShowLifeShop, &Lobby::ShowCoinShopPopup, &Lobby::ShowRanking,
-                             &Lobby::ShowQuest,    &Lobby::ShowOption};
+    const Handler presses[] = {&Lobby::ShowLifeShop, &Lobby::ShowCoinShopPopup, &Lobby::ShowRanking, &Lobby::ShowQuest,
+                               &Lobby::ShowOption};
     StageManager* stages = StageManager::Existing();
     ASSERT_NE(stages, nullptr);
     reachability->SetOnline(false); // rankings and quests would queue the connection popup
