@@ -24,6 +24,7 @@
 #include "server/ServerTestFixture.h"
 #include "social/FacebookManager.h"
 #include "support/ScriptedAdSdk.h"
+#include "support/ScriptedInAppStore.h"
 #include "support/ScriptedSocialNetwork.h"
 
 namespace {
@@ -345,6 +346,9 @@ TEST_F(CoinShopPopupTest, ASecondWatchWithinASecondIsRefused) {
 // The store refuses: the blocker comes down, the failure popup's store form, no purchase info
 // left, the record untouched.
 TEST_F(CoinShopPopupTest, AFailedStorePurchaseTakesTheBlockerDown) {
+    testing_support::ScopedInAppStore store;
+    store->SetReady(true);
+    store->purchaseAnswer = testing_support::ScriptedInAppStore::PurchaseAnswer::Failed;
     CoinShopPopup& shop = OpenShop();
     for (bool sale : {false, true}) {
         SCOPED_TRACE(sale ? "sale layout" : "normal layout");
