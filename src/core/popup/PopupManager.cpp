@@ -24,6 +24,8 @@
 #include "lobby/Lobby.h"
 #include "lobby/LoadingPopup.h"
 #include "lobby/MiniMap.h"
+#include "progression/DailyMissionInfoPopup.h"
+#include "progression/DailyMissionPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
@@ -271,6 +273,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        // 92 and 93 are opened by the daily mission only: templates, no dispatcher rows.
+        TemplateOf<DailyMissionInfoPopup>(),
+        TemplateOf<DailyMissionPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
