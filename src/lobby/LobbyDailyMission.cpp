@@ -6,15 +6,17 @@
 #include "lobby/Lobby.h"
 #include "progression/STMManger.h"
 #include "server/InternetReachabilityWatcher.h"
+#include "server/NetworkManager.h"
 
 namespace {
 
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 
-// The machine's check point, only with game data (its level tests read the user record).
+// The machine's check point, only with game data (its level tests read the user record) and a
+// server account (the mission is the server's; a guest without one has none).
 void CheckDailyMission() {
-    if (!GameDataManager::GameData()) return;
+    if (!GameDataManager::GameData() || !NetworkManager::HasAccount()) return;
     if (STMManger* stm = STMManger::Instance()) stm->Init();
 }
 

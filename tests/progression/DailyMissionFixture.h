@@ -82,6 +82,12 @@ protected:
         return names;
     }
 
+    std::vector<testing_support::ScriptedSocialNetwork::LoggedEvent> EventsNamed(std::string_view part) const {
+        std::vector<testing_support::ScriptedSocialNetwork::LoggedEvent> found;
+        for (const auto& event : social->events)
+            if (event.name.find(part) != std::string::npos) found.push_back(event);
+        return found;
+    }
     static bool HasLine(const std::string& text) {
         for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
             if (line.text == text) return true;

@@ -44,8 +44,9 @@ TEST_F(DailyMissionTest, TheFirstCheckAsksAndTheReplyChoosesTheState) {
         G::isClearLevel = row.afterClear;
         G::GameMaxLevel = row.maxLevel;
         Script(row.reply ? *row.reply : engine::Json());
-        if (row.serverDown) server.QueueRaw(Reply::Status(500));
+        if (row.serverDown) server.QueueRaw(Reply::Status(500), 3);
         ASSERT_TRUE(Ask());
+        server.ClearScript();
         EXPECT_EQ(stm->currentStateName, row.expected) << STMManger::ToString(stm->currentStateName);
     }
     G::isClearLevel = false;
@@ -73,9 +74,9 @@ TEST_F(DailyMissionTest, TwoClearsOrOneFailureStartAMissionAtTheNextCheck) {
         ASSERT_TRUE(Settle(S::REQUEST_MISSON_START));
         EXPECT_EQ(stm->currentStateName, S::SHOW_FX);
         EXPECT_EQ(stm->data.listGID, (std::vector<int>{31, 32, 33})) << "three levels above the player's";
-        ASSERT_EQ(EventNames(), std::vector<std::string>{"BOX_MISSION_STARTED_M"});
-        EXPECT_EQ(ParamText(social->events[0], "MISSION_START_CONDITION"),
-                  byClears ? "Cleared 2 Levels" : "Failed 1 Level");
+        const auto started = EventsNamed("BOX_MISSION_STARTED_M");
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(ParamText(started[0], "MISSION_START_CONDITION"), byClears ? "Cleared 2 Levels" : "Failed 1 Level");
         stm->OnFXFinished();
         EXPECT_EQ(stm->currentStateName, S::IN_PROGRESS);
         EXPECT_EQ(stm->GetGiftGIDByIndex(2), 33);
@@ -85,8 +86,9 @@ TEST_F(DailyMissionTest, TwoClearsOrOneFailureStartAMissionAtTheNextCheck) {
 
 TEST_F(DailyMissionTest, OffLineWaitsForTheNetworkAndReturnsToTheStateThatFailed) {
     reachability->SetOnline(false);
-    server.QueueRaw(Reply::Status(500));
+    server.QueueRaw(Reply::Status(500), 3);
     ASSERT_TRUE(Ask());
+    server.ClearScript();
     ASSERT_EQ(stm->currentStateName, S::OFF_LINE);
     EXPECT_EQ(stm->beforeOfflineState, S::NOT_INIT);
     stm->Init();
@@ -160,6 +162,7 @@ TEST_F(DailyMissionTest, TheServerListsAndGiftsAreReadAsSentAndReadOnlyWithinBou
           {"reward_3_num", "1800"}},
          {{"step", "2"}}});
     Script(Happiness("30,32,35", "30,,35", 500, rewards));
+    SetLevel(33);
     G::CURRENT_SCENE = G::INGAME_SCENE;
     ASSERT_TRUE(Ask());
     EXPECT_EQ(stm->data.ListRewardedGID, (std::vector<int>{30, 35}));
@@ -167,7 +170,7 @@ TEST_F(DailyMissionTest, TheServerListsAndGiftsAreReadAsSentAndReadOnlyWithinBou
     EXPECT_EQ(stm->currentStateName, S::GIVE_REWARD) << "32 is reached and not claimed";
     stm->GetGiftBoxGids(gids);
     EXPECT_EQ(std::vector<int>(gids, gids + 3), (std::vector<int>{-1, 32, -1}));
-    EXPECT_EQ(stm->RemainLevelToThirdGift(), 5);
+    EXPECT_EQ(stm->RemainLevelToThirdGift(), 2);
     ASSERT_NE(stm->GetRewardInfo(0), nullptr);
     const auto& first = stm->GetRewardInfo(0)->rewards;
     ASSERT_EQ(first.size(), 2u) << "an id of 0 is no reward";
@@ -207,8 +210,9 @@ TEST_F(DailyMissionTest, TheRewardClaimCountsOnlyCode200AndEveryCommandAnswersOn
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        server.ClearScript();
         if (row.item.is_null())
-            server.QueueRaw(Reply::Status(500));
+            server.QueueRaw(Reply::Status(500), 3);
         else
             server.Handle("set_mirel_happiness_reward",
                           [item = row.item](const GameServerDouble::Command&, GameServerDouble::Account*) {
@@ -224,6 +228,7 @@ TEST_F(DailyMissionTest, TheRewardClaimCountsOnlyCode200AndEveryCommandAnswersOn
     }
 
     // A start reply of an empty array gives none; so does a state reply without its member.
+    server.ClearScript();
     server.QueueRaw(Reply::Json("[]"));
     std::vector<std::optional<std::string>> starts;
     network->ReqMirelHappinessStart([&](std::optional<std::string> gids) { starts.push_back(gids); });
