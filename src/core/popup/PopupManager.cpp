@@ -13,6 +13,11 @@
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
+#include "economy/ItemRecommedPopups.h"
+#include "economy/LobbyItemShopPopup.h"
+#include "economy/FreeLifePopup.h"
+#include "economy/LifeFullPopup.h"
+#include "economy/LifeShopPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -100,8 +105,8 @@ constexpr PopupRoute kShowRoutes[] = {
     // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
-    {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
     {D::POPUP_RANKING, "RankingPopup", nullptr},
@@ -109,9 +114,9 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Show<LevelClearPopup>},
-    {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
+    {D::POPUP_FULLLIFE, "LifeFullPopup", Show<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
-    {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
+    {D::POPUP_FREELIFE, "FreeLifePopup", Show<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
     {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
@@ -132,7 +137,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -174,8 +179,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
-    {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
     {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
@@ -183,9 +188,9 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Close<LevelClearPopup>},
-    {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
+    {D::POPUP_FULLLIFE, "LifeFullPopup", Close<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
-    {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
+    {D::POPUP_FREELIFE, "FreeLifePopup", Close<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
@@ -200,7 +205,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
     {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -269,10 +274,20 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<LifeShopPopup>(),
+        TemplateOf<InGameLifeShopPopup>(),
+        TemplateOf<FreeLifePopup>(),
+        TemplateOf<InGameFreeLifePopup>(),
+        TemplateOf<LifeFullPopup>(),
+        TemplateOf<InGameLifeFullPopup>(),
         TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        TemplateOf<ItemShopPopup>(),
+        TemplateOf<LobbyItemShopPopup>(),
+        TemplateOf<LobbyItemRecommedPopup>(),
+        TemplateOf<InGameItemRecommedPopup>(),
         // 92 and 93 are opened by the daily mission only: templates, no dispatcher rows.
         TemplateOf<DailyMissionInfoPopup>(),
         TemplateOf<DailyMissionPopup>(),
