@@ -74,9 +74,8 @@ void CommitGrant() {
     engine::Prefs::Save();
 }
 
-// A mascot effect: the mood's picture on its own canvas, so its layer can change.
+// A mascot effect: the mood's picture (the artwork's particle layers come with their own canvases).
 void BuildMirelEffect(engine::GameObject& root, int number, float size) {
-    root.AddComponent<engine::Canvas>()->overrideSorting = true;
     root.transform().rectData().sizeDelta = {size, size};
     engine::GameObject* picture = engine::GameObject::CreateUI("Picture", &root);
     picture->transform().rectData().sizeDelta = {size, size};
@@ -129,7 +128,6 @@ void DailyMissionPopup::RegisterEffectTemplates() {
     if (!engine::Templates::Has("FX_Loading"))
         engine::Templates::Register("FX_Loading", [](engine::GameObject& root) {
             root.transform().rectData().sizeDelta = {1.f, 1.f};
-            root.AddComponent<engine::Canvas>()->overrideSorting = true;
             root.AddComponent<engine::Image>()->sprite = "stm_loading";
         });
 }

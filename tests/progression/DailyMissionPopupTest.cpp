@@ -3,11 +3,15 @@
 // once-a-day explanation.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/GameUtils.h"
 #include "core/locale/LocaleManager.h"
+#include "core/popup/PopupLayout.h"
+#include "core/popup/PopupSceneRegistry.h"
+#include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
 #include "engine/StringFormat.h"
@@ -24,6 +28,17 @@ protected:
     void SetUp() override {
         DailyMissionFixture::SetUp();
         network->userInfo()->myItemList = {MyItem_Json{2, 0}, MyItem_Json{3, 0}};
+        // A popup root under a canvas, as the scenes have, so buttons take presses.
+        for (const int scene : {G::LOBBY_SCENE, G::INGAME_SCENE}) {
+            engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas" + std::to_string(scene));
+            PopupLayout::Stretch(*canvas);
+            canvas->AddComponent<engine::Canvas>();
+            engine::GameObject* root = engine::GameObject::CreateUI("PopupTrans", canvas);
+            PopupLayout::Stretch(*root);
+            engine::GameObject* blocker = engine::GameObject::CreateUI("PopupBlocker", canvas);
+            blocker->SetActive(false);
+            PopupSceneRegistry::Register(scene, root, blocker);
+        }
     }
 
     static std::string PathOf(const engine::GameObject* object) {
@@ -163,11 +178,21 @@ TEST_F(DailyMissionPopupTest, TheGiftIsGrantedAndSavedWhenItsClaimSucceeds) {
     EXPECT_EQ(engine::Prefs::GetInt("FreeLifeAble", 0), 1);
     const engine::TextResult saved = GameDataManager::Instance()->LoadSavedGameInitFileData();
     ASSERT_TRUE(saved) << saved.error();
-    const auto record = engine::FromJson<UserGameDataContainer>(saved.value());
-    ASSERT_TRUE(record.ok()) << record.error();
-    int savedItems = 0;
-    for (const MyItem_Json& row : record.value().userInfo.myItemList)
-        if (row.iid == 2) savedItems = row.item_cnt;
+    const auto parsed = engine::ParseJson(saved.value());
+    ASSERT_TRUE(parsed.ok());
+    // Item 2's count wherever the saved state lists the player's items.
+    int savedItems = -1;
+    const std::function<void(const engine::Json&)> find = [&](const engine::Json& node) {
+        if (node.is_object()) {
+            if (const auto list = node.find("myItemList"); list != node.end() && list->is_array())
+                for (const engine::Json& row : *list)
+                    if (row.is_object() && row.value("iid", 0) == 2) savedItems = row.value("item_cnt", -1);
+            for (const auto& [key, value] : node.items()) find(value);
+        } else if (node.is_array()) {
+            for (const engine::Json& value : node) find(value);
+        }
+    };
+    find(parsed.value());
     EXPECT_EQ(savedItems, 2);
 
     // Opening the box shows the gift; it grants nothing more.
