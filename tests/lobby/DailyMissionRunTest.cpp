@@ -123,6 +123,7 @@ TEST_F(DailyMissionRunTest, TwoClearsStartTheMissionAndTheFirstGiftLevelOpensThe
     h = &harness;
     engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
     engine::Prefs::SetString("hv_uid", id);
+    engine::Prefs::SetInt("firstSessionLogin", 1);   // the login offer was made on an earlier run
     engine::Debug::CaptureLines(true);
     GameStart::RegisterScenes();
     GamePlayScene::Register();
@@ -130,6 +131,7 @@ TEST_F(DailyMissionRunTest, TwoClearsStartTheMissionAndTheFirstGiftLevelOpensThe
     autoplay::LoopRun* run = autoplay::LoopRun::Launch(1);
     run->stallSeconds = 120.0;
     run->sceneStallSeconds = 120.0;
+    run->endAt = "level 30";   // the bot plays on past the lobby; the test ends before
     engine::SceneManager::LoadScene(GameStart::kSceneName);
     InputScript::Run({{6.0, Step::Kind::Press, "GuestButton"},
                       {8.0, Step::Kind::Await, "PlayButton", 60.0},
@@ -155,6 +157,8 @@ TEST_F(DailyMissionRunTest, TwoClearsStartTheMissionAndTheFirstGiftLevelOpensThe
     ASSERT_TRUE(Pump([] { return G::NowPlayLevel == 29 && D::POPUP_STATE() == D::POPUP_LEVELINFO; }, 900.0));
     EXPECT_EQ(stm->currentStateName, S::GIVE_REWARD);
     EXPECT_FALSE(InputScript::failed);
+    Pump([] { return false; }, 1.5);   // the pre-level popup has opened
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_LEVELINFO) << "no gift over another popup";
     h->PressBack();
     ASSERT_TRUE(Pump([] { return D::POPUP_STATE() == D::POPUP_DAILYMISSION; }, 10.0)) << D::POPUP_STATE();
 
