@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "lobby/Lobby.h"
 #include "progression/DailyMissionFixture.h"
 
 namespace {
@@ -282,6 +284,35 @@ TEST_F(DailyMissionTest, TutorialFlagsAreReadExactlyAndSetLocallyBeforeTheirPost
     ASSERT_TRUE(PumpUntil([&] { return finished; }));
     EXPECT_TRUE(network->GetTutorialFlag(F::CLUB_LOBBY_TUTORIAL, flag));
     EXPECT_EQ(flag, 3);
+}
+
+} // namespace
+
+namespace {
+
+using namespace mission_tests;
+
+class DailyTutorialSyncTest : public DailyMissionFixture {};
+
+// The lobby reconciles the device's daily-tutorial mark with the server's flag at its start.
+TEST_F(DailyTutorialSyncTest, TheLobbyCopiesTheFlagToWhicheverSideLacksIt) {
+    using F = GameConstant::FlagType;
+    engine::GameObject* object = engine::GameObject::Create("Lobby");
+    object->SetActive(false);   // its scene start stays out of this
+    Lobby* lobby = object->AddComponent<Lobby>();
+    UserGameDataContainer& data = *GameDataManager::GameData();
+
+    data.dicFlag[F::MIREL_DAYLY_MISSION_TUTORIAL] = 1;
+    lobby->SyncMirelDailyTutorialLocalData();
+    EXPECT_EQ(LocalDataManager::Instance()->GetDailyTutorial(), 1) << "the server's flag marks the device";
+    PumpFrames(10);
+    EXPECT_TRUE(server.TutorialFlags().empty()) << "nothing to tell the server";
+
+    data.dicFlag[F::MIREL_DAYLY_MISSION_TUTORIAL] = 2;
+    lobby->SyncMirelDailyTutorialLocalData();
+    ASSERT_TRUE(PumpUntil([this] { return !server.TutorialFlags().empty(); }));
+    EXPECT_EQ(server.TutorialFlags()[0].value("flag", 0), 1) << "the device's mark tells the server";
+    EXPECT_TRUE(network->IsShowMirelDailyMissionTutorial());
 }
 
 } // namespace
