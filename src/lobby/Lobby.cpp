@@ -274,6 +274,7 @@ void Lobby::StartScene() {
     CheckNotice();
     // 39.
     LobbyStartComplete = true;
+    StartDailyMission();
 }
 
 void Lobby::OnDestroy() {
@@ -335,6 +336,7 @@ void Lobby::InitPopupManagement() {
 // per frame
 
 void Lobby::Update() {
+    UpdateDailyMission();
     CheckStartUpPopupList();
     SetTopUI();
     SetLeagueUI();
@@ -611,13 +613,20 @@ void Lobby::SyncLocalFlagData() {
         else if (localMove && !serverMove)
             network->SetEarnFreeMoveForFirstFail(nullptr);
     }
-    // NetworkManager::IsShowMirelDailyMissionTutorial lands with "Quests and the daily mission".
     SyncMirelDailyTutorialLocalData();
 }
 
 void Lobby::SyncMirelDailyTutorialLocalData() {
-    // The server's daily-mission tutorial flag (NetworkManager::IsShowMirelDailyMissionTutorial) lands
-    // with "Quests and the daily mission"; until then it reads as not set, which changes nothing.
+    NetworkManager* network = NetworkManager::Instance();
+    LocalDataManager* local = Local();
+    if (!network || !local) return;
+    const bool server = network->IsShowMirelDailyMissionTutorial();
+    const int device = local->GetDailyTutorial();
+    engine::Debug::Log(engine::Format("[MIREL_DAILY] Local :{0}  Server:{1}", device, server));
+    if (server && device == 0)
+        local->SetDailyTutorial();
+    else if (device == 1 && !server)
+        network->SetShowMirelDailyMissionTutorial();
 }
 
 void Lobby::InitOptimoveTargeting() {

@@ -126,6 +126,10 @@ public:
     void InitPopupManagement(); // the per-day session count, once a run
     void SyncLocalFlagData();
     void SyncMirelDailyTutorialLocalData();
+    // The daily mission's driver (LobbyDailyMission.cpp): its check at each scene start and
+    // when the network is back, the end of its start effect, and gifts once the screen is free.
+    void StartDailyMission();
+    void UpdateDailyMission();
     void InitOptimoveTargeting();
     void CheckEventSale();
     void CheckWelcomebackEvent();

@@ -26,6 +26,7 @@
 #include "core/records/CostumeRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
+#include "core/records/MirelHappinessRecords.h"
 #include "core/records/LeagueRecords.h"
 #include "core/records/LevelRecords.h"
 #include "core/records/QuestRecords.h"
@@ -433,6 +434,23 @@ public:
     // A picture GET: bounded, no redirect, tied to its owner.
     static engine::HttpOptions PictureGetOptions(std::weak_ptr<const void> owner);
     static constexpr double kFriendPictureWait = 10.0;   // the preload moves on after this
+
+    // ==== the mascot's daily mission and the server-kept tutorial flags ====
+    using RawGetMirelHappiness = ::RawGetMirelHappiness;
+    using RawHappinessRewardInfo = ::RawHappinessRewardInfo;
+    // Each answers its callback exactly once: the data, or none / false for an unreadable
+    // reply or a transport failure. Common params only with an account; the shared sender.
+    void ReqMirelHappiness(std::function<void(std::optional<RawGetMirelHappiness>)> OnResult);
+    void ReqMirelHappinessStart(std::function<void(std::optional<std::string>)> OnResult);
+    void ReqSetMirelHappiness(std::function<void(bool)> OnResult);
+    // The game data's flags by type; none before any game data.
+    std::map<GameConstant::FlagType, int>* dicFlag() const;
+    bool GetTutorialFlag(GameConstant::FlagType type, int& flag) const;
+    bool IsShowMirelDailyMissionTutorial() const;
+    void SetTutorialFlag(GameConstant::FlagType type, int flag);
+    // "set_tutorial" as a form post; the flag is set here first and kept whatever the post does.
+    void SendSetTutorialFlag(GameConstant::FlagType type, int flag, engine::HttpClient::Callback onRequestFinished);
+    void SetShowMirelDailyMissionTutorial();
 
     // Records the session end, when the local-data manager is still there to write it.
     void MarkApplicationQuitting() override;

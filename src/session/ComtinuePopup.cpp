@@ -18,6 +18,7 @@
 #include "engine/Random.h"
 #include "engine/StringFormat.h"
 #include "engine/Tween.h"
+#include "progression/STMManger.h"
 #include "server/NetworkManager.h"
 #include "session/ContinueOfferLayout.h"
 #include "session/IngameStateManager.h"
@@ -173,6 +174,7 @@ void ContinueOfferParts::OnFailProcess() {
         } else if (!G::isChampLeagueLevel) {
             network->GameResult(false, s.score, G::NowPlayLevel, s.moveCount, s.addMoveCnt, s.item1Cnt, s.item2Cnt,
                                 s.item3Cnt, s.item4Cnt, s.item5Cnt, 1);
+            STMManger::CountLevelResult(false, 1);
         }
     }
     // At once, not through the queue.

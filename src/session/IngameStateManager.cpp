@@ -36,6 +36,7 @@
 #include "engine/Tween.h"
 #include "engine/StringFormat.h"
 #include "events/MetaContentsManager.h"
+#include "progression/STMManger.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
 #include "session/InGameConnectionLostPopup.h"
@@ -612,6 +613,7 @@ void IngameStateManager::GameOver() {
     if (NetworkManager* network = NetworkManager::Instance())
         network->GameResult(false, score, G::NowPlayLevel, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt,
                             item4Cnt, 0, 1);
+    STMManger::CountLevelResult(false, 1);
     StartCoroutine(ShowFailPopupLater());
 }
 
@@ -712,6 +714,7 @@ engine::Routine IngameStateManager::ShowLevelClearText() {
                             item5Cnt, 0);
         network->RefreshRankData(level, finalScore, trophy);
     }
+    STMManger::CountLevelResult(true, 0);
     engine::Debug::Log(engine::Format("[IngameStateManager] level {0} cleared: final score {1}, trophy {2}", level,
                                       finalScore, trophy));
     // A new player's first levels go straight on: no finale, no clear popup.

@@ -2059,3 +2059,35 @@ void FacebookManager::SendAppEventShareButton(std::string_view inpressionStr) {
     parameters.Set("POPUP_INFO", std::string(inpressionStr));
     SendAppEvent(kEvent, 0.f, parameters);
 }
+
+// ---- the daily mission ----
+
+void FacebookManager::SendAppEventSTMStart(bool startBy) {
+    EventParameters parameters;
+    parameters.Set("MISSION_START_CONDITION", std::string(startBy ? "Cleared 2 Levels" : "Failed 1 Level"));
+    for (ParamType type : {ParamType::PLAYER_UID, ParamType::PLAYER_LOGGED_IN_AS, ParamType::PLATFORM,
+                           ParamType::PLAYER_VIP_TIER, ParamType::PLAYER_LEVEL_HIGHEST_PLAYABLE,
+                           ParamType::PLAYER_STAGE_HIGHEST_PLAYABLE, ParamType::PLAYER_LIFE_REMAINS})
+        AppEventParameters::SetParam(parameters, type);
+    SendAppEvent("BOX_MISSION_STARTED_M", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventSTMBoxOpen(int boxID) {
+    EventParameters parameters;
+    for (ParamType type :
+         {ParamType::PLAYER_LIFE_REMAINS, ParamType::BOOSTER_BUFFS_APPLIED, ParamType::IS_TURTLE_BUFF_APPLIED,
+          ParamType::PLAYER_INGAME_ITEM_REMAINS_PUNCHGUN, ParamType::PLAYER_INGAME_ITEM_REMAINS_SANDSHOVEL,
+          ParamType::PLAYER_INGAME_ITEM_REMAINS_DART, ParamType::PLAYER_INGAME_ITEM_REMAINS_NETGUN,
+          ParamType::PLAYER_INGAME_ITEM_REMAINS_SCISSORS, ParamType::PLAYER_BOOSTER_REMAINS_3MOVE,
+          ParamType::PLAYER_BOOSTER_REMAINS_UFO, ParamType::PLAYER_BOOSTER_REMAINS_TURTLE, ParamType::PLAYER_VIP_TIER,
+          ParamType::PLAYER_LEVEL_HIGHEST_PLAYABLE, ParamType::PLAYER_STAGE_HIGHEST_PLAYABLE,
+          ParamType::PLAYER_WHICH_LEAGUE, ParamType::IS_PARTY_TIME, ParamType::EVENT_UTC_DATE})
+        AppEventParameters::SetParam(parameters, type);
+    parameters.Set("WHICH_BOX", boxID);
+    AppEventParameters::SetParam(parameters, ParamType::PLAYER_UID);
+    AppEventParameters::SetParam(parameters, ParamType::PLATFORM);
+    SendAppEvent("BOX_COMPLETED_M", 0.f, parameters);
+    static constexpr std::string_view kBoxEvents[] = {"FIRST_BOX_COMPLETED_M", "SECOND_BOX_COMPLETED_M",
+                                                      "THIRD_BOX_COMPLETED_M"};
+    if (boxID >= 1 && boxID <= 3) SendAppEvent(kBoxEvents[boxID - 1], 0.f, parameters);
+}

@@ -217,6 +217,11 @@ public:
     // record's total when this is sent; for every other source the balance before is the
     // total less the medals earned.
     void SendMedalPointEarned(int earned, std::string_view location);
+    // "BOX_MISSION_STARTED_M": the daily mission got its gift levels; startBy is true when the
+    // clears counted reached the start threshold.
+    void SendAppEventSTMStart(bool startBy);
+    // "BOX_COMPLETED_M", then "FIRST_", "SECOND_" or "THIRD_BOX_COMPLETED_M" for boxes 1 to 3.
+    void SendAppEventSTMBoxOpen(int boxID);
     // "TREASUREHUNT_LEVEL_CLEARED_M" and "TREASUREHUNT_LEVEL_FAILED_M".
     void SendAppEventTreasureLevelClear(int level, int moves);
     void SendAppEventTreasureLevelFail(int level, int moves, int resultReason, bool isQuit);

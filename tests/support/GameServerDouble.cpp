@@ -352,6 +352,11 @@ std::vector<GameServerDouble::SocialMessage> GameServerDouble::SocialMessages() 
     return socialMessages_;
 }
 
+std::vector<engine::Json> GameServerDouble::TutorialFlags() const {
+    std::lock_guard lock(mutex_);
+    return tutorialFlags_;
+}
+
 std::vector<std::string> GameServerDouble::CheckAuthTokens() const {
     std::lock_guard lock(mutex_);
     return checkAuthTokens_;
@@ -734,6 +739,48 @@ void GameServerDouble::InstallProtocol() {
                  {{{"rank", 1}, {"hv_uid", "friend"}, {"fb_uid", "f1"}, {"best_score", "1200"}, {"star_point", 2}}})}};
         return item;
     };
+    // The mascot's daily mission: the state as scripted on the account (code 200 and no
+    // mission by default), a start of three gift levels above the player's, and claims that
+    // each reward the next gift level.
+    handlers_["get_mirel_happiness"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        engine::Json info = account->mirelHappiness;
+        if (!info.is_object()) {
+            const auto join = [](const std::vector<int>& ids) {
+                std::string text;
+                for (int id : ids) text += (text.empty() ? "" : ",") + std::to_string(id);
+                return text;
+            };
+            info = {{"code", 200},
+                    {"happinessGids", join(account->mirelGids)},
+                    {"happinessRewardedGids", join(account->mirelRewarded)},
+                    {"happinessRemainTime", 86400},
+                    {"happinessRewardInfo",
+                     engine::Json::array({{{"step", 1}, {"reward_1", 2}, {"reward_1_num", 1}},
+                                          {{"step", 2}, {"reward_1", 3}, {"reward_1_num", 2}},
+                                          {{"step", 3}, {"reward_1", 10}, {"reward_1_num", 1800}}})}};
+        }
+        return engine::Json{{"success", true}, {"happinessInfo", std::move(info)}};
+    };
+    handlers_["set_mirel_happiness_start"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        account->mirelGids = {account->game_level + 1, account->game_level + 2, account->game_level + 3};
+        account->mirelRewarded.clear();
+        std::string gids;
+        for (int id : account->mirelGids) gids += (gids.empty() ? "" : ",") + std::to_string(id);
+        return engine::Json{{"success", true}, {"happinessGids", gids}};
+    };
+    handlers_["set_mirel_happiness_reward"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        if (account->mirelRewarded.size() < account->mirelGids.size())
+            account->mirelRewarded.push_back(account->mirelGids[account->mirelRewarded.size()]);
+        return engine::Json{{"success", true}, {"code", 200}};
+    };
+    handlers_["set_tutorial"] = [this](const Command& command, Account*) -> engine::Json {
+        tutorialFlags_.push_back(command.params);
+        return engine::Json();
+    };
+
     // The replay: every list's entries are recorded on the replaying account;
     // the play results among them count as results.
     handlers_["game_offline_sync"] = [recordResult](const Command& command, Account* account) -> engine::Json {

@@ -50,6 +50,13 @@ public:
         // What "quest_process" answers beside "result": the board's keys as scripted (a key
         // left out stays out of the reply). Unset: an empty board.
         std::optional<engine::Json> questBoard;
+        // The mascot's daily mission as "get_mirel_happiness" answers it (the "happinessInfo"
+        // member); a started mission's gift levels and each rewarded claim are kept here.
+        // Null: code 200, the lists below, a day's window, three gifts (item 2 x1, item 3 x2,
+        // 1800 s of unlimited lives).
+        engine::Json mirelHappiness;
+        std::vector<int> mirelGids;      // set by "set_mirel_happiness_start"
+        std::vector<int> mirelRewarded;  // one gift level per "set_mirel_happiness_reward"
         int pay_count = 0;   // purchases the server counted; a free package claim counts too
         std::set<std::string> purchaseHashes;   // "hash" of every purchase charged, to charge each once
         int pay_price = 0;   // cents the account paid in the store
@@ -158,6 +165,10 @@ public:
     std::string GraphUrl() const { return server_.Url(""); }
     int PictureRequests(const std::string& id) const;
 
+    // ---- the daily mission and the tutorial flags ----
+    // Every "set_tutorial" as it arrived: its "hv_uid", "type" and "flag".
+    std::vector<engine::Json> TutorialFlags() const;
+
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
@@ -212,6 +223,7 @@ private:
     std::string receiptKey_;
     std::map<std::string, StoreCredit> storeCredits_;
     std::vector<SocialMessage> socialMessages_;
+    std::vector<engine::Json> tutorialFlags_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;
 };

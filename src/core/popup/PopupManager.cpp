@@ -35,6 +35,8 @@
 #include "lobby/Lobby.h"
 #include "lobby/LoadingPopup.h"
 #include "lobby/MiniMap.h"
+#include "progression/DailyMissionInfoPopup.h"
+#include "progression/DailyMissionPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
@@ -321,6 +323,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<InGameItemRecommedPopup>(),
         TemplateOf<StarterPackPopup>(),
         TemplateOf<InGameStarterPackPopup>(),
+        // 92 and 93 are opened by the daily mission only: templates, no dispatcher rows.
+        TemplateOf<DailyMissionInfoPopup>(),
+        TemplateOf<DailyMissionPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
