@@ -116,7 +116,6 @@ void ItemShopParts::OfferCoinShop(bool inLevel, int price, int level) {
                                       CurrentItem));
     D::Add(D::POPUP_COINSHOP);
     // wired at merge: InGameStarterPackPopup::setAppEventPayload(payload) / StarterPackPopup::setAppEventPayload(payload)
-    (void)payload;
     // Queued last when it applies, so the starter pack shows first, then the coin shop, then the shop.
     if (NetworkManager* network = NetworkManager::Instance()) network->CheckStarterPack(!inLevel || booster ? 4 : 5);
 }
