@@ -25,6 +25,7 @@
 #include "economy/AdManager.h"
 #include "economy/LifeManager.h"
 #include "economy/StartItemAdvice.h"
+#include "economy/StarterPackPopup.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -106,6 +107,18 @@ std::string LongForm(int t) {
 
 // HH:MM:SS, hours not wrapped.
 std::string ShortForm(int t) { return TwoDigits(t / 3600) + ":" + TwoDigits((t / 60) % 60) + ":" + TwoDigits(t % 60); }
+
+// The starter pack's analytics payload of a lobby offer; withLevel adds the level being started.
+platform::EventParameters StarterPackPayload(std::string fromWhere, bool withLevel) {
+    const UserInfo_Jons* user = User();
+    platform::EventParameters payload;
+    payload.Set("FROM_WHERE", std::move(fromWhere));
+    payload.Set("PLAYER_LEVEL", user ? user->game_level : 0);
+    if (withLevel) payload.Set("LEVEL", G::NowPlayLevel);
+    payload.Set("CURRENT_COINS", user ? user->coin : 0);
+    payload.Set("CURRENT_LIVES", user ? user->life : 0);
+    return payload;
+}
 
 } // namespace
 
@@ -556,7 +569,8 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
         G::FBLoginAppEventString = "Long_Player_First";
         D::Add(D::POPUP_FACEBOOKLOGIN);
     }
-    // StarterPackPopup::setAppEventPayload lands with "Shops".
+    if (StarterPackPopup* starterPack = StarterPackPopup::Instance())
+        starterPack->setAppEventPayload(StarterPackPayload("Game Start", true));
     if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
     if (G::oneClearInfo.IsAvailable() && G::oneClearInfo.stepUp.isStepUp && !GameUtils::IsUserReachedMaxLevel())
         D::Add(D::POPUP_ONE_CLEAR);
@@ -989,7 +1003,8 @@ void Lobby::CheckCoinSaleForLobby() {
 
 void Lobby::ShowStarterPackPopup() {
     if (G::NowPlayLevel != 0 || G::isTreauseLevel) return;
-    // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops".
+    if (StarterPackPopup* starterPack = StarterPackPopup::Instance())
+        starterPack->setAppEventPayload(StarterPackPayload("Lobby Startup", false));
     if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
 }
 

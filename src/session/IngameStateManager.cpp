@@ -25,8 +25,10 @@
 #include "economy/ItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
 #include "economy/LifeFullPopup.h"
+#include "economy/InGameStarterPackPopup.h"
 #include "economy/LifeManager.h"
 #include "economy/LifeShopPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "lobby/LevelInfoPopup.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -1134,7 +1136,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (!Online()) {
             ShowConnectionLost();
         } else if (!GameUtils::IgnoreStartPack()) {
-            NotBuilt("InGameStarterPackPopup::ShowPopup"); // lands with "Shops"
+            if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->ShowPopup();
         }
         break;
     case D::POPUP_AD_REWARD: ShowThroughPopupManager(D::POPUP_AD_REWARD); break;
@@ -1179,12 +1181,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // The continue offers and the loss warnings (16, 37, 97, 98) have no row: a continue is
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
-        {D::POPUP_COINSHOP, "PackageCoinShop::Close"},                         // lands with "Shops"
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
         {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
-        {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
         {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
         {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
         {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
@@ -1202,6 +1202,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_CONNECTION) {
         if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_COINSHOP) {
+        if (PackageCoinShop* popup = PackageCoinShop::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_LEVELCLEAR) {
@@ -1230,6 +1234,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_FULLLIFE) {
         if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_STARTERPACK) {
+        if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->Close(false);
         return;
     }
     // The advertisement popups are the same in both scenes.

@@ -7,6 +7,7 @@
 #include "analytics/consent/CoppaPopup2.h"
 #include "analytics/consent/GDPR_Popup.h"
 #include "core/GameGlobalData.h"
+#include "core/GameUtils.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/popup/QuitPopup.h"
@@ -18,6 +19,9 @@
 #include "economy/FreeLifePopup.h"
 #include "economy/LifeFullPopup.h"
 #include "economy/LifeShopPopup.h"
+#include "economy/InGameStarterPackPopup.h"
+#include "economy/StarterPackPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -81,6 +85,15 @@ void CloseLevelInfo() {
     popup->Close();
 }
 
+// Nothing while an event sale runs: its turn in the queue passes.
+void ShowStarterPack() {
+    if (GameUtils::IgnoreStartPack()) return;
+    if (StarterPackPopup* popup = StarterPackPopup::Instance()) popup->ShowPopup();
+}
+void CloseStarterPack() {
+    if (StarterPackPopup* popup = StarterPackPopup::Instance()) popup->Close(false);
+}
+
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
@@ -126,7 +139,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
     {D::POPUP_QUEST, "QuestPopup", nullptr},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
-    {D::POPUP_STARTERPACK, "StarterPackPopup", nullptr}, // nothing while GameUtils::IgnoreStartPack()
+    {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
@@ -194,7 +207,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_QUEST, "QuestPopup", nullptr}, // nothing while isExtaraPopup
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
-    {D::POPUP_STARTERPACK, "StarterPackPopup", nullptr},
+    {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
@@ -278,6 +291,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<InGameFreeLifePopup>(),
         TemplateOf<LifeFullPopup>(),
         TemplateOf<InGameLifeFullPopup>(),
+        TemplateOf<PackageCoinShop>(),
         TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
@@ -286,6 +300,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LobbyItemShopPopup>(),
         TemplateOf<LobbyItemRecommedPopup>(),
         TemplateOf<InGameItemRecommedPopup>(),
+        TemplateOf<StarterPackPopup>(),
+        TemplateOf<InGameStarterPackPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
