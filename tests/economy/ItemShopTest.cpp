@@ -11,6 +11,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/GoodsEarnManager.h"
 #include "economy/ItemShopPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "engine/GameObject.h"
 #include "support/ScriptedNetworkReachability.h"
 
@@ -150,6 +151,16 @@ TEST_F(ItemShopTest, ABundlePressBuysMakesWayForTheCoinShopOrForTheConnectionPop
         EXPECT_EQ(shop.isItem, !c.sent);
         EXPECT_EQ(D::listPopup, c.queued);
         EXPECT_EQ(G::CoinShopLocation, c.coinShopLocation);
+        if (c.coinShopLocation != 0) {
+            // The coin shop and the starter pack know what the player was short for.
+            ASSERT_NE(PackageCoinShop::Instance(), nullptr);
+            const platform::EventParameters& payload = PackageCoinShop::Instance()->appEventPayload;
+            ASSERT_TRUE(payload.Find("FROM_WHERE") && payload.Find("TARGET_PRICE") && payload.Find("LEVEL"));
+            EXPECT_EQ(platform::EventValueText(*payload.Find("FROM_WHERE")), "InGame Item Shop Popup");
+            EXPECT_EQ(platform::EventValueText(*payload.Find("TARGET_ITEM")), std::to_string(c.item));
+            EXPECT_EQ(platform::EventValueText(*payload.Find("TARGET_PRICE")), std::to_string(c.price));
+            EXPECT_EQ(platform::EventValueText(*payload.Find("LEVEL")), "12");
+        }
         // What was queued is not opened here: the pump would show it once the shop has closed.
         D::listPopup.clear();
         h.RunSeconds(1.0);

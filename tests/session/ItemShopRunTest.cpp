@@ -104,11 +104,18 @@ protected:
         }
         return true;
     }
-    // One frame; an id the pump took from the queue is recorded in `opened`.
-    void Step() {
-        const std::vector<int> before = D::listPopup;
-        h.StepFrame();
-        if (!before.empty() && D::listPopup.size() < before.size()) opened.push_back(before.back());
+    // One frame; the ids the pump took from the queue are recorded in `opened`.
+    void Step() { Recorded([this] { h.StepFrame(); }); }
+    // The back key (two frames), recorded the same way.
+    void Back() { Recorded([this] { h.PressBack(); }); }
+    void Recorded(const std::function<void()>& frames) {
+        std::vector<int> before = D::listPopup;
+        frames();
+        const auto queued = [](int id) { return D::IsContain(id); };
+        while (!before.empty() && !queued(before.back())) {
+            opened.push_back(before.back());
+            before.pop_back();
+        }
     }
     void Seconds(double seconds) {
         for (int frames = static_cast<int>(seconds * 60); frames > 0; --frames) Step();
@@ -171,14 +178,16 @@ TEST_F(ItemShopRunTest, AMissingBoosterOpensTheShopWhichMakesWayWhenShortAndBuys
 
     // One coin short: the starter pack, the coin shop, then the shop again on the UFO.
     opened.clear();
+    int waited = 0; // frames a shown offer has been up: closed once it has opened
     const std::string bundle1 = PathOf(shop.fromPositions[0].get()) + "/BuyButton";
     ASSERT_TRUE(h.PressButton(bundle1));
     EXPECT_EQ(G::CoinShopLocation, 1);
     EXPECT_EQ(network->popupLocation, 4) << "the starter pack's place: a booster before a level";
-    ASSERT_TRUE(PumpUntil([this] {
-        // The coin shop and the starter pack are closed as soon as they show.
+    ASSERT_TRUE(PumpUntil([this, &waited] {
+        // The coin shop and the starter pack are closed once they have opened.
         const int shown = D::GetNowPopupState();
-        if ((shown == D::POPUP_COINSHOP || shown == D::POPUP_STARTERPACK) && D::IsDisplayed()) h.PressBack();
+        if ((shown == D::POPUP_COINSHOP || shown == D::POPUP_STARTERPACK) && D::IsDisplayed() && ++waited % 90 == 0)
+            Back();
         return opened.size() >= 3;
     }));
     EXPECT_EQ(opened, (std::vector<int>{D::POPUP_STARTERPACK, D::POPUP_COINSHOP, D::POPUP_INGAMEITEMSHOP}));
