@@ -13,6 +13,9 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "economy/GoodsEarnManager.h"
+#include "economy/InGameStarterPackPopup.h"
+#include "economy/PackageCoinShop.h"
+#include "economy/StarterPackPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
@@ -111,12 +114,14 @@ void ItemShopParts::OfferCoinShop(bool inLevel, int price, int level) {
     const bool booster = CurrentItem >= 6 && CurrentItem <= 8;
     const platform::EventParameters payload = CoinShopPayload(inLevel, price, level);
     G::CoinShopLocation = !inLevel || booster ? 1 : 2;
-    // wired at merge: PackageCoinShop::setAppEventPayload(payload)
-    engine::Debug::Log(engine::Format("[ItemShop] coins short for item {0}: the coin shop takes the shop's payload",
-                                      CurrentItem));
+    if (PackageCoinShop* shop = PackageCoinShop::Instance()) shop->setAppEventPayload(payload);
     D::Add(D::POPUP_COINSHOP);
-    // wired at merge: InGameStarterPackPopup::setAppEventPayload(payload) / StarterPackPopup::setAppEventPayload(payload)
-    (void)payload;
+    if (inLevel) {
+        if (InGameStarterPackPopup* starterPack = InGameStarterPackPopup::Instance())
+            starterPack->setAppEventPayload(payload);
+    } else if (StarterPackPopup* starterPack = StarterPackPopup::Instance()) {
+        starterPack->setAppEventPayload(payload);
+    }
     // Queued last when it applies, so the starter pack shows first, then the coin shop, then the shop.
     if (NetworkManager* network = NetworkManager::Instance()) network->CheckStarterPack(!inLevel || booster ? 4 : 5);
 }

@@ -20,6 +20,7 @@
 #include "economy/AdRewardPopup.h"
 #include "economy/GoodsEarnManager.h"
 #include "economy/LifeManager.h"
+#include "economy/StartItemAdvice.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
@@ -470,9 +471,7 @@ void LifeShopBase<T>::RewardVideoResult(bool result) {
 template <class T>
 void LifeShopBase<T>::QueueFollowUps() {
     if (G::NowPlayLevel != 0) D::Add(D::POPUP_LEVELINFO);
-    if (G::NowPlayLevel >= G::start_item_use_level && G::recommed_retry_count >= G::start_item_use_buy_count &&
-        Lives() == 1)
-        D::Add(D::POPUP_ITEMRECOMMEND);
+    if (StartItemAdvice::IsDue(Lives())) D::Add(D::POPUP_ITEMRECOMMEND);
     D::Add(D::POPUP_AD_REWARD);
 }
 

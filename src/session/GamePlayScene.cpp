@@ -73,11 +73,28 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
 
     engine::GameObject* ui = engine::GameObject::CreateUI("IngameUI");
     engine::GameObject* coin = Hidden("CoinUI", ui);
+    // The coin counter the shops and offers show at the top of the screen, above the blocker.
+    engine::RectData& coinRect = coin->transform().rectData();
+    coinRect.anchorMin = coinRect.anchorMax = coinRect.pivot = {0.5f, 1.f};
+    coinRect.sizeDelta = {240.f, 70.f};
+    coinRect.anchoredPosition = {-140.f, -24.f};
+    auto* coinBar = coin->AddComponent<engine::Image>();
+    coinBar->sprite = "coinshop_coin_bg";
+    coinBar->raycastTarget = false;
+    engine::GameObject* coinIcon = engine::GameObject::CreateUI("icon_coin", coin);
+    coinIcon->transform().rectData().sizeDelta = {56.f, 56.f};
+    coinIcon->transform().rectData().anchoredPosition = {-84.f, 0.f};
+    auto* coinPicture = coinIcon->AddComponent<engine::Image>();
+    coinPicture->sprite = "icon_coin";
+    coinPicture->raycastTarget = false;
     engine::GameObject* life = Hidden("LifeUI", ui);
 
     auto* state = engine::GameObject::Create("IngameStateManager")->AddComponent<IngameStateManager>();
     state->CoinUI = coin;
     state->textCoin = Label("textCoin", coin);
+    state->textCoin->fontSize = 36;
+    state->textCoin->gameObject()->transform().rectData().sizeDelta = {150.f, 60.f};
+    state->textCoin->gameObject()->transform().rectData().anchoredPosition = {30.f, 0.f};
     state->LifeUI = life;
     state->textLifeCount = Label("textLifeCount", life);
     state->textLifeTime = Label("textLifeTime", life);

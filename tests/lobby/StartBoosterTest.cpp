@@ -2,6 +2,8 @@
 // and inventory, what a press does, and a buff ending while the popup is open.
 #include "LevelInfoPopupFixture.h"
 
+#include "economy/LobbyItemShopPopup.h"
+
 namespace lobby_test {
 namespace {
 
@@ -91,6 +93,11 @@ TEST_F(StartBoosterChoiceTest, APressTogglesTheChoiceAndSendsAPlayerWithoutBoost
     Press(popup, 7);
     EXPECT_TRUE(popup.IsTweening()) << "closing";
     EXPECT_EQ(ShownOrder(), (std::vector<int>{D::POPUP_LOBBYITEMSHOP, D::POPUP_LEVELINFO}));
+    h.RunSeconds(2.0);
+    LobbyItemShopPopup* shop = LobbyItemShopPopup::Instance();
+    ASSERT_TRUE(shop->IsOpen()) << "the shop on the turtle";
+    EXPECT_EQ(shop->CurrentItem, 7);
+    shop->Close();
     h.RunSeconds(2.0);
     EXPECT_TRUE(popup.IsOpen()) << "back after the shop";
     EXPECT_TRUE(G::useUFO) << "the other choice is kept";
