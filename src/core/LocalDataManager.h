@@ -90,6 +90,9 @@ public:
     void SetFirstCoin() { Mark("First_coin"); }
     int GetFirstFBCoin() const { return Int("First_coinfb"); }
     void SetFirstFBCoin() { Mark("First_coinfb"); }
+    // The package id of the last store purchase, for the purchase report.
+    int GetPurchaseReportPackage() const { return Int("PID"); }
+    void SetPurchaseReportPackage(int pid) { Put("PID", pid); }
 
     // ---- once a day ----
     int GetOneDayFBData() const { return Today("FBOneDay"); }

@@ -23,6 +23,7 @@
 #include "engine/UIControls.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
+#include "session/IngameStateManager.h"
 #include "social/FacebookManager.h"
 
 namespace {
@@ -78,9 +79,7 @@ void FillSpriteTables() {
 }
 
 void ShowLevelCoinCounter(bool show) {
-    // wired at merge: IngameStateManager::ShowCoinUI(show, true)
-    engine::Debug::Log(std::string("[Shop] the level's coin counter ") + (show ? "shows" : "hides") +
-                       " with the item shop's interface");
+    if (IngameStateManager* state = IngameStateManager::Instance()) state->ShowCoinUI(show, show);
 }
 
 } // namespace

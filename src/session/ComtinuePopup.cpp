@@ -10,6 +10,7 @@
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "economy/InGameStarterPackPopup.h"
 #include "economy/PackageCoinShop.h"
 #include "engine/Debug.h"
 #include "engine/Ease.h"
@@ -254,7 +255,8 @@ void ComtinuePopup::ContinueButton() {
         const platform::EventParameters payload = CoinShopPayload();
         if (PackageCoinShop* shop = PackageCoinShop::Instance()) shop->setAppEventPayload(payload);
         D::Add(D::POPUP_COINSHOP);
-        // InGameStarterPackPopup::setAppEventPayload(payload) lands with "Shops: the starter package"
+        if (InGameStarterPackPopup* starterPack = InGameStarterPackPopup::Instance())
+            starterPack->setAppEventPayload(payload);
         // Queued above the coin shop when offered, so it shows first.
         if (NetworkManager* network = NetworkManager::Instance()) network->CheckStarterPack(6);
         return;

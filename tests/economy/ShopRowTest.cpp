@@ -8,7 +8,12 @@
 #include "core/GameUtils.h"
 #include "core/ui/ImageManager.h"
 #include "economy/CoinShopFixture.h"
+#include "economy/GoodsEarnManager.h"
+#include "economy/LifeManager.h"
+#include "economy/StoreService.h"
 #include "engine/Templates.h"
+#include "lobby/Lobby.h"
+#include "lobby/LobbyScene.h"
 
 namespace {
 
@@ -159,6 +164,143 @@ TEST_F(ShopRowTest, CoinSpritesOfACompletedPurchase) {
     const std::vector<std::pair<int, int>> cases = {{0, 1}, {10, 1},   {11, 1},  {60, 6},
                                                     {499, 49}, {500, 33}, {2200, 146}};
     for (const auto& [coin, sprites] : cases) EXPECT_EQ(ShopRow::EarnCoinSpriteCount(coin), sprites) << coin;
+}
+
+// A row's purchase from its buy button to the server's answer, in the real lobby with the shop
+// open. The store service answers a purchase it cannot make with a store failure; its
+// successes are handed to the row as the service hands them.
+class RowPurchaseTest : public ShopRowTest {
+protected:
+    void SetUp() override {
+        ShopRowTest::SetUp();
+        GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+        h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
+        ASSERT_NE(Lobby::Existing(), nullptr);
+        OpenShop();
+        ASSERT_EQ(PackageRows().size(), 2u);
+        ASSERT_EQ(CoinRows().size(), 3u);
+        social->events.clear();
+    }
+    std::vector<std::string> Steps() const {
+        std::vector<std::string> steps;
+        for (const auto* event : Events("PURCHASE_STEP_M"))
+            if (const platform::EventValue* step = event->parameters.Find("STEP"))
+                steps.push_back(platform::EventValueText(*step));
+        return steps;
+    }
+    static StorePurchase Paid(const ShopRow& row) { return {row.coinProductID, row.coinID, "t-1", "receipt"}; }
+    int FlyingCoins() const { return static_cast<int>(GoodsEarnManager::Instance()->listSpawnedGoods.size()); }
+};
+
+TEST_F(RowPurchaseTest, AStoreFailureKeepsTheSnapshotAndShowsTheStoreForm) {
+    PackageItem* row = PackageRows()[0];   // package 14, first in the tier view
+    engine::Debug::ClearCapturedLines();
+    row->ClickBuyButton();
+    EXPECT_EQ(GameGlobalData::productID, "dv2_mega_bundle_pack");
+    EXPECT_EQ(Steps(), std::vector<std::string>{"0: BUY_BUTTON CLICK"});
+    EXPECT_EQ(FunnelSteps(), std::vector<std::string>{"Clicked Purchase Button"});
+    ASSERT_EQ(Events("IAP_FAILED_M").size(), 1u);
+    EXPECT_EQ(platform::EventValueText(*Events("IAP_FAILED_M")[0]->parameters.Find("reason")), "store unavailable");
+    EXPECT_FALSE(network->isNetWorking) << "the wait is down after the store's answer";
+    ASSERT_TRUE(GameGlobalData::coinPurchaseInfo) << "kept until the next buy button";
+    EXPECT_EQ(GameGlobalData::coinPurchaseInfo->purchaseStep, "User click");
+    EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 0) << "nothing was sold";
+}
+
+TEST_F(RowPurchaseTest, PaidAndRefusedDropsTheSnapshotAndRaisesCID) {
+    CoinItem* coins = CoinRows()[2];   // coin pack 1, list position 5
+    coins->BuyCoinButton();
+    ASSERT_TRUE(GameGlobalData::coinPurchaseInfo);
+    network->ShowLoadingAnimation(true, true);   // a store that has taken the money leaves the wait up
+    coins->OnCoinIAPSuccessed(Paid(*coins));
+    // The service's server step refused it: the finishing form, no snapshot left.
+    EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
+    EXPECT_FALSE(network->isNetWorking);
+    EXPECT_EQ(GameGlobalData::positionList, 5);
+    EXPECT_EQ(GameGlobalData::productType, GameGlobalData::eProductType::COIN_PACK);
+    EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 1);
+    EXPECT_TRUE(Events("PURCHASES").empty());
+    EXPECT_FALSE(GameGlobalData::isAfterCoinPurchased);
+
+    // "CID" never goes down.
+    LocalDataManager::Instance()->SetCID(16);
+    coins->OnCoinIAPSuccessed(Paid(*coins));
+    EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 16);
+    PackageItem* package = PackageRows()[1];   // package 12
+    package->OnCoinIAPSuccessed(Paid(*package));
+    EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 16);
+}
+
+// The server credited the purchase: the purchase events once per kind and visit, the coins
+// flying in the lobby, and no lives granted by the row.
+TEST_F(RowPurchaseTest, ConfirmedPurchasesReportOncePerKindAndFlyTheirCoins) {
+    LifeManager* lives = LifeManager::Instance();
+    const int unlimitedBefore = lives->freeFeedTime;
+    PackageItem* package = PackageRows()[1];   // package 12: 300 coins, 1 hour of lives
+    CoinItem* coins = CoinRows()[0];           // coin pack 4: 500 coins
+
+    package->ClickBuyButton();
+    ASSERT_TRUE(GameGlobalData::coinPurchaseInfo);
+    package->OnSendBuyCoinSuccess();
+    EXPECT_EQ(Events("PURCHASES").size(), 1u);
+    EXPECT_EQ(FunnelSteps(), (std::vector<std::string>{"Clicked Purchase Button", "Purchased"}));
+    EXPECT_TRUE(GameGlobalData::isAfterPackagePurchased);
+    EXPECT_FALSE(GameGlobalData::isAfterCoinPurchased);
+    EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
+    EXPECT_EQ(GameGlobalData::productType, GameGlobalData::eProductType::TOY_BUNDLE);
+    h.RunSeconds(0.7);   // one good a frame; none has landed yet
+    EXPECT_EQ(FlyingCoins(), 30) << "300 coins fly as 30";
+    EXPECT_EQ(lives->freeFeedTime, unlimitedBefore) << "the store service grants the lives, not the row";
+
+    // A second package in the visit: no funnel steps, but the purchase event again.
+    package->ClickBuyButton();
+    package->OnSendBuyCoinSuccess();
+    EXPECT_EQ(FunnelSteps().size(), 2u);
+    EXPECT_EQ(Events("PURCHASES").size(), 2u);
+
+    // Buying a package does not silence the coin row's steps.
+    coins->BuyCoinButton();
+    coins->OnSendBuyCoinSuccess();
+    EXPECT_EQ(FunnelSteps(), (std::vector<std::string>{"Clicked Purchase Button", "Purchased",
+                                                      "Clicked Purchase Button", "Purchased"}));
+    EXPECT_TRUE(GameGlobalData::isAfterCoinPurchased);
+    h.RunSeconds(0.7);
+    EXPECT_EQ(FlyingCoins(), 33) << "500 coins fly as 33";
+
+    // Closing after purchases asks for no funnel step; a new visit starts over.
+    CloseShop();
+    EXPECT_EQ(FunnelSteps().size(), 4u);
+    OpenShop();
+    EXPECT_FALSE(GameGlobalData::isAfterCoinPurchased);
+    EXPECT_FALSE(GameGlobalData::isAfterPackagePurchased);
+}
+
+// A row whose id has no record still sells, but with no snapshot, no coins flying.
+TEST_F(RowPurchaseTest, ARowWithoutItsRecordSellsWithoutAnalyticsOrCoins) {
+    CoinItem* coins = CoinRows()[1];   // coin pack 2
+    std::erase_if(Data().coinList, [](const CoinList_Json& c) { return c.cid == 2; });
+    engine::Debug::ClearCapturedLines();
+    coins->BuyCoinButton();
+    EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
+    EXPECT_TRUE(engine::Debug::HasLine("purchase of dv2_coin_110 for 2")) << "the store is still asked";
+    EXPECT_TRUE(FunnelSteps().empty());
+    coins->OnSendBuyCoinSuccess();
+    h.RunSeconds(0.5);
+    EXPECT_EQ(FlyingCoins(), 0);
+    EXPECT_TRUE(Events("PURCHASES").empty());
+}
+
+// In a level a confirmed purchase flies no coins.
+TEST_F(ShopRowTest, InALevelNoCoinsFly) {
+    LoadPopupScene(GameGlobalData::INGAME_SCENE);
+    OpenShop();
+    ASSERT_FALSE(CoinRows().empty());
+    CoinItem* coins = CoinRows()[0];
+    coins->BuyCoinButton();
+    coins->OnSendBuyCoinSuccess();
+    h.RunSeconds(0.5);
+    EXPECT_TRUE(GoodsEarnManager::Instance()->listSpawnedGoods.empty());
+    EXPECT_EQ(Events("PURCHASES").size(), 1u);
 }
 
 } // namespace
