@@ -88,7 +88,7 @@ void PackageCoinShop::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<PackageCoinShop>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {600.f, 1240.f});
     engine::GameObject& body = *frame.MainBG;
-    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Coin_Shop", {0.f, 585.f}, {420.f, 60.f}, 40);
+    // No title: the lobby's coin bar stands above the shop's top edge while it is open.
     engine::GameObject* viewport = PopupLayout::Place(body, "Viewport", {0.f, -20.f}, {520.f, 1180.f});
     viewport->AddComponent<engine::RectMask2D>();
     viewport->AddComponent<engine::Image>()->sprite = "coinshop_viewport";

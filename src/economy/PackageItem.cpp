@@ -137,7 +137,7 @@ void PackageItem::RegisterTemplate() {
         row->MostPopularObject = PopupLayout::Place(root, "MostPopularObject", {0.f, 0.f}, {0.f, 0.f});
         for (int k = 0; k < kSlotCount; ++k) {
             const std::size_t at = static_cast<std::size_t>(k);
-            const float x = -20.f + 80.f * static_cast<float>(k % 4);
+            const float x = -55.f + 78.f * static_cast<float>(k % 4);
             const float y = 50.f - 90.f * static_cast<float>(k / 4);
             engine::GameObject* slot =
                 PopupLayout::Place(root, "ItemObject" + std::to_string(k + 1), {x, y}, {76.f, 86.f});
