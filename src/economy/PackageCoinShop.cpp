@@ -101,8 +101,8 @@ void PackageCoinShop::BuildTemplate(engine::GameObject& root) {
     auto* scroll = viewport->AddComponent<engine::ScrollRect>();
     scroll->content = content;
     scroll->horizontal = false;
-    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {260.f, 580.f},
-                                                      {80.f, 80.f}, *popup, &PackageCoinShop::Close)
+    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {260.f, 580.f}, {80.f, 80.f},
+                                                      *popup, &PackageCoinShop::Close)
                                    ->gameObject();
 }
 

@@ -48,8 +48,8 @@ TEST_F(ShopRowTest, APackageRowShowsItsRecord) {
 
     PackageItem* row = MakeRow<PackageItem>();
     ASSERT_NE(row, nullptr);
-    PackageList_Json record = Package(14);   // 6 hours, then 2, 3, 6, 7, 8
-    record.bundle_2_id = 0;                  // a gap: slot 2 hidden, the slots after it shown
+    PackageList_Json record = Package(14); // 6 hours, then 2, 3, 6, 7, 8
+    record.bundle_2_id = 0;                // a gap: slot 2 hidden, the slots after it shown
     ASSERT_TRUE(row->SetItem(record, 1, 3));
     EXPECT_EQ(row->listIndex, 3);
     EXPECT_EQ(row->coinID, 14);
@@ -61,8 +61,8 @@ TEST_F(ShopRowTest, APackageRowShowsItsRecord) {
     EXPECT_TRUE(row->isGetInfiniteLife);
     EXPECT_EQ(row->infiniteLifeTime, 21600);
 
-    const std::vector<std::pair<bool, std::string>> slots = {
-        {true, "6hr"}, {false, ""}, {true, "x2"}, {true, "x3"}, {true, "x3"}, {true, "x3"}, {false, ""}, {false, ""}};
+    const std::vector<std::pair<bool, std::string>> slots = {{true, "6hr"}, {false, ""},  {true, "x2"}, {true, "x3"},
+                                                             {true, "x3"},  {true, "x3"}, {false, ""},  {false, ""}};
     const std::vector<std::string> icons = {"icon10", "", "icon2", "icon5", "icon6", "icon7"};
     for (std::size_t k = 0; k < slots.size(); ++k) {
         SCOPED_TRACE("slot " + std::to_string(k + 1));
@@ -101,8 +101,8 @@ TEST_F(ShopRowTest, TablesOfTitlesIconsAndSlotTexts) {
     EXPECT_EQ(PackageItem::TitleKey(12), "Popup_Title_Toy_Bundle");
     EXPECT_EQ(PackageItem::TitleKey(16), "Popup_Title_Legendary_Bundle");
     EXPECT_EQ(PackageItem::TitleKey(1), "");
-    const std::vector<std::pair<int, int>> icons = {{1, 0}, {9, 8}, {10, 10}, {11, 10}, {12, -1},
-                                                    {13, 12}, {14, -1}, {15, 11}, {0, -1}, {99, -1}};
+    const std::vector<std::pair<int, int>> icons = {{1, 0},   {9, 8},   {10, 10}, {11, 10}, {12, -1},
+                                                    {13, 12}, {14, -1}, {15, 11}, {0, -1},  {99, -1}};
     for (const auto& [content, index] : icons) EXPECT_EQ(PackageItem::ContentIconIndex(content), index) << content;
     EXPECT_EQ(PackageItem::SlotText(1, 10, 7200), "2hr");
     EXPECT_EQ(PackageItem::SlotText(1, 10, 5399), "1hr") << "whole hours, the rest dropped";
@@ -161,7 +161,7 @@ TEST_F(ShopRowTest, TheSnapshotCarriesTheRecordsCoinsAndDollarPrice) {
 }
 
 TEST_F(ShopRowTest, CoinSpritesOfACompletedPurchase) {
-    const std::vector<std::pair<int, int>> cases = {{0, 1}, {10, 1},   {11, 1},  {60, 6},
+    const std::vector<std::pair<int, int>> cases = {{0, 1},    {10, 1},   {11, 1},    {60, 6},
                                                     {499, 49}, {500, 33}, {2200, 146}};
     for (const auto& [coin, sprites] : cases) EXPECT_EQ(ShopRow::EarnCoinSpriteCount(coin), sprites) << coin;
 }
@@ -193,7 +193,7 @@ protected:
 };
 
 TEST_F(RowPurchaseTest, AStoreFailureKeepsTheSnapshotAndShowsTheStoreForm) {
-    PackageItem* row = PackageRows()[0];   // package 14, first in the tier view
+    PackageItem* row = PackageRows()[0]; // package 14, first in the tier view
     engine::Debug::ClearCapturedLines();
     row->ClickBuyButton();
     EXPECT_EQ(GameGlobalData::productID, "dv2_mega_bundle_pack");
@@ -208,10 +208,10 @@ TEST_F(RowPurchaseTest, AStoreFailureKeepsTheSnapshotAndShowsTheStoreForm) {
 }
 
 TEST_F(RowPurchaseTest, PaidAndRefusedDropsTheSnapshotAndRaisesCID) {
-    CoinItem* coins = CoinRows()[2];   // coin pack 1, list position 5
+    CoinItem* coins = CoinRows()[2]; // coin pack 1, list position 5
     coins->BuyCoinButton();
     ASSERT_TRUE(GameGlobalData::coinPurchaseInfo);
-    network->ShowLoadingAnimation(true, true);   // a store that has taken the money leaves the wait up
+    network->ShowLoadingAnimation(true, true); // a store that has taken the money leaves the wait up
     coins->OnCoinIAPSuccessed(Paid(*coins));
     // The service's server step refused it: the finishing form, no snapshot left.
     EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
@@ -226,7 +226,7 @@ TEST_F(RowPurchaseTest, PaidAndRefusedDropsTheSnapshotAndRaisesCID) {
     LocalDataManager::Instance()->SetCID(16);
     coins->OnCoinIAPSuccessed(Paid(*coins));
     EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 16);
-    PackageItem* package = PackageRows()[1];   // package 12
+    PackageItem* package = PackageRows()[1]; // package 12
     package->OnCoinIAPSuccessed(Paid(*package));
     EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 16);
 }
@@ -236,8 +236,8 @@ TEST_F(RowPurchaseTest, PaidAndRefusedDropsTheSnapshotAndRaisesCID) {
 TEST_F(RowPurchaseTest, ConfirmedPurchasesReportOncePerKindAndFlyTheirCoins) {
     LifeManager* lives = LifeManager::Instance();
     const int unlimitedBefore = lives->freeFeedTime;
-    PackageItem* package = PackageRows()[1];   // package 12: 300 coins, 1 hour of lives
-    CoinItem* coins = CoinRows()[0];           // coin pack 4: 500 coins
+    PackageItem* package = PackageRows()[1]; // package 12: 300 coins, 1 hour of lives
+    CoinItem* coins = CoinRows()[0];         // coin pack 4: 500 coins
 
     package->ClickBuyButton();
     ASSERT_TRUE(GameGlobalData::coinPurchaseInfo);
@@ -248,7 +248,7 @@ TEST_F(RowPurchaseTest, ConfirmedPurchasesReportOncePerKindAndFlyTheirCoins) {
     EXPECT_FALSE(GameGlobalData::isAfterCoinPurchased);
     EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
     EXPECT_EQ(GameGlobalData::productType, GameGlobalData::eProductType::TOY_BUNDLE);
-    h.RunSeconds(0.7);   // one good a frame; none has landed yet
+    h.RunSeconds(0.7); // one good a frame; none has landed yet
     EXPECT_EQ(FlyingCoins(), 30) << "300 coins fly as 30";
     EXPECT_EQ(lives->freeFeedTime, unlimitedBefore) << "the store service grants the lives, not the row";
 
@@ -262,7 +262,7 @@ TEST_F(RowPurchaseTest, ConfirmedPurchasesReportOncePerKindAndFlyTheirCoins) {
     coins->BuyCoinButton();
     coins->OnSendBuyCoinSuccess();
     EXPECT_EQ(FunnelSteps(), (std::vector<std::string>{"Clicked Purchase Button", "Purchased",
-                                                      "Clicked Purchase Button", "Purchased"}));
+                                                       "Clicked Purchase Button", "Purchased"}));
     EXPECT_TRUE(GameGlobalData::isAfterCoinPurchased);
     h.RunSeconds(0.7);
     EXPECT_EQ(FlyingCoins(), 33) << "500 coins fly as 33";
@@ -277,7 +277,7 @@ TEST_F(RowPurchaseTest, ConfirmedPurchasesReportOncePerKindAndFlyTheirCoins) {
 
 // A row whose id has no record still sells, but with no snapshot, no coins flying.
 TEST_F(RowPurchaseTest, ARowWithoutItsRecordSellsWithoutAnalyticsOrCoins) {
-    CoinItem* coins = CoinRows()[1];   // coin pack 2
+    CoinItem* coins = CoinRows()[1]; // coin pack 2
     std::erase_if(Data().coinList, [](const CoinList_Json& c) { return c.cid == 2; });
     engine::Debug::ClearCapturedLines();
     coins->BuyCoinButton();
