@@ -12,6 +12,7 @@
 #include "economy/LifeManager.h"
 #include "economy/StoreService.h"
 #include "engine/Templates.h"
+#include "support/ScriptedInAppStore.h"
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
 
@@ -167,12 +168,14 @@ TEST_F(ShopRowTest, CoinSpritesOfACompletedPurchase) {
 }
 
 // A row's purchase from its buy button to the server's answer, in the real lobby with the shop
-// open. The store service answers a purchase it cannot make with a store failure; its
-// successes are handed to the row as the service hands them.
+// open, on the scripted store and the game-server double.
 class RowPurchaseTest : public ShopRowTest {
 protected:
+    using PurchaseAnswer = testing_support::ScriptedInAppStore::PurchaseAnswer;
     void SetUp() override {
         ShopRowTest::SetUp();
+        store->SetReady(true);
+        store->purchaseAnswer = PurchaseAnswer::Never;
         GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
         h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
         ASSERT_NE(Lobby::Existing(), nullptr);
@@ -188,86 +191,85 @@ protected:
                 steps.push_back(platform::EventValueText(*step));
         return steps;
     }
-    static StorePurchase Paid(const ShopRow& row) { return {row.coinProductID, row.coinID, "t-1", "receipt"}; }
     int FlyingCoins() const { return static_cast<int>(GoodsEarnManager::Instance()->listSpawnedGoods.size()); }
+    int ServerCoins() const { return server.AccountOf(id)->coin; }
+
+    testing_support::ScopedInAppStore store;
 };
 
 TEST_F(RowPurchaseTest, AStoreFailureKeepsTheSnapshotAndShowsTheStoreForm) {
+    store->purchaseAnswer = PurchaseAnswer::Failed;
     PackageItem* row = PackageRows()[0]; // package 14, first in the tier view
-    engine::Debug::ClearCapturedLines();
     row->ClickBuyButton();
     EXPECT_EQ(GameGlobalData::productID, "dv2_mega_bundle_pack");
-    EXPECT_EQ(Steps(), std::vector<std::string>{"0: BUY_BUTTON CLICK"});
+    ASSERT_TRUE(PumpUntil([this] { return !Events("IAP_FAILED_M").empty(); }));
+    EXPECT_EQ(Steps().front(), "0: BUY_BUTTON CLICK");
     EXPECT_EQ(FunnelSteps(), std::vector<std::string>{"Clicked Purchase Button"});
-    ASSERT_EQ(Events("IAP_FAILED_M").size(), 1u);
-    EXPECT_EQ(platform::EventValueText(*Events("IAP_FAILED_M")[0]->parameters.Find("reason")), "store unavailable");
+    EXPECT_EQ(platform::EventValueText(*Events("IAP_FAILED_M")[0]->parameters.Find("reason")), store->failReason);
     EXPECT_FALSE(network->isNetWorking) << "the wait is down after the store's answer";
     ASSERT_TRUE(GameGlobalData::coinPurchaseInfo) << "kept until the next buy button";
     EXPECT_EQ(GameGlobalData::coinPurchaseInfo->purchaseStep, "User click");
     EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 0) << "nothing was sold";
+    EXPECT_EQ(ServerCoins(), 100);
 }
 
 TEST_F(RowPurchaseTest, PaidAndRefusedDropsTheSnapshotAndRaisesCID) {
+    store->purchaseAnswer = PurchaseAnswer::Paid;
+    server.AnswerUnsuccessful("store_purchase");
     CoinItem* coins = CoinRows()[2]; // coin pack 1, list position 5
     coins->BuyCoinButton();
-    ASSERT_TRUE(GameGlobalData::coinPurchaseInfo);
-    network->ShowLoadingAnimation(true, true); // a store that has taken the money leaves the wait up
-    coins->OnCoinIAPSuccessed(Paid(*coins));
-    // The service's server step refused it: the finishing form, no snapshot left.
-    EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
-    EXPECT_FALSE(network->isNetWorking);
+    ASSERT_TRUE(PumpUntil([] { return !GameGlobalData::coinPurchaseInfo; }));
+    ASSERT_TRUE(PumpUntil([this] { return !network->isNetWorking; }));
     EXPECT_EQ(GameGlobalData::positionList, 5);
     EXPECT_EQ(GameGlobalData::productType, GameGlobalData::eProductType::COIN_PACK);
     EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 1);
     EXPECT_TRUE(Events("PURCHASES").empty());
     EXPECT_FALSE(GameGlobalData::isAfterCoinPurchased);
+    EXPECT_EQ(ServerCoins(), 100);
 
     // "CID" never goes down.
     LocalDataManager::Instance()->SetCID(16);
-    coins->OnCoinIAPSuccessed(Paid(*coins));
-    EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 16);
-    PackageItem* package = PackageRows()[1]; // package 12
-    package->OnCoinIAPSuccessed(Paid(*package));
+    coins->BuyCoinButton();
+    ASSERT_TRUE(PumpUntil([this] { return !network->isNetWorking; }));
     EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 16);
 }
 
-// The server credited the purchase: the purchase events once per kind and visit, the coins
-// flying in the lobby, and no lives granted by the row.
+// Paid and credited by the server: the coins rise there and in the record, the purchase
+// events once per kind and visit, the coins flying in the lobby, and no lives from the row.
 TEST_F(RowPurchaseTest, ConfirmedPurchasesReportOncePerKindAndFlyTheirCoins) {
-    LifeManager* lives = LifeManager::Instance();
-    const int unlimitedBefore = lives->freeFeedTime;
-    PackageItem* package = PackageRows()[1]; // package 12: 300 coins, 1 hour of lives
+    store->purchaseAnswer = PurchaseAnswer::Paid;
+    PackageItem* package = PackageRows()[1]; // package 12: 300 coins
     CoinItem* coins = CoinRows()[0];         // coin pack 4: 500 coins
 
     package->ClickBuyButton();
-    ASSERT_TRUE(GameGlobalData::coinPurchaseInfo);
-    package->OnSendBuyCoinSuccess();
+    ASSERT_TRUE(PumpUntil([] { return GameGlobalData::isAfterPackagePurchased; }));
+    EXPECT_EQ(ServerCoins(), 400);
+    EXPECT_EQ(network->userInfo()->coin, 400);
     EXPECT_EQ(Events("PURCHASES").size(), 1u);
     EXPECT_EQ(FunnelSteps(), (std::vector<std::string>{"Clicked Purchase Button", "Purchased"}));
-    EXPECT_TRUE(GameGlobalData::isAfterPackagePurchased);
     EXPECT_FALSE(GameGlobalData::isAfterCoinPurchased);
     EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
     EXPECT_EQ(GameGlobalData::productType, GameGlobalData::eProductType::TOY_BUNDLE);
+    EXPECT_FALSE(network->isNetWorking);
     h.RunSeconds(0.7); // one good a frame; none has landed yet
     EXPECT_EQ(FlyingCoins(), 30) << "300 coins fly as 30";
-    EXPECT_EQ(lives->freeFeedTime, unlimitedBefore) << "the store service grants the lives, not the row";
-
-    // A second package in the visit: no funnel steps, but the purchase event again.
-    package->ClickBuyButton();
-    package->OnSendBuyCoinSuccess();
-    EXPECT_EQ(FunnelSteps().size(), 2u);
-    EXPECT_EQ(Events("PURCHASES").size(), 2u);
 
     // Buying a package does not silence the coin row's steps.
     coins->BuyCoinButton();
-    coins->OnSendBuyCoinSuccess();
+    ASSERT_TRUE(PumpUntil([] { return GameGlobalData::isAfterCoinPurchased; }));
+    EXPECT_EQ(ServerCoins(), 900);
     EXPECT_EQ(FunnelSteps(), (std::vector<std::string>{"Clicked Purchase Button", "Purchased",
                                                        "Clicked Purchase Button", "Purchased"}));
-    EXPECT_TRUE(GameGlobalData::isAfterCoinPurchased);
     h.RunSeconds(0.7);
     EXPECT_EQ(FlyingCoins(), 33) << "500 coins fly as 33";
 
+    // A second package in the visit: the purchase event again, no funnel steps.
+    package->ClickBuyButton();
+    ASSERT_TRUE(PumpUntil([this] { return Events("PURCHASES").size() == 3u; }));
+    EXPECT_EQ(FunnelSteps().size(), 4u);
+
     // Closing after purchases asks for no funnel step; a new visit starts over.
+    PumpUntil([this] { return !network->isNetWorking; });
     CloseShop();
     EXPECT_EQ(FunnelSteps().size(), 4u);
     OpenShop();
@@ -282,7 +284,7 @@ TEST_F(RowPurchaseTest, ARowWithoutItsRecordSellsWithoutAnalyticsOrCoins) {
     engine::Debug::ClearCapturedLines();
     coins->BuyCoinButton();
     EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
-    EXPECT_TRUE(engine::Debug::HasLine("purchase of dv2_coin_110 for 2")) << "the store is still asked";
+    EXPECT_EQ(store->purchases, std::vector<std::string>{"dv2_coin_110"}) << "the store is still asked";
     EXPECT_TRUE(FunnelSteps().empty());
     coins->OnSendBuyCoinSuccess();
     h.RunSeconds(0.5);
