@@ -53,10 +53,10 @@ void CoinItem::RegisterTemplate() {
         engine::GameObject* coin = PopupLayout::Place(root, "CoinIcon", {-180.f, 0.f}, {64.f, 64.f});
         coin->AddComponent<engine::Image>()->sprite = "icon_coin";
         row->CoinCountText = PopupLayout::AddText(root, "CoinCountText", "", {-50.f, 0.f}, {180.f, 56.f}, 34);
-        engine::Button* buy = PopupLayout::AddButton(root, "BuyButton", "btn_buy", {130.f, 0.f}, {180.f, 70.f},
-                                                     *row, &CoinItem::BuyCoinButton);
-        row->ItemPriceText = PopupLayout::AddText(*buy->gameObject(), "ItemPriceText", "", {0.f, 0.f},
-                                                  {170.f, 60.f}, 28);
+        engine::Button* buy = PopupLayout::AddButton(root, "BuyButton", "btn_buy", {130.f, 0.f}, {180.f, 70.f}, *row,
+                                                     &CoinItem::BuyCoinButton);
+        row->ItemPriceText =
+            PopupLayout::AddText(*buy->gameObject(), "ItemPriceText", "", {0.f, 0.f}, {170.f, 60.f}, 28);
         row->effectStartPos = buy->gameObject();
     });
 }

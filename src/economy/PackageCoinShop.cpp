@@ -23,6 +23,7 @@
 #include "engine/UIControls.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
+#include "session/IngameStateManager.h"
 #include "social/FacebookManager.h"
 
 namespace {
@@ -78,9 +79,7 @@ void FillSpriteTables() {
 }
 
 void ShowLevelCoinCounter(bool show) {
-    // wired at merge: IngameStateManager::ShowCoinUI(show, true)
-    engine::Debug::Log(std::string("[Shop] the level's coin counter ") + (show ? "shows" : "hides") +
-                       " with the item shop's interface");
+    if (IngameStateManager* state = IngameStateManager::Instance()) state->ShowCoinUI(show, show);
 }
 
 } // namespace
@@ -89,7 +88,7 @@ void PackageCoinShop::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<PackageCoinShop>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {600.f, 1240.f});
     engine::GameObject& body = *frame.MainBG;
-    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Coin_Shop", {0.f, 585.f}, {420.f, 60.f}, 40);
+    // No title: the lobby's coin bar stands above the shop's top edge while it is open.
     engine::GameObject* viewport = PopupLayout::Place(body, "Viewport", {0.f, -20.f}, {520.f, 1180.f});
     viewport->AddComponent<engine::RectMask2D>();
     viewport->AddComponent<engine::Image>()->sprite = "coinshop_viewport";
@@ -102,8 +101,8 @@ void PackageCoinShop::BuildTemplate(engine::GameObject& root) {
     auto* scroll = viewport->AddComponent<engine::ScrollRect>();
     scroll->content = content;
     scroll->horizontal = false;
-    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {260.f, 580.f},
-                                                      {80.f, 80.f}, *popup, &PackageCoinShop::Close)
+    frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {260.f, 580.f}, {80.f, 80.f},
+                                                      *popup, &PackageCoinShop::Close)
                                    ->gameObject();
 }
 

@@ -23,12 +23,12 @@ public:
     static constexpr std::string_view kMoreButtonTemplate = "CoinShopMoreButton";
     static constexpr std::string_view kEffectPool = "PoolManager_Goods";
 
-    engine::Ref<engine::GameObject> Content;   // the scroll content holding the rows
+    engine::Ref<engine::GameObject> Content; // the scroll content holding the rows
     // Analytics parameters of the next open and close events, from whoever opens the shop.
     platform::EventParameters appEventPayload;
-    bool isShowAll = false;                 // the next opening goes straight to the full view
-    bool isAbleClickMorebutton = false;     // the full view came from the More button this visit
-    std::function<void()> OnCloseHandler;   // run after closing, or handed to popup 63
+    bool isShowAll = false;               // the next opening goes straight to the full view
+    bool isAbleClickMorebutton = false;   // the full view came from the More button this visit
+    std::function<void()> OnCloseHandler; // run after closing, or handed to popup 63
     // Heights of the package effects.
     std::array<float, 5> fxY = {113.1f, 120.0f, 107.6f, 107.6f, 105.3f};
 
@@ -58,5 +58,5 @@ private:
                                       float effectY, int tagIdx, int listPosition);
     engine::GameObject* AddCoinRow(const CoinList_Json& record, engine::Vector2 position, int listPosition);
 
-    std::vector<engine::Ref<engine::GameObject>> effects_;   // the package effects, back to their pool
+    std::vector<engine::Ref<engine::GameObject>> effects_; // the package effects, back to their pool
 };

@@ -71,8 +71,8 @@ std::optional<int> PackageItem::RecordPrice(int id) const {
 
 std::optional<GameGlobalData::eProductType> PackageItem::ProductType() const {
     if (!IsShopId(coinID)) return std::nullopt;
-    return static_cast<GameGlobalData::eProductType>(
-        static_cast<int>(GameGlobalData::eProductType::TOY_BUNDLE) + coinID - kFirstPid);
+    return static_cast<GameGlobalData::eProductType>(static_cast<int>(GameGlobalData::eProductType::TOY_BUNDLE) +
+                                                     coinID - kFirstPid);
 }
 
 bool PackageItem::SetItem(const PackageList_Json& record, int tagIdx, int positionList) {
@@ -100,9 +100,8 @@ bool PackageItem::SetItem(const PackageList_Json& record, int tagIdx, int positi
 
     const int ids[kSlotCount] = {record.bundle_1_id, record.bundle_2_id, record.bundle_3_id, record.bundle_4_id,
                                  record.bundle_5_id, record.bundle_6_id, record.bundle_7_id, record.bundle_8_id};
-    const int counts[kSlotCount] = {record.bundle_1_cnt, record.bundle_2_cnt, record.bundle_3_cnt,
-                                    record.bundle_4_cnt, record.bundle_5_cnt, record.bundle_6_cnt,
-                                    record.bundle_7_cnt, record.bundle_8_cnt};
+    const int counts[kSlotCount] = {record.bundle_1_cnt, record.bundle_2_cnt, record.bundle_3_cnt, record.bundle_4_cnt,
+                                    record.bundle_5_cnt, record.bundle_6_cnt, record.bundle_7_cnt, record.bundle_8_cnt};
     isGetInfiniteLife = ids[0] == 10;
     infiniteLifeTime = isGetInfiniteLife ? counts[0] : 0;
     ImageManager* images = ImageManager::Instance();
@@ -137,7 +136,7 @@ void PackageItem::RegisterTemplate() {
         row->MostPopularObject = PopupLayout::Place(root, "MostPopularObject", {0.f, 0.f}, {0.f, 0.f});
         for (int k = 0; k < kSlotCount; ++k) {
             const std::size_t at = static_cast<std::size_t>(k);
-            const float x = -20.f + 80.f * static_cast<float>(k % 4);
+            const float x = -55.f + 78.f * static_cast<float>(k % 4);
             const float y = 50.f - 90.f * static_cast<float>(k / 4);
             engine::GameObject* slot =
                 PopupLayout::Place(root, "ItemObject" + std::to_string(k + 1), {x, y}, {76.f, 86.f});
@@ -146,10 +145,10 @@ void PackageItem::RegisterTemplate() {
             row->ItemImage[at] = icon->AddComponent<engine::Image>();
             row->ItemText[at] = PopupLayout::AddText(*slot, "ItemText", "", {0.f, -32.f}, {76.f, 28.f}, 22);
         }
-        engine::Button* buy = PopupLayout::AddButton(root, "BuyButton", "btn_buy", {120.f, -120.f}, {200.f, 64.f},
-                                                     *row, &PackageItem::ClickBuyButton);
-        row->ItemPriceText = PopupLayout::AddText(*buy->gameObject(), "ItemPriceText", "", {0.f, 0.f},
-                                                  {190.f, 56.f}, 28);
+        engine::Button* buy = PopupLayout::AddButton(root, "BuyButton", "btn_buy", {120.f, -120.f}, {200.f, 64.f}, *row,
+                                                     &PackageItem::ClickBuyButton);
+        row->ItemPriceText =
+            PopupLayout::AddText(*buy->gameObject(), "ItemPriceText", "", {0.f, 0.f}, {190.f, 56.f}, 28);
         row->effectStartPos = buy->gameObject();
     });
 }

@@ -30,7 +30,7 @@ public:
     std::array<std::string, 5> bundleIdStr = {"dv2_toy_bundle_pack", "dv2_super_bundle_pack", "dv2_mega_bundle_pack",
                                               "dv2_giant_bundle_pack", "dv2_legendary_bundle_pack"};
     bool isGetInfiniteLife = false;
-    int infiniteLifeTime = 0;   // seconds
+    int infiniteLifeTime = 0; // seconds
 
     static void RegisterTemplate();
 

@@ -6,6 +6,7 @@
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
 #include "economy/GoodsEarnManager.h"
+#include "economy/StoreService.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
@@ -40,9 +41,8 @@ void ShopRow::SetProductAnalytics() const {
 
 void ShopRow::ShowPriceText() {
     // Whatever the store gives, "" for a product it does not know.
-    // wired at merge: StoreService::GetPriceText(coinProductID)
-    engine::Debug::Log("[Shop] the price of " + coinProductID + " comes with the store service");
-    if (engine::Text* price = ItemPriceText.get()) price->text.clear();
+    const StoreService* store = StoreService::Instance();
+    if (engine::Text* price = ItemPriceText.get()) price->text = store ? store->GetPriceText(coinProductID) : "";
 }
 
 bool ShopRow::BoughtThisVisit() const {
@@ -68,15 +68,28 @@ void ShopRow::BuyButton() {
     GameGlobalData::productID = coinProductID;
     SetPurchaseCoinInfo(coinID, false);
     ShowWait(true);
-    // wired at merge: FacebookManager::SendAppEventPurchaseStep(IAP_PURCHASE_STEP::UI_CLICK, -1, "")
-    engine::Debug::Log("[Shop] purchase step 0 comes with the store service");
-    if (!BoughtThisVisit())
-        if (FacebookManager* facebook = FacebookManager::Instance()) facebook->SendAppEventPurchaseFunnel(2, false);
-    // wired at merge: StoreService::BuyProduct(coinProductID, coinID, this, OnCoinIAPSuccessed, OnCoinIAPFailed)
-    engine::Debug::Log("[Shop] the purchase of " + coinProductID + " starts with the store service");
+    if (FacebookManager* facebook = FacebookManager::Instance()) {
+        facebook->SendAppEventPurchaseStep(IAP_PURCHASE_STEP::UI_CLICK, -1, "");
+        if (!BoughtThisVisit()) facebook->SendAppEventPurchaseFunnel(2, false);
+    }
+    StoreService* store = StoreService::Instance();
+    if (!store) {
+        engine::Debug::LogError("[Shop] no store service for " + coinProductID);
+        ShowWait(false);
+        return;
+    }
+    const engine::Ref<ShopRow> self(this);
+    store->BuyProduct(
+        coinProductID, coinID, this,
+        [self](const StorePurchase& purchase) {
+            if (ShopRow* live = self.get()) live->OnCoinIAPSuccessed(purchase);
+        },
+        [self](const std::string& reason) {
+            if (ShopRow* live = self.get()) live->OnCoinIAPFailed(reason);
+        });
 }
 
-void ShopRow::OnCoinIAPSuccessed(const StorePurchase& /*result*/) {
+void ShopRow::OnCoinIAPSuccessed(const StorePurchase& result) {
     SetProductAnalytics();
     if (LocalDataManager* local = LocalDataManager::Instance(); local && local->GetCID() < coinID)
         local->SetCID(coinID);
@@ -84,15 +97,24 @@ void ShopRow::OnCoinIAPSuccessed(const StorePurchase& /*result*/) {
         GameGlobalData::coinPurchaseInfo->purchaseStep = std::string(GameConstant::PURCHASE_COIN_STORE_SUCCESS);
     GameGlobalData::positionList = listIndex;
     // The network wait stays up until the server has answered.
-    // wired at merge: StoreService::FinishPurchase(result, this, OnSendBuyCoinSuccess, OnSendBuyCoinFail)
-    engine::Debug::Log("[Shop] finishing " + coinProductID + " comes with the store service");
+    StoreService* store = StoreService::Instance();
+    if (!store) return;
+    const engine::Ref<ShopRow> self(this);
+    store->FinishPurchase(
+        result, this,
+        [self] {
+            if (ShopRow* live = self.get()) live->OnSendBuyCoinSuccess();
+        },
+        [self] {
+            if (ShopRow* live = self.get()) live->OnSendBuyCoinFail();
+        });
 }
 
 void ShopRow::OnCoinIAPFailed(const std::string& result) {
     ShowWait(false);
     if (FacebookManager* facebook = FacebookManager::Instance()) facebook->SendAppEventIAPFail(result);
-    // wired at merge: StoreService::ShowPurchaseFailPopup(StoreFailForm::Store)
-    engine::Debug::Log("[Shop] the store refused " + coinProductID + ": " + result);
+    engine::Debug::Log("[Shop] the store did not sell " + coinProductID + ": " + result);
+    if (StoreService* store = StoreService::Instance()) store->ShowPurchaseFailPopup(StoreFailForm::Store);
 }
 
 void ShopRow::OnSendBuyCoinSuccess() {
@@ -139,6 +161,6 @@ void ShopRow::SendCoinPurchaseFailEvent() {
 void ShopRow::OnSendBuyCoinFail() {
     ShowWait(false);
     SendCoinPurchaseFailEvent();
-    // wired at merge: StoreService::ShowPurchaseFailPopup(StoreFailForm::Finishing)
-    engine::Debug::Log("[Shop] the server did not finish " + coinProductID);
+    engine::Debug::Log("[Shop] the server did not credit " + coinProductID);
+    if (StoreService* store = StoreService::Instance()) store->ShowPurchaseFailPopup(StoreFailForm::Finishing);
 }

@@ -23,10 +23,10 @@ class ShopRow : public engine::Component {
 public:
     engine::Ref<engine::Text> CoinCountText;
     engine::Ref<engine::Text> ItemPriceText;
-    engine::Ref<engine::GameObject> effectStartPos;   // where the flying coins start
-    std::string coinProductID;                        // this row's store product
-    int coinID = 0;                                   // pid or cid
-    int listIndex = 0;                                // 1-based place in the shop's list
+    engine::Ref<engine::GameObject> effectStartPos; // where the flying coins start
+    std::string coinProductID;                      // this row's store product
+    int coinID = 0;                                 // pid or cid
+    int listIndex = 0;                              // 1-based place in the shop's list
 
     // The buy button: snapshot, wait display, purchase step and funnel, then the store.
     void BuyButton();

@@ -19,11 +19,11 @@ using namespace coinshop_tests;
 
 struct ExpectedRow {
     bool package;
-    int id;                    // pid or cid
-    engine::Vector2 position;  // anchored, in the content
+    int id;                   // pid or cid
+    engine::Vector2 position; // anchored, in the content
     int listIndex;
-    std::string tagSprite;     // "" : no tag (packages only)
-    int effectN;               // packages only
+    std::string tagSprite; // "" : no tag (packages only)
+    int effectN;           // packages only
     float effectY;
 };
 
@@ -147,7 +147,7 @@ TEST_F(PackageCoinShopTest, MoreRebuildsAsTheFullViewAndCountsTheClick) {
     EXPECT_FALSE(GameGlobalData::isShowAllPackageItem);
     ExpectView(kFullView);
     h.StepFrame();
-    ExpectView(kFullView);   // the tier rows are gone at the frame's end, not only switched off
+    ExpectView(kFullView); // the tier rows are gone at the frame's end, not only switched off
     EXPECT_EQ(Shop()->Content->children().size(), kFullView.rows.size());
 
     // The next visit starts over.
@@ -162,8 +162,8 @@ TEST_F(PackageCoinShopTest, MoreRebuildsAsTheFullViewAndCountsTheClick) {
 // warning, the others keep their places.
 TEST_F(PackageCoinShopTest, ShortListsLeaveTheirRowsOutWithAWarning) {
     ShopList& shop = Data().shopInfo;
-    shop.shopPackageList.erase(shop.shopPackageList.begin() + 1);   // one package only
-    shop.shopPackageList[0].pid = 1;                                // and it is the starter pack
+    shop.shopPackageList.erase(shop.shopPackageList.begin() + 1); // one package only
+    shop.shopPackageList[0].pid = 1;                              // and it is the starter pack
     shop.shopCoinList.resize(2);
     std::erase_if(Data().packageList, [](const PackageList_Json& p) { return p.pid == 15; });
     std::erase_if(Data().coinList, [](const CoinList_Json& c) { return c.cid == 3; });
@@ -240,7 +240,7 @@ protected:
         PackageCoinShopTest::SetUp();
         sdk->answerAtOnce = true;
         UserInfo_Jons& user = Data().userInfo;
-        user.reg_since_ago = 10;   // above AD_For_Coin_SinceAgo (5); level 40 above 31
+        user.reg_since_ago = 10; // above AD_For_Coin_SinceAgo (5); level 40 above 31
         Data().ad_coin_available_cnt = 3;
         AdManager::Instance()->InitAdMediation();
         ASSERT_TRUE(PumpUntil([] { return AdManager::Instance()->IsAdLoaded(); }));
@@ -261,7 +261,8 @@ TEST_F(CoinShopCloseTest, TheFreeCoinOfferFollowsWhenAvailableAndTakesTheCloseAc
         {"no coin ads left", [](UserGameDataContainer& d) { d.ad_coin_available_cnt = 0; }, false},
         {"too new", [](UserGameDataContainer& d) { d.userInfo.reg_since_ago = 5; }, false},
         {"too early in the game", [](UserGameDataContainer& d) { d.userInfo.game_level = 31; }, false},
-        {"the coin ad wait runs", [](UserGameDataContainer&) { LifeManager::Instance()->isCoinADWaiting = true; }, false},
+        {"the coin ad wait runs", [](UserGameDataContainer&) { LifeManager::Instance()->isCoinADWaiting = true; },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

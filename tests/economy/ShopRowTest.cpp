@@ -8,7 +8,13 @@
 #include "core/GameUtils.h"
 #include "core/ui/ImageManager.h"
 #include "economy/CoinShopFixture.h"
+#include "economy/GoodsEarnManager.h"
+#include "economy/LifeManager.h"
+#include "economy/StoreService.h"
 #include "engine/Templates.h"
+#include "support/ScriptedInAppStore.h"
+#include "lobby/Lobby.h"
+#include "lobby/LobbyScene.h"
 
 namespace {
 
@@ -43,8 +49,8 @@ TEST_F(ShopRowTest, APackageRowShowsItsRecord) {
 
     PackageItem* row = MakeRow<PackageItem>();
     ASSERT_NE(row, nullptr);
-    PackageList_Json record = Package(14);   // 6 hours, then 2, 3, 6, 7, 8
-    record.bundle_2_id = 0;                  // a gap: slot 2 hidden, the slots after it shown
+    PackageList_Json record = Package(14); // 6 hours, then 2, 3, 6, 7, 8
+    record.bundle_2_id = 0;                // a gap: slot 2 hidden, the slots after it shown
     ASSERT_TRUE(row->SetItem(record, 1, 3));
     EXPECT_EQ(row->listIndex, 3);
     EXPECT_EQ(row->coinID, 14);
@@ -56,8 +62,8 @@ TEST_F(ShopRowTest, APackageRowShowsItsRecord) {
     EXPECT_TRUE(row->isGetInfiniteLife);
     EXPECT_EQ(row->infiniteLifeTime, 21600);
 
-    const std::vector<std::pair<bool, std::string>> slots = {
-        {true, "6hr"}, {false, ""}, {true, "x2"}, {true, "x3"}, {true, "x3"}, {true, "x3"}, {false, ""}, {false, ""}};
+    const std::vector<std::pair<bool, std::string>> slots = {{true, "6hr"}, {false, ""},  {true, "x2"}, {true, "x3"},
+                                                             {true, "x3"},  {true, "x3"}, {false, ""},  {false, ""}};
     const std::vector<std::string> icons = {"icon10", "", "icon2", "icon5", "icon6", "icon7"};
     for (std::size_t k = 0; k < slots.size(); ++k) {
         SCOPED_TRACE("slot " + std::to_string(k + 1));
@@ -96,8 +102,8 @@ TEST_F(ShopRowTest, TablesOfTitlesIconsAndSlotTexts) {
     EXPECT_EQ(PackageItem::TitleKey(12), "Popup_Title_Toy_Bundle");
     EXPECT_EQ(PackageItem::TitleKey(16), "Popup_Title_Legendary_Bundle");
     EXPECT_EQ(PackageItem::TitleKey(1), "");
-    const std::vector<std::pair<int, int>> icons = {{1, 0}, {9, 8}, {10, 10}, {11, 10}, {12, -1},
-                                                    {13, 12}, {14, -1}, {15, 11}, {0, -1}, {99, -1}};
+    const std::vector<std::pair<int, int>> icons = {{1, 0},   {9, 8},   {10, 10}, {11, 10}, {12, -1},
+                                                    {13, 12}, {14, -1}, {15, 11}, {0, -1},  {99, -1}};
     for (const auto& [content, index] : icons) EXPECT_EQ(PackageItem::ContentIconIndex(content), index) << content;
     EXPECT_EQ(PackageItem::SlotText(1, 10, 7200), "2hr");
     EXPECT_EQ(PackageItem::SlotText(1, 10, 5399), "1hr") << "whole hours, the rest dropped";
@@ -156,9 +162,147 @@ TEST_F(ShopRowTest, TheSnapshotCarriesTheRecordsCoinsAndDollarPrice) {
 }
 
 TEST_F(ShopRowTest, CoinSpritesOfACompletedPurchase) {
-    const std::vector<std::pair<int, int>> cases = {{0, 1}, {10, 1},   {11, 1},  {60, 6},
+    const std::vector<std::pair<int, int>> cases = {{0, 1},    {10, 1},   {11, 1},    {60, 6},
                                                     {499, 49}, {500, 33}, {2200, 146}};
     for (const auto& [coin, sprites] : cases) EXPECT_EQ(ShopRow::EarnCoinSpriteCount(coin), sprites) << coin;
+}
+
+// A row's purchase from its buy button to the server's answer, in the real lobby with the shop
+// open, on the scripted store and the game-server double.
+class RowPurchaseTest : public ShopRowTest {
+protected:
+    using PurchaseAnswer = testing_support::ScriptedInAppStore::PurchaseAnswer;
+    void SetUp() override {
+        ShopRowTest::SetUp();
+        store->SetReady(true);
+        store->purchaseAnswer = PurchaseAnswer::Never;
+        GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+        h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
+        ASSERT_NE(Lobby::Existing(), nullptr);
+        OpenShop();
+        ASSERT_EQ(PackageRows().size(), 2u);
+        ASSERT_EQ(CoinRows().size(), 3u);
+        social->events.clear();
+    }
+    std::vector<std::string> Steps() const {
+        std::vector<std::string> steps;
+        for (const auto* event : Events("PURCHASE_STEP_M"))
+            if (const platform::EventValue* step = event->parameters.Find("STEP"))
+                steps.push_back(platform::EventValueText(*step));
+        return steps;
+    }
+    int FlyingCoins() const { return static_cast<int>(GoodsEarnManager::Instance()->listSpawnedGoods.size()); }
+    int ServerCoins() const { return server.AccountOf(id)->coin; }
+
+    testing_support::ScopedInAppStore store;
+};
+
+TEST_F(RowPurchaseTest, AStoreFailureKeepsTheSnapshotAndShowsTheStoreForm) {
+    store->purchaseAnswer = PurchaseAnswer::Failed;
+    PackageItem* row = PackageRows()[0]; // package 14, first in the tier view
+    row->ClickBuyButton();
+    EXPECT_EQ(GameGlobalData::productID, "dv2_mega_bundle_pack");
+    ASSERT_TRUE(PumpUntil([this] { return !Events("IAP_FAILED_M").empty(); }));
+    EXPECT_EQ(Steps().front(), "0: BUY_BUTTON CLICK");
+    EXPECT_EQ(FunnelSteps(), std::vector<std::string>{"Clicked Purchase Button"});
+    EXPECT_EQ(platform::EventValueText(*Events("IAP_FAILED_M")[0]->parameters.Find("reason")), store->failReason);
+    EXPECT_FALSE(network->isNetWorking) << "the wait is down after the store's answer";
+    ASSERT_TRUE(GameGlobalData::coinPurchaseInfo) << "kept until the next buy button";
+    EXPECT_EQ(GameGlobalData::coinPurchaseInfo->purchaseStep, "User click");
+    EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 0) << "nothing was sold";
+    EXPECT_EQ(ServerCoins(), 100);
+}
+
+TEST_F(RowPurchaseTest, PaidAndRefusedDropsTheSnapshotAndRaisesCID) {
+    store->purchaseAnswer = PurchaseAnswer::Paid;
+    server.AnswerUnsuccessful("store_purchase");
+    CoinItem* coins = CoinRows()[2]; // coin pack 1, list position 5
+    coins->BuyCoinButton();
+    ASSERT_TRUE(PumpUntil([] { return !GameGlobalData::coinPurchaseInfo; }));
+    ASSERT_TRUE(PumpUntil([this] { return !network->isNetWorking; }));
+    EXPECT_EQ(GameGlobalData::positionList, 5);
+    EXPECT_EQ(GameGlobalData::productType, GameGlobalData::eProductType::COIN_PACK);
+    EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 1);
+    EXPECT_TRUE(Events("PURCHASES").empty());
+    EXPECT_FALSE(GameGlobalData::isAfterCoinPurchased);
+    EXPECT_EQ(ServerCoins(), 100);
+
+    // "CID" never goes down.
+    LocalDataManager::Instance()->SetCID(16);
+    coins->BuyCoinButton();
+    ASSERT_TRUE(PumpUntil([this] { return !network->isNetWorking; }));
+    EXPECT_EQ(LocalDataManager::Instance()->GetCID(), 16);
+}
+
+// Paid and credited by the server: the coins rise there and in the record, the purchase
+// events once per kind and visit, the coins flying in the lobby, and no lives from the row.
+TEST_F(RowPurchaseTest, ConfirmedPurchasesReportOncePerKindAndFlyTheirCoins) {
+    store->purchaseAnswer = PurchaseAnswer::Paid;
+    PackageItem* package = PackageRows()[1]; // package 12: 300 coins
+    CoinItem* coins = CoinRows()[0];         // coin pack 4: 500 coins
+
+    package->ClickBuyButton();
+    ASSERT_TRUE(PumpUntil([] { return GameGlobalData::isAfterPackagePurchased; }));
+    EXPECT_EQ(ServerCoins(), 400);
+    EXPECT_EQ(network->userInfo()->coin, 400);
+    EXPECT_EQ(Events("PURCHASES").size(), 1u);
+    EXPECT_EQ(FunnelSteps(), (std::vector<std::string>{"Clicked Purchase Button", "Purchased"}));
+    EXPECT_FALSE(GameGlobalData::isAfterCoinPurchased);
+    EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
+    EXPECT_EQ(GameGlobalData::productType, GameGlobalData::eProductType::TOY_BUNDLE);
+    EXPECT_FALSE(network->isNetWorking);
+    h.RunSeconds(0.7); // one good a frame; none has landed yet
+    EXPECT_EQ(FlyingCoins(), 30) << "300 coins fly as 30";
+
+    // Buying a package does not silence the coin row's steps.
+    coins->BuyCoinButton();
+    ASSERT_TRUE(PumpUntil([] { return GameGlobalData::isAfterCoinPurchased; }));
+    EXPECT_EQ(ServerCoins(), 900);
+    EXPECT_EQ(FunnelSteps(), (std::vector<std::string>{"Clicked Purchase Button", "Purchased",
+                                                       "Clicked Purchase Button", "Purchased"}));
+    h.RunSeconds(0.7);
+    EXPECT_EQ(FlyingCoins(), 33) << "500 coins fly as 33";
+
+    // A second package in the visit: the purchase event again, no funnel steps.
+    package->ClickBuyButton();
+    ASSERT_TRUE(PumpUntil([this] { return Events("PURCHASES").size() == 3u; }));
+    EXPECT_EQ(FunnelSteps().size(), 4u);
+
+    // Closing after purchases asks for no funnel step; a new visit starts over.
+    PumpUntil([this] { return !network->isNetWorking; });
+    CloseShop();
+    EXPECT_EQ(FunnelSteps().size(), 4u);
+    OpenShop();
+    EXPECT_FALSE(GameGlobalData::isAfterCoinPurchased);
+    EXPECT_FALSE(GameGlobalData::isAfterPackagePurchased);
+}
+
+// A row whose id has no record still sells, but with no snapshot, no coins flying.
+TEST_F(RowPurchaseTest, ARowWithoutItsRecordSellsWithoutAnalyticsOrCoins) {
+    CoinItem* coins = CoinRows()[1]; // coin pack 2
+    std::erase_if(Data().coinList, [](const CoinList_Json& c) { return c.cid == 2; });
+    engine::Debug::ClearCapturedLines();
+    coins->BuyCoinButton();
+    EXPECT_FALSE(GameGlobalData::coinPurchaseInfo);
+    EXPECT_EQ(store->purchases, std::vector<std::string>{"dv2_coin_110"}) << "the store is still asked";
+    EXPECT_TRUE(FunnelSteps().empty());
+    coins->OnSendBuyCoinSuccess();
+    h.RunSeconds(0.5);
+    EXPECT_EQ(FlyingCoins(), 0);
+    EXPECT_TRUE(Events("PURCHASES").empty());
+}
+
+// In a level a confirmed purchase flies no coins.
+TEST_F(ShopRowTest, InALevelNoCoinsFly) {
+    LoadPopupScene(GameGlobalData::INGAME_SCENE);
+    OpenShop();
+    ASSERT_FALSE(CoinRows().empty());
+    CoinItem* coins = CoinRows()[0];
+    coins->BuyCoinButton();
+    coins->OnSendBuyCoinSuccess();
+    h.RunSeconds(0.5);
+    EXPECT_TRUE(GoodsEarnManager::Instance()->listSpawnedGoods.empty());
+    EXPECT_EQ(Events("PURCHASES").size(), 1u);
 }
 
 } // namespace
