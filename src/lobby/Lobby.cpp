@@ -25,6 +25,7 @@
 #include "economy/AdManager.h"
 #include "economy/LifeManager.h"
 #include "economy/StarterPackPopup.h"
+#include "economy/StartItemAdvice.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -34,6 +35,7 @@
 #include "engine/UIControls.h"
 #include "events/CrossPromotionManager.h"
 #include "events/EventSaleManager.h"
+#include "events/UIEventSaleBtn.h"
 #include "events/MetaContentsManager.h"
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
@@ -220,7 +222,7 @@ void Lobby::StartScene() {
         if (G::isCheat)
             if (NetworkManager* network = Net()) SetText(devLabelText, "Dev Version : " + network->mapVersionStr);
     } else if (G::isRealServerCheat) {
-        SetActive(cheatPanel, true);
+        SetActive(CheatGameObj, true);
     }
     // 26.
     SetActive(LoadingBlocker, false);
@@ -541,12 +543,9 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     if (D::IsDisplayed() || D::IsContain(D::POPUP_LEVELINFO)) return;
 
     if (!moveOnNextLevel) {
-        const LifeManager* lives = LifeManager::Instance();
-        const int life = lives ? lives->life : 0;
         D::Add(D::POPUP_LEVELINFO);
-        if (G::NowPlayLevel >= G::start_item_use_level && G::recommed_retry_count >= G::start_item_use_buy_count &&
-            life == 1)
-            D::Add(D::POPUP_ITEMRECOMMEND);
+        // Queued last, so the advice shows before the pre-level popup.
+        if (StartItemAdvice::IsDue()) D::Add(D::POPUP_ITEMRECOMMEND);
         return;
     }
 
@@ -635,7 +634,7 @@ void Lobby::CheckEventSale() {
     // EventSaleManager::IsEventOn lands with "Events and offers": until then the sale is off.
     const bool on = false;
     engine::Debug::Log(engine::Format("EventSaleManager.Instance.IsEventOn {0}", on));
-    SetActive(UIEventSaleBtn, on);
+    if (::UIEventSaleBtn* button = uiSaleBtn.get()) button->SetActive(on);
 }
 
 void Lobby::CheckWelcomebackEvent() {

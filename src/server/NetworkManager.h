@@ -101,6 +101,12 @@ public:
     bool showLeagueIcon = false;
     bool fbLogoutFlag = false;
     int myMaxLeagueType = 0;
+    // The league commands ("league_check" in its login and refresh forms, "league_check_reward",
+    // "league_rank"); the lobby and the map walk decide when they go.
+    void CheckLeagueJoinableLogin();
+    void LeagueAvailableCheck();
+    void CheckLeagueReward();
+    void RequestLeagueRank();
     int popupLocation = 0;
     int prevCoin = 0;
 

@@ -1092,6 +1092,39 @@ void FacebookManager::FanPageAppEvent(std::string_view step) {
     SendAppEvent("LIKE_BUTTON_CLICK_M", 0.0f, parameters);
 }
 
+namespace {
+
+// The keys the lobby's icon taps share.
+void SendIconClick(FacebookManager& social, std::string_view eventName) {
+    EventParameters parameters;
+    for (ParamType type : {ParamType::PLAYER_UID, ParamType::PLAYER_VIP_TIER, ParamType::PLAYER_LOGGED_IN_AS,
+                           ParamType::PLATFORM, ParamType::PLAYER_WHICH_LEAGUE, ParamType::PLAYER_LEVEL_HIGHEST_PLAYABLE,
+                           ParamType::PLAYER_STAGE_HIGHEST_PLAYABLE, ParamType::PLAYER_DAYS_SINCE_INSTALL})
+        AppEventParameters::SetParam(parameters, type);
+    social.SendAppEvent(eventName, 0.0f, parameters);
+}
+
+} // namespace
+
+void FacebookManager::SendAppEventLeagueIconClick() { SendIconClick(*this, "LEAGUE_ICON_CLICKED_M"); }
+
+void FacebookManager::SendAppEventQuestIconClick() { SendIconClick(*this, "QUEST_ICON_CLICKED_M"); }
+
+void FacebookManager::SendAppEventGachaPopup(std::string_view step, int value, bool isFree) {
+    NetworkManager* network = NetworkManager::Instance();
+    CostumeInfo info;
+    if (!network || !network->TryToGetCostumeData(info)) return;
+    const UserInfo_Jons* user = network->userInfo();
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
+    parameters.Set("STEP", std::string(step));
+    parameters.Set("DID_PLAYER_EVER_PAY", std::string(user && user->pay_count > 0 ? "YES" : "NO"));
+    parameters.Set("PLAYER_HOW_MANY_CARD", CostumeCardText(info, nullptr));
+    parameters.Set("IS_FREE_GACHA_ON", isFree);
+    SendAppEvent("GACHA_POPUP_M", static_cast<float>(value), parameters);
+}
+
 std::string FacebookManager::CostumeCardText(const CostumeInfo& info, int* complete) {
     std::string text;
     int full = 0;
@@ -1897,6 +1930,23 @@ void FacebookManager::SendAppEventLifeShopTracking(int step) {
                            ParamType::COUNT_FAIL_STREAK})
         AppEventParameters::SetParam(parameters, type);
     SendAppEvent("LIFE_STORE_TRACKING", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventPurchaseStep(IAP_PURCHASE_STEP step, int /*number*/, std::string_view /*text*/) {
+    const char* label = nullptr;
+    switch (step) {
+    case IAP_PURCHASE_STEP::UI_CLICK: label = "0: BUY_BUTTON CLICK"; break;
+    case IAP_PURCHASE_STEP::IAP_REQUEST: label = "1 - 0: IAP_REQUEST"; break;
+    case IAP_PURCHASE_STEP::IAP_SUCCES: label = "1 - 1: IAP_SUCCESS"; break;
+    case IAP_PURCHASE_STEP::IAP_FAIL: label = "1 - 2: IAP_FAILED"; break;
+    default: break;
+    }
+    EventParameters parameters;
+    for (ParamType type : {ParamType::PLAYER_UID, ParamType::PLAYER_VIP_TIER, ParamType::PLATFORM})
+        AppEventParameters::SetParam(parameters, type);
+    if (label) parameters.Set("STEP", std::string(label));
+    parameters.Set("PRODUCT_ID_INTERNAL", GameGlobalData::productID);
+    SendAppEvent("PURCHASE_STEP_M", 0.f, parameters);
 }
 
 void FacebookManager::SendAppEventFirstZeroLife() {

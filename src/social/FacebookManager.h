@@ -113,6 +113,11 @@ public:
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
     // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.
     void FanPageAppEvent(std::string_view step);
+    // "LEAGUE_ICON_CLICKED_M" and "QUEST_ICON_CLICKED_M": the lobby's league and quest icons tapped.
+    void SendAppEventLeagueIconClick();
+    void SendAppEventQuestIconClick();
+    // "GACHA_POPUP_M": a step of the gacha popup; nothing without the costume information.
+    void SendAppEventGachaPopup(std::string_view step, int value, bool isFree);
     // "OFF_HV_UID": once a run, whether the player's server id is known ("OK") or not ("off").
     void SendAppEventOFFHVUID();
     bool isSendOff = false;
@@ -247,6 +252,10 @@ public:
                                          bool isStartPack);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
     void SendAppEventLifeShopTracking(int step);
+    // "PURCHASE_STEP_M": a step of a store purchase (0 the buy button, 1 the store asked, 2 the
+    // store's success, 3 its failure; others send no "STEP"), with GameGlobalData::productID.
+    // `number` and `text` ride along for the callers' sake and are not sent.
+    void SendAppEventPurchaseStep(IAP_PURCHASE_STEP step, int number, std::string_view text);
     // "ZERO_LIFE_IN_LIFETIME_M": a level start found no lives, until the one-time free lives came.
     void SendAppEventFirstZeroLife();
     // "GUEST_SHARE_LOGIN_M": the clear popup of a logged-out player ("0" shown, "2" close, "3" next).

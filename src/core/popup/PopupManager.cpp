@@ -16,6 +16,11 @@
 #include "economy/CoinShopADPopup.h"
 #include "economy/InGameStarterPackPopup.h"
 #include "economy/StarterPackPopup.h"
+#include "economy/ItemRecommedPopups.h"
+#include "economy/LobbyItemShopPopup.h"
+#include "economy/FreeLifePopup.h"
+#include "economy/LifeFullPopup.h"
+#include "economy/LifeShopPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -110,8 +115,8 @@ constexpr PopupRoute kShowRoutes[] = {
     // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
-    {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
     {D::POPUP_RANKING, "RankingPopup", nullptr},
@@ -119,9 +124,9 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Show<LevelClearPopup>},
-    {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
+    {D::POPUP_FULLLIFE, "LifeFullPopup", Show<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
-    {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
+    {D::POPUP_FREELIFE, "FreeLifePopup", Show<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
     {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
@@ -142,7 +147,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -184,8 +189,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
-    {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
     {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
@@ -193,9 +198,9 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Close<LevelClearPopup>},
-    {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
+    {D::POPUP_FULLLIFE, "LifeFullPopup", Close<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
-    {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
+    {D::POPUP_FREELIFE, "FreeLifePopup", Close<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
@@ -210,7 +215,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
     {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -279,12 +284,22 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<LifeShopPopup>(),
+        TemplateOf<InGameLifeShopPopup>(),
+        TemplateOf<FreeLifePopup>(),
+        TemplateOf<InGameFreeLifePopup>(),
+        TemplateOf<LifeFullPopup>(),
+        TemplateOf<InGameLifeFullPopup>(),
         TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
         TemplateOf<StarterPackPopup>(),
         TemplateOf<InGameStarterPackPopup>(),
+        TemplateOf<ItemShopPopup>(),
+        TemplateOf<LobbyItemShopPopup>(),
+        TemplateOf<LobbyItemRecommedPopup>(),
+        TemplateOf<InGameItemRecommedPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
