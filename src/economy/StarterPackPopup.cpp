@@ -16,6 +16,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "core/records/ShopRecords.h"
+#include "economy/StoreService.h"
 #include "economy/InGameStarterPackPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -59,9 +60,12 @@ engine::GameObject* LevelCoinCounter() {
 
 // A store's price text; empty while the store does not know the product.
 std::string PriceText(std::string_view productId) {
-    // wired at merge: StoreService::GetPriceText(productId)
-    engine::Debug::Log(std::string("[STARTERPACK] no store price of ") + std::string(productId) + " yet");
-    return {};
+    const StoreService* store = StoreService::Instance();
+    return store ? store->GetPriceText(productId) : std::string();
+}
+
+void ShowPurchaseFail(StoreFailForm form) {
+    if (StoreService* store = StoreService::Instance()) store->ShowPurchaseFailPopup(form);
 }
 
 // "#.##" of a price in cents.
@@ -124,8 +128,7 @@ void StarterPackOffer<T>::ShowPopup() {
         }
         InitPopup();
         this->BeginShow(POPUP_DEFINE::POPUP_STARTERPACK, PopupBlocker::Scene, &T::TweenComp);
-        // wired at merge: IngameStateManager::ShowCoinUI(true, true)
-        engine::Debug::Log("[STARTERPACK] the coin counter stays at its place");
+        if (IngameStateManager* session = IngameStateManager::Instance()) session->ShowCoinUI(true, true);
         LogAnalytics(AppEventNames::OPEN_STARTERPACK_INGAME, appEventPayload);
     } else {
         InitPopup();
@@ -172,14 +175,29 @@ void StarterPackOffer<T>::BuyButton() {
     pid = kPackageId;
     packageId = std::string(kProductId);
     G::productID = packageId;
-    // wired at merge: FacebookManager::SendAppEventPurchaseStep(UI_CLICK, -1, "")
+    if (FacebookManager* social = FacebookManager::Instance())
+        social->SendAppEventPurchaseStep(IAP_PURCHASE_STEP::UI_CLICK, -1, "");
     // wired at merge: FacebookManager::SendAppEventPurchaseFunnel(2, true) while !isPurchased
-    // wired at merge: StoreService::BuyProduct(kProductId, kPackageId, this, OnIAPSuccessed, OnIAPFailed)
-    engine::Debug::Log("[STARTERPACK] the store purchase waits for the store service");
+    if (!isPurchased) engine::Debug::Log("[STARTERPACK] purchase funnel 2");
+    StoreService* store = StoreService::Instance();
+    if (!store) {
+        engine::Debug::LogWarning("[STARTERPACK] no store service: nothing bought");
+        ShowWait(false);
+        return;
+    }
+    const engine::Ref<T> self(static_cast<T*>(this));
+    store->BuyProduct(
+        kProductId, kPackageId, this,
+        [self](const StorePurchase& purchase) {
+            if (T* popup = self.get()) popup->OnIAPSuccessed(purchase);
+        },
+        [self](const std::string& reason) {
+            if (T* popup = self.get()) popup->OnIAPFailed(reason);
+        });
 }
 
 template <class T>
-void StarterPackOffer<T>::OnIAPSuccessed(const StorePurchase& /*purchase*/) {
+void StarterPackOffer<T>::OnIAPSuccessed(const StorePurchase& purchase) {
     G::productType = G::eProductType::STARTER_PACK_1;
     G::productSpecific = std::string(kProductId);
     const PackageList_Json* package = StarterPackage();
@@ -188,8 +206,20 @@ void StarterPackOffer<T>::OnIAPSuccessed(const StorePurchase& /*purchase*/) {
     // has finished the purchase, so a purchase the server refuses grants nothing.
     if (LocalDataManager* local = LocalDataManager::Instance()) local->SetPurchaseReportPackage(kPackageId);
     SetPurchaseCoinInfo();
-    // wired at merge: StoreService::FinishPurchase(purchase, this, OnSendBuyPackageSuccess, OnSendBuyPackageFail)
-    engine::Debug::Log("[STARTERPACK] the finishing waits for the store service");
+    StoreService* store = StoreService::Instance();
+    if (!store) {
+        OnSendBuyPackageFail();
+        return;
+    }
+    const engine::Ref<T> self(static_cast<T*>(this));
+    store->FinishPurchase(
+        purchase, this,
+        [self] {
+            if (T* popup = self.get()) popup->OnSendBuyPackageSuccess();
+        },
+        [self] {
+            if (T* popup = self.get()) popup->OnSendBuyPackageFail();
+        });
 }
 
 template <class T>
@@ -206,6 +236,7 @@ void StarterPackOffer<T>::OnSendBuyPackageSuccess() {
     ShowWait(false);
     // wired at merge: FacebookManager::SendAppEventPlayerCoinPurchase(true)
     // wired at merge: FacebookManager::SendAppEventPurchaseFunnel(3, true) while !isPurchased
+    engine::Debug::Log(isPurchased ? "[STARTERPACK] purchase finished" : "[STARTERPACK] purchase finished, funnel 3");
     isPurchased = true;
     Close(false);
 }
@@ -213,16 +244,14 @@ void StarterPackOffer<T>::OnSendBuyPackageSuccess() {
 template <class T>
 void StarterPackOffer<T>::OnSendBuyPackageFail() {
     ShowWait(false);
-    // wired at merge: StoreService::ShowPurchaseFailPopup(StoreFailForm::Finishing)
-    engine::Debug::Log("[STARTERPACK] the purchase was not finished: the offer stays open");
+    ShowPurchaseFail(StoreFailForm::Finishing);
 }
 
 template <class T>
 void StarterPackOffer<T>::OnIAPFailed(const std::string& reason) {
     ShowWait(false);
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventIAPFail(reason);
-    // wired at merge: StoreService::ShowPurchaseFailPopup(StoreFailForm::Store)
-    engine::Debug::Log("[STARTERPACK] the store purchase failed: the offer stays open");
+    ShowPurchaseFail(StoreFailForm::Store);
 }
 
 template <class T>
@@ -230,6 +259,7 @@ void StarterPackOffer<T>::Close(bool isClick) {
     if (this->isTween || !this->IsOpen()) return;
     if (isClick) SendStarterPackEvent(1);
     // wired at merge: FacebookManager::SendAppEventPurchaseFunnel(1, true) while !isPurchased
+    if (!isPurchased) engine::Debug::Log("[STARTERPACK] purchase funnel 1");
     this->BeginClose(&T::TweenCompClose);
     LogAnalytics(T::kInLevel ? AppEventNames::CLOSE_STARTERPACK_INGAME : AppEventNames::CLOSE_STARTERPACK,
                  appEventPayload);
@@ -245,10 +275,9 @@ template <class T>
 void StarterPackOffer<T>::TweenCompClose() {
     this->FinishClose();
     if constexpr (T::kInLevel) {
-        if (engine::GameObject* coins = LevelCoinCounter()) {
-            coins->SetActive(false);
+        if (IngameStateManager* session = IngameStateManager::Instance()) session->ShowCoinUI(false, false);
+        if (engine::GameObject* coins = LevelCoinCounter())
             coins->transform().SetSiblingIndex(kCoinCounterSiblingIndex);
-        }
         this->HideBlockerWhenQueueEmpty(PopupBlocker::Scene);
     } else {
         this->HideBlockerWhenQueueEmpty(PopupBlocker::Lobby);
