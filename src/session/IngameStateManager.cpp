@@ -21,11 +21,13 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
-#include "economy/InGameStarterPackPopup.h"
 #include "economy/ItemRecommedPopups.h"
 #include "economy/ItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
 #include "economy/LifeFullPopup.h"
+        return;
+    }
+#include "economy/InGameStarterPackPopup.h"
 #include "economy/LifeManager.h"
 #include "economy/LifeShopPopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -1212,10 +1214,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->Close();
         return;
     }
-    if (popupID == D::POPUP_STARTERPACK) {
-        if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->Close(false);
-        return;
-    }
     if (popupID == D::POPUP_INGAMEITEMSHOP) {
         if (ItemShopPopup* popup = ItemShopPopup::Instance()) popup->Close();
         return;
@@ -1234,6 +1232,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_FULLLIFE) {
         if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_STARTERPACK) {
+        if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->Close(false);
         return;
     }
     // The advertisement popups are the same in both scenes.

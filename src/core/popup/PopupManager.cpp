@@ -14,13 +14,13 @@
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
-#include "economy/InGameStarterPackPopup.h"
-#include "economy/StarterPackPopup.h"
 #include "economy/ItemRecommedPopups.h"
 #include "economy/LobbyItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
 #include "economy/LifeFullPopup.h"
 #include "economy/LifeShopPopup.h"
+#include "economy/InGameStarterPackPopup.h"
+#include "economy/StarterPackPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -294,12 +294,12 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
-        TemplateOf<StarterPackPopup>(),
-        TemplateOf<InGameStarterPackPopup>(),
         TemplateOf<ItemShopPopup>(),
         TemplateOf<LobbyItemShopPopup>(),
         TemplateOf<LobbyItemRecommedPopup>(),
         TemplateOf<InGameItemRecommedPopup>(),
+        TemplateOf<StarterPackPopup>(),
+        TemplateOf<InGameStarterPackPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
