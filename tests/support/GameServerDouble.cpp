@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <tuple>
 #include <utility>
+
+#include "platform/ReceiptSignature.h"
 
 namespace testing_support {
 namespace {
@@ -59,6 +62,11 @@ void GameServerDouble::AnswerUnsuccessful(std::string cmd) {
     unsuccessful_.insert(std::move(cmd));
 }
 
+void GameServerDouble::AnswerSuccessful(const std::string& cmd) {
+    std::lock_guard lock(mutex_);
+    unsuccessful_.erase(cmd);
+}
+
 void GameServerDouble::Handle(std::string cmd, Handler handler) {
     std::lock_guard lock(mutex_);
     handlers_[std::move(cmd)] = std::move(handler);
@@ -87,6 +95,27 @@ void GameServerDouble::SetCoinSale(engine::Json result) {
 void GameServerDouble::SetFreePackage(int pid, int coins, std::map<int, int> items) {
     std::lock_guard lock(mutex_);
     freePackages_[pid] = FreePackage{coins, std::move(items)};
+}
+
+void GameServerDouble::SetStoreProduct(const std::string& productId, int cents, int coins, std::map<int, int> items) {
+    std::lock_guard lock(mutex_);
+    storeProducts_[productId] = StoreProduct{cents, coins, std::move(items)};
+}
+
+void GameServerDouble::SetReceiptKey(std::string key) {
+    std::lock_guard lock(mutex_);
+    receiptKey_ = std::move(key);
+}
+
+std::map<std::string, GameServerDouble::StoreCredit> GameServerDouble::StoreCredits() const {
+    std::lock_guard lock(mutex_);
+    return storeCredits_;
+}
+
+int GameServerDouble::StoreProductCoins(const std::string& productId) const {
+    std::lock_guard lock(mutex_);
+    const auto found = storeProducts_.find(productId);
+    return found == storeProducts_.end() ? 0 : found->second.coins;
 }
 
 engine::Json GameServerDouble::Fail(std::string_view message) {
@@ -286,6 +315,7 @@ void GameServerDouble::InstallProtocol() {
         result["star_point"] = std::to_string(account->star_point);
         result["coin"] = std::to_string(account->coin);
         result["pay_count"] = std::to_string(account->pay_count);
+        result["pay_price"] = std::to_string(account->pay_price);
         result["life_once_received"] = std::to_string(account->life_once_received);
         result["move_once_received"] = std::to_string(account->move_once_received);
         return result;
@@ -366,6 +396,47 @@ void GameServerDouble::InstallProtocol() {
         for (const auto& [iid, count] : package->second.items) account->items[iid] += count;
         ++account->pay_count;
         return engine::Json();
+    };
+
+    // A paid store purchase: the receipt must carry the store's signature and name the same
+    // transaction and product; each transaction is credited once, a replay answers "credited": 0.
+    receiptKey_ = std::string(platform::ReceiptSignature::kDefaultKey);
+    for (const auto& [product, cents, coins] : std::vector<std::tuple<std::string, int, int>>{
+             {"dv2_coin_60", 99, 60},           {"dv2_coin_110", 199, 110},       {"dv2_coin_230", 399, 230},
+             {"dv2_coin_500", 799, 500},        {"dv2_coin_1100", 1599, 1100},    {"dv2_coin_2200", 2999, 2200},
+             {"dv2_toy_bundle_pack", 499, 300}, {"dv2_super_bundle_pack", 999, 700},
+             {"dv2_mega_bundle_pack", 1999, 1500}, {"dv2_giant_bundle_pack", 4999, 4000},
+             {"dv2_legendary_bundle_pack", 9999, 9000}, {"pl_coin_60", 99, 60},   {"pl_coin_110", 199, 110},
+             {"pl_coin_230", 399, 230},         {"pl_coin_500", 799, 500},        {"pl_coin_1100", 1599, 1100},
+             {"pl_coin_60_sale", 99, 66},       {"pl_coin_110_sale", 199, 132},   {"pl_coin_230_sale", 399, 276},
+             {"pl_coin_500_sale", 799, 600},    {"pl_coin_1100_sale", 1599, 1320}, {"dv2_starter_pack", 199, 500}})
+        storeProducts_[product] = StoreProduct{cents, coins, {}};
+    storeProducts_["dv2_starter_pack"].items = {{6, 1}, {7, 1}, {8, 1}};
+    handlers_["store_purchase"] = [this](const Command& command, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        const std::string product = TextOf(command.params, "product_id");
+        const std::string transaction = TextOf(command.params, "transaction_id");
+        const std::optional<std::string> payload =
+            platform::ReceiptSignature::Verify(receiptKey_, TextOf(command.params, "receipt"));
+        const auto parsed = payload ? engine::ParseJson(*payload) : engine::JsonResult<engine::Json>::Fail("");
+        if (!parsed.ok() || !parsed.value().is_object() || TextOf(parsed.value(), "transaction_id") != transaction ||
+            TextOf(parsed.value(), "product_id") != product || transaction.empty())
+            return Fail("bad receipt");
+        const auto known = storeProducts_.find(product);
+        if (known == storeProducts_.end()) return Fail("unknown product");
+        engine::Json result = engine::Json::object();
+        if (const auto credited = storeCredits_.find(transaction); credited != storeCredits_.end()) {
+            ++credited->second.replays;
+            result["credited"] = 0;
+            return result;
+        }
+        account->coin += known->second.coins;
+        for (const auto& [iid, count] : known->second.items) account->items[iid] += count;
+        ++account->pay_count;
+        account->pay_price += known->second.cents;
+        storeCredits_[transaction] = StoreCredit{product, 0};
+        result["credited"] = known->second.coins;
+        return result;
     };
 
     // The request dialog's results: recorded, answered with success; the replies are not read.
