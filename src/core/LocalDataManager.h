@@ -70,6 +70,9 @@ public:
     void SetGameLevel(int level) { Put("gamelevel", level); }
     int GetLocalNowLevel() const { return Int("NowPlayLevel"); }
     void SetLocalNowLevel(int level) { Put("NowPlayLevel", level); }
+    // The highest coin-pack or package id bought on this device (the coin shops raise it).
+    int GetCID() const { return Int("CID"); }
+    void SetCID(int id) { Put("CID", id); }
     int GetLocalNowLevelFailCount() const { return Int("NowPlayLevelFailCount"); }
     void SetLocalNowLevelFailCount() { Advance("NowPlayLevelFailCount"); }
     void InitLocalNowLevelFailCount() { Unmark("NowPlayLevelFailCount"); }

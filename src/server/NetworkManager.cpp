@@ -541,6 +541,11 @@ CoinSaleInfo_Json* NetworkManager::coinSaleInfo() const { return View(&UserGameD
 void NetworkManager::set_coinSaleInfo(CoinSaleInfo_Json value) {
     SetView("coinSaleInfo", &UserGameDataContainer::coinSaleInfo, std::move(value));
 }
+ShopList* NetworkManager::shopListInfo() const { return View(&UserGameDataContainer::shopInfo); }
+std::vector<PackageList_Json>* NetworkManager::packageList() const {
+    return View(&UserGameDataContainer::packageList);
+}
+std::vector<CoinList_Json>* NetworkManager::coinList() const { return View(&UserGameDataContainer::coinList); }
 std::vector<ADList_Json>* NetworkManager::adList() const { return View(&UserGameDataContainer::ADList); }
 std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
     return View(&UserGameDataContainer::adRewardTable);

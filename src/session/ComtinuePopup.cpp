@@ -11,6 +11,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "economy/InGameStarterPackPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "engine/Debug.h"
 #include "engine/Ease.h"
 #include "engine/GameObject.h"
@@ -252,8 +253,7 @@ void ComtinuePopup::ContinueButton() {
         D::Add(D::POPUP_CONTINUE);
         G::CoinShopLocation = 3;
         const platform::EventParameters payload = CoinShopPayload();
-        // PackageCoinShop::setAppEventPayload(payload) lands with "Shops: the coin shop"
-        engine::Debug::Log("[Continue] coins short: the coin shop takes the continue's payload");
+        if (PackageCoinShop* shop = PackageCoinShop::Instance()) shop->setAppEventPayload(payload);
         D::Add(D::POPUP_COINSHOP);
         if (InGameStarterPackPopup* starterPack = InGameStarterPackPopup::Instance())
             starterPack->setAppEventPayload(payload);

@@ -25,11 +25,10 @@
 #include "economy/ItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
 #include "economy/LifeFullPopup.h"
-        return;
-    }
 #include "economy/InGameStarterPackPopup.h"
 #include "economy/LifeManager.h"
 #include "economy/LifeShopPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "lobby/LevelInfoPopup.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -1182,7 +1181,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // The continue offers and the loss warnings (16, 37, 97, 98) have no row: a continue is
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
-        {D::POPUP_COINSHOP, "PackageCoinShop::Close"},                         // lands with "Shops"
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
@@ -1204,6 +1202,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_CONNECTION) {
         if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_COINSHOP) {
+        if (PackageCoinShop* popup = PackageCoinShop::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_LEVELCLEAR) {

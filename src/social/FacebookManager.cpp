@@ -1908,6 +1908,95 @@ void FacebookManager::SendAppEventPlayerFirstPurchase(int coin, std::string_view
     SendAppEvent(kEvent, static_cast<float>(user->reg_since_ago), parameters);
 }
 
+namespace {
+
+// The snapshot's price as a float; 0 (logged) for a text that is not a price.
+float SnapshotDollars(const CoinPurchaseEventInfo& snapshot) {
+    const std::optional<double> value = NumberText::ParseDouble(snapshot.pruchasePriceInDollar);
+    if (!value) {
+        engine::Debug::LogWarning("[PL] the purchase price \"" + snapshot.pruchasePriceInDollar + "\" is not a number");
+        return 0.f;
+    }
+    return static_cast<float>(*value);
+}
+
+// "PLAYER_TOTAL_SPENT_IN_DOLLAR" and "PLAYER_TOTAL_PURCHASE_COUNT" before this purchase: the
+// server has already counted it.
+void AddSpentBeforeBlock(EventParameters& parameters, const UserInfo_Jons& user,
+                         const CoinPurchaseEventInfo& snapshot) {
+    const float before = Dollars(user.pay_price) - SnapshotDollars(snapshot);
+    parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", before > 0.f ? before : 0.f);
+    parameters.Set("PLAYER_TOTAL_PURCHASE_COUNT", ClampToInt(std::int64_t{user.pay_count} - 1));
+}
+
+void AddPlayerProgressBlock(EventParameters& parameters, const UserInfo_Jons& user) {
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_PURCHASE", user.last_pay_since_ago);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user.game_level);
+    parameters.Set("PLAYER_RANGE_50_HIGHEST_PLAYABLE", std::ceil(static_cast<double>(user.game_level) / 50.0));
+}
+
+} // namespace
+
+void FacebookManager::SendAppEventPurchaseFunnel(int type, bool isStartPack) {
+    constexpr std::string_view kEvent = "PURCHASE_FUNNEL_CONVERSION_RATE";
+    const std::optional<CoinPurchaseEventInfo>& snapshot = GameGlobalData::coinPurchaseInfo;
+    if (!snapshot) return;
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+    EventParameters parameters;
+    switch (type) {
+    case 3: parameters.Set("PURCHASE_STEP_REACHED", std::string("Purchased")); break;
+    case 2: parameters.Set("PURCHASE_STEP_REACHED", std::string("Clicked Purchase Button")); break;
+    case 1: parameters.Set("PURCHASE_STEP_REACHED", std::string("Popup Opened")); break;
+    default: break;
+    }
+    parameters.Set("TYPE_OF_POPUP", std::string(isStartPack ? "Starter Pack Popup" : "Regular Coin Store"));
+    parameters.Set("PLAYER_UID", user->hv_uid);
+    AddTimeStampBlock(parameters);
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE_EVENT", snapshot->currentCoin);
+    AddLifeBlock(parameters);
+    AddSpentBeforeBlock(parameters, *user, *snapshot);
+    AddPlayerProgressBlock(parameters, *user);
+    parameters.Set("PRICE_IN_DOLLAR", snapshot->pruchasePriceInDollar);
+    AddNeedBlock(parameters, isStartPack);
+    parameters.Set("DID_CLICK_MORE_PRODUCT", MoreProductsText(isStartPack));
+    parameters.Set("POSITION_IN_THE_LIST", GameGlobalData::positionList);
+    parameters.Set("PRODUCT_TYPE", ProductTypeText(false));
+    parameters.Set("PRODUCT_TYPE_SPECIFIC", GameGlobalData::productTypeSpecific);
+    parameters.Set("IS_ON_SALE_PRODUCT", std::string("NO"));
+    AddDevicePlatformBlock(parameters);
+    SendAppEvent(kEvent, type == 3 ? 1.f : 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventPlayerCoinPurchase(bool isStartPack) {
+    constexpr std::string_view kEvent = "PURCHASES";
+    const std::optional<CoinPurchaseEventInfo>& snapshot = GameGlobalData::coinPurchaseInfo;
+    if (!snapshot) return;
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+    EventParameters parameters;
+    parameters.Set("PLAYER_UID", user->hv_uid);
+    AddTimeStampBlock(parameters);
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE_EVENT", snapshot->currentCoin);
+    AddLifeBlock(parameters);
+    AddSpentBeforeBlock(parameters, *user, *snapshot);
+    AddPlayerProgressBlock(parameters, *user);
+    parameters.Set("HOW_MANY_COIN", snapshot->purchaseCoin);
+    parameters.Set("PRICE_IN_DOLLAR", snapshot->pruchasePriceInDollar);
+    AddNeedBlock(parameters, isStartPack);
+    parameters.Set("DID_CLICK_MORE_PRODUCT", MoreProductsText(isStartPack));
+    parameters.Set("POSITION_IN_THE_LIST", GameGlobalData::positionList);
+    parameters.Set("PRODUCT_ID_INTERNAL", GameGlobalData::productID);
+    parameters.Set("PRODUCT_TYPE", ProductTypeText(false));
+    parameters.Set("PRODUCT_TYPE_SPECIFIC", GameGlobalData::productTypeSpecific);
+    GameGlobalData::productTypeSpecific.clear();
+    parameters.Set("IS_FIRST_TIME_PURCHASE", YesNo(user->pay_count < 1));
+    AppEventParameters::SetParam(parameters, ParamType::SESSION_TIME_IN_SECONDS);
+    parameters.Set("IS_ON_SALE_PRODUCT", std::string("NO"));
+    AddDevicePlatformBlock(parameters);
+    SendAppEvent(kEvent, SnapshotDollars(*snapshot), parameters);
+}
+
 void FacebookManager::SendAppEventLifeShopTracking(int step) {
     const char* text = nullptr;
     switch (step) {

@@ -250,6 +250,12 @@ public:
     // gained. Needs the purchase snapshot (GameGlobalData::coinPurchaseInfo).
     void SendAppEventPlayerFirstPurchase(int coin, std::string_view dolorStr, int location, bool isSale,
                                          bool isStartPack);
+    // "PURCHASE_FUNNEL_CONVERSION_RATE": a step of a store popup's funnel (1 opened, 2 buy
+    // pressed, 3 purchased), only while a purchase snapshot exists; sums 1 for step 3.
+    void SendAppEventPurchaseFunnel(int type, bool isStartPack);
+    // "PURCHASES": a store purchase the game server credited, from the purchase snapshot
+    // (nothing without one); sums the snapshot's price.
+    void SendAppEventPlayerCoinPurchase(bool isStartPack);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
     void SendAppEventLifeShopTracking(int step);
     // "PURCHASE_STEP_M": a step of a store purchase (0 the buy button, 1 the store asked, 2 the

@@ -112,6 +112,24 @@ public:
     std::map<std::string, StoreCredit> StoreCredits() const;
     int StoreProductCoins(const std::string& productId) const;
 
+    // ---- the shop lists of the game data ----
+    // "game_init_v2" answers them in its result: "packageList" (the starter pack 1 and the
+    // bundles 12..16), "coinList" (coin packs 1..6), "shopInfo" (the coin shop's tier
+    // selection) and the coin sale ("coinSaleList", "coinSaleInfo"). The defaults below are
+    // complete; tests replace a key's value, or remove the key with a null value.
+    static engine::Json DefaultPackageList();
+    static engine::Json DefaultCoinList();
+    static engine::Json DefaultShopInfo();
+    static engine::Json DefaultCoinSaleList();
+    static engine::Json DefaultCoinSaleInfo();
+    void SetGameData(const std::string& key, engine::Json value);
+    // The current value of one of those keys (null when removed).
+    engine::Json GameData(const std::string& key) const;
+    // The first record of "packageList" with this pid / of "coinList" with this cid; null
+    // when there is none.
+    engine::Json PackageRecord(int pid) const;
+    engine::Json CoinRecord(int cid) const;
+
     // A result item that reports failure, for handlers.
     static engine::Json Fail(std::string_view message);
 
@@ -155,6 +173,9 @@ private:
     engine::Json Answer(const Command& command);
     void InstallProtocol();
     static std::string NewAccountId();
+    // PackageRecord / CoinRecord for handlers, which run with the lock held.
+    engine::Json FindPackageLocked(int pid) const;
+    engine::Json FindCoinLocked(int cid) const;
 
     LoopbackServer server_;
     mutable std::mutex mutex_;
@@ -185,6 +206,7 @@ private:
     std::map<std::string, StoreProduct> storeProducts_;
     std::string receiptKey_;
     std::map<std::string, StoreCredit> storeCredits_;
+    engine::Json shopData_;   // the shop keys of the game data, by key
     std::vector<SocialMessage> socialMessages_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;

@@ -21,6 +21,7 @@
 #include "economy/LifeShopPopup.h"
 #include "economy/InGameStarterPackPopup.h"
 #include "economy/StarterPackPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -290,6 +291,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<InGameFreeLifePopup>(),
         TemplateOf<LifeFullPopup>(),
         TemplateOf<InGameLifeFullPopup>(),
+        TemplateOf<PackageCoinShop>(),
         TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
