@@ -1,7 +1,5 @@
 #include "economy/StarterPackPopup.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "analytics/pipeline/AppEventManager.h"
 #include "core/GameConstant.h"
 #include "core/GameGlobalData.h"
+#include "core/GameUtils.h"
 #include "core/LocalDataManager.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
@@ -45,6 +44,10 @@ void SendStarterPackEvent(int popupInfo, float price = 0.f) {
         social->SendAppEventStarterPack(popupInfo, PopupLocation(), price);
 }
 
+void SendFunnel(int step) {
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventPurchaseFunnel(step, true);
+}
+
 void ShowWait(bool show) {
     if (NetworkManager* network = Net()) network->ShowLoadingAnimation(show, true);
 }
@@ -66,13 +69,6 @@ std::string PriceText(std::string_view productId) {
 
 void ShowPurchaseFail(StoreFailForm form) {
     if (StoreService* store = StoreService::Instance()) store->ShowPurchaseFailPopup(form);
-}
-
-// "#.##" of a price in cents.
-std::string Dollars(int cents) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", cents * 0.01);
-    return text;
 }
 
 // The play scene spaces its price texts out after the first character.
@@ -177,8 +173,7 @@ void StarterPackOffer<T>::BuyButton() {
     G::productID = packageId;
     if (FacebookManager* social = FacebookManager::Instance())
         social->SendAppEventPurchaseStep(IAP_PURCHASE_STEP::UI_CLICK, -1, "");
-    // wired at merge: FacebookManager::SendAppEventPurchaseFunnel(2, true) while !isPurchased
-    if (!isPurchased) engine::Debug::Log("[STARTERPACK] purchase funnel 2");
+    if (!isPurchased) SendFunnel(2);
     StoreService* store = StoreService::Instance();
     if (!store) {
         engine::Debug::LogWarning("[STARTERPACK] no store service: nothing bought");
@@ -227,16 +222,15 @@ void StarterPackOffer<T>::SetPurchaseCoinInfo() {
     G::coinPurchaseInfo.reset();
     const PackageList_Json* package = StarterPackage();
     if (!package) return;
-    G::coinPurchaseInfo.emplace(package->coin, Dollars(package->price), 1,
+    G::coinPurchaseInfo.emplace(package->coin, GameUtils::PriceInDollarText(package->price), 1,
                                 std::string(GameConstant::PURCHASE_COIN_USER_CLICK), false);
 }
 
 template <class T>
 void StarterPackOffer<T>::OnSendBuyPackageSuccess() {
     ShowWait(false);
-    // wired at merge: FacebookManager::SendAppEventPlayerCoinPurchase(true)
-    // wired at merge: FacebookManager::SendAppEventPurchaseFunnel(3, true) while !isPurchased
-    engine::Debug::Log(isPurchased ? "[STARTERPACK] purchase finished" : "[STARTERPACK] purchase finished, funnel 3");
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventPlayerCoinPurchase(true);
+    if (!isPurchased) SendFunnel(3);
     isPurchased = true;
     Close(false);
 }
@@ -258,8 +252,7 @@ template <class T>
 void StarterPackOffer<T>::Close(bool isClick) {
     if (this->isTween || !this->IsOpen()) return;
     if (isClick) SendStarterPackEvent(1);
-    // wired at merge: FacebookManager::SendAppEventPurchaseFunnel(1, true) while !isPurchased
-    if (!isPurchased) engine::Debug::Log("[STARTERPACK] purchase funnel 1");
+    if (!isPurchased) SendFunnel(1);
     this->BeginClose(&T::TweenCompClose);
     LogAnalytics(T::kInLevel ? AppEventNames::CLOSE_STARTERPACK_INGAME : AppEventNames::CLOSE_STARTERPACK,
                  appEventPayload);
@@ -288,8 +281,11 @@ template <class T>
 void StarterPackOffer<T>::BuildBody(engine::GameObject& root, T& popup) {
     const PopupFrame frame = PopupLayout::BuildFrame(root, popup, {640.f, 820.f});
     engine::GameObject& body = *frame.MainBG;
-    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Starter_Pack", {0.f, 350.f}, {520.f, 80.f}, 44);
-    popup.saleRateText = PopupLayout::AddText(body, "SaleRateText", "", {230.f, 330.f}, {130.f, 70.f}, 36);
+    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Starter_Pack", {0.f, 350.f}, {360.f, 80.f}, 44);
+    PopupLayout::Place(body, "SaleBadge", {-240.f, 340.f}, {130.f, 130.f})->AddComponent<engine::Image>()->sprite =
+        "badge_sale";
+    popup.saleRateText = PopupLayout::AddText(body, "SaleRateText", "", {-240.f, 340.f}, {110.f, 60.f}, 32);
+    PopupLayout::AddLocaleText(body, "Desc", "Popup_Description_Starter_Pack", {0.f, 285.f}, {520.f, 50.f}, 28);
 
     const auto icon = [&body](const char* name, const char* sprite, engine::Vector2 position, float size) {
         engine::GameObject* object = PopupLayout::Place(body, name, position, {size, size});
