@@ -281,20 +281,20 @@ template <class T>
 void StarterPackOffer<T>::BuildBody(engine::GameObject& root, T& popup) {
     const PopupFrame frame = PopupLayout::BuildFrame(root, popup, {640.f, 820.f});
     engine::GameObject& body = *frame.MainBG;
-    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Starter_Pack", {0.f, 350.f}, {360.f, 80.f}, 44);
-    PopupLayout::Place(body, "SaleBadge", {-240.f, 340.f}, {130.f, 130.f})->AddComponent<engine::Image>()->sprite =
+    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Starter_Pack", {0.f, 325.f}, {360.f, 70.f}, 44);
+    PopupLayout::Place(body, "SaleBadge", {-240.f, 330.f}, {140.f, 140.f})->AddComponent<engine::Image>()->sprite =
         "badge_sale";
-    popup.saleRateText = PopupLayout::AddText(body, "SaleRateText", "", {-240.f, 340.f}, {110.f, 60.f}, 32);
-    PopupLayout::AddLocaleText(body, "Desc", "Popup_Description_Starter_Pack", {0.f, 285.f}, {520.f, 50.f}, 28);
+    popup.saleRateText = PopupLayout::AddText(body, "SaleRateText", "", {-240.f, 325.f}, {100.f, 50.f}, 26);
+    PopupLayout::AddLocaleText(body, "Desc", "Popup_Description_Starter_Pack", {0.f, 265.f}, {520.f, 50.f}, 28);
 
     const auto icon = [&body](const char* name, const char* sprite, engine::Vector2 position, float size) {
         engine::GameObject* object = PopupLayout::Place(body, name, position, {size, size});
         object->AddComponent<engine::Image>()->sprite = sprite;
     };
-    icon("IconHeart", "icon_heart", {-150.f, 200.f}, 130.f);
-    popup.freeLifeText = PopupLayout::AddText(body, "FreeLifeText", "", {-150.f, 105.f}, {220.f, 60.f}, 36);
-    icon("IconCoin", "icon_coin", {150.f, 200.f}, 130.f);
-    popup.coinText = PopupLayout::AddText(body, "CoinText", "", {150.f, 105.f}, {220.f, 60.f}, 36);
+    icon("IconHeart", "icon_heart", {-150.f, 175.f}, 120.f);
+    popup.freeLifeText = PopupLayout::AddText(body, "FreeLifeText", "", {-150.f, 85.f}, {220.f, 60.f}, 36);
+    icon("IconCoin", "icon_coin", {150.f, 175.f}, 120.f);
+    popup.coinText = PopupLayout::AddText(body, "CoinText", "", {150.f, 85.f}, {220.f, 60.f}, 36);
 
     const char* const boosterSprites[] = {"icon_boomerang", "icon_rocket", "icon_tnt"};
     const char* const boosterNames[] = {"IconBundle1", "IconBundle2", "IconBundle3"};
