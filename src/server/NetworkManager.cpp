@@ -2429,10 +2429,10 @@ const PackageList_Json* StarterPackOffered(const NetworkManager& network, bool b
         return nullptr;
     }
     if (beforeLevelTest) {
-        // EventSaleManager::IsEventOn lands with "Events and offers", ShowBeforeCoinshop::IsExist
-        // with "Shops": until then no sale runs and no offer waits before the coin shop.
+        // EventSaleManager::IsEventOn lands with "Events and offers": until then no sale runs.
         constexpr bool eventSaleOn = false;
-        constexpr bool optimoveBeforeCoinShop = false;
+        const bool optimoveBeforeCoinShop =
+            GameGlobalData::showBeforeCoinshop.IsExist(POPUP_DEFINE::POPUP_OPTIMOVE_TARGETING);
         if (eventSaleOn || optimoveBeforeCoinShop) return nullptr;
     }
     const UserInfo_Jons& user = record->userInfo;
