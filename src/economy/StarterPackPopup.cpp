@@ -1,7 +1,5 @@
 #include "economy/StarterPackPopup.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,12 +8,14 @@
 #include "analytics/pipeline/AppEventManager.h"
 #include "core/GameConstant.h"
 #include "core/GameGlobalData.h"
+#include "core/GameUtils.h"
 #include "core/LocalDataManager.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "core/records/ShopRecords.h"
+#include "economy/StoreService.h"
 #include "economy/InGameStarterPackPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -44,6 +44,10 @@ void SendStarterPackEvent(int popupInfo, float price = 0.f) {
         social->SendAppEventStarterPack(popupInfo, PopupLocation(), price);
 }
 
+void SendFunnel(int step) {
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventPurchaseFunnel(step, true);
+}
+
 void ShowWait(bool show) {
     if (NetworkManager* network = Net()) network->ShowLoadingAnimation(show, true);
 }
@@ -59,16 +63,12 @@ engine::GameObject* LevelCoinCounter() {
 
 // A store's price text; empty while the store does not know the product.
 std::string PriceText(std::string_view productId) {
-    // wired at merge: StoreService::GetPriceText(productId)
-    engine::Debug::Log(std::string("[STARTERPACK] no store price of ") + std::string(productId) + " yet");
-    return {};
+    const StoreService* store = StoreService::Instance();
+    return store ? store->GetPriceText(productId) : std::string();
 }
 
-// "#.##" of a price in cents.
-std::string Dollars(int cents) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", cents * 0.01);
-    return text;
+void ShowPurchaseFail(StoreFailForm form) {
+    if (StoreService* store = StoreService::Instance()) store->ShowPurchaseFailPopup(form);
 }
 
 // The play scene spaces its price texts out after the first character.
@@ -124,8 +124,7 @@ void StarterPackOffer<T>::ShowPopup() {
         }
         InitPopup();
         this->BeginShow(POPUP_DEFINE::POPUP_STARTERPACK, PopupBlocker::Scene, &T::TweenComp);
-        // wired at merge: IngameStateManager::ShowCoinUI(true, true)
-        engine::Debug::Log("[STARTERPACK] the coin counter stays at its place");
+        if (IngameStateManager* session = IngameStateManager::Instance()) session->ShowCoinUI(true, true);
         LogAnalytics(AppEventNames::OPEN_STARTERPACK_INGAME, appEventPayload);
     } else {
         InitPopup();
@@ -172,14 +171,28 @@ void StarterPackOffer<T>::BuyButton() {
     pid = kPackageId;
     packageId = std::string(kProductId);
     G::productID = packageId;
-    // wired at merge: FacebookManager::SendAppEventPurchaseStep(UI_CLICK, -1, "")
-    // wired at merge: FacebookManager::SendAppEventPurchaseFunnel(2, true) while !isPurchased
-    // wired at merge: StoreService::BuyProduct(kProductId, kPackageId, this, OnIAPSuccessed, OnIAPFailed)
-    engine::Debug::Log("[STARTERPACK] the store purchase waits for the store service");
+    if (FacebookManager* social = FacebookManager::Instance())
+        social->SendAppEventPurchaseStep(IAP_PURCHASE_STEP::UI_CLICK, -1, "");
+    if (!isPurchased) SendFunnel(2);
+    StoreService* store = StoreService::Instance();
+    if (!store) {
+        engine::Debug::LogWarning("[STARTERPACK] no store service: nothing bought");
+        ShowWait(false);
+        return;
+    }
+    const engine::Ref<T> self(static_cast<T*>(this));
+    store->BuyProduct(
+        kProductId, kPackageId, this,
+        [self](const StorePurchase& purchase) {
+            if (T* popup = self.get()) popup->OnIAPSuccessed(purchase);
+        },
+        [self](const std::string& reason) {
+            if (T* popup = self.get()) popup->OnIAPFailed(reason);
+        });
 }
 
 template <class T>
-void StarterPackOffer<T>::OnIAPSuccessed(const StorePurchase& /*purchase*/) {
+void StarterPackOffer<T>::OnIAPSuccessed(const StorePurchase& purchase) {
     G::productType = G::eProductType::STARTER_PACK_1;
     G::productSpecific = std::string(kProductId);
     const PackageList_Json* package = StarterPackage();
@@ -188,8 +201,20 @@ void StarterPackOffer<T>::OnIAPSuccessed(const StorePurchase& /*purchase*/) {
     // has finished the purchase, so a purchase the server refuses grants nothing.
     if (LocalDataManager* local = LocalDataManager::Instance()) local->SetPurchaseReportPackage(kPackageId);
     SetPurchaseCoinInfo();
-    // wired at merge: StoreService::FinishPurchase(purchase, this, OnSendBuyPackageSuccess, OnSendBuyPackageFail)
-    engine::Debug::Log("[STARTERPACK] the finishing waits for the store service");
+    StoreService* store = StoreService::Instance();
+    if (!store) {
+        OnSendBuyPackageFail();
+        return;
+    }
+    const engine::Ref<T> self(static_cast<T*>(this));
+    store->FinishPurchase(
+        purchase, this,
+        [self] {
+            if (T* popup = self.get()) popup->OnSendBuyPackageSuccess();
+        },
+        [self] {
+            if (T* popup = self.get()) popup->OnSendBuyPackageFail();
+        });
 }
 
 template <class T>
@@ -197,15 +222,15 @@ void StarterPackOffer<T>::SetPurchaseCoinInfo() {
     G::coinPurchaseInfo.reset();
     const PackageList_Json* package = StarterPackage();
     if (!package) return;
-    G::coinPurchaseInfo.emplace(package->coin, Dollars(package->price), 1,
+    G::coinPurchaseInfo.emplace(package->coin, GameUtils::PriceInDollarText(package->price), 1,
                                 std::string(GameConstant::PURCHASE_COIN_USER_CLICK), false);
 }
 
 template <class T>
 void StarterPackOffer<T>::OnSendBuyPackageSuccess() {
     ShowWait(false);
-    // wired at merge: FacebookManager::SendAppEventPlayerCoinPurchase(true)
-    // wired at merge: FacebookManager::SendAppEventPurchaseFunnel(3, true) while !isPurchased
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventPlayerCoinPurchase(true);
+    if (!isPurchased) SendFunnel(3);
     isPurchased = true;
     Close(false);
 }
@@ -213,23 +238,21 @@ void StarterPackOffer<T>::OnSendBuyPackageSuccess() {
 template <class T>
 void StarterPackOffer<T>::OnSendBuyPackageFail() {
     ShowWait(false);
-    // wired at merge: StoreService::ShowPurchaseFailPopup(StoreFailForm::Finishing)
-    engine::Debug::Log("[STARTERPACK] the purchase was not finished: the offer stays open");
+    ShowPurchaseFail(StoreFailForm::Finishing);
 }
 
 template <class T>
 void StarterPackOffer<T>::OnIAPFailed(const std::string& reason) {
     ShowWait(false);
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventIAPFail(reason);
-    // wired at merge: StoreService::ShowPurchaseFailPopup(StoreFailForm::Store)
-    engine::Debug::Log("[STARTERPACK] the store purchase failed: the offer stays open");
+    ShowPurchaseFail(StoreFailForm::Store);
 }
 
 template <class T>
 void StarterPackOffer<T>::Close(bool isClick) {
     if (this->isTween || !this->IsOpen()) return;
     if (isClick) SendStarterPackEvent(1);
-    // wired at merge: FacebookManager::SendAppEventPurchaseFunnel(1, true) while !isPurchased
+    if (!isPurchased) SendFunnel(1);
     this->BeginClose(&T::TweenCompClose);
     LogAnalytics(T::kInLevel ? AppEventNames::CLOSE_STARTERPACK_INGAME : AppEventNames::CLOSE_STARTERPACK,
                  appEventPayload);
@@ -245,10 +268,9 @@ template <class T>
 void StarterPackOffer<T>::TweenCompClose() {
     this->FinishClose();
     if constexpr (T::kInLevel) {
-        if (engine::GameObject* coins = LevelCoinCounter()) {
-            coins->SetActive(false);
+        if (IngameStateManager* session = IngameStateManager::Instance()) session->ShowCoinUI(false, false);
+        if (engine::GameObject* coins = LevelCoinCounter())
             coins->transform().SetSiblingIndex(kCoinCounterSiblingIndex);
-        }
         this->HideBlockerWhenQueueEmpty(PopupBlocker::Scene);
     } else {
         this->HideBlockerWhenQueueEmpty(PopupBlocker::Lobby);
@@ -259,17 +281,20 @@ template <class T>
 void StarterPackOffer<T>::BuildBody(engine::GameObject& root, T& popup) {
     const PopupFrame frame = PopupLayout::BuildFrame(root, popup, {640.f, 820.f});
     engine::GameObject& body = *frame.MainBG;
-    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Starter_Pack", {0.f, 350.f}, {520.f, 80.f}, 44);
-    popup.saleRateText = PopupLayout::AddText(body, "SaleRateText", "", {230.f, 330.f}, {130.f, 70.f}, 36);
+    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Starter_Pack", {0.f, 325.f}, {360.f, 70.f}, 44);
+    PopupLayout::Place(body, "SaleBadge", {-240.f, 330.f}, {140.f, 140.f})->AddComponent<engine::Image>()->sprite =
+        "badge_sale";
+    popup.saleRateText = PopupLayout::AddText(body, "SaleRateText", "", {-240.f, 325.f}, {100.f, 50.f}, 26);
+    PopupLayout::AddLocaleText(body, "Desc", "Popup_Description_Starter_Pack", {0.f, 265.f}, {520.f, 50.f}, 28);
 
     const auto icon = [&body](const char* name, const char* sprite, engine::Vector2 position, float size) {
         engine::GameObject* object = PopupLayout::Place(body, name, position, {size, size});
         object->AddComponent<engine::Image>()->sprite = sprite;
     };
-    icon("IconHeart", "icon_heart", {-150.f, 200.f}, 130.f);
-    popup.freeLifeText = PopupLayout::AddText(body, "FreeLifeText", "", {-150.f, 105.f}, {220.f, 60.f}, 36);
-    icon("IconCoin", "icon_coin", {150.f, 200.f}, 130.f);
-    popup.coinText = PopupLayout::AddText(body, "CoinText", "", {150.f, 105.f}, {220.f, 60.f}, 36);
+    icon("IconHeart", "icon_heart", {-150.f, 175.f}, 120.f);
+    popup.freeLifeText = PopupLayout::AddText(body, "FreeLifeText", "", {-150.f, 85.f}, {220.f, 60.f}, 36);
+    icon("IconCoin", "icon_coin", {150.f, 175.f}, 120.f);
+    popup.coinText = PopupLayout::AddText(body, "CoinText", "", {150.f, 85.f}, {220.f, 60.f}, 36);
 
     const char* const boosterSprites[] = {"icon_boomerang", "icon_rocket", "icon_tnt"};
     const char* const boosterNames[] = {"IconBundle1", "IconBundle2", "IconBundle3"};
