@@ -77,7 +77,6 @@ void StoreLedger::Load() {
                         ReadInt(row, "item_id", 0, 1'000'000, entry.itemId) &&
                         ReadText(row, "receipt", entry.receipt) &&
                         ReadInt(row, "life_seconds", 0, 10 * 365 * 86400, entry.lifeSeconds) &&
-                        ReadBool(row, "life_extends_start", entry.lifeExtendsStart) &&
                         ReadBool(row, "delivered", entry.delivered);
         if (!ok || entries_.size() >= kMaxEntries || Find(entry.transactionId)) {
             engine::Debug::LogWarning("[StoreLedger] an unreadable purchase entry was kept aside");
@@ -124,7 +123,6 @@ void StoreLedger::Write() const {
         row["item_id"] = entry.itemId;
         row["receipt"] = entry.receipt;
         row["life_seconds"] = entry.lifeSeconds;
-        row["life_extends_start"] = entry.lifeExtendsStart;
         row["delivered"] = entry.delivered;
         rows.push_back(std::move(row));
     }

@@ -17,7 +17,6 @@ struct StoreLedgerEntry {
     int itemId = 0;
     std::string receipt; // never logged
     int lifeSeconds = 0;        // device-side unlimited lives the purchase grants
-    bool lifeExtendsStart = false; // while unlimited lives run, lengthen them from their start
     bool delivered = false;
 };
 

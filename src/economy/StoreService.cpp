@@ -77,14 +77,11 @@ int StoreService::ItemIdOfProduct(std::string_view productId) {
 
 void StoreService::FillLives(StoreLedgerEntry& entry) {
     entry.lifeSeconds = 0;
-    entry.lifeExtendsStart = false;
     const NetworkManager* network = NetworkManager::Instance();
     if (!network) return;
     if (entry.productId == kStarterPack) {
-        if (const PackageList_Json* starter = network->GetStarterPackageInfo()) {
+        if (const PackageList_Json* starter = network->GetStarterPackageInfo())
             entry.lifeSeconds = std::max(0, starter->unlimit_life_time);
-            entry.lifeExtendsStart = true;
-        }
         return;
     }
     if (!IsBundleProduct(entry.productId) || entry.itemId < 12 || entry.itemId > 16) return;
@@ -263,16 +260,14 @@ void StoreService::GrantLives(const StoreLedgerEntry& entry) {
     // Before the life clock runs its fields are not read yet: read them, or the grant would
     // overwrite the saved lives with defaults.
     if (!lives->LifeTimerDisposable) lives->LoadLifeData();
-    if (entry.lifeExtendsStart && lives->isFreeLife == 1) {
-        // Running unlimited lives last longer by moving their start later.
-        lives->lastLifeTick += entry.lifeSeconds;
-    } else {
-        if (lives->isFreeLife != 1) {
-            lives->InitLifeTick();
-            lives->isFreeLife = 1;
-        }
-        lives->freeFeedTime += entry.lifeSeconds;
+    // Running unlimited lives last longer by a longer period, never by a later start: the
+    // countdown shows at most the period's length (a clock set back must not show more), so a
+    // start moved a day ahead would go on showing the old time for that day.
+    if (lives->isFreeLife != 1) {
+        lives->InitLifeTick();
+        lives->isFreeLife = 1;
     }
+    lives->freeFeedTime += entry.lifeSeconds;
     lives->SaveLifeData();
 }
 

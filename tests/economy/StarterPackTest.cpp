@@ -340,6 +340,7 @@ TEST_F(StarterPackTest, RunningUnlimitedLivesLastTheWholePackLongerAndNothingIsG
     EXPECT_LE(lives->GetFreeLifeRemainTimeSec(), 600) << "nothing granted at the store's success";
     ASSERT_TRUE(PumpUntil([&] { return D::GetNowPopupState() == 0; }));
     EXPECT_EQ(lives->isFreeLife, 1);
+    EXPECT_GE(lives->GetFreeLifeRemainTimeSec(), kDay + 590) << "the countdown shows the longer time";
     // They run for the day and the ten minutes from the purchase, and end then.
     const std::int64_t bought = h.clock().UtcMicros();
     h.clock().SetUtcMicros(bought + std::int64_t{kDay + 590} * 1'000'000);

@@ -257,7 +257,7 @@ TEST_F(StoreServiceTest, APurchaseFinishedTwiceIsSentAndGrantedOnce) {
     EXPECT_TRUE(Ledger().entries().empty());
 }
 
-TEST_F(StoreServiceTest, TheStarterPacksDayLengthensRunningLivesFromTheirStart) {
+TEST_F(StoreServiceTest, TheStarterPacksDayLengthensRunningLivesAndTheirCountdown) {
     // Ten minutes of unlimited lives left.
     LifeManager& lives = Lives();
     lives.LoadLifeData();
@@ -268,9 +268,10 @@ TEST_F(StoreServiceTest, TheStarterPacksDayLengthensRunningLivesFromTheirStart) 
     const int start = lives.lastLifeTick;
     ASSERT_EQ(Buy("dv2_starter_pack", 1).finished, 1);
     EXPECT_EQ(lives.isFreeLife, 1);
-    EXPECT_EQ(lives.freeFeedTime, 600);
-    EXPECT_EQ(lives.lastLifeTick, start + kDay) << "24 h and 10 min from the purchase";
-    EXPECT_EQ(engine::Prefs::GetInt("HeartTick", 0), start + kDay);
+    EXPECT_EQ(lives.freeFeedTime, 600 + kDay);
+    EXPECT_EQ(lives.lastLifeTick, start);
+    EXPECT_EQ(engine::Prefs::GetInt("FreeFeedTime", 0), 600 + kDay);
+    EXPECT_EQ(lives.GetFreeLifeRemainTimeSec(), 600 + kDay) << "the countdown shows 24 h and 10 min";
     const auto account = server.AccountOf(id);
     EXPECT_EQ(account->coin, 600);
     EXPECT_EQ(account->items.at(6), 1);
