@@ -30,8 +30,8 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
     };
     const Case cases[] = {
         {"last queued first",
-         {D::POPUP_LIFESHOP, D::POPUP_MESSAGE},
-         {"InGameMessagePopup::ShowPopup", "InGameLifeShopPopup::ShowPopup"},
+         {D::POPUP_ASKLIFE, D::POPUP_MESSAGE},
+         {"InGameMessagePopup::ShowPopup", "InGameAskLifePopup::ShowPopup"},
          0},
         {"quest continue with nothing to show",
          {D::POPUP_QUESTCONINUE},
