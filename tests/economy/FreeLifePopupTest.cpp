@@ -164,7 +164,7 @@ TEST_F(FreeLifeTest, TheHourStandsWhenTheServerCallFails) {
     FreeLifePopup::Instance()->ShowPopup();
     PumpFrames(60);
     EXPECT_EQ(lives->isFreeLife, 1);
-    EXPECT_EQ(lives->GetFreeLifeRemainTimeSec(), 3600);
+    EXPECT_EQ(lives->freeFeedTime, 3600);
     EXPECT_TRUE(NetworkManager::Instance()->IsEarnFreeLifeForFirstZeroLife());
 }
 

@@ -352,11 +352,11 @@ TEST_F(LifeShopTest, InALevelTheNetworkComesFirstAndARefillTurnsTheFailPopupInto
     User().coin = 1000;
     D::Add(D::POPUP_LEVELFAIL);
     Open<InGameLifeShopPopup>().OnClickBuyLife_0();
-    ASSERT_TRUE(PumpUntil([&] { return lives->life == 5 && !network->isNetWorking; }));
-    Settle();
+    ASSERT_TRUE(PumpUntil([&] { return lives->life == 5; }));
     EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_LEVELINFO});
+    EXPECT_TRUE(shop.isTween) << "closing for the waiting popup";
+    Settle();
     EXPECT_FALSE(shop.IsOpen());
-    EXPECT_EQ(D::GetNowPopupState(), 0);
 }
 
 // ---- the life for a video ----

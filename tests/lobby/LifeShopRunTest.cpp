@@ -14,7 +14,9 @@
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/LocalDataManager.h"
 #include "economy/FreeLifePopup.h"
+#include "economy/GoodsEarnManager.h"
 #include "economy/LifeManager.h"
 #include "economy/LifeShopPopup.h"
 #include "engine/Debug.h"
@@ -28,6 +30,7 @@
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
+#include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
 #include "support/ScriptedNetworkReachability.h"
@@ -106,7 +109,12 @@ protected:
         lives->life = 0;
     }
 
-    bool InLevel() const { return engine::SceneManager::GetActiveSceneName() == GamePlayScene::kSceneName; }
+    // The play scene is up and its level in play.
+    static bool Playing() {
+        if (engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName) return false;
+        const auto sessions = engine::FindObjectsOfType<IngameStateManager>();
+        return !sessions.empty() && sessions.front()->GetGameState() == IngameStateManager::GAME_STATE::PLAY;
+    }
 
     GameServerDouble server; // outlives the engine's HTTP client
     testing_support::ScopedNetworkReachability reachability;
@@ -134,6 +142,10 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
             engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
         return result;
     });
+    // The level's own record is played: the double sends no layout of its own.
+    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
+        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
+    });
     engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
     engine::Prefs::SetString("hv_uid", id);
 
@@ -151,13 +163,13 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
     ASSERT_TRUE(Press("PlayButton"));
     ASSERT_TRUE(Shown(D::POPUP_FREELIFE));
     EXPECT_EQ(LifeManager::Instance()->isFreeLife, 1);
-    EXPECT_EQ(LifeManager::Instance()->GetFreeLifeRemainTimeSec(), FreeLifePopup::kFreeSeconds);
+    EXPECT_EQ(LifeManager::Instance()->freeFeedTime, FreeLifePopup::kFreeSeconds);
     ASSERT_TRUE(PumpUntil([&] { return server.AccountOf(id)->life_once_received == 1; }));
     EXPECT_EQ(Sent("set_life_once"), 1);
     ASSERT_TRUE(Press("OKButton"));
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
     ASSERT_TRUE(Press("PlayButton"));
-    ASSERT_TRUE(PumpUntil([this] { return InLevel(); }));
+    ASSERT_TRUE(PumpUntil([] { return Playing(); }));
     EXPECT_EQ(Sent("game_start"), 1);
     EXPECT_EQ(LifeManager::Instance()->life, 0) << "no life taken while unlimited lives run";
 
@@ -180,12 +192,16 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO)) << "the pre-level popup waits behind the shop";
     ASSERT_TRUE(Press("BuyButton"));
     ASSERT_TRUE(PumpUntil([] { return LifeManager::Instance()->life == 5; }));
+    h.RunSeconds(0.5);
+    EXPECT_EQ(GoodsEarnManager::Instance()->listSpawnedGoods.size(),
+              static_cast<std::size_t>(LocalDataManager::Instance()->var.EarnHeartShop.count))
+        << "hearts fly to the lobby's counter";
     EXPECT_EQ(Sent("life_buy"), 1);
     EXPECT_EQ(server.AccountOf(id)->coin, 1000 - kPrice);
     EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, 1000 - kPrice);
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO)) << "the shop closes for the waiting pre-level popup";
     ASSERT_TRUE(Press("PlayButton"));
-    ASSERT_TRUE(PumpUntil([this] { return InLevel(); }));
+    ASSERT_TRUE(PumpUntil([] { return Playing(); }));
     EXPECT_EQ(Sent("game_start"), 2);
     EXPECT_EQ(LifeManager::Instance()->life, 4) << "the level took one of the refilled lives";
 }
