@@ -15,8 +15,10 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "core/popup/PopupSceneRegistry.h"
+#include "economy/ItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
 #include "economy/LifeManager.h"
+#include "economy/LobbyItemShopPopup.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/StringFormat.h"
@@ -75,11 +77,6 @@ std::string TwoDigits(int n) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d", n);
     return text;
-}
-
-void LogNotBuilt(std::string_view call, std::string_view issue) {
-    engine::Debug::Log(engine::Format("[LevelInfoPopup] {0} is not in this build yet (lands with \"{1}\")", call,
-                                      issue));
 }
 
 } // namespace
@@ -350,8 +347,7 @@ int LevelInfoPopup::GetCurrentLevel() const { return G::isChampLeagueLevel ? Lev
 
 void LevelInfoPopup::TweenComp() {
     isTween = false;
-    // The item shops' landing points (move3Pos, ufoPos, turtlePos from ItemMoveToPosition)
-    // land with "Shops".
+    SetItemShopLandingPoints();
     if (!StartOneClearHat())
         if (UILevelInfo* view = uiLevelInfo.get()) view->PlayPlayButtonAnim();
     ShowBestItemHint();
@@ -438,6 +434,22 @@ void LevelInfoPopup::InitBoosters() {
     }
 }
 
+void LevelInfoPopup::SetItemShopLandingPoints() const {
+    const auto at = [this](int i) {
+        const UILevelInfoBooster* slot = ViewOf(kBoosters[i]);
+        return slot ? slot->ItemMoveToPosition() : engine::Vector3{};
+    };
+    ItemShopParts* shop = nullptr;
+    if (IsLobbyScene())
+        shop = LobbyItemShopPopup::Instance();
+    else if (IsInGameScene())
+        shop = ItemShopPopup::Instance();
+    if (!shop) return;
+    shop->move3Pos = at(0);
+    shop->ufoPos = at(1);
+    shop->turtlePos = at(2);
+}
+
 void LevelInfoPopup::AddMoveButton() { PressBooster(kBoosters[0]); }
 void LevelInfoPopup::AddWildButton() { PressBooster(kBoosters[1]); }
 void LevelInfoPopup::AddTurtleButton() { PressBooster(kBoosters[2]); }
@@ -454,14 +466,12 @@ void LevelInfoPopup::PressBooster(const Booster& booster) {
         if (owned.item_cnt <= 0 && !tutorial) {
             if (IsLobbyScene()) {
                 CloseAfterAD();
-                // LobbyItemShopPopup::CurrentItem = the booster's id lands with "Shops".
-                LogNotBuilt("LobbyItemShopPopup::CurrentItem", "Shops");
+                if (LobbyItemShopPopup* shop = LobbyItemShopPopup::Instance()) shop->CurrentItem = booster.itemID;
                 D::Add(D::POPUP_LEVELINFO);
                 D::Add(D::POPUP_LOBBYITEMSHOP);
             } else {
                 Close2();
-                // ItemShopPopup::CurrentItem = the booster's id lands with "Shops".
-                LogNotBuilt("ItemShopPopup::CurrentItem", "Shops");
+                if (ItemShopPopup* shop = ItemShopPopup::Instance()) shop->CurrentItem = booster.itemID;
                 D::Add(D::POPUP_LEVELINFO);
                 D::Add(D::POPUP_INGAMEITEMSHOP);
             }

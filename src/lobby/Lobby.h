@@ -18,9 +18,11 @@
 #include "engine/Routine.h"
 #include "engine/Subscription.h"
 #include "engine/Tween.h"
+#include "core/records/AWSChallengeInfo.h"
 #include "core/records/PopupViewCount.h"
 
 class MiniMap;
+class UIEventSaleBtn;
 
 class Lobby : public Singleton<Lobby> {
 public:
@@ -102,7 +104,7 @@ public:
     engine::Ref<engine::Text> oneClearTimeText;
     engine::Ref<engine::Image> oneClearHats;
     engine::Ref<engine::GameObject> UINoticeBtn;
-    engine::Ref<engine::GameObject> UIEventSaleBtn;
+    engine::Ref<UIEventSaleBtn> uiSaleBtn; // the event-sale button's view
     engine::Ref<engine::GameObject> fanPageButton;
     engine::Ref<engine::GameObject> crossPromotionButton;
     engine::Ref<engine::Image> crossPromotionIcon;
@@ -113,7 +115,8 @@ public:
     engine::Ref<engine::GameObject> miniMapFrame;
     engine::Ref<engine::GameObject> devLabel;
     engine::Ref<engine::Text> devLabelText;
-    engine::Ref<engine::GameObject> cheatPanel;
+    engine::Ref<engine::GameObject> CheatGameObj; // the developer panel
+    engine::Ref<engine::GameObject> CheatListObj; // its list of test buttons
     engine::Ref<engine::GameObject> levelMapLight;
     engine::Ref<engine::GameObject> treasureLight;
     engine::Ref<engine::GameObject> levelMap;    // the map area ("Lobby II" fills it)
@@ -182,6 +185,18 @@ public:
     // The start-up offer rule: a candidate before the first frame's ordering, queued after it.
     void OfferPopup(int popupID);
 
+    // ---- shop and menu buttons (LobbyShopButtons.cpp) ----
+    // Each press is dropped while the map walks, the pre-level popup animates or the
+    // first-quest intro animates. The two shop buttons also work over the pre-level popup and
+    // the other shops: the popup under them closes and is queued to come back after the shop.
+    void ShowLifeShop();
+    void ShowCoinShopPopup();
+    void ShowOption();
+    void ShowMessage();
+    void ShowRanking();
+    void ShowQuest();
+    void ShowAskLife();
+
     // The map button: the mini-map event with the player's stage, the click, the overview opened.
     void OnMapShowButtonClick();
 
@@ -229,6 +244,63 @@ public:
     // The tablet layout applies when width / height, rounded to 3 decimals, is 0.75.
     static bool IsTabletRatio(int width, int height);
 
+    // ---- feature, league and treasure buttons ----
+    // Where the fan-page button leads (https only); empty keeps the button hidden.
+    static constexpr std::string_view kFanPageUrlSetting = "lobby.fan-page-url";
+    // The setting's address when it is an https one; empty otherwise (a warning for any other form).
+    static std::string FanPageUrl();
+
+    // Quest button: its lock badge, the badge's text and the button's own label.
+    engine::Ref<engine::GameObject> questUnlockLVObject;
+    engine::Ref<engine::Text> questUnlockText;
+    engine::Ref<engine::GameObject> questTextObject;
+    engine::Ref<engine::GameObject> costumeButton; // the closet
+    engine::Ref<engine::Text> txtChallengeReaminTime;
+
+    // League button: lock badge and its text, picture, rank, countdown and its frames.
+    engine::Ref<engine::GameObject> legueUnlockLVObject;
+    engine::Ref<engine::Text> legueUnlockText;
+    engine::Ref<engine::Image> leagueImage;
+    engine::Ref<engine::Text> leagueRankingText;
+    engine::Ref<engine::Text> timeText;
+    engine::Ref<engine::GameObject> clockFrame;
+    engine::Ref<engine::GameObject> beginnerFrame;
+    engine::Ref<engine::GameObject> contestOverFrame;
+    engine::Ref<engine::Text> medalAniText; // "+" and the medals of the last clear, over the league button
+
+    // Treasure button's picture and the treasure map's own bar.
+    engine::Ref<engine::Image> treauseImage;
+    engine::Ref<engine::GameObject> tBoxUIObject;
+
+    int remainTime = 0;            // seconds left of the running league
+    bool contestOverFlag = false;  // the league was just found over: the next frame switch shows the over frame
+    bool isCheckLeagueForTrasure = false; // the league check ran on leaving the treasure map in this lobby
+
+    // Feature presses.
+    void ClickGachButton();
+    void ClickCostumeButton();
+    void OnEventSaleRemainTimeChange(int secondsLeft);
+    void OnClickEventSaleButton();
+    void OnClickFanPageButton();
+    void ClickCrossPromotion();
+    void OnAWSChallengeClick();
+    void AwsChallengeOnStart();
+    void CheckAWSChallenge();
+    void SetupChallengeButton();
+    void SetupShowChallengePopup();
+    bool IsAWSChallengeON() const;
+    void GetChallengeRewardURL(MOMENT_TYPE moment);
+    void SetDailyButton(bool isActive);
+
+    // League button.
+    void RemainLeagueTimeCal(int time);
+    void SetLeagueButton(bool isActive);
+    void LeagueButton();
+    // The level from which the league button shows: the option, never below 16.
+    static int LeagueShowLevel();
+
+    // Treasure button: the press that switches maps (CilckTreasureBoxButton above).
+
 protected:
     void Awake() override;
     void Start() override;
@@ -248,6 +320,8 @@ private:
     engine::Tween medalAlphaTween_;
     engine::Tween otherAlphaTween_;
     std::vector<engine::Subscription> oneClearSubscriptions_;
+    std::vector<engine::Subscription> challengeSubscriptions_;
+    engine::RoutineHandle leagueCloseWait_;
     engine::Tween& TweenOf(engine::Image* image);
     void AlphaIn(engine::Image* image, engine::Tween& tween, float toAlpha);
     void AlphaOut(engine::Image* image, engine::Tween& tween);

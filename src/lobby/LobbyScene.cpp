@@ -17,6 +17,7 @@
 #include "core/ui/ImageManager.h"
 #include "engine/Templates.h"
 #include "engine/UIControls.h"
+#include "events/UIEventSaleBtn.h"
 #include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
 #include "lobby/Stage.h"
@@ -84,6 +85,76 @@ engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, 
     return button;
 }
 
+
+// Makes `object` pressable and sends its presses to one of the lobby's handlers.
+void OnPress(engine::GameObject& object, Lobby& lobby, void (Lobby::*handler)()) {
+    auto* button = object.GetComponent<engine::Button>();
+    if (!button) button = object.AddComponent<engine::Button>();
+    button->onClick.AddListener([ref = engine::Ref<Lobby>(&lobby), handler] {
+        if (Lobby* live = ref.get()) (live->*handler)();
+    });
+}
+
+// A lock badge over a button: the badge and its text ("Lv. N"), hidden until a lock shows it.
+engine::Text* LockBadge(engine::GameObject& button, engine::Ref<engine::GameObject>& badgeField) {
+    engine::GameObject* badge = Hidden(PopupLayout::Place(button, "LockBadge", {0.f, 0.f}, {120.f, 40.f}));
+    AddImage(*badge, "lobby_lock_badge");
+    badgeField = badge;
+    return PopupLayout::AddText(*badge, "Text", "", {0.f, 0.f}, {120.f, 40.f}, 20);
+}
+
+// The parts and presses of the feature, league and treasure buttons.
+void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
+    if (engine::GameObject* quest = lobby.questButton.get()) {
+        // Pressable only while unlocked; the press itself belongs to the menu buttons.
+        if (!quest->GetComponent<engine::Button>()) quest->AddComponent<engine::Button>();
+        lobby.questUnlockText = LockBadge(*quest, lobby.questUnlockLVObject);
+        lobby.questTextObject = quest->FindChild("Label");
+    }
+    if (engine::GameObject* gacha = lobby.gachaButton.get()) OnPress(*gacha, lobby, &Lobby::ClickGachButton);
+    if (engine::GameObject* bottom = lobby.bottomBar.get()) {
+        engine::GameObject* closet = FeatureButton(*bottom, "CostumeButton", "Closet", {0.f, 0.f});
+        lobby.costumeButton = closet;
+        OnPress(*closet, lobby, &Lobby::ClickCostumeButton);
+    }
+    if (engine::GameObject* fan = lobby.fanPageButton.get()) OnPress(*fan, lobby, &Lobby::OnClickFanPageButton);
+    if (engine::GameObject* cross = lobby.crossPromotionButton.get())
+        OnPress(*cross, lobby, &Lobby::ClickCrossPromotion);
+    if (engine::GameObject* challenge = lobby.challengeButton.get()) {
+        lobby.txtChallengeReaminTime =
+            PopupLayout::AddText(*challenge, "txtChallengeReaminTime", "", {0.f, 70.f}, {160.f, 28.f}, 20);
+        OnPress(*challenge, lobby, &Lobby::OnAWSChallengeClick);
+    }
+
+    if (engine::GameObject* league = lobby.leagueButton.get()) {
+        lobby.leagueImage = league->GetComponent<engine::Image>();
+        for (std::size_t i = 0; i < lobby.leagueGradeIcons.size(); ++i)
+            if (engine::GameObject* icon = lobby.leagueGradeIcons[i].get())
+                AddImage(*icon, "lobby_league_tier_" + std::to_string(i + 1));
+        lobby.leagueRankingText = PopupLayout::AddText(*league, "leagueRankingText", "", {0.f, -40.f}, {120.f, 28.f}, 20);
+        engine::GameObject* clock = Hidden(PopupLayout::Place(*league, "clockFrame", {0.f, 70.f}, {150.f, 30.f}));
+        AddImage(*clock, "lobby_button_frame");
+        lobby.clockFrame = clock;
+        lobby.timeText = PopupLayout::AddText(*league, "timeText", "", {0.f, 70.f}, {150.f, 30.f}, 20);
+        engine::GameObject* beginner = Hidden(PopupLayout::Place(*league, "beginnerFrame", {0.f, 70.f}, {150.f, 30.f}));
+        AddImage(*beginner, "lobby_button_frame");
+        PopupLayout::AddText(*beginner, "Text", "Beginner", {0.f, 0.f}, {150.f, 30.f}, 20);
+        lobby.beginnerFrame = beginner;
+        engine::GameObject* over = Hidden(PopupLayout::Place(*league, "contestOverFrame", {0.f, 70.f}, {150.f, 30.f}));
+        AddImage(*over, "lobby_button_frame");
+        PopupLayout::AddText(*over, "Text", "Finished", {0.f, 0.f}, {150.f, 30.f}, 20);
+        lobby.contestOverFrame = over;
+        lobby.legueUnlockText = LockBadge(*league, lobby.legueUnlockLVObject);
+        lobby.medalAniText = PopupLayout::AddText(*league, "medalAniText", "", {50.f, 50.f}, {90.f, 28.f}, 20);
+        OnPress(*league, lobby, &Lobby::LeagueButton);
+    }
+    if (engine::GameObject* treasure = lobby.treasureButton.get()) {
+        lobby.treauseImage = treasure->GetComponent<engine::Image>();
+        if (engine::GameObject* lock = lobby.treasureLock.get()) AddImage(*lock, "lobby_lock_badge");
+        OnPress(*treasure, lobby, &Lobby::CilckTreasureBoxButton);
+    }
+    lobby.tBoxUIObject = canvas.FindChild("TreasureBar");
+}
 } // namespace
 
 // The level map: a list of stage pages growing upwards with its positioner, and the map's manager.
@@ -195,7 +266,15 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
             PopupLayout::Place(*lobby->leagueButton, "Grade" + std::to_string(i + 1), {0.f, 0.f}, {60.f, 60.f})));
     lobby->UIOneTryBtn = FeatureButton(*side, "UIOneTryBtn", "One clear", {140.f, 0.f}, false);
     lobby->UINoticeBtn = FeatureButton(*side, "UINoticeBtn", "Notice", {280.f, 0.f}, false);
-    lobby->UIEventSaleBtn = FeatureButton(*side, "UIEventSaleBtn", "Sale", {0.f, 0.f}, false);
+    {
+        engine::GameObject* saleObject = FeatureButton(*side, "UIEventSaleBtn", "Sale", {0.f, 0.f}, false);
+        auto* saleView = saleObject->AddComponent<UIEventSaleBtn>();
+        saleView->btn = saleObject->AddComponent<engine::Button>();
+        saleView->imgBG = saleObject->GetComponent<engine::Image>();
+        saleView->txtRemainTime =
+            PopupLayout::AddText(*saleObject, "txtRemainTime", "", {0.f, 70.f}, {160.f, 28.f}, 20);
+        lobby->uiSaleBtn = saleView;
+    }
     lobby->fanPageButton = FeatureButton(*canvas, "FanPageButton", "Fan page", {280.f, -150.f}, false);
     lobby->crossPromotionButton = FeatureButton(*canvas, "CrossPromotionButton", "Games", {-280.f, -150.f}, false);
     lobby->challengeButton = FeatureButton(*canvas, "ChallengeButton", "Challenge", {280.f, 150.f}, false);
@@ -230,7 +309,10 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     AddImage(*lobby->BunnyAniObject, "lobby_bunny");
     lobby->devLabel = Hidden(PlaceAt(*canvas, "DevLabel", {0.5f, 1.f}, {0.f, -130.f}, {500.f, 30.f}));
     lobby->devLabelText = PopupLayout::AddText(*lobby->devLabel, "Text", "", {0.f, 0.f}, {500.f, 30.f}, 20);
-    lobby->cheatPanel = Hidden(PopupLayout::Place(*canvas, "CheatPanel", {0.f, 0.f}, {600.f, 800.f}));
+    lobby->CheatGameObj = Hidden(PopupLayout::Place(*canvas, "CheatPanel", {0.f, 0.f}, {600.f, 800.f}));
+    lobby->CheatListObj = Hidden(PopupLayout::Place(*lobby->CheatGameObj, "CheatList", {0.f, 0.f}, {560.f, 700.f}));
+
+    WireFeatureButtons(*lobby, *canvas);
 
     // The goods fly above the bars and under the popups.
     engine::GameObject* earn = engine::GameObject::CreateUI("EarnParent", canvas);

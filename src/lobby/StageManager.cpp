@@ -370,8 +370,7 @@ void StageManager::RunWalkLeagueCheck(int nextLevel) {
     const int now = static_cast<int>(engine::Time::UtcNowSeconds());
     NetworkManager* network = NetworkManager::Instance();
     if (network && !NetworkManager::IsOffLine() && network->leagueEndTime != 0) {
-        // Lobby::remainTime = leagueEndTime - now lands with "Lobby III".
-        engine::Debug::Log(engine::Format("[StageManager] league time left {0}", network->leagueEndTime - now));
+        if (Lobby* lobby = Lobby::Existing()) lobby->remainTime = network->leagueEndTime - now;
     }
     switch (ChooseWalkLeagueCheck(nextLevel, now)) {
     case WalkLeagueCheck::Offline:
@@ -467,8 +466,9 @@ void StageManager::MoveNextLevel() {
             if (Lobby* lobby = Lobby::Existing())
                 if (GameObject* button = lobby->leagueButton.get())
                     if (auto* animator = button->GetComponent<engine::Animator>()) animator->SetTrigger("Medal");
-            // Lobby::medalAniText ("+" and the points) lands with "Lobby III".
-            engine::Debug::Log(engine::Format("[StageManager] league medals +{0}", G::vozurLeagueClearPoint));
+            if (Lobby* lobby = Lobby::Existing())
+                if (engine::Text* medals = lobby->medalAniText.get())
+                    medals->text = "+" + std::to_string(G::vozurLeagueClearPoint);
         }
         if (pageChange) live->ScrollToStage(live->UserCurrentStage + 1);
     });

@@ -101,6 +101,12 @@ public:
     bool showLeagueIcon = false;
     bool fbLogoutFlag = false;
     int myMaxLeagueType = 0;
+    // The league commands ("league_check" in its login and refresh forms, "league_check_reward",
+    // "league_rank"); the lobby and the map walk decide when they go.
+    void CheckLeagueJoinableLogin();
+    void LeagueAvailableCheck();
+    void CheckLeagueReward();
+    void RequestLeagueRank();
     int popupLocation = 0;
     int prevCoin = 0;
 
@@ -244,6 +250,11 @@ public:
     void set_tBoxRemainTime(int seconds);
     CoinSaleInfo_Json* coinSaleInfo() const;   // the running coin sale
     void set_coinSaleInfo(CoinSaleInfo_Json info);
+    // The shop records: the coin shop's tier selection, every package (the starter pack and
+    // the bundles), every coin pack.
+    ShopList* shopListInfo() const;
+    std::vector<PackageList_Json>* packageList() const;
+    std::vector<CoinList_Json>* coinList() const;
     std::vector<ADList_Json>* adList() const;                 // ad rule rows
     std::vector<AdRewardTable_Json>* adRewardTable() const;   // ad reward tables
     std::vector<ToolTipInfo_Json>* toolTipList() const;       // loading-screen tips

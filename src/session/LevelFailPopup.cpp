@@ -12,6 +12,7 @@
 #include "economy/FreeLifePopup.h"
 #include "economy/GoodsEarnManager.h"
 #include "economy/LifeManager.h"
+#include "economy/StartItemAdvice.h"
 #include "engine/Animator.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -257,8 +258,7 @@ engine::Routine LevelFailPopup::ShowMedalAni() {
 // ---- retry ----
 
 bool LevelFailPopup::IsRecommendRetry(int life) {
-    return (G::isChampLeagueLevel || G::NowPlayLevel >= G::start_item_use_level) &&
-           G::recommed_retry_count >= G::start_item_use_buy_count && life == 1;
+    return StartItemAdvice::IsDue(life, true);
 }
 
 void LevelFailPopup::RetryButton() {

@@ -7,15 +7,21 @@
 #include "analytics/consent/CoppaPopup2.h"
 #include "analytics/consent/GDPR_Popup.h"
 #include "core/GameGlobalData.h"
+#include "core/GameUtils.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/popup/QuitPopup.h"
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
+#include "economy/ItemRecommedPopups.h"
+#include "economy/LobbyItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
 #include "economy/LifeFullPopup.h"
 #include "economy/LifeShopPopup.h"
+#include "economy/InGameStarterPackPopup.h"
+#include "economy/StarterPackPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -79,6 +85,15 @@ void CloseLevelInfo() {
     popup->Close();
 }
 
+// Nothing while an event sale runs: its turn in the queue passes.
+void ShowStarterPack() {
+    if (GameUtils::IgnoreStartPack()) return;
+    if (StarterPackPopup* popup = StarterPackPopup::Instance()) popup->ShowPopup();
+}
+void CloseStarterPack() {
+    if (StarterPackPopup* popup = StarterPackPopup::Instance()) popup->Close(false);
+}
+
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
@@ -102,7 +117,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
     {D::POPUP_RANKING, "RankingPopup", nullptr},
@@ -124,7 +139,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
     {D::POPUP_QUEST, "QuestPopup", nullptr},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
-    {D::POPUP_STARTERPACK, "StarterPackPopup", nullptr}, // nothing while GameUtils::IgnoreStartPack()
+    {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
@@ -133,7 +148,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -176,7 +191,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
     {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
@@ -192,7 +207,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_QUEST, "QuestPopup", nullptr}, // nothing while isExtaraPopup
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
-    {D::POPUP_STARTERPACK, "StarterPackPopup", nullptr},
+    {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
@@ -201,7 +216,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
     {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -276,10 +291,17 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<InGameFreeLifePopup>(),
         TemplateOf<LifeFullPopup>(),
         TemplateOf<InGameLifeFullPopup>(),
+        TemplateOf<PackageCoinShop>(),
         TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        TemplateOf<ItemShopPopup>(),
+        TemplateOf<LobbyItemShopPopup>(),
+        TemplateOf<LobbyItemRecommedPopup>(),
+        TemplateOf<InGameItemRecommedPopup>(),
+        TemplateOf<StarterPackPopup>(),
+        TemplateOf<InGameStarterPackPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),

@@ -6,6 +6,9 @@
 
 #include "engine/ReactiveProperty.h"
 
+// The challenge's goals, as the reward request names them.
+enum class MOMENT_TYPE : int { level50 = 0, level150 = 1, treasure5 = 2 };
+
 class AWSChallengeInfo {
 public:
     AWSChallengeInfo() = default;
