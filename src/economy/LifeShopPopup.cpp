@@ -213,6 +213,7 @@ void LifeShopBase<T>::InitPopup() {
     if (LoggedIn()) {
         SetLocaleText(AskText, strID_ASK);
         SetActive(presentObj, false);
+        if (engine::Button* button = FBButton.get()) button->interactable = true;
     } else {
         SetLocaleText(AskText, strID_FBLogin);
         if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFBLOGIN("Life_Store", 0);
