@@ -36,9 +36,9 @@ void BuildFreeLifeTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<T>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {600.f, 460.f});
     PopupLayout::AddLocaleText(*frame.MainBG, "Title", "Popup_Title_Free_Life", {0.f, 170.f}, {520.f, 70.f}, 40);
-    engine::GameObject* heart = PopupLayout::Place(*frame.MainBG, "InfiniteLife", {0.f, 70.f}, {110.f, 110.f});
+    engine::GameObject* heart = PopupLayout::Place(*frame.MainBG, "Heart", {-50.f, 70.f}, {100.f, 100.f});
     heart->AddComponent<engine::Image>()->sprite = "icon_heart";
-    PopupLayout::AddText(*heart, "Infinite", "∞", {0.f, 0.f}, {100.f, 100.f}, 48);
+    PopupLayout::AddText(*frame.MainBG, "Infinite", "∞", {50.f, 70.f}, {100.f, 100.f}, 64);
     PopupLayout::AddLocaleText(*frame.MainBG, "Desc", "Popup_Description_Free_Life", {0.f, -40.f}, {520.f, 110.f});
     frame.tween->Button1 =
         PopupLayout::AddOKButton<T>(*frame.MainBG, {0.f, -160.f}, {240.f, 90.f}, *popup, &T::Close)->gameObject();

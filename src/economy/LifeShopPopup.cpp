@@ -22,6 +22,7 @@
 #include "economy/LifeManager.h"
 #include "economy/StartItemAdvice.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
 #include "lobby/Lobby.h"
@@ -112,8 +113,10 @@ const GameVariables& Tuning() {
 }
 
 // The level's life and coin bars come up with the in-level shop.
+// The session is looked up, never made: a shop shown outside a running level has no bars.
 void ShowIngameBars(bool show) {
-    const IngameStateManager* session = IngameStateManager::Instance();
+    const auto sessions = engine::FindObjectsOfType<IngameStateManager>();
+    const IngameStateManager* session = sessions.empty() ? nullptr : sessions.front();
     if (!session) return;
     SetActive(session->LifeUI, show);
     SetActive(session->CoinUI, show);
@@ -211,6 +214,7 @@ void LifeShopBase<T>::InitPopup() {
     if (LoggedIn()) {
         SetLocaleText(AskText, strID_ASK);
         SetActive(presentObj, false);
+        if (engine::Button* button = FBButton.get()) button->interactable = true;
     } else {
         SetLocaleText(AskText, strID_FBLogin);
         if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFBLOGIN("Life_Store", 0);
@@ -608,11 +612,11 @@ template <class T>
 engine::GameObject* AddRefillButton(engine::GameObject& parent, std::string name, engine::Vector2 position, T& popup,
                                     void (T::*onClick)(), engine::Ref<engine::Text>& priceText) {
     engine::GameObject* button =
-        PopupLayout::AddButton<T>(parent, std::move(name), "btn_play", position, {300.f, 90.f}, popup, onClick)
+        PopupLayout::AddButton<T>(parent, std::move(name), "btn_play", position, {340.f, 90.f}, popup, onClick)
             ->gameObject();
-    PopupLayout::AddLocaleText(*button, "Label", "Popup_Button_Life_Refill", {-50.f, 0.f}, {170.f, 70.f}, 30);
-    AddIcon(*button, "Coin", "icon_coin", {60.f, 0.f}, {44.f, 44.f});
-    priceText = PopupLayout::AddText(*button, "Price", "", {110.f, 0.f}, {70.f, 60.f}, 30);
+    PopupLayout::AddLocaleText(*button, "Label", "Popup_Button_Life_Refill", {-70.f, 0.f}, {170.f, 70.f}, 30);
+    AddIcon(*button, "Coin", "icon_coin", {45.f, 0.f}, {44.f, 44.f});
+    priceText = PopupLayout::AddText(*button, "Price", "", {115.f, 0.f}, {90.f, 60.f}, 30);
     return button;
 }
 
@@ -620,9 +624,9 @@ template <class T>
 engine::GameObject* AddAdButton(engine::GameObject& parent, std::string name, engine::Vector2 position, T& popup,
                                 void (T::*onClick)()) {
     engine::GameObject* button =
-        PopupLayout::AddButton<T>(parent, std::move(name), "btn_watch_ad", position, {300.f, 90.f}, popup, onClick)
+        PopupLayout::AddButton<T>(parent, std::move(name), "btn_watch_ad", position, {340.f, 90.f}, popup, onClick)
             ->gameObject();
-    AddIcon(*button, "Video", "icon_video", {-110.f, 0.f}, {50.f, 50.f});
+    AddIcon(*button, "Video", "icon_video", {-115.f, 0.f}, {50.f, 50.f});
     PopupLayout::AddLocaleText(*button, "Label", "Popup_Button_Life_AD", {30.f, 0.f}, {220.f, 70.f}, 28);
     return button;
 }
@@ -638,10 +642,10 @@ void BuildLifeShopTemplate(engine::GameObject& root) {
             ->gameObject();
 
     // The lives and the time to the next life, over every frame.
-    engine::GameObject* heart = AddIcon(body, "Heart", "icon_heart", {0.f, 230.f}, {150.f, 150.f});
-    popup->lifeText = PopupLayout::AddText(*heart, "LifeCount", "", {0.f, 0.f}, {120.f, 100.f}, 64);
-    engine::GameObject* infinite = PopupLayout::Place(*heart, "InfiniteLife", {0.f, 0.f}, {120.f, 100.f});
-    PopupLayout::AddText(*infinite, "Sign", "∞", {0.f, 0.f}, {120.f, 100.f}, 72);
+    AddIcon(body, "Heart", "icon_heart", {-60.f, 230.f}, {130.f, 130.f});
+    popup->lifeText = PopupLayout::AddText(body, "LifeCount", "", {60.f, 230.f}, {110.f, 100.f}, 64);
+    engine::GameObject* infinite = PopupLayout::Place(body, "InfiniteLife", {60.f, 230.f}, {110.f, 100.f});
+    PopupLayout::AddText(*infinite, "Sign", "∞", {0.f, 0.f}, {110.f, 100.f}, 72);
     popup->infiniteLifeObj = infinite;
     popup->timeDescritionText = PopupLayout::AddText(body, "TimeDescription", "", {0.f, 120.f}, {520.f, 50.f}, 28);
     popup->lifeTimeText = PopupLayout::AddText(body, "LifeTime", "", {0.f, 70.f}, {300.f, 60.f}, 40);

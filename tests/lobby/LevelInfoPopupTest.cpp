@@ -4,6 +4,7 @@
 
 #include "core/GameUtils.h"
 #include "core/popup/PopupSceneRegistry.h"
+#include "economy/LifeShopPopup.h"
 #include "engine/Debug.h"
 #include "session/GamePlayScene.h"
 #include "session/InGameLoadingPopup.h"
@@ -205,8 +206,11 @@ TEST_F(LevelInfoPopupTest, WithoutALifeThePopupStepsAsideAndComesBackWithItsBoos
         EXPECT_EQ(Events("ZERO_LIFE_IN_LIFETIME_M").size(), c.lifeOnce == 0 ? 1u : 0u) << "only before the free hour";
         EXPECT_EQ(G::lifeshopBecauseNoLife, c.lifeOnce == 1);
         EXPECT_FALSE(G::playFailBecauseNoLife) << "the lobby's Close saw and cleared it";
-        // The shop or free-life popup comes first (not in this build: it logs), then popup 1
-        // returns with the same choice.
+        // The shop or free-life popup comes first; once it is closed popup 1 returns with the
+        // same choice.
+        h.RunSeconds(1.0);
+        ASSERT_EQ(D::GetNowPopupState(), c.shownFirst);
+        PopupManager::Instance()->ClosePopup(c.shownFirst);
         h.RunSeconds(2.0);
         EXPECT_EQ(LifeManager::Instance()->life, 0);
         EXPECT_TRUE(popup.IsOpen());
@@ -368,6 +372,9 @@ TEST_F(LevelInfoPopupInGameTest, WithoutALifeThePlaySceneKeepsTheNoLifeFlagUntil
     Press(popup, 7);
     View(popup).PlayClickHandler();
     EXPECT_EQ(ShownOrder(), (std::vector<int>{D::POPUP_LIFESHOP, D::POPUP_LEVELINFO}));
+    h.RunSeconds(1.0);
+    ASSERT_EQ(D::GetNowPopupState(), D::POPUP_LIFESHOP);
+    InGameLifeShopPopup::Instance()->Close();
     h.RunSeconds(2.0);
     EXPECT_TRUE(G::playFailBecauseNoLife) << "Close2 leaves it for the next plain close";
     EXPECT_EQ(G::CURRENT_SCENE, G::INGAME_SCENE) << "still in the level";

@@ -147,9 +147,11 @@ TEST_F(LevelFailPopupTest, BackFromTheLifeShopThePopupShowsAgainAndTheFailureCou
     LifeManager::Instance()->life = 0;
     User().life_once_received = 1;
     popup.RetryButton();
-    // The life shop comes first (not in this build: its line), then this popup again.
+    // The life shop comes first, then this popup again once the shop is left.
     h.RunSeconds(1.0);
-    EXPECT_EQ(Lines("InGameLifeShopPopup::ShowPopup"), 1);
+    ASSERT_EQ(D::GetNowPopupState(), D::POPUP_LIFESHOP);
+    h.PressBack();
+    h.RunSeconds(1.0);
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELFAIL);
     EXPECT_TRUE(popup.Switch->activeSelf());
     EXPECT_EQ(G::lastFailedCount, 1) << "the same failure, shown twice";

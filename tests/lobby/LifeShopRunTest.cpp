@@ -1,0 +1,209 @@
+// A player out of lives, headless through the real scenes against the game-server double: from
+// the title into the lobby, play from the pre-level popup at 0 lives gives the free hour and
+// the level starts; later, at 0 lives again, play opens the life shop, the refill is bought on
+// the double, the pre-level popup comes back and the level starts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "analytics/consent/GoogleFamilyPolicyManager.h"
+#include "analytics/events/PerformanceChecker.h"
+#include "core/GameGlobalData.h"
+#include "core/Singleton.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/LocalDataManager.h"
+#include "economy/FreeLifePopup.h"
+#include "economy/GoodsEarnManager.h"
+#include "economy/LifeManager.h"
+#include "economy/LifeShopPopup.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/UIControls.h"
+#include "lobby/LevelInfoPopup.h"
+#include "lobby/Lobby.h"
+#include "server/NetworkManager.h"
+#include "session/GamePlayScene.h"
+#include "session/IngameStateManager.h"
+#include "support/EngineHarness.h"
+#include "support/GameServerDouble.h"
+#include "support/ScriptedNetworkReachability.h"
+#include "title/GameStart.h"
+#include "title/InputScript.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using G = GameGlobalData;
+using D = POPUP_DEFINE;
+using testing_support::GameServerDouble;
+
+constexpr int kLevel = 5;
+constexpr int kPrice = 900;
+
+class LifeShopRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSingletonsForTest();
+        G::ResetForTest();
+        D::ResetForTest();
+        PerformanceChecker::ResetForTest();
+        engine::Settings::ResetForTest();
+        InputScript::failed = false;
+        ASSERT_TRUE(server.Start());
+        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+        GameStart::RegisterScenes();
+        GamePlayScene::Register();
+    }
+    void TearDown() override {
+        engine::Settings::ResetForTest();
+        ResetSingletonsForTest();
+        G::ResetForTest();
+        D::ResetForTest();
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30000ms) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            h.StepFrame();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    // The popup `id` on screen with its open animation over.
+    bool Shown(int id) {
+        const bool up = PumpUntil([id] { return D::GetNowPopupState() == id; });
+        h.RunSeconds(1.0);
+        return up && D::GetNowPopupState() == id;
+    }
+
+    // Presses the active button of that name, as a player would.
+    bool Press(const std::string& name) {
+        for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
+            if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy())
+                return h.PressButton(button->gameObject()->Path());
+        ADD_FAILURE() << "no active button " << name;
+        return false;
+    }
+
+    int Sent(const std::string& cmd) const {
+        int n = 0;
+        for (const std::string& name : server.CommandNames())
+            if (name == cmd) ++n;
+        return n;
+    }
+
+    static void OutOfLives() {
+        LifeManager* lives = LifeManager::Instance();
+        lives->isFreeLife = 0;
+        lives->InitLifeTick();
+        lives->life = 0;
+    }
+
+    // The play scene is up and its level in play.
+    static bool Playing() {
+        if (engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName) return false;
+        const auto sessions = engine::FindObjectsOfType<IngameStateManager>();
+        return !sessions.empty() && sessions.front()->GetGameState() == IngameStateManager::GAME_STATE::PLAY;
+    }
+
+    GameServerDouble server; // outlives the engine's HTTP client
+    testing_support::ScopedNetworkReachability reachability;
+    testing_support::EngineHarness h;
+};
+
+TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLevel) {
+    const std::string id = server.CreateAccount();
+    server.EditAccount(id, [](GameServerDouble::Account& a) {
+        a.game_level = kLevel;
+        a.coin = 1000;
+    });
+    server.SetLifePrice(kPrice);
+    // The game-init record with the life-shop rows and the pre-level popup as the start-up popup.
+    server.Handle("game_init_v2", [](const GameServerDouble::Command&, GameServerDouble::Account* account) {
+        engine::Json user = engine::Json::object();
+        user["hv_uid"] = account ? account->hv_uid : std::string("none");
+        user["game_level"] = account ? account->game_level : 1;
+        user["coin"] = account ? account->coin : 0;
+        user["life_once_received"] = account ? account->life_once_received : 0;
+        engine::Json result = engine::Json::object();
+        result["userInfo"] = std::move(user);
+        result["lifeList"] = engine::Json::array({{{"iid", 1}, {"life_cnt", 5}, {"price", kPrice}}});
+        result["optionList"] =
+            engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
+        return result;
+    });
+    // The level's own record is played: the double sends no layout of its own.
+    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
+        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
+    });
+    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
+    engine::Prefs::SetString("hv_uid", id);
+
+    engine::SceneManager::LoadScene(GameStart::kSceneName);
+    std::string error;
+    auto steps = InputScript::Load(std::string(DORVANE_SCRIPT_DIR) + "/title-guest-again.script", &error);
+    ASSERT_TRUE(steps) << error;
+    InputScript::Run(*steps);
+    ASSERT_TRUE(PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
+
+    // 1. At 0 lives, never gifted: play gives the free hour, the pre-level popup comes back.
+    ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
+    EXPECT_EQ(G::NowPlayLevel, kLevel);
+    OutOfLives();
+    ASSERT_TRUE(Press("PlayButton"));
+    ASSERT_TRUE(Shown(D::POPUP_FREELIFE));
+    EXPECT_EQ(LifeManager::Instance()->isFreeLife, 1);
+    EXPECT_EQ(LifeManager::Instance()->freeFeedTime, FreeLifePopup::kFreeSeconds);
+    ASSERT_TRUE(PumpUntil([&] { return server.AccountOf(id)->life_once_received == 1; }));
+    EXPECT_EQ(Sent("set_life_once"), 1);
+    ASSERT_TRUE(Press("OKButton"));
+    ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
+    ASSERT_TRUE(Press("PlayButton"));
+    ASSERT_TRUE(PumpUntil([] { return Playing(); }));
+    EXPECT_EQ(Sent("game_start"), 1);
+    EXPECT_EQ(LifeManager::Instance()->life, 0) << "no life taken while unlimited lives run";
+
+    // 2. Back in the lobby later, at 0 lives with the hour over: play opens the life shop.
+    engine::SceneManager::LoadScene("Lobby");
+    ASSERT_TRUE(PumpUntil([] {
+        const Lobby* lobby = Lobby::Existing();
+        return lobby && lobby->LobbyStartComplete;
+    }));
+    h.RunSeconds(1.0);
+    D::Clear();
+    OutOfLives();
+    Lobby::Existing()->GameStart(kLevel, false, false);
+    ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
+    ASSERT_TRUE(Press("PlayButton"));
+    ASSERT_TRUE(Shown(D::POPUP_LIFESHOP));
+    LifeShopPopup* shop = LifeShopPopup::Instance();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->lifePrice, kPrice);
+    EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO)) << "the pre-level popup waits behind the shop";
+    ASSERT_TRUE(Press("BuyButton"));
+    ASSERT_TRUE(PumpUntil([] { return LifeManager::Instance()->life == 5; }));
+    h.RunSeconds(0.5);
+    EXPECT_EQ(GoodsEarnManager::Instance()->listSpawnedGoods.size(),
+              static_cast<std::size_t>(LocalDataManager::Instance()->var.EarnHeartShop.count))
+        << "hearts fly to the lobby's counter";
+    EXPECT_EQ(Sent("life_buy"), 1);
+    EXPECT_EQ(server.AccountOf(id)->coin, 1000 - kPrice);
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, 1000 - kPrice);
+    ASSERT_TRUE(Shown(D::POPUP_LEVELINFO)) << "the shop closes for the waiting pre-level popup";
+    ASSERT_TRUE(Press("PlayButton"));
+    ASSERT_TRUE(PumpUntil([] { return Playing(); }));
+    EXPECT_EQ(Sent("game_start"), 2);
+    EXPECT_EQ(LifeManager::Instance()->life, 4) << "the level took one of the refilled lives";
+}
+
+} // namespace
