@@ -42,11 +42,6 @@ UserInfo_Jons* User() {
     return network ? network->userInfo() : nullptr;
 }
 
-int Level() {
-    const UserInfo_Jons* user = User();
-    return user ? user->game_level : 0;
-}
-
 int Now() { return static_cast<int>(engine::Time::UtcNowSeconds()); }
 
 void Show(const engine::Ref<engine::GameObject>& object, bool active) {

@@ -298,4 +298,39 @@ TEST_F(LobbyFeatureButtonsTest, TheChallengeButtonFollowsItsCountdownUntilTheFir
     EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_AWS_CHALLENGE_PROGRESS}));
 }
 
+TEST_F(LobbyFeatureButtonsTest, TheIconAndGachaEventsCarryTheirKeys) {
+    sdk->Init([] {}, [](bool) {});
+    FacebookManager& social = *FacebookManager::Instance();
+    social.SendAppEventLeagueIconClick();
+    social.SendAppEventQuestIconClick();
+    ASSERT_EQ(sdk->events.size(), 2u);
+    EXPECT_EQ(sdk->events[0].name, "LEAGUE_ICON_CLICKED_M");
+    EXPECT_EQ(sdk->events[1].name, "QUEST_ICON_CLICKED_M");
+    for (const auto& event : sdk->events) {
+        EXPECT_EQ(event.valueToSum, 0.0f);
+        for (const char* key : {"PLAYER_UID", "PLAYER_VIP_TIER", "PLAYER_LOGGED_IN_AS", "PLATFORM",
+                                "PLAYER_WHICH_LEAGUE", "PLAYER_LEVEL_HIGHEST_PLAYABLE",
+                                "PLAYER_STAGE_HIGHEST_PLAYABLE", "PLAYER_DAYS_SINCE_INSTALL"})
+            EXPECT_TRUE(event.parameters.Contains(key)) << event.name << " " << key;
+    }
+
+    // The gacha popup's steps need the costume information first.
+    sdk->events.clear();
+    social.SendAppEventGachaPopup("0. Popup Opened", 1, true);
+    EXPECT_TRUE(sdk->events.empty());
+    CostumeInfo info;
+    info.specCostume = {{31, 10, 17, 3600}};
+    info.myCostumeList = {{31, 4, 0}};
+    NetworkManager::Instance()->costumeInfo = info;
+    social.SendAppEventGachaPopup("0. Popup Opened", 1, true);
+    ASSERT_EQ(sdk->events.size(), 1u);
+    const auto& event = sdk->events.back();
+    EXPECT_EQ(event.name, "GACHA_POPUP_M");
+    EXPECT_EQ(event.valueToSum, 1.0f);
+    EXPECT_EQ(std::get<std::string>(*event.parameters.Find("STEP")), "0. Popup Opened");
+    EXPECT_EQ(std::get<std::string>(*event.parameters.Find("PLAYER_HOW_MANY_CARD")), "31:4 / ");
+    EXPECT_EQ(std::get<bool>(*event.parameters.Find("IS_FREE_GACHA_ON")), true);
+    EXPECT_EQ(std::get<int>(*event.parameters.Find("PLAYER_LEVEL_HIGHEST_PLAYABLE")), 40);
+}
+
 } // namespace
