@@ -177,11 +177,11 @@ void Lobby::SetLeagueUI() {
             Show(leagueGradeIcons[i], tier >= 1 && tier <= 4 && static_cast<int>(i) == tier - 1);
         return;
     }
-    Show(leagueButton, false);
-    if (!G::isTreasureMap && level < G::leagueStartLevel) {
-        Show(leagueButton, true);
-        SetLeagueButton(false);
-    }
+    // Hidden, or below the option's level (off the treasure map) shown in its locked look; set once
+    // so that the button is not switched off and on again every frame.
+    const bool locked = !G::isTreasureMap && level < G::leagueStartLevel;
+    Show(leagueButton, locked);
+    if (locked) SetLeagueButton(false);
 }
 
 void Lobby::LeagueTimeAndTextShow() {

@@ -162,6 +162,7 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
          [&] { EXPECT_FALSE(lobby.uiSaleBtn->IsShown()); }},
         {"fan page: opened once, then hidden for good",
          [&] {
+             User().game_level = 40;
              lobby.CheckFanPage();
              ASSERT_TRUE(Shown(lobby.fanPageButton));
              ASSERT_TRUE(h.PressButton("LobbyCanvas/FanPageButton"));

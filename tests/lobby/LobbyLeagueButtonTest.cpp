@@ -278,10 +278,11 @@ TEST_F(LobbyLeagueButtonTest, ThePressFromCachedRowsOrAFreshRequest) {
 }
 
 TEST_F(LobbyLeagueButtonTest, TheLeagueEndingWhileTheRankingIsOpenChecksTheRewardOnce) {
-    Lobby& lobby = SceneLobby();
+    // The league's end is known when the lobby opens (a tier with no end known shows its over frame).
     G::leagueStartLevel = 10;
     Net().showLeagueIcon = true;
-    Net().leagueEndTime = Now() + 2;
+    Net().leagueEndTime = Now() + 3;
+    Lobby& lobby = SceneLobby();
     D::POPUP_STATE(D::POPUP_LEAGUERANKING);
     h.RunSeconds(1.0);
     EXPECT_TRUE(Shown(lobby.timeText));
