@@ -130,10 +130,10 @@ void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
             if (engine::GameObject* icon = lobby.leagueGradeIcons[i].get())
                 AddImage(*icon, "lobby_league_tier_" + std::to_string(i + 1));
         lobby.leagueRankingText = PopupLayout::AddText(*league, "leagueRankingText", "", {0.f, -40.f}, {120.f, 28.f}, 20);
-        engine::GameObject* clock = Hidden(PopupLayout::Place(*league, "clockFrame", {0.f, 70.f}, {150.f, 30.f}));
+        engine::GameObject* clock = Hidden(PopupLayout::Place(*league, "clockFrame", {0.f, 70.f}, {180.f, 30.f}));
         AddImage(*clock, "lobby_button_frame");
         lobby.clockFrame = clock;
-        lobby.timeText = PopupLayout::AddText(*league, "timeText", "", {0.f, 70.f}, {150.f, 30.f}, 20);
+        lobby.timeText = PopupLayout::AddText(*league, "timeText", "", {0.f, 70.f}, {180.f, 30.f}, 20);
         engine::GameObject* beginner = Hidden(PopupLayout::Place(*league, "beginnerFrame", {0.f, 70.f}, {150.f, 30.f}));
         AddImage(*beginner, "lobby_button_frame");
         PopupLayout::AddText(*beginner, "Text", "Beginner", {0.f, 0.f}, {150.f, 30.f}, 20);

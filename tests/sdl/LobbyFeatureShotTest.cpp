@@ -18,7 +18,7 @@ namespace {
 // The lobby of a level-40 player offscreen with its feature buttons: the league button with
 // its tier, rank and countdown, the locked treasure button, the fan page, quests, gacha and the
 // closet (kept as lobby_buttons.png), then the switch to the treasure map under its loading
-// cover (lobby_treasure_switch.png).
+// cover (lobby_treasure_switch.png) and the treasure map once it has gone (lobby_treasure_map.png).
 TEST(LobbyFeatureShot, TheLobbyShowsItsFeatureLeagueAndTreasureButtons) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
@@ -57,6 +57,13 @@ TEST(LobbyFeatureShot, TheLobbyShowsItsFeatureLeagueAndTreasureButtons) {
     ASSERT_TRUE(s.Capture("lobby_treasure_switch.png"));
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_LOADING);
     EXPECT_TRUE(lobby->treasureMap->activeSelf());
+
+    // Once the cover has gone: the treasure map with its own bar, the level map's bars put away.
+    s.harness().RunSeconds(1.0);
+    ASSERT_TRUE(s.Capture("lobby_treasure_map.png"));
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
+    EXPECT_TRUE(lobby->tBoxUIObject->activeSelf());
+    EXPECT_FALSE(lobby->bottomBar->activeSelf());
     engine::Settings::ResetForTest();
 }
 
