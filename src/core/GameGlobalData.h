@@ -337,6 +337,7 @@ enum class HardLevelLoaderType : int { NONE = -1, ENTERING = 0, SUCCESSED = 1, F
     X(bool, isAfterCoinPurchased, false)                                                                             \
     X(bool, isAfterPackagePurchased, false)                                                                          \
     X(std::optional<CoinPurchaseEventInfo>, coinPurchaseInfo, std::nullopt)                                          \
+    X(bool, bCheatPurchaseFail, false) /* developer builds: every store purchase fails */                        \
     X(ShowBeforeCoinshop, showBeforeCoinshop, {})                                                                    \
     X(std::vector<int>, listStarterPackShowLevel, {})                                                                \
     X(InterstitialInfo, interstitialInfoPlay, InterstitialInfo(false, 15, 1, 5, 3, false))                           \

@@ -192,6 +192,12 @@ std::string GameUtils::GetCurrencyNumberString(unsigned int number) {
     return tempStringBuilder;
 }
 
+std::string GameUtils::PriceInDollarText(int cents) {
+    std::string text = engine::FormatValue(cents * 0.01, "#.##");
+    // "#.##" leaves nothing of a zero; the purchase events read the text back as a number.
+    return text.empty() ? "0" : text;
+}
+
 std::string GameUtils::SetCommaText(int num) {
     // The magnitude of the lowest int does not fit an int.
     const std::string digits = std::to_string(num < 0 ? -std::int64_t{num} : std::int64_t{num});

@@ -70,6 +70,9 @@ public:
     void SetGameLevel(int level) { Put("gamelevel", level); }
     int GetLocalNowLevel() const { return Int("NowPlayLevel"); }
     void SetLocalNowLevel(int level) { Put("NowPlayLevel", level); }
+    // The highest coin-pack or package id bought on this device (the coin shops raise it).
+    int GetCID() const { return Int("CID"); }
+    void SetCID(int id) { Put("CID", id); }
     int GetLocalNowLevelFailCount() const { return Int("NowPlayLevelFailCount"); }
     void SetLocalNowLevelFailCount() { Advance("NowPlayLevelFailCount"); }
     void InitLocalNowLevelFailCount() { Unmark("NowPlayLevelFailCount"); }
@@ -87,6 +90,9 @@ public:
     void SetFirstCoin() { Mark("First_coin"); }
     int GetFirstFBCoin() const { return Int("First_coinfb"); }
     void SetFirstFBCoin() { Mark("First_coinfb"); }
+    // The package id of the last store purchase, for the purchase report.
+    int GetPurchaseReportPackage() const { return Int("PID"); }
+    void SetPurchaseReportPackage(int pid) { Put("PID", pid); }
 
     // ---- once a day ----
     int GetOneDayFBData() const { return Today("FBOneDay"); }

@@ -15,7 +15,10 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "core/popup/PopupSceneRegistry.h"
+#include "economy/ItemShopPopup.h"
+#include "economy/FreeLifePopup.h"
 #include "economy/LifeManager.h"
+#include "economy/LobbyItemShopPopup.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/StringFormat.h"
@@ -349,8 +352,7 @@ int LevelInfoPopup::GetCurrentLevel() const { return G::isChampLeagueLevel ? Lev
 
 void LevelInfoPopup::TweenComp() {
     isTween = false;
-    // The item shops' landing points (move3Pos, ufoPos, turtlePos from ItemMoveToPosition)
-    // land with "Shops".
+    SetItemShopLandingPoints();
     if (!StartOneClearHat())
         if (UILevelInfo* view = uiLevelInfo.get()) view->PlayPlayButtonAnim();
     ShowBestItemHint();
@@ -437,6 +439,22 @@ void LevelInfoPopup::InitBoosters() {
     }
 }
 
+void LevelInfoPopup::SetItemShopLandingPoints() const {
+    const auto at = [this](int i) {
+        const UILevelInfoBooster* slot = ViewOf(kBoosters[i]);
+        return slot ? slot->ItemMoveToPosition() : engine::Vector3{};
+    };
+    ItemShopParts* shop = nullptr;
+    if (IsLobbyScene())
+        shop = LobbyItemShopPopup::Instance();
+    else if (IsInGameScene())
+        shop = ItemShopPopup::Instance();
+    if (!shop) return;
+    shop->move3Pos = at(0);
+    shop->ufoPos = at(1);
+    shop->turtlePos = at(2);
+}
+
 void LevelInfoPopup::AddMoveButton() { PressBooster(kBoosters[0]); }
 void LevelInfoPopup::AddWildButton() { PressBooster(kBoosters[1]); }
 void LevelInfoPopup::AddTurtleButton() { PressBooster(kBoosters[2]); }
@@ -453,14 +471,12 @@ void LevelInfoPopup::PressBooster(const Booster& booster) {
         if (owned.item_cnt <= 0 && !tutorial) {
             if (IsLobbyScene()) {
                 CloseAfterAD();
-                // LobbyItemShopPopup::CurrentItem = the booster's id lands with "Shops".
-                LogNotBuilt("LobbyItemShopPopup::CurrentItem", "Shops");
+                if (LobbyItemShopPopup* shop = LobbyItemShopPopup::Instance()) shop->CurrentItem = booster.itemID;
                 D::Add(D::POPUP_LEVELINFO);
                 D::Add(D::POPUP_LOBBYITEMSHOP);
             } else {
                 Close2();
-                // ItemShopPopup::CurrentItem = the booster's id lands with "Shops".
-                LogNotBuilt("ItemShopPopup::CurrentItem", "Shops");
+                if (ItemShopPopup* shop = ItemShopPopup::Instance()) shop->CurrentItem = booster.itemID;
                 D::Add(D::POPUP_LEVELINFO);
                 D::Add(D::POPUP_INGAMEITEMSHOP);
             }
@@ -603,10 +619,7 @@ void LevelInfoPopup::StartOrStepAside(bool inLobby) {
             social->SendAppEventLifeShopTracking(inLobby ? 13 : 11);
         D::Add(D::POPUP_LIFESHOP);
     } else {
-        if (!inLobby) {
-            // InGameFreeLifePopup::lifeLocation = 1 (opened from this popup) lands with "Lobby III".
-            LogNotBuilt("InGameFreeLifePopup::lifeLocation", "Lobby III");
-        }
+        if (!inLobby) InGameFreeLifePopup::SetLifeLocation(InGameFreeLifePopup::kFromLevelInfo);
         D::Add(D::POPUP_FREELIFE);
     }
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFirstZeroLife();

@@ -277,6 +277,8 @@ private:
     static bool BuffOn(int itemID);
 
     void TweenComp();
+    // The item shop of this scene lands its boosters' goods on this popup's three booster views.
+    void SetItemShopLandingPoints() const;
     // Queues this popup behind `popupID` and steps aside, keeping the booster choice.
     void StepAsideFor(int popupID);
     engine::Routine ShowAdGuard();

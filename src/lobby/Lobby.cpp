@@ -24,6 +24,8 @@
 #include "core/popup/QuitPopup.h"
 #include "economy/AdManager.h"
 #include "economy/LifeManager.h"
+#include "economy/StartItemAdvice.h"
+#include "economy/StarterPackPopup.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -105,6 +107,18 @@ std::string LongForm(int t) {
 
 // HH:MM:SS, hours not wrapped.
 std::string ShortForm(int t) { return TwoDigits(t / 3600) + ":" + TwoDigits((t / 60) % 60) + ":" + TwoDigits(t % 60); }
+
+// The starter pack's analytics payload of a lobby offer; withLevel adds the level being started.
+platform::EventParameters StarterPackPayload(std::string fromWhere, bool withLevel) {
+    const UserInfo_Jons* user = User();
+    platform::EventParameters payload;
+    payload.Set("FROM_WHERE", std::move(fromWhere));
+    payload.Set("PLAYER_LEVEL", user ? user->game_level : 0);
+    if (withLevel) payload.Set("LEVEL", G::NowPlayLevel);
+    payload.Set("CURRENT_COINS", user ? user->coin : 0);
+    payload.Set("CURRENT_LIVES", user ? user->life : 0);
+    return payload;
+}
 
 } // namespace
 
@@ -208,7 +222,7 @@ void Lobby::StartScene() {
         if (G::isCheat)
             if (NetworkManager* network = Net()) SetText(devLabelText, "Dev Version : " + network->mapVersionStr);
     } else if (G::isRealServerCheat) {
-        SetActive(cheatPanel, true);
+        SetActive(CheatGameObj, true);
     }
     // 26.
     SetActive(LoadingBlocker, false);
@@ -529,12 +543,9 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     if (D::IsDisplayed() || D::IsContain(D::POPUP_LEVELINFO)) return;
 
     if (!moveOnNextLevel) {
-        const LifeManager* lives = LifeManager::Instance();
-        const int life = lives ? lives->life : 0;
         D::Add(D::POPUP_LEVELINFO);
-        if (G::NowPlayLevel >= G::start_item_use_level && G::recommed_retry_count >= G::start_item_use_buy_count &&
-            life == 1)
-            D::Add(D::POPUP_ITEMRECOMMEND);
+        // Queued last, so the advice shows before the pre-level popup.
+        if (StartItemAdvice::IsDue()) D::Add(D::POPUP_ITEMRECOMMEND);
         return;
     }
 
@@ -558,7 +569,8 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
         G::FBLoginAppEventString = "Long_Player_First";
         D::Add(D::POPUP_FACEBOOKLOGIN);
     }
-    // StarterPackPopup::setAppEventPayload lands with "Shops".
+    if (StarterPackPopup* starterPack = StarterPackPopup::Instance())
+        starterPack->setAppEventPayload(StarterPackPayload("Game Start", true));
     if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
     if (G::oneClearInfo.IsAvailable() && G::oneClearInfo.stepUp.isStepUp && !GameUtils::IsUserReachedMaxLevel())
         D::Add(D::POPUP_ONE_CLEAR);
@@ -987,7 +999,8 @@ void Lobby::CheckCoinSaleForLobby() {
 
 void Lobby::ShowStarterPackPopup() {
     if (G::NowPlayLevel != 0 || G::isTreauseLevel) return;
-    // StarterPackPopup::setAppEventPayload (FROM_WHERE "Lobby Startup") lands with "Shops".
+    if (StarterPackPopup* starterPack = StarterPackPopup::Instance())
+        starterPack->setAppEventPayload(StarterPackPayload("Lobby Startup", false));
     if (NetworkManager* network = Net()) network->CheckOneDayStarterPack();
 }
 

@@ -115,7 +115,8 @@ public:
     engine::Ref<engine::GameObject> miniMapFrame;
     engine::Ref<engine::GameObject> devLabel;
     engine::Ref<engine::Text> devLabelText;
-    engine::Ref<engine::GameObject> cheatPanel;
+    engine::Ref<engine::GameObject> CheatGameObj; // the developer panel
+    engine::Ref<engine::GameObject> CheatListObj; // its list of test buttons
     engine::Ref<engine::GameObject> levelMapLight;
     engine::Ref<engine::GameObject> treasureLight;
     engine::Ref<engine::GameObject> levelMap;    // the map area ("Lobby II" fills it)
@@ -183,6 +184,18 @@ public:
     bool IsReadyForStartUpPopupSequence() const { return true; }
     // The start-up offer rule: a candidate before the first frame's ordering, queued after it.
     void OfferPopup(int popupID);
+
+    // ---- shop and menu buttons (LobbyShopButtons.cpp) ----
+    // Each press is dropped while the map walks, the pre-level popup animates or the
+    // first-quest intro animates. The two shop buttons also work over the pre-level popup and
+    // the other shops: the popup under them closes and is queued to come back after the shop.
+    void ShowLifeShop();
+    void ShowCoinShopPopup();
+    void ShowOption();
+    void ShowMessage();
+    void ShowRanking();
+    void ShowQuest();
+    void ShowAskLife();
 
     // The map button: the mini-map event with the player's stage, the click, the overview opened.
     void OnMapShowButtonClick();

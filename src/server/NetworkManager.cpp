@@ -21,7 +21,11 @@
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
+#include "economy/ItemRecommedPopups.h"
+#include "economy/ItemShopPopup.h"
 #include "economy/LifeManager.h"
+#include "economy/LobbyItemShopPopup.h"
+#include "economy/LifeShopPopup.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "events/MetaContentsManager.h"
@@ -537,6 +541,11 @@ CoinSaleInfo_Json* NetworkManager::coinSaleInfo() const { return View(&UserGameD
 void NetworkManager::set_coinSaleInfo(CoinSaleInfo_Json value) {
     SetView("coinSaleInfo", &UserGameDataContainer::coinSaleInfo, std::move(value));
 }
+ShopList* NetworkManager::shopListInfo() const { return View(&UserGameDataContainer::shopInfo); }
+std::vector<PackageList_Json>* NetworkManager::packageList() const {
+    return View(&UserGameDataContainer::packageList);
+}
+std::vector<CoinList_Json>* NetworkManager::coinList() const { return View(&UserGameDataContainer::coinList); }
 std::vector<ADList_Json>* NetworkManager::adList() const { return View(&UserGameDataContainer::ADList); }
 std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
     return View(&UserGameDataContainer::adRewardTable);
@@ -2206,8 +2215,12 @@ void NetworkManager::OnItemBuyReply(std::string_view body, const std::string& cm
             }
             break;
         case POPUP_DEFINE::POPUP_INGAMEITEMSHOP:
-            // ItemShopPopup::OnItemBuySuccessed / ItemShopPopup::Close lands with "Shops".
-            NotBuilt(success ? "ItemShopPopup::OnItemBuySuccessed" : "ItemShopPopup::Close");
+            if (ItemShopPopup* shop = ItemShopPopup::Instance()) {
+                if (success)
+                    shop->OnItemBuySuccessed();
+                else
+                    shop->Close();
+            }
             break;
         case POPUP_DEFINE::POPUP_QUESTCONINUE:
             // QuestContinuePopup::Close1 (on success only) lands with "Level session III".
@@ -2222,19 +2235,31 @@ void NetworkManager::OnItemBuyReply(std::string_view body, const std::string& cm
             if (success) NotBuilt("TreasureContinuePopup::Close3");
             break;
         case POPUP_DEFINE::POPUP_ITEMRECOMMEND:
-            // InGameItemRecommedPopup::OnItemBuySuccessed / Close lands with "Shops".
-            NotBuilt(success ? "InGameItemRecommedPopup::OnItemBuySuccessed" : "InGameItemRecommedPopup::Close");
+            if (InGameItemRecommedPopup* advice = InGameItemRecommedPopup::Instance()) {
+                if (success)
+                    advice->OnItemBuySuccessed();
+                else
+                    advice->Close();
+            }
             break;
         default: break;
         }
     } else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) {
         const int shown = POPUP_DEFINE::GetNowPopupState();
         if (shown == POPUP_DEFINE::POPUP_LOBBYITEMSHOP) {
-            // LobbyItemShopPopup::OnItemBuySuccessed / Close lands with "Shops".
-            NotBuilt(success ? "LobbyItemShopPopup::OnItemBuySuccessed" : "LobbyItemShopPopup::Close");
+            if (LobbyItemShopPopup* shop = LobbyItemShopPopup::Instance()) {
+                if (success)
+                    shop->OnItemBuySuccessed();
+                else
+                    shop->Close();
+            }
         } else if (shown == POPUP_DEFINE::POPUP_ITEMRECOMMEND) {
-            // LobbyItemRecommedPopup::OnItemBuySuccessed / Close lands with "Shops".
-            NotBuilt(success ? "LobbyItemRecommedPopup::OnItemBuySuccessed" : "LobbyItemRecommedPopup::Close");
+            if (LobbyItemRecommedPopup* advice = LobbyItemRecommedPopup::Instance()) {
+                if (success)
+                    advice->OnItemBuySuccessed();
+                else
+                    advice->Close();
+            }
         }
     }
     itemBuyHash.clear();
@@ -2277,15 +2302,14 @@ void NetworkManager::OnItemBuyFailed(int code) {
     if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE) {
         const int shown = POPUP_DEFINE::POPUP_STATE();
         if (shown == POPUP_DEFINE::POPUP_INGAMEITEMSHOP) {
-            // ItemShopPopup::OnItemBuyFailed lands with "Shops".
-            NotBuilt("ItemShopPopup::OnItemBuyFailed");
+            if (ItemShopPopup* shop = ItemShopPopup::Instance()) shop->OnItemBuyFailed();
         } else if (shown == POPUP_DEFINE::POPUP_CONTINUE) {
             // The offer must not stay waiting for a purchase that is over: it is made again.
             if (ComtinuePopup* offer = ComtinuePopup::Instance()) offer->OnItemBuyFailed();
         }
     } else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) {
-        // LobbyItemShopPopup::OnItemBuyFailed lands with "Shops".
-        NotBuilt("LobbyItemShopPopup::OnItemBuyFailed");
+        if (POPUP_DEFINE::GetNowPopupState() == POPUP_DEFINE::POPUP_LOBBYITEMSHOP)
+            if (LobbyItemShopPopup* shop = LobbyItemShopPopup::Instance()) shop->OnItemBuyFailed();
     }
 }
 
@@ -2340,13 +2364,19 @@ void NetworkManager::OnLifeBuyReply(std::string_view body, const std::string& cm
 }
 
 void NetworkManager::NotifyLifeShop(bool success) {
-    if (IsLobbyScene()) {
-        // LifeShopPopup::OnPurchaseSuccessed / OnPurchaseFailed lands with "Lobby III".
-        NotBuilt(success ? "LifeShopPopup::OnPurchaseSuccessed" : "LifeShopPopup::OnPurchaseFailed");
-    } else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE) {
-        // InGameLifeShopPopup::OnPurchaseSuccessed / OnPurchaseFailed lands with "Lobby III".
-        NotBuilt(success ? "InGameLifeShopPopup::OnPurchaseSuccessed" : "InGameLifeShopPopup::OnPurchaseFailed");
-    }
+    engine::Debug::Log(success ? "[PL_NET] life_buy success" : "[PL_NET] life_buy failed");
+    // The twin of the running scene sent the refill; it hears the outcome.
+    const auto tell = [success](auto* shop) {
+        if (!shop) return;
+        if (success)
+            shop->OnPurchaseSuccessed();
+        else
+            shop->OnPurchaseFailed();
+    };
+    if (IsLobbyScene())
+        tell(LifeShopPopup::Instance());
+    else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE)
+        tell(InGameLifeShopPopup::Instance());
 }
 
 void NetworkManager::CheckSaleData() {

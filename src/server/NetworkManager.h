@@ -250,6 +250,11 @@ public:
     void set_tBoxRemainTime(int seconds);
     CoinSaleInfo_Json* coinSaleInfo() const;   // the running coin sale
     void set_coinSaleInfo(CoinSaleInfo_Json info);
+    // The shop records: the coin shop's tier selection, every package (the starter pack and
+    // the bundles), every coin pack.
+    ShopList* shopListInfo() const;
+    std::vector<PackageList_Json>* packageList() const;
+    std::vector<CoinList_Json>* coinList() const;
     std::vector<ADList_Json>* adList() const;                 // ad rule rows
     std::vector<AdRewardTable_Json>* adRewardTable() const;   // ad reward tables
     std::vector<ToolTipInfo_Json>* toolTipList() const;       // loading-screen tips

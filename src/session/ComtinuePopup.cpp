@@ -10,6 +10,8 @@
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "economy/InGameStarterPackPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "engine/Debug.h"
 #include "engine/Ease.h"
 #include "engine/GameObject.h"
@@ -251,10 +253,10 @@ void ComtinuePopup::ContinueButton() {
         D::Add(D::POPUP_CONTINUE);
         G::CoinShopLocation = 3;
         const platform::EventParameters payload = CoinShopPayload();
-        // PackageCoinShop::setAppEventPayload(payload) lands with "Shops: the coin shop"
-        engine::Debug::Log("[Continue] coins short: the coin shop takes the continue's payload");
+        if (PackageCoinShop* shop = PackageCoinShop::Instance()) shop->setAppEventPayload(payload);
         D::Add(D::POPUP_COINSHOP);
-        // InGameStarterPackPopup::setAppEventPayload(payload) lands with "Shops: the starter package"
+        if (InGameStarterPackPopup* starterPack = InGameStarterPackPopup::Instance())
+            starterPack->setAppEventPayload(payload);
         // Queued above the coin shop when offered, so it shows first.
         if (NetworkManager* network = NetworkManager::Instance()) network->CheckStarterPack(6);
         return;

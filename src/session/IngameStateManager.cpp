@@ -21,7 +21,14 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
+#include "economy/ItemRecommedPopups.h"
+#include "economy/ItemShopPopup.h"
+#include "economy/FreeLifePopup.h"
+#include "economy/LifeFullPopup.h"
+#include "economy/InGameStarterPackPopup.h"
 #include "economy/LifeManager.h"
+#include "economy/LifeShopPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "lobby/LevelInfoPopup.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -1052,6 +1059,27 @@ void IngameStateManager::UpdateCoinUI() {
     if (user && textCoin) textCoin->text = std::to_string(AdManager::DisplayedCoins(user->coin));
 }
 
+void IngameStateManager::ShowCoinUI(bool bShow, bool overBlocker) {
+    engine::GameObject* coins = CoinUI.get();
+    if (isDirectScene || !coins) return;
+    coins->SetActive(bShow);
+    if (!bShow || !overBlocker) return;
+    engine::GameObject* blocker = popUpBlocker.get();
+    engine::Transform* layer = blocker ? blocker->transform().parent() : nullptr;
+    if (!layer) return;
+    // The counter and the blocker are siblings in the popup layer from here on.
+    if (coins->transform().parent() != layer) coins->transform().SetParent(layer, false);
+    const int blockerIndex = blocker->transform().GetSiblingIndex();
+    const int coinIndex = coins->transform().GetSiblingIndex();
+    coins->transform().SetSiblingIndex(coinIndex < blockerIndex ? blockerIndex : blockerIndex + 1);
+    UpdateCoinUI();
+}
+
+void IngameStateManager::ShowLifeUI(bool bShow) {
+    if (isDirectScene) return;
+    if (engine::GameObject* lives = LifeUI.get()) lives->SetActive(bShow);
+}
+
 void IngameStateManager::ShowQueuedPopup(int popupID) {
     switch (popupID) {
     case D::POPUP_LEVELINFO:
@@ -1075,19 +1103,27 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
             D::Add(D::POPUP_CONNECTION);
         }
         break;
-    case D::POPUP_LIFESHOP: NotBuilt("InGameLifeShopPopup::ShowPopup"); break; // lands with "Lobby III"
+    case D::POPUP_LIFESHOP:
+        if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_MESSAGE: NotBuilt("InGameMessagePopup::ShowPopup"); break;   // lands with "Social II"
     case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;   // lands with "Social II"
     case D::POPUP_CONTINUE: ShowThroughPopupManager(D::POPUP_CONTINUE); break;
-    case D::POPUP_INGAMEITEMSHOP: NotBuilt("ItemShopPopup::ShowPopup"); break; // lands with "Shops"
+    case D::POPUP_INGAMEITEMSHOP:
+        if (ItemShopPopup* popup = ItemShopPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_LEVELCLEAR:
         if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->ShowPopup();
         break;
     case D::POPUP_LEVELFAIL:
         if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_FULLLIFE: NotBuilt("InGameLifeFullPopup::ShowPopup"); break; // lands with "Lobby III"
-    case D::POPUP_FREELIFE: NotBuilt("InGameFreeLifePopup::ShowPopup"); break; // lands with "Lobby III"
+    case D::POPUP_FULLLIFE:
+        if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->ShowPopup();
+        break;
+    case D::POPUP_FREELIFE:
+        if (InGameFreeLifePopup* popup = InGameFreeLifePopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_QUESTCONINUE:
     case D::POPUP_PARTYTIME_CONTINUE:
         // QuestContinuePopup::IsNeedToShow and PartyTimeContinuePopup::IsNeedToShow land with
@@ -1100,12 +1136,14 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (!Online()) {
             ShowConnectionLost();
         } else if (!GameUtils::IgnoreStartPack()) {
-            NotBuilt("InGameStarterPackPopup::ShowPopup"); // lands with "Shops"
+            if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->ShowPopup();
         }
         break;
     case D::POPUP_AD_REWARD: ShowThroughPopupManager(D::POPUP_AD_REWARD); break;
     case D::POPUP_AD_EXHAUSTED: ShowThroughPopupManager(D::POPUP_AD_EXHAUSTED); break;
-    case D::POPUP_ITEMRECOMMEND: NotBuilt("InGameItemRecommedPopup::ShowPopup"); break;       // lands with "Shops"
+    case D::POPUP_ITEMRECOMMEND:
+        if (InGameItemRecommedPopup* popup = InGameItemRecommedPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_TREASURELEVELINFO: NotBuilt("TreasureBoxLevelInfoPopup::ShowPopup"); break; // "The treasure map"
     case D::POPUP_TREASURELEVELCLEAR: NotBuilt("LevelTreasureClearPopup::ShowPopup"); break;  // "The treasure map"
     case D::POPUP_TREASURELEVELFAIL: NotBuilt("LevelTreasureFailPopup::ShowPopup"); break;    // "The treasure map"
@@ -1143,17 +1181,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // The continue offers and the loss warnings (16, 37, 97, 98) have no row: a continue is
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
-        {D::POPUP_COINSHOP, "PackageCoinShop::Close"},                         // lands with "Shops"
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
-        {D::POPUP_LIFESHOP, "InGameLifeShopPopup::Close"},                     // lands with "Lobby III"
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
         {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
-        {D::POPUP_INGAMEITEMSHOP, "ItemShopPopup::Close"},                     // lands with "Shops"
-        {D::POPUP_FULLLIFE, "InGameLifeFullPopup::Close"},                     // lands with "Lobby III"
-        {D::POPUP_FREELIFE, "InGameFreeLifePopup::Close"},                     // lands with "Lobby III"
-        {D::POPUP_STARTERPACK, "InGameStarterPackPopup::Close(false)"},        // lands with "Shops"
-        {D::POPUP_ITEMRECOMMEND, "InGameItemRecommedPopup::Close"},            // lands with "Shops"
         {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
         {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
         {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
@@ -1173,12 +1204,40 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->Close();
         return;
     }
+    if (popupID == D::POPUP_COINSHOP) {
+        if (PackageCoinShop* popup = PackageCoinShop::Instance()) popup->Close();
+        return;
+    }
     if (popupID == D::POPUP_LEVELCLEAR) {
         if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_LEVELFAIL) {
         if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_INGAMEITEMSHOP) {
+        if (ItemShopPopup* popup = ItemShopPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_ITEMRECOMMEND) {
+        if (InGameItemRecommedPopup* popup = InGameItemRecommedPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_LIFESHOP) {
+        if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_FREELIFE) {
+        if (InGameFreeLifePopup* popup = InGameFreeLifePopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_FULLLIFE) {
+        if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_STARTERPACK) {
+        if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->Close(false);
         return;
     }
     // The advertisement popups are the same in both scenes.

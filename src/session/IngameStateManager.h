@@ -233,6 +233,12 @@ public:
     // ---- the frame update: counters, popup pump, back key ----
     void SetTopUI();
     void UpdateCoinUI();
+    // The coin counter shown or hidden for the shops and offers; shown `overBlocker`, it moves
+    // into the popup layer just above the popup blocker, so the shade does not cover it. Nothing
+    // in the developer level capture or without a counter.
+    void ShowCoinUI(bool bShow, bool overBlocker);
+    // The life counter, shown or hidden with the coin counter by the shops.
+    void ShowLifeUI(bool bShow);
     // Opens what the play scene shows for a queued id; other ids are dropped.
     void ShowQueuedPopup(int popupID);
     // The back key, by state, level and the popup on screen.

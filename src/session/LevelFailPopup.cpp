@@ -9,8 +9,10 @@
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "economy/FreeLifePopup.h"
 #include "economy/GoodsEarnManager.h"
 #include "economy/LifeManager.h"
+#include "economy/StartItemAdvice.h"
 #include "engine/Animator.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -256,8 +258,7 @@ engine::Routine LevelFailPopup::ShowMedalAni() {
 // ---- retry ----
 
 bool LevelFailPopup::IsRecommendRetry(int life) {
-    return (G::isChampLeagueLevel || G::NowPlayLevel >= G::start_item_use_level) &&
-           G::recommed_retry_count >= G::start_item_use_buy_count && life == 1;
+    return StartItemAdvice::IsDue(life, true);
 }
 
 void LevelFailPopup::RetryButton() {
@@ -283,7 +284,7 @@ void LevelFailPopup::RetryButton() {
         if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLifeShopTracking(11);
         D::Add(D::POPUP_LIFESHOP);
     } else {
-        // InGameFreeLifePopup::lifeLocation = 2 lands with "Lobby III"
+        InGameFreeLifePopup::SetLifeLocation(InGameFreeLifePopup::kFromLevelFail);
         D::Add(D::POPUP_LEVELINFO);
         D::Add(D::POPUP_FREELIFE);
     }

@@ -1043,6 +1043,26 @@ void FacebookManager::SendAppEventMiniMap(std::string_view playerStage, std::str
     SendAppEvent("Minimap_Action_Tracking_M", 0.0f, parameters);
 }
 
+void FacebookManager::SendAppEventStarterPack(int popupInfo, int popupLocation, float /*price*/) {
+    static constexpr const char* kInfo[] = {"Show_Starter_Popup", "Exit_Button_Starter_Popup",
+                                            "Buy_Button_Starter_Popup", "Purchased"};
+    static constexpr const char* kLocation[] = {"Connect_Game",         "Open_Coin_Store_By_Lobby",
+                                                "Open_Life_Store_By_Lobby", "Life_Store_Try_Level_Start",
+                                                "Booster_Try_Level_Start",  "Bosster_Try_Ingame",
+                                                "5Moves_Try_Level_Fail_Slide", "Before_Level_Start"};
+    const auto pick = [](const auto& names, int code) -> std::string {
+        const int count = static_cast<int>(std::size(names));
+        return code >= 0 && code < count ? names[code] : "Null";
+    };
+    const UserInfo_Jons* user = UserRecord();
+    EventParameters parameters;
+    parameters.Set("PLAYER_UID", user ? user->hv_uid : std::string(GameConstant::EMPTY_HV_UID));
+    parameters.Set("LEVEL_INFO", user ? user->game_level : 0);
+    parameters.Set("POPUP_INFO", pick(kInfo, popupInfo));
+    parameters.Set("POPUP_LOCATION", pick(kLocation, popupLocation));
+    SendAppEvent("STARTER_PACKAGE_M", 0.0f, parameters);
+}
+
 void FacebookManager::SendAppEventFBLOGIN(std::string_view locationString, int clicked) {
     EventParameters parameters;
     parameters.Set("LOCATION_NAME", std::string(locationString));
@@ -1888,6 +1908,95 @@ void FacebookManager::SendAppEventPlayerFirstPurchase(int coin, std::string_view
     SendAppEvent(kEvent, static_cast<float>(user->reg_since_ago), parameters);
 }
 
+namespace {
+
+// The snapshot's price as a float; 0 (logged) for a text that is not a price.
+float SnapshotDollars(const CoinPurchaseEventInfo& snapshot) {
+    const std::optional<double> value = NumberText::ParseDouble(snapshot.pruchasePriceInDollar);
+    if (!value) {
+        engine::Debug::LogWarning("[PL] the purchase price \"" + snapshot.pruchasePriceInDollar + "\" is not a number");
+        return 0.f;
+    }
+    return static_cast<float>(*value);
+}
+
+// "PLAYER_TOTAL_SPENT_IN_DOLLAR" and "PLAYER_TOTAL_PURCHASE_COUNT" before this purchase: the
+// server has already counted it.
+void AddSpentBeforeBlock(EventParameters& parameters, const UserInfo_Jons& user,
+                         const CoinPurchaseEventInfo& snapshot) {
+    const float before = Dollars(user.pay_price) - SnapshotDollars(snapshot);
+    parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", before > 0.f ? before : 0.f);
+    parameters.Set("PLAYER_TOTAL_PURCHASE_COUNT", ClampToInt(std::int64_t{user.pay_count} - 1));
+}
+
+void AddPlayerProgressBlock(EventParameters& parameters, const UserInfo_Jons& user) {
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_PURCHASE", user.last_pay_since_ago);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user.game_level);
+    parameters.Set("PLAYER_RANGE_50_HIGHEST_PLAYABLE", std::ceil(static_cast<double>(user.game_level) / 50.0));
+}
+
+} // namespace
+
+void FacebookManager::SendAppEventPurchaseFunnel(int type, bool isStartPack) {
+    constexpr std::string_view kEvent = "PURCHASE_FUNNEL_CONVERSION_RATE";
+    const std::optional<CoinPurchaseEventInfo>& snapshot = GameGlobalData::coinPurchaseInfo;
+    if (!snapshot) return;
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+    EventParameters parameters;
+    switch (type) {
+    case 3: parameters.Set("PURCHASE_STEP_REACHED", std::string("Purchased")); break;
+    case 2: parameters.Set("PURCHASE_STEP_REACHED", std::string("Clicked Purchase Button")); break;
+    case 1: parameters.Set("PURCHASE_STEP_REACHED", std::string("Popup Opened")); break;
+    default: break;
+    }
+    parameters.Set("TYPE_OF_POPUP", std::string(isStartPack ? "Starter Pack Popup" : "Regular Coin Store"));
+    parameters.Set("PLAYER_UID", user->hv_uid);
+    AddTimeStampBlock(parameters);
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE_EVENT", snapshot->currentCoin);
+    AddLifeBlock(parameters);
+    AddSpentBeforeBlock(parameters, *user, *snapshot);
+    AddPlayerProgressBlock(parameters, *user);
+    parameters.Set("PRICE_IN_DOLLAR", snapshot->pruchasePriceInDollar);
+    AddNeedBlock(parameters, isStartPack);
+    parameters.Set("DID_CLICK_MORE_PRODUCT", MoreProductsText(isStartPack));
+    parameters.Set("POSITION_IN_THE_LIST", GameGlobalData::positionList);
+    parameters.Set("PRODUCT_TYPE", ProductTypeText(false));
+    parameters.Set("PRODUCT_TYPE_SPECIFIC", GameGlobalData::productTypeSpecific);
+    parameters.Set("IS_ON_SALE_PRODUCT", std::string("NO"));
+    AddDevicePlatformBlock(parameters);
+    SendAppEvent(kEvent, type == 3 ? 1.f : 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventPlayerCoinPurchase(bool isStartPack) {
+    constexpr std::string_view kEvent = "PURCHASES";
+    const std::optional<CoinPurchaseEventInfo>& snapshot = GameGlobalData::coinPurchaseInfo;
+    if (!snapshot) return;
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+    EventParameters parameters;
+    parameters.Set("PLAYER_UID", user->hv_uid);
+    AddTimeStampBlock(parameters);
+    parameters.Set("PLAYER_COIN_BALANCE_BEFORE_EVENT", snapshot->currentCoin);
+    AddLifeBlock(parameters);
+    AddSpentBeforeBlock(parameters, *user, *snapshot);
+    AddPlayerProgressBlock(parameters, *user);
+    parameters.Set("HOW_MANY_COIN", snapshot->purchaseCoin);
+    parameters.Set("PRICE_IN_DOLLAR", snapshot->pruchasePriceInDollar);
+    AddNeedBlock(parameters, isStartPack);
+    parameters.Set("DID_CLICK_MORE_PRODUCT", MoreProductsText(isStartPack));
+    parameters.Set("POSITION_IN_THE_LIST", GameGlobalData::positionList);
+    parameters.Set("PRODUCT_ID_INTERNAL", GameGlobalData::productID);
+    parameters.Set("PRODUCT_TYPE", ProductTypeText(false));
+    parameters.Set("PRODUCT_TYPE_SPECIFIC", GameGlobalData::productTypeSpecific);
+    GameGlobalData::productTypeSpecific.clear();
+    parameters.Set("IS_FIRST_TIME_PURCHASE", YesNo(user->pay_count < 1));
+    AppEventParameters::SetParam(parameters, ParamType::SESSION_TIME_IN_SECONDS);
+    parameters.Set("IS_ON_SALE_PRODUCT", std::string("NO"));
+    AddDevicePlatformBlock(parameters);
+    SendAppEvent(kEvent, SnapshotDollars(*snapshot), parameters);
+}
+
 void FacebookManager::SendAppEventLifeShopTracking(int step) {
     const char* text = nullptr;
     switch (step) {
@@ -1910,6 +2019,23 @@ void FacebookManager::SendAppEventLifeShopTracking(int step) {
                            ParamType::COUNT_FAIL_STREAK})
         AppEventParameters::SetParam(parameters, type);
     SendAppEvent("LIFE_STORE_TRACKING", 0.f, parameters);
+}
+
+void FacebookManager::SendAppEventPurchaseStep(IAP_PURCHASE_STEP step, int /*number*/, std::string_view /*text*/) {
+    const char* label = nullptr;
+    switch (step) {
+    case IAP_PURCHASE_STEP::UI_CLICK: label = "0: BUY_BUTTON CLICK"; break;
+    case IAP_PURCHASE_STEP::IAP_REQUEST: label = "1 - 0: IAP_REQUEST"; break;
+    case IAP_PURCHASE_STEP::IAP_SUCCES: label = "1 - 1: IAP_SUCCESS"; break;
+    case IAP_PURCHASE_STEP::IAP_FAIL: label = "1 - 2: IAP_FAILED"; break;
+    default: break;
+    }
+    EventParameters parameters;
+    for (ParamType type : {ParamType::PLAYER_UID, ParamType::PLAYER_VIP_TIER, ParamType::PLATFORM})
+        AppEventParameters::SetParam(parameters, type);
+    if (label) parameters.Set("STEP", std::string(label));
+    parameters.Set("PRODUCT_ID_INTERNAL", GameGlobalData::productID);
+    SendAppEvent("PURCHASE_STEP_M", 0.f, parameters);
 }
 
 void FacebookManager::SendAppEventFirstZeroLife() {

@@ -105,6 +105,10 @@ public:
     // button ("0") or the empty space ("1"), or a stage chosen ("2"); the target is "HOME" for
     // the player's own stage.
     void SendAppEventMiniMap(std::string_view playerStage, std::string_view action, std::string_view moveTo);
+    // "STARTER_PACKAGE_M": the starter pack shown (0), closed by its button (1), its buy button
+    // (2), its purchase complete (3), with where it was offered (NetworkManager::popupLocation).
+    // The price is not sent.
+    void SendAppEventStarterPack(int popupInfo, int popupLocation, float price);
     // "FB_LOGIN_INDUCEMENT_FUNNEL_M": a login prompt shown (0) or pressed (1; the title's guest 2).
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
     // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.
@@ -246,8 +250,18 @@ public:
     // gained. Needs the purchase snapshot (GameGlobalData::coinPurchaseInfo).
     void SendAppEventPlayerFirstPurchase(int coin, std::string_view dolorStr, int location, bool isSale,
                                          bool isStartPack);
+    // "PURCHASE_FUNNEL_CONVERSION_RATE": a step of a store popup's funnel (1 opened, 2 buy
+    // pressed, 3 purchased), only while a purchase snapshot exists; sums 1 for step 3.
+    void SendAppEventPurchaseFunnel(int type, bool isStartPack);
+    // "PURCHASES": a store purchase the game server credited, from the purchase snapshot
+    // (nothing without one); sums the snapshot's price.
+    void SendAppEventPlayerCoinPurchase(bool isStartPack);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
     void SendAppEventLifeShopTracking(int step);
+    // "PURCHASE_STEP_M": a step of a store purchase (0 the buy button, 1 the store asked, 2 the
+    // store's success, 3 its failure; others send no "STEP"), with GameGlobalData::productID.
+    // `number` and `text` ride along for the callers' sake and are not sent.
+    void SendAppEventPurchaseStep(IAP_PURCHASE_STEP step, int number, std::string_view text);
     // "ZERO_LIFE_IN_LIFETIME_M": a level start found no lives, until the one-time free lives came.
     void SendAppEventFirstZeroLife();
     // "GUEST_SHARE_LOGIN_M": the clear popup of a logged-out player ("0" shown, "2" close, "3" next).

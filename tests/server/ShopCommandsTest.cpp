@@ -13,7 +13,9 @@
 #include "core/GameDataManager.h"
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "economy/ItemRecommedPopups.h"
 #include "economy/LifeManager.h"
+#include "economy/LobbyItemShopPopup.h"
 #include "engine/KeyValueStore.h"
 #include "server/OfflineDataManager.h"
 #include "social/FacebookManager.h"
@@ -64,6 +66,15 @@ protected:
         for (const MyItem_Json& row : user().myItemList)
             if (row.iid == iid) return row.item_cnt;
         return -1;
+    }
+    // The popup on screen, its open animation over.
+    template <class Popup>
+    Popup* OnScreen() {
+        Popup* popup = Popup::Instance();
+        if (!popup) return nullptr;
+        popup->ShowPopup();
+        PumpUntil([popup] { return !popup->isTween; });
+        return popup;
     }
     bool Buy(int iid, int bundle) {
         network->ItemBuy(iid, bundle, "normal");
@@ -188,15 +199,15 @@ TEST_F(ShopCommandsTest, OnlyAPurchaseTheServerGrantedCountsAsSuccess) {
         SCOPED_TRACE(c.name);
         user().coin = 1000;
         user().myItemList = {{2, 2}};
-        POPUP_DEFINE::POPUP_STATE(POPUP_DEFINE::POPUP_LOBBYITEMSHOP);
+        LobbyItemShopPopup* shop = OnScreen<LobbyItemShopPopup>();
+        ASSERT_TRUE(shop && shop->IsOpen());
         engine::Debug::ClearCapturedLines();
         if (c.body) server.QueueRaw(Reply::Json(*c.body));
         network->ItemBuy(3, 2, "normal");
         if (c.clearHashFirst) network->itemBuyHash.clear();
-        ASSERT_TRUE(PumpUntil([this] { return engine::Debug::HasLine("LobbyItemShopPopup::"); }));
-
-        EXPECT_EQ(engine::Debug::HasLine("LobbyItemShopPopup::OnItemBuySuccessed"), c.success);
-        EXPECT_EQ(engine::Debug::HasLine("LobbyItemShopPopup::Close"), !c.success);
+        // Granted or not, the reply closes the shop on screen.
+        ASSERT_TRUE(PumpUntil([shop] { return !shop->IsOpen() && !shop->isTween; }));
+        EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
         EXPECT_EQ(user().coin, c.success ? 600 : 1000) << "the record only after a grant";
         EXPECT_EQ(Owned(3), c.success ? 5 : -1);
         EXPECT_TRUE(network->itemBuyHash.empty());
@@ -216,16 +227,23 @@ TEST_F(ShopCommandsTest, OnlyAPurchaseTheServerGrantedCountsAsSuccess) {
 TEST_F(ShopCommandsTest, APurchaseWithTooFewCoinsIsRefusedAndAFailedRequestTellsTheShop) {
     server.EditAccount(id, [](auto& account) { account.coin = 100; });
     user().coin = 100;
-    POPUP_DEFINE::POPUP_STATE(POPUP_DEFINE::POPUP_ITEMRECOMMEND);
+    LobbyItemRecommedPopup* advice = OnScreen<LobbyItemRecommedPopup>();
+    ASSERT_TRUE(advice && advice->IsOpen());
     ASSERT_TRUE(Buy(3, 2));
-    EXPECT_TRUE(engine::Debug::HasLine("LobbyItemRecommedPopup::Close"));
+    // The refusal closes the advice with no booster taken.
+    ASSERT_TRUE(PumpUntil([advice] { return !advice->IsOpen() && !advice->isTween; }));
+    EXPECT_FALSE(GameGlobalData::is_use_move_item || GameGlobalData::is_use_ufo_item ||
+                 GameGlobalData::is_use_turtle_item);
     EXPECT_EQ(server.AccountOf(id)->coin, 100);
     EXPECT_EQ(server.AccountOf(id)->items.count(3), 0u);
 
-    engine::Debug::ClearCapturedLines();
+    // Online, a request without a reply leaves the shop on screen for the player to close.
+    LobbyItemShopPopup* shop = OnScreen<LobbyItemShopPopup>();
+    ASSERT_TRUE(shop && shop->IsOpen());
     server.QueueRaw(Reply::Status(500));
     ASSERT_TRUE(Buy(3, 2));
-    EXPECT_TRUE(engine::Debug::HasLine("LobbyItemShopPopup::OnItemBuyFailed"));
+    EXPECT_TRUE(shop->IsOpen());
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_LOBBYITEMSHOP);
     EXPECT_FALSE(network->isNetWorking);
 }
 
@@ -343,11 +361,11 @@ TEST_F(ShopCommandsTest, LivesAreRefilledOnlyWhenTheServerGrantedThem) {
         if (c.reply) server.QueueRaw(*c.reply);
         network->SendLifeBuy();
         if (c.clearHashFirst) network->heartBuyHash.clear();
-        ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("LifeShopPopup::OnPurchase"); }));
+        ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("[PL_NET] life_buy "); }));
 
         EXPECT_EQ(lives->life, c.refilled ? 5 : 1);
-        EXPECT_EQ(engine::Debug::HasLine("LifeShopPopup::OnPurchaseSuccessed"), c.refilled);
-        EXPECT_EQ(engine::Debug::HasLine("LifeShopPopup::OnPurchaseFailed"), !c.refilled);
+        EXPECT_EQ(engine::Debug::HasLine("[PL_NET] life_buy success"), c.refilled);
+        EXPECT_EQ(engine::Debug::HasLine("[PL_NET] life_buy failed"), !c.refilled);
         EXPECT_EQ(user().coin, c.refilled ? c.accountCoins - 900 : c.accountCoins);
         EXPECT_TRUE(network->heartBuyHash.empty());
         EXPECT_FALSE(network->isNetWorking);

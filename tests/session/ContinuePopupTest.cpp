@@ -10,6 +10,7 @@
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/AdManager.h"
+#include "economy/InGameStarterPackPopup.h"
 #include "server/ServerTestFixture.h"
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
@@ -147,10 +148,18 @@ TEST_F(ContinuePopupTest, AContinueThatCannotBuyMakesWayAndComesBack) {
         } else {
             EXPECT_EQ(G::CoinShopLocation, 3);
             EXPECT_EQ(NetworkManager::Instance()->popupLocation, c.starterPack ? 6 : 0);
+            if (c.starterPack) {
+                // The starter pack shows first, with the continue's payload; the coin shop follows.
+                OpenAndSettle(D::POPUP_STARTERPACK);
+                InGameStarterPackPopup* starter = InGameStarterPackPopup::Instance();
+                const auto* from = starter->appEventPayload.Find("FROM_WHERE");
+                ASSERT_NE(from, nullptr);
+                EXPECT_EQ(platform::EventValueText(*from), "Continue Popup");
+                starter->Close(false);
+            }
         }
         OpenAndSettle(D::POPUP_CONTINUE);
         EXPECT_EQ(Lines("PackageCoinShop::ShowPopup"), c.online ? 1 : 0) << "the coin shop's turn";
-        EXPECT_EQ(Lines("InGameStarterPackPopup::ShowPopup"), c.online && c.starterPack ? 1 : 0);
         EXPECT_EQ(state.GetGameState(), GAME_STATE::FAIL);
         EXPECT_EQ(Lines("buying five moves"), 0);
         EXPECT_TRUE(D::IsEmpty());

@@ -6,6 +6,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
+#include "economy/InGameStarterPackPopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/LevelFailPopup.h"
 #include "support/ScriptedNetworkReachability.h"
@@ -43,7 +44,7 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
          D::POPUP_LEVELFAIL},
         {"the loading popup's id is dropped", {D::POPUP_LOADING}, {"8 does not open in a level: dropped"}, 0},
         {"a lobby popup is dropped", {D::POPUP_GACHA}, {"71 does not open in a level: dropped"}, 0},
-        {"the starter pack online", {D::POPUP_STARTERPACK}, {"InGameStarterPackPopup::ShowPopup"}, 0},
+        {"the starter pack online", {D::POPUP_STARTERPACK}, {""}, D::POPUP_STARTERPACK},
         {"the connection popup", {D::POPUP_CONNECTION}, {""}, D::POPUP_CONNECTION},
         {"the ads-exhausted notice", {D::POPUP_AD_EXHAUSTED}, {""}, D::POPUP_AD_EXHAUSTED},
     };
@@ -67,6 +68,11 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
         } else if (c.stateAfter == D::POPUP_LEVELFAIL) {
             h.RunSeconds(0.5);
             LevelFailPopup::Instance()->Close1();
+            h.RunSeconds(1.0);
+            EXPECT_EQ(D::GetNowPopupState(), 0);
+        } else if (c.stateAfter == D::POPUP_STARTERPACK) {
+            h.RunSeconds(0.5);
+            InGameStarterPackPopup::Instance()->Close(false);
             h.RunSeconds(1.0);
             EXPECT_EQ(D::GetNowPopupState(), 0);
         } else if (c.stateAfter != 0) {

@@ -24,7 +24,15 @@ int IntOf(const engine::Json& params, const char* key) {
 
 } // namespace
 
-GameServerDouble::GameServerDouble() { InstallProtocol(); }
+GameServerDouble::GameServerDouble() {
+    shopData_ = engine::Json::object();
+    shopData_["packageList"] = DefaultPackageList();
+    shopData_["coinList"] = DefaultCoinList();
+    shopData_["shopInfo"] = DefaultShopInfo();
+    shopData_["coinSaleList"] = DefaultCoinSaleList();
+    shopData_["coinSaleInfo"] = DefaultCoinSaleInfo();
+    InstallProtocol();
+}
 
 GameServerDouble::~GameServerDouble() { Stop(); }
 
@@ -87,6 +95,126 @@ void GameServerDouble::SetCoinSale(engine::Json result) {
 void GameServerDouble::SetFreePackage(int pid, int coins, std::map<int, int> items) {
     std::lock_guard lock(mutex_);
     freePackages_[pid] = FreePackage{coins, std::move(items)};
+}
+
+namespace {
+
+engine::Json Package(int pid, std::string name, int coin, int price, std::vector<std::pair<int, int>> contents) {
+    engine::Json record = {{"pid", pid},     {"package_type", 0}, {"name", std::move(name)}, {"coin", coin},
+                           {"price", price}, {"unlock_level", 0}, {"reg_since_ago", 0},     {"unlimit_life_time", 0}};
+    for (int k = 1; k <= 8; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k - 1);
+        record["bundle_" + std::to_string(k) + "_id"] = at < contents.size() ? contents[at].first : 0;
+        record["bundle_" + std::to_string(k) + "_cnt"] = at < contents.size() ? contents[at].second : 0;
+    }
+    record["discountrate_tag"] = 0;
+    record["target_group_name"] = "";
+    return record;
+}
+
+engine::Json FindById(const engine::Json& list, std::string_view idKey, int id) {
+    if (!list.is_array()) return engine::Json();
+    for (const engine::Json& record : list)
+        if (record.is_object() && record.value(std::string(idKey), -1) == id) return record;
+    return engine::Json();
+}
+
+} // namespace
+
+engine::Json GameServerDouble::DefaultPackageList() {
+    engine::Json starter = Package(1, "starter_pack", 500, 199, {{6, 1}, {7, 1}, {8, 1}});
+    starter["unlock_level"] = 10;
+    starter["unlimit_life_time"] = 3600;
+    starter["discountrate_tag"] = 70;
+    return engine::Json::array({
+        starter,
+        Package(12, "toy_bundle", 300, 499, {{10, 3600}, {6, 1}, {7, 1}}),
+        Package(13, "super_bundle", 800, 999, {{10, 7200}, {6, 2}, {7, 2}, {8, 2}}),
+        Package(14, "mega_bundle", 1800, 1999, {{10, 21600}, {2, 2}, {3, 2}, {6, 3}, {7, 3}, {8, 3}}),
+        Package(15, "giant_bundle", 4000, 4999, {{10, 43200}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 5}, {7, 5}, {8, 5}}),
+        Package(16, "legendary_bundle", 9000, 9999,
+                {{10, 86400}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 10}, {7, 10}, {8, 10}}),
+    });
+}
+
+engine::Json GameServerDouble::DefaultCoinList() {
+    struct Pack {
+        int cid, coin, price, tag, sale_rate;
+    };
+    constexpr Pack kPacks[] = {{1, 60, 99, 0, 0},      {2, 110, 199, 0, 10},    {3, 230, 399, 0, 15},
+                               {4, 500, 799, 1, 25},   {5, 1100, 1599, 0, 35},  {6, 2200, 2999, 2, 45}};
+    engine::Json list = engine::Json::array();
+    for (const Pack& p : kPacks)
+        list.push_back({{"cid", p.cid},
+                        {"name", "coin_" + std::to_string(p.coin)},
+                        {"coin", p.coin},
+                        {"price", p.price},
+                        {"tag", p.tag},
+                        {"sale_rate", p.sale_rate},
+                        {"life_time", 0}});
+    return list;
+}
+
+engine::Json GameServerDouble::DefaultShopInfo() {
+    const engine::Json packages = DefaultPackageList();
+    const engine::Json coins = DefaultCoinList();
+    // Not in id order, so a view that sorts instead of keeping the server's order shows.
+    return {{"shopCoinList", {FindById(coins, "cid", 4), FindById(coins, "cid", 2), FindById(coins, "cid", 1)}},
+            {"shopPackageList", {FindById(packages, "pid", 14), FindById(packages, "pid", 12)}}};
+}
+
+engine::Json GameServerDouble::DefaultCoinSaleList() {
+    engine::Json list = engine::Json::array();
+    for (const engine::Json& pack : DefaultCoinList()) {
+        const int coin = pack.value("coin", 0);
+        list.push_back({{"cid", pack.value("cid", 0)},
+                        {"name", pack.value("name", std::string()) + "_sale"},
+                        {"coin", coin + coin / 2},
+                        {"ori_coin", coin},
+                        {"price", pack.value("price", 0)},
+                        {"tag", pack.value("tag", 0)},
+                        {"sale_text", "+50%"}});
+    }
+    return list;
+}
+
+engine::Json GameServerDouble::DefaultCoinSaleInfo() {
+    return {{"subject_text", "Coin sale"}, {"cont_imgsrc", ""},  {"content_text", "More coins for the same price"},
+            {"content_value", "50"},       {"btn_text", "Buy"}, {"remain_time", 0}};
+}
+
+void GameServerDouble::SetGameData(const std::string& key, engine::Json value) {
+    std::lock_guard lock(mutex_);
+    if (value.is_null())
+        shopData_.erase(key);
+    else
+        shopData_[key] = std::move(value);
+}
+
+engine::Json GameServerDouble::GameData(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const auto it = shopData_.find(key);
+    return it != shopData_.end() ? *it : engine::Json();
+}
+
+engine::Json GameServerDouble::PackageRecord(int pid) const {
+    std::lock_guard lock(mutex_);
+    return FindPackageLocked(pid);
+}
+
+engine::Json GameServerDouble::CoinRecord(int cid) const {
+    std::lock_guard lock(mutex_);
+    return FindCoinLocked(cid);
+}
+
+engine::Json GameServerDouble::FindPackageLocked(int pid) const {
+    const auto it = shopData_.find("packageList");
+    return it != shopData_.end() ? FindById(*it, "pid", pid) : engine::Json();
+}
+
+engine::Json GameServerDouble::FindCoinLocked(int cid) const {
+    const auto it = shopData_.find("coinList");
+    return it != shopData_.end() ? FindById(*it, "cid", cid) : engine::Json();
 }
 
 engine::Json GameServerDouble::Fail(std::string_view message) {
@@ -413,7 +541,7 @@ void GameServerDouble::InstallProtocol() {
         return item;
     };
     // The whole state of the account, in the game-init record's shape.
-    handlers_["game_init_v2"] = [](const Command&, Account* account) -> engine::Json {
+    handlers_["game_init_v2"] = [this](const Command&, Account* account) -> engine::Json {
         engine::Json user = engine::Json::object();
         user["hv_uid"] = account ? account->hv_uid : std::string("none");
         user["fb_uid"] = account ? account->fb_uid : std::string();
@@ -422,6 +550,7 @@ void GameServerDouble::InstallProtocol() {
         user["coin"] = account ? account->coin : 0;
         user["life_once_received"] = account ? account->life_once_received : 0;
         user["move_once_received"] = account ? account->move_once_received : 0;
+        user["pay_count"] = account ? account->pay_count : 0;
         engine::Json items = engine::Json::array();
         if (account)
             for (const auto& [iid, count] : account->items) items.push_back({{"iid", iid}, {"item_cnt", count}});
@@ -429,6 +558,7 @@ void GameServerDouble::InstallProtocol() {
         engine::Json result = engine::Json::object();
         result["myItemList"] = items;
         result["userInfo"] = std::move(user);
+        for (const auto& [key, value] : shopData_.items()) result[key] = value;
         return result;
     };
     handlers_["game_start"] = [](const Command& command, Account*) {

@@ -95,6 +95,24 @@ public:
     // A free event-sale package: the coins and items "buy_labor_package" grants for it.
     void SetFreePackage(int pid, int coins, std::map<int, int> items);
 
+    // ---- the shop lists of the game data ----
+    // "game_init_v2" answers them in its result: "packageList" (the starter pack 1 and the
+    // bundles 12..16), "coinList" (coin packs 1..6), "shopInfo" (the coin shop's tier
+    // selection) and the coin sale ("coinSaleList", "coinSaleInfo"). The defaults below are
+    // complete; tests replace a key's value, or remove the key with a null value.
+    static engine::Json DefaultPackageList();
+    static engine::Json DefaultCoinList();
+    static engine::Json DefaultShopInfo();
+    static engine::Json DefaultCoinSaleList();
+    static engine::Json DefaultCoinSaleInfo();
+    void SetGameData(const std::string& key, engine::Json value);
+    // The current value of one of those keys (null when removed).
+    engine::Json GameData(const std::string& key) const;
+    // The first record of "packageList" with this pid / of "coinList" with this cid; null
+    // when there is none.
+    engine::Json PackageRecord(int pid) const;
+    engine::Json CoinRecord(int cid) const;
+
     // A result item that reports failure, for handlers.
     static engine::Json Fail(std::string_view message);
 
@@ -138,6 +156,9 @@ private:
     engine::Json Answer(const Command& command);
     void InstallProtocol();
     static std::string NewAccountId();
+    // PackageRecord / CoinRecord for handlers, which run with the lock held.
+    engine::Json FindPackageLocked(int pid) const;
+    engine::Json FindCoinLocked(int cid) const;
 
     LoopbackServer server_;
     mutable std::mutex mutex_;
@@ -160,6 +181,7 @@ private:
     int lifePrice_ = 900;
     engine::Json coinSale_;
     std::map<int, FreePackage> freePackages_;
+    engine::Json shopData_;   // the shop keys of the game data, by key
     std::vector<SocialMessage> socialMessages_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;

@@ -7,12 +7,21 @@
 #include "analytics/consent/CoppaPopup2.h"
 #include "analytics/consent/GDPR_Popup.h"
 #include "core/GameGlobalData.h"
+#include "core/GameUtils.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/popup/QuitPopup.h"
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
+#include "economy/ItemRecommedPopups.h"
+#include "economy/LobbyItemShopPopup.h"
+#include "economy/FreeLifePopup.h"
+#include "economy/LifeFullPopup.h"
+#include "economy/LifeShopPopup.h"
+#include "economy/InGameStarterPackPopup.h"
+#include "economy/StarterPackPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -76,6 +85,15 @@ void CloseLevelInfo() {
     popup->Close();
 }
 
+// Nothing while an event sale runs: its turn in the queue passes.
+void ShowStarterPack() {
+    if (GameUtils::IgnoreStartPack()) return;
+    if (StarterPackPopup* popup = StarterPackPopup::Instance()) popup->ShowPopup();
+}
+void CloseStarterPack() {
+    if (StarterPackPopup* popup = StarterPackPopup::Instance()) popup->Close(false);
+}
+
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
@@ -98,8 +116,8 @@ constexpr PopupRoute kShowRoutes[] = {
     // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
-    {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
     {D::POPUP_RANKING, "RankingPopup", nullptr},
@@ -107,9 +125,9 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Show<LevelClearPopup>},
-    {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
+    {D::POPUP_FULLLIFE, "LifeFullPopup", Show<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
-    {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
+    {D::POPUP_FREELIFE, "FreeLifePopup", Show<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
     {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
@@ -121,7 +139,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
     {D::POPUP_QUEST, "QuestPopup", nullptr},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
-    {D::POPUP_STARTERPACK, "StarterPackPopup", nullptr}, // nothing while GameUtils::IgnoreStartPack()
+    {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
@@ -130,7 +148,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -172,8 +190,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
-    {D::POPUP_LIFESHOP, "LifeShopPopup", nullptr},
-    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", nullptr},
+    {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
+    {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
     {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
@@ -181,15 +199,15 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Close<LevelClearPopup>},
-    {D::POPUP_FULLLIFE, "LifeFullPopup", nullptr},
+    {D::POPUP_FULLLIFE, "LifeFullPopup", Close<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
-    {D::POPUP_FREELIFE, "FreeLifePopup", nullptr},
+    {D::POPUP_FREELIFE, "FreeLifePopup", Close<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_QUEST, "QuestPopup", nullptr}, // nothing while isExtaraPopup
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
-    {D::POPUP_STARTERPACK, "StarterPackPopup", nullptr},
+    {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
@@ -198,7 +216,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
     {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
-    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", nullptr},
+    {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
@@ -267,10 +285,23 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<LifeShopPopup>(),
+        TemplateOf<InGameLifeShopPopup>(),
+        TemplateOf<FreeLifePopup>(),
+        TemplateOf<InGameFreeLifePopup>(),
+        TemplateOf<LifeFullPopup>(),
+        TemplateOf<InGameLifeFullPopup>(),
+        TemplateOf<PackageCoinShop>(),
         TemplateOf<ItemUnLockPopup>(),
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        TemplateOf<ItemShopPopup>(),
+        TemplateOf<LobbyItemShopPopup>(),
+        TemplateOf<LobbyItemRecommedPopup>(),
+        TemplateOf<InGameItemRecommedPopup>(),
+        TemplateOf<StarterPackPopup>(),
+        TemplateOf<InGameStarterPackPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),

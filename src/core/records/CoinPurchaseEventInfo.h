@@ -4,6 +4,20 @@
 // FacebookManager::CoinPurchaseEventInfo names it; GameGlobalData::coinPurchaseInfo holds one.
 #include <string>
 
+// Steps of a store purchase as the purchase-step event names them.
+enum class IAP_PURCHASE_STEP : int {
+    UI_CLICK = 0,
+    IAP_REQUEST = 1,
+    IAP_SUCCES = 2,
+    IAP_FAIL = 3,
+    PURCHASE_SUCCESS = 4,
+    PURCHASE_FAIL = 5,
+    RESTORE_REQUEST = 6,
+    RESTORE_SUCCES = 7,
+    RESTORE_FAIL = 8,
+    RESTORE_ERROR = 9,
+};
+
 struct CoinPurchaseEventInfo {
     int currentCoin = 0;
     int lifeRemain = 0;
