@@ -79,11 +79,6 @@ std::string TwoDigits(int n) {
     return text;
 }
 
-void LogNotBuilt(std::string_view call, std::string_view issue) {
-    engine::Debug::Log(engine::Format("[LevelInfoPopup] {0} is not in this build yet (lands with \"{1}\")", call,
-                                      issue));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
