@@ -57,13 +57,12 @@ public:
     engine::Ref<engine::Text> saleRateText2, saleRateText3, saleRateText4, saleRateText5;
     std::array<engine::Ref<engine::GameObject>, 4> standardObject;     // packs 2..5, index cid - 2
     std::array<engine::Ref<engine::GameObject>, 4> includeHeartObject; // packs 2..5, index cid - 2
-    engine::Ref<engine::GameObject> popularObject; // tag 1
-    engine::Ref<engine::GameObject> vestObject;    // tag 2
+    engine::Ref<engine::GameObject> popularObject;                     // tag 1
+    engine::Ref<engine::GameObject> vestObject;                        // tag 2
 
     // Sale layout.
     engine::Ref<engine::Text> coinText1_Sale, coinText2_Sale, coinText3_Sale, coinText4_Sale, coinText5_Sale;
-    engine::Ref<engine::Text> coinText1_Origin, coinText2_Origin, coinText3_Origin, coinText4_Origin,
-        coinText5_Origin;
+    engine::Ref<engine::Text> coinText1_Origin, coinText2_Origin, coinText3_Origin, coinText4_Origin, coinText5_Origin;
     engine::Ref<engine::Text> saleRateText1_Sale, saleRateText2_Sale, saleRateText3_Sale, saleRateText4_Sale,
         saleRateText5_Sale;
     engine::Ref<engine::Text> coinPriceText1_Sale, coinPriceText2_Sale, coinPriceText3_Sale, coinPriceText4_Sale,
@@ -96,6 +95,8 @@ public:
     void setAppEventPayload(platform::EventParameters payload);
     void InitPopup();
     bool IsADAvailable() const;
+    // Coin sprites flown for a pack of `coins`.
+    static int CoinSpriteCount(int coins);
 
     // Buy buttons: Buy1Button..Buy5Button and their _Sale twins.
     void BuyCoin(int cid, std::string_view product, bool isSale);
@@ -126,6 +127,8 @@ protected:
     void InitNormalLayout();
     void InitSaleLayout();
     void StartPurchase(bool isSale);
+    void FinishStorePurchase(const StorePurchase& purchase);
+    void SendCoinPurchaseFailEvent();
     void FlyCoins(const CoinList_Json& pack);
     void RunBlockedPath();
 
@@ -135,3 +138,5 @@ protected:
 };
 
 class CoinShopPopup final : public LegacyCoinShop<CoinShopPopup> {};
+
+extern template class LegacyCoinShop<CoinShopPopup>;

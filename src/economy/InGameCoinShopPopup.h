@@ -5,3 +5,5 @@
 #include "economy/CoinShopPopup.h"
 
 class InGameCoinShopPopup final : public LegacyCoinShop<InGameCoinShopPopup> {};
+
+extern template class LegacyCoinShop<InGameCoinShopPopup>;

@@ -141,9 +141,10 @@ bool HttpRedaction::IsSecretName(std::string_view name) {
     // "user_id": the analytics records carry the player's server id under that name.
     static constexpr std::array<std::string_view, 6> kExact = {"key", "uid", "hv_uid", "user_id", "access_token",
                                                                "x-api-key"};
-    static constexpr std::array<std::string_view, 10> kContains = {
+    // "receipt": a store receipt is proof of payment and can be redeemed by whoever holds it.
+    static constexpr std::array<std::string_view, 11> kContains = {
         "token", "secret", "password", "passwd", "api_key", "apikey", "api-key",
-        "authorization", "cookie", "session"};
+        "authorization", "cookie", "session", "receipt"};
     for (auto exact : kExact)
         if (lower == exact) return true;
     for (auto part : kContains)

@@ -43,7 +43,7 @@
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/MiniMap.h"
 #include "lobby/StageManager.h"
-#include "platform/InAppStore.h"
+#include "economy/StoreService.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -145,14 +145,9 @@ void Lobby::Start() { StartScene(); }
 void Lobby::StartScene() {
     const int level = Level();
 
-    // 1. The store, when it is not ready and the network is there.
-    platform::InAppStore& store = platform::InAppStore::Current();
-    if (!store.IsReady() && Reachable()) {
-        // Not ready again at the next lobby start when this fails: that start tries once more.
-        store.Initialize([](bool success) {
-            if (!success) engine::Debug::LogWarning("[Lobby] the store did not come up; tried again at the next lobby");
-        });
-    }
+    // 1. The store, when it is not ready and the network is there; once it is, the store
+    // service delivers the purchases earlier runs left unfinished.
+    if (StoreService* storeService = StoreService::Instance()) storeService->StartUp(Reachable());
     // 2.
     engine::Debug::Log("[Lobby] CrossPromotionManager::CheckStudioCrossPromotion lands with \"Events and offers\"");
     // 3.

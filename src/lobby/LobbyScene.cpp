@@ -88,6 +88,7 @@ engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, 
 
 // Makes `object` pressable and sends its presses to one of the lobby's handlers.
 void OnPress(engine::GameObject& object, Lobby& lobby, void (Lobby::*handler)()) {
+    if (auto* graphic = object.GetComponent<engine::Image>()) graphic->raycastTarget = true;
     auto* button = object.GetComponent<engine::Button>();
     if (!button) button = object.AddComponent<engine::Button>();
     button->onClick.AddListener([ref = engine::Ref<Lobby>(&lobby), handler] {
@@ -229,7 +230,10 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->textLifeTime_FULL =
         PopupLayout::AddText(*life.panel, "textLifeTime_FULL", "", {22.f, -50.f}, {170.f, 30.f}, 22);
 
+    OnPress(*life.panel, *lobby, &Lobby::ShowLifeShop);
+
     const Counter coin = BuildCounter(*top, "CoinUI", "icon_coin", 0.f);
+    OnPress(*coin.panel, *lobby, &Lobby::ShowCoinShopPopup);
     lobby->CoinUI = coin.panel;
     lobby->CoinUICanvas = OwnCanvas(*coin.panel, kCoinBarOrder);
     lobby->CoinCanvas = OwnCanvas(*coin.number->gameObject(), kCoinBarOrder);
@@ -292,13 +296,17 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     AddImage(*lobby->gachaFreeMark, "badge_free");
     lobby->gachaFreeAni = Hidden(PopupLayout::Place(*lobby->gachaButton, "FreeAni", {0.f, 0.f}, {0.f, 0.f}));
     lobby->gachaNormalAni = Hidden(PopupLayout::Place(*lobby->gachaButton, "NormalAni", {0.f, 0.f}, {0.f, 0.f}));
+    OnPress(*lobby->questButton, *lobby, &Lobby::ShowQuest);
     engine::GameObject* inbox = FeatureButton(*bottom, "InboxButton", "Inbox", {100.f, 0.f});
+    OnPress(*inbox, *lobby, &Lobby::ShowMessage);
     lobby->messageCountObject = Hidden(PopupLayout::Place(*inbox, "messageCountObject", {42.f, 42.f}, {36.f, 36.f}));
     AddImage(*lobby->messageCountObject, "badge");
     lobby->miniMapButton = FeatureButton(*bottom, "MiniMapButton", "Map", {250.f, 0.f});
     lobby->miniMapButton->AddComponent<engine::Button>()->onClick.AddListener([ref = engine::Ref<Lobby>(lobby)] {
         if (Lobby* live = ref.get()) live->OnMapShowButtonClick();
     });
+    OnPress(*FeatureButton(*canvas, "OptionButton", "Options", {-280.f, 300.f}), *lobby, &Lobby::ShowOption);
+    OnPress(*FeatureButton(*canvas, "RankingButton", "Ranking", {280.f, 300.f}), *lobby, &Lobby::ShowRanking);
     lobby->miniMapFrame = Hidden(PopupLayout::Place(*canvas, "MiniMapFrame", {0.f, 0.f}, {600.f, 900.f}));
     lobby->gachaTutorialOverlay = Hidden(engine::GameObject::CreateUI("GachaTutorialOverlay", bottom));
     PopupLayout::Stretch(*lobby->gachaTutorialOverlay);

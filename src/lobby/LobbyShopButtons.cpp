@@ -11,6 +11,12 @@
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "economy/CoinShopPopup.h"
+#include "economy/LifeManager.h"
+#include "economy/LifeShopPopup.h"
+#include "economy/LobbyItemShopPopup.h"
+#include "economy/PackageCoinShop.h"
+#include "economy/StarterPackPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
@@ -63,6 +69,26 @@ bool LevelInfoAtRest() {
     return popup && !popup->IsTweening();
 }
 
+// A popup class standing in the scene, without making one.
+template <class T>
+T* Shown() {
+    const auto shown = engine::FindObjectsOfType<T>();
+    return shown.empty() ? nullptr : shown.front();
+}
+
+// The popup on screen at rest in the lobby: it may step aside for a shop.
+template <class T>
+bool AtRest(int popupID) {
+    if (D::POPUP_STATE() != popupID || !InLobbyScene()) return false;
+    const T* popup = Shown<T>();
+    return !popup || !popup->isTween;
+}
+
+template <class T>
+void CloseShown() {
+    if (T* popup = Shown<T>()) popup->Close();
+}
+
 void CloseLevelInfo() {
     if (LevelInfoPopup* popup = ShownLevelInfo()) popup->Close();
 }
@@ -75,8 +101,7 @@ void Lobby::ShowLifeShop() {
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLifeShopTracking(14);
 
     if (NothingShown()) {
-        // wired at merge: LifeShopPopup::ShowPopup()
-        NotBuilt("LifeShopPopup::ShowPopup");
+        if (LifeShopPopup* shop = LifeShopPopup::Instance()) shop->ShowPopup();
         return;
     }
     if (LevelInfoAtRest()) {
@@ -86,14 +111,19 @@ void Lobby::ShowLifeShop() {
         return;
     }
     if (D::POPUP_STATE() == D::POPUP_COINSHOP && InLobbyScene()) {
-        // wired at merge: PackageCoinShop::isTween, PackageCoinShop::Close()
-        NotBuilt("PackageCoinShop::Close");
+        if (G::showNewCoinShop == 0) {
+            // With the option at 0 the legacy shop is the one on screen: it is the one to close.
+            if (!AtRest<CoinShopPopup>(D::POPUP_COINSHOP)) return;
+            CloseShown<CoinShopPopup>();
+        } else {
+            if (!AtRest<PackageCoinShop>(D::POPUP_COINSHOP)) return;
+            CloseShown<PackageCoinShop>();
+        }
         D::Add(D::POPUP_LIFESHOP);
         return;
     }
-    if (D::POPUP_STATE() == D::POPUP_LOBBYITEMSHOP && InLobbyScene()) {
-        // wired at merge: LobbyItemShopPopup::isTween, LobbyItemShopPopup::Close()
-        NotBuilt("LobbyItemShopPopup::Close");
+    if (AtRest<LobbyItemShopPopup>(D::POPUP_LOBBYITEMSHOP)) {
+        CloseShown<LobbyItemShopPopup>();
         D::Add(D::POPUP_LOBBYITEMSHOP);
         D::Add(D::POPUP_LIFESHOP);
     }
@@ -115,9 +145,10 @@ void Lobby::ShowCoinShopPopup() {
     const auto openShop = [&payload, user](const char* fromWhere) {
         D::Add(D::POPUP_COINSHOP);
         payload.Set("FROM_WHERE", std::string(fromWhere));
-        // wired at merge: PackageCoinShop::isShowAll = true when pay_count > 0,
-        // PackageCoinShop::setAppEventPayload(payload)
-        if (user && user->pay_count > 0) engine::Debug::Log("[POPUP] PackageCoinShop::isShowAll is not in this build yet");
+        if (PackageCoinShop* shop = PackageCoinShop::Instance()) {
+            if (user && user->pay_count > 0) shop->isShowAll = true;
+            shop->setAppEventPayload(payload);
+        }
     };
 
     if (NothingShown()) {
@@ -126,25 +157,25 @@ void Lobby::ShowCoinShopPopup() {
         CloseLevelInfo();
         D::Add(D::POPUP_LEVELINFO);
         openShop("Level Info Popup");
-    } else if (D::POPUP_STATE() == D::POPUP_LIFESHOP && InLobbyScene()) {
-        // wired at merge: LifeShopPopup::isTween, LifeShopPopup::Close()
-        NotBuilt("LifeShopPopup::Close");
+    } else if (AtRest<LifeShopPopup>(D::POPUP_LIFESHOP)) {
+        CloseShown<LifeShopPopup>();
         openShop("Life Popup");
-    } else if (D::POPUP_STATE() == D::POPUP_LOBBYITEMSHOP && InLobbyScene()) {
-        // wired at merge: LobbyItemShopPopup::isTween, LobbyItemShopPopup::Close()
-        NotBuilt("LobbyItemShopPopup::Close");
+    } else if (AtRest<LobbyItemShopPopup>(D::POPUP_LOBBYITEMSHOP)) {
+        CloseShown<LobbyItemShopPopup>();
         D::Add(D::POPUP_LOBBYITEMSHOP);
         openShop("Lobby Item Shop Popup");
     } else if (D::POPUP_STATE() == D::POPUP_GACHA && InLobbyScene()) {
-        // GachaPopup (its tween, its free draw's time and Close) lands with "Costumes and gacha";
-        // wired at merge: FacebookManager::SendAppEventGachaPopup("1-2. Coin Shop", 0, freeReady)
+        const LifeManager* lives = LifeManager::Instance();
+        if (FacebookManager* social = FacebookManager::Instance())
+            social->SendAppEventGachaPopup("1-2. Coin Shop", 0, lives && lives->freeGachaTime <= 0.f);
+        // GachaPopup (its tween and Close) lands with "Costumes and gacha".
         NotBuilt("GachaPopup::Close");
         D::Add(D::POPUP_GACHA);
         openShop("Gacha Popup");
     }
 
     if (NothingShown()) {
-        // wired at merge: StarterPackPopup::setAppEventPayload(payload)
+        if (StarterPackPopup* pack = StarterPackPopup::Instance()) pack->setAppEventPayload(payload);
         if (NetworkManager* network = NetworkManager::Instance()) network->CheckStarterPack(1);
     }
 }
@@ -190,8 +221,7 @@ void Lobby::ShowQuest() {
         D::Add(D::POPUP_CONNECTION);
         return;
     }
-    // wired at merge: FacebookManager::SendAppEventQuestIconClick()
-    engine::Debug::Log("[POPUP] FacebookManager::SendAppEventQuestIconClick is not in this build yet");
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventQuestIconClick();
     G::questProcessBy = 3;
     NotBuilt("QuestPopup::ShowPopup"); // lands with "Quests and the daily mission"
 }

@@ -2429,10 +2429,10 @@ const PackageList_Json* StarterPackOffered(const NetworkManager& network, bool b
         return nullptr;
     }
     if (beforeLevelTest) {
-        // EventSaleManager::IsEventOn lands with "Events and offers", ShowBeforeCoinshop::IsExist
-        // with "Shops": until then no sale runs and no offer waits before the coin shop.
+        // EventSaleManager::IsEventOn lands with "Events and offers": until then no sale runs.
         constexpr bool eventSaleOn = false;
-        constexpr bool optimoveBeforeCoinShop = false;
+        const bool optimoveBeforeCoinShop =
+            GameGlobalData::showBeforeCoinshop.IsExist(POPUP_DEFINE::POPUP_OPTIMOVE_TARGETING);
         if (eventSaleOn || optimoveBeforeCoinShop) return nullptr;
     }
     const UserInfo_Jons& user = record->userInfo;
@@ -2523,4 +2523,57 @@ void NetworkManager::SendBuyFreePacakge(int pid, std::function<void()> onSuccess
             fail(reason);
         },
         [fail](int code) { fail("HTTP Error " + std::to_string(code)); }, "8888_START_PACK");
+}
+
+void NetworkManager::SendStorePurchase(const std::string& productId, int itemId, const std::string& transactionId,
+                                       const std::string& receipt,
+                                       std::function<void(const StorePurchaseReply&)> onDone) {
+    engine::Json params = CommonParams();
+    params["product_id"] = productId;
+    params["item_id"] = itemId;
+    params["transaction_id"] = transactionId;
+    params["receipt"] = receipt;
+    const engine::Json batch = engine::Json::array({Command("store_purchase", 0, std::move(params)),
+                                                    Command("user_info", 1, CommonParams()),
+                                                    Command("user_item", 2, CommonParams())});
+    const auto done = [onDone](bool success, int credited, std::string reason) {
+        if (onDone) onDone({success, credited, std::move(reason)});
+    };
+    SendCommand(
+        engine::DumpJson(batch),
+        [this, done](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
+            const std::optional<engine::Json> list = ReadReplyItems(response.Text(), cmd, retryCount);
+            if (!list || list->size() != 3) {
+                done(false, 0, "JsonParsing error");
+                return;
+            }
+            std::array<const engine::Json*, 3> items{};
+            std::array<bool, 3> ok{};
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                items[i] = ReplyItem(*list, i);
+                const auto success = items[i] ? items[i]->find("success") : engine::Json::const_iterator();
+                if (!items[i] || success == items[i]->end() || !success->is_boolean()) {
+                    done(false, 0, "GameServer error");
+                    return;
+                }
+                ok[i] = success->get<bool>();
+            }
+            if (ok[1]) SetUserInfo(items[1]->value("result", engine::Json()));
+            if (ok[2]) UserItemHandler(items[2]->value("result", engine::Json()));
+            if (ok[0] && ok[1] && ok[2]) {
+                int credited = 0;
+                const engine::Json result = items[0]->value("result", engine::Json());
+                if (result.is_object())
+                    if (const auto it = result.find("credited"); it != result.end() && it->is_number_integer())
+                        credited = static_cast<int>(std::clamp<std::int64_t>(it->get<std::int64_t>(), 0, 1'000'000'000));
+                done(true, credited, {});
+                return;
+            }
+            std::string reason = "GameServer fail";
+            if (!ok[0]) reason += " -StorePurchase";
+            if (!ok[1]) reason += " -UserInfo";
+            if (!ok[2]) reason += " -UserItem";
+            done(false, 0, reason);
+        },
+        [done](int code) { done(false, 0, "HTTP Error " + std::to_string(code)); }, "STORE_PURCHASE");
 }

@@ -378,6 +378,17 @@ public:
     // "buy_labor_package" + "user_info" + "user_item": claims a free event-sale package;
     // exactly one of the two callbacks runs.
     void SendBuyFreePacakge(int pid, std::function<void()> onSuccess, std::function<void()> onFail);
+    // "store_purchase" + "user_info" + "user_item": the server credits a paid store purchase
+    // (coins and items) once per transaction. onDone(true, credited) when all three succeed
+    // (credited 0: the transaction had been credited before), else onDone(false, 0) with the
+    // reason. The receipt goes only into the request, never to the log.
+    struct StorePurchaseReply {
+        bool success = false;
+        int credited = 0;
+        std::string reason;
+    };
+    void SendStorePurchase(const std::string& productId, int itemId, const std::string& transactionId,
+                           const std::string& receipt, std::function<void(const StorePurchaseReply&)> onDone);
     // A new request hash: a random UUID, 36 characters of lower-case hex in 8-4-4-4-12 groups.
     static std::string NewRequestHash();
 

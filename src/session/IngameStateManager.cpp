@@ -1090,8 +1090,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
             ShowConnectionLost();
             break;
         }
-        // ShowBeforeCoinshop's offers first, then PackageCoinShop::ShowPopup, land with "Shops"
-        NotBuilt("PackageCoinShop::ShowPopup");
+        // The offers registered before the coin shop come first; the shop is queued under them.
+        if (!G::showBeforeCoinshop.ShouldOpenCoinShop()) break;
+        if (PackageCoinShop* shop = PackageCoinShop::Instance()) shop->ShowPopup(nullptr);
         break;
     case D::POPUP_CONNECTION: ShowConnectionLost(); break;
     case D::POPUP_INVITE:

@@ -102,12 +102,16 @@ TEST_F(PopupManagerTest, OfflineServerPopupsOpenTheConnectionPopupFirst) {
     EXPECT_FALSE(BlockerUp());
 }
 
-TEST_F(PopupManagerTest, OnlineShopWaitsForItsPopupClass) {
+TEST_F(PopupManagerTest, OnlineTheLegacyCoinShopAnswersPopup3) {
     LoadPopupScene(GameGlobalData::LOBBY_SCENE);
     PopupManager::Instance()->Showpopup(D::POPUP_COINSHOP);
-    EXPECT_TRUE(Debug::HasLine("[POPUP] Showpopup 3 : CoinShopPopup is not in this build yet"));
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_COINSHOP) << "new_coin_shop 0: the legacy shop";
+    EXPECT_NE(h.Find("Canvas/Popups/CoinShopPopup"), nullptr);
+    EXPECT_EQ(h.Find("Canvas/Popups/ConnetionPopup"), nullptr);
+    Open(1.0);
+    PopupManager::Instance()->ClosePopup(D::POPUP_COINSHOP);
+    Open(1.0);
     EXPECT_EQ(D::POPUP_STATE(), 0);
-    EXPECT_EQ(h.Find("Canvas/Popups/ConnetionPopup"), nullptr) << "nothing spawned";
 
     Debug::ClearCapturedLines();
     for (const int id : {D::POPUP_ASKMOVE, D::POPUP_QUIT, 60, 999, -1}) PopupManager::Instance()->Showpopup(id);

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <tuple>
 #include <utility>
+
+#include "platform/ReceiptSignature.h"
 
 namespace testing_support {
 namespace {
@@ -65,6 +68,11 @@ void GameServerDouble::ClearScript() {
 void GameServerDouble::AnswerUnsuccessful(std::string cmd) {
     std::lock_guard lock(mutex_);
     unsuccessful_.insert(std::move(cmd));
+}
+
+void GameServerDouble::AnswerSuccessful(const std::string& cmd) {
+    std::lock_guard lock(mutex_);
+    unsuccessful_.erase(cmd);
 }
 
 void GameServerDouble::Handle(std::string cmd, Handler handler) {
@@ -215,6 +223,63 @@ engine::Json GameServerDouble::FindPackageLocked(int pid) const {
 engine::Json GameServerDouble::FindCoinLocked(int cid) const {
     const auto it = shopData_.find("coinList");
     return it != shopData_.end() ? FindById(*it, "cid", cid) : engine::Json();
+}
+
+void GameServerDouble::SetStoreProduct(const std::string& productId, int cents, int coins, std::map<int, int> items) {
+    std::lock_guard lock(mutex_);
+    storeProducts_[productId] = StoreProduct{cents, coins, std::move(items)};
+}
+
+void GameServerDouble::SetReceiptKey(std::string key) {
+    std::lock_guard lock(mutex_);
+    receiptKey_ = std::move(key);
+}
+
+std::map<std::string, GameServerDouble::StoreCredit> GameServerDouble::StoreCredits() const {
+    std::lock_guard lock(mutex_);
+    return storeCredits_;
+}
+
+int GameServerDouble::StoreProductCoins(const std::string& productId) const {
+    std::lock_guard lock(mutex_);
+    const std::optional<StoreProduct> product = StoreProductOf(productId, -1);
+    return product ? product->coins : 0;
+}
+
+std::optional<GameServerDouble::StoreProduct> GameServerDouble::StoreProductOf(const std::string& productId,
+                                                                               int itemId) const {
+    if (const auto set = storeProducts_.find(productId); set != storeProducts_.end()) return set->second;
+    // Which record of the game data's lists a product sells.
+    struct Row {
+        const char* product;
+        bool package;
+        int id;
+    };
+    static constexpr Row kRows[] = {
+        {"dv2_coin_60", false, 1},           {"dv2_coin_110", false, 2},           {"dv2_coin_230", false, 3},
+        {"dv2_coin_500", false, 4},          {"dv2_coin_1100", false, 5},          {"dv2_coin_2200", false, 6},
+        {"pl_coin_60", false, 1},            {"pl_coin_110", false, 2},            {"pl_coin_230", false, 3},
+        {"pl_coin_500", false, 4},           {"pl_coin_1100", false, 5},           {"pl_coin_60_sale", false, 1},
+        {"pl_coin_110_sale", false, 2},      {"pl_coin_230_sale", false, 3},       {"pl_coin_500_sale", false, 4},
+        {"pl_coin_1100_sale", false, 5},     {"dv2_toy_bundle_pack", true, 12},    {"dv2_super_bundle_pack", true, 13},
+        {"dv2_mega_bundle_pack", true, 14},  {"dv2_giant_bundle_pack", true, 15},
+        {"dv2_legendary_bundle_pack", true, 16}, {"dv2_starter_pack", true, 1}};
+    for (const Row& row : kRows) {
+        if (productId != row.product) continue;
+        if (itemId >= 0 && itemId != row.id) return std::nullopt; // the product does not sell that item
+        const engine::Json record = row.package ? FindPackageLocked(row.id) : FindCoinLocked(row.id);
+        if (!record.is_object()) return std::nullopt;
+        StoreProduct product;
+        product.cents = record.value("price", 0);
+        product.coins = record.value("coin", 0);
+        for (int k = 1; row.package && k <= 8; ++k) {
+            const int id = record.value("bundle_" + std::to_string(k) + "_id", 0);
+            // Id 10 is unlimited lives: the device's to grant, not the server's.
+            if (id != 0 && id != 10) product.items[id] += record.value("bundle_" + std::to_string(k) + "_cnt", 0);
+        }
+        return product;
+    }
+    return std::nullopt;
 }
 
 engine::Json GameServerDouble::Fail(std::string_view message) {
@@ -414,6 +479,7 @@ void GameServerDouble::InstallProtocol() {
         result["star_point"] = std::to_string(account->star_point);
         result["coin"] = std::to_string(account->coin);
         result["pay_count"] = std::to_string(account->pay_count);
+        result["pay_price"] = std::to_string(account->pay_price);
         result["life_once_received"] = std::to_string(account->life_once_received);
         result["move_once_received"] = std::to_string(account->move_once_received);
         return result;
@@ -494,6 +560,37 @@ void GameServerDouble::InstallProtocol() {
         for (const auto& [iid, count] : package->second.items) account->items[iid] += count;
         ++account->pay_count;
         return engine::Json();
+    };
+
+    // A paid store purchase: the receipt must carry the store's signature and name the same
+    // transaction and product, and the product the item sold; each transaction is credited
+    // once, a replay answers "credited": 0.
+    receiptKey_ = std::string(platform::ReceiptSignature::kDefaultKey);
+    handlers_["store_purchase"] = [this](const Command& command, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        const std::string product = TextOf(command.params, "product_id");
+        const std::string transaction = TextOf(command.params, "transaction_id");
+        const std::optional<std::string> payload =
+            platform::ReceiptSignature::Verify(receiptKey_, TextOf(command.params, "receipt"));
+        const auto parsed = payload ? engine::ParseJson(*payload) : engine::JsonResult<engine::Json>::Fail("");
+        if (!parsed.ok() || !parsed.value().is_object() || TextOf(parsed.value(), "transaction_id") != transaction ||
+            TextOf(parsed.value(), "product_id") != product || transaction.empty())
+            return Fail("bad receipt");
+        const std::optional<StoreProduct> known = StoreProductOf(product, IntOf(command.params, "item_id"));
+        if (!known) return Fail("unknown product");
+        engine::Json result = engine::Json::object();
+        if (const auto credited = storeCredits_.find(transaction); credited != storeCredits_.end()) {
+            ++credited->second.replays;
+            result["credited"] = 0;
+            return result;
+        }
+        account->coin += known->coins;
+        for (const auto& [iid, count] : known->items) account->items[iid] += count;
+        ++account->pay_count;
+        account->pay_price += known->cents;
+        storeCredits_[transaction] = StoreCredit{product, 0};
+        result["credited"] = known->coins;
+        return result;
     };
 
     // The request dialog's results: recorded, answered with success; the replies are not read.

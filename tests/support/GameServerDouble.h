@@ -52,6 +52,7 @@ public:
         std::optional<engine::Json> questBoard;
         int pay_count = 0;   // purchases the server counted; a free package claim counts too
         std::set<std::string> purchaseHashes;   // "hash" of every purchase charged, to charge each once
+        int pay_price = 0;   // cents the account paid in the store
     };
 
     struct Command {
@@ -80,6 +81,7 @@ public:
     void QueueRaw(Reply reply, int times);
     void QueueDelay(std::chrono::milliseconds delay, int times = 1);   // the protocol's reply, late
     void AnswerUnsuccessful(std::string cmd);                        // "success": false from now on
+    void AnswerSuccessful(const std::string& cmd);                   // undoes AnswerUnsuccessful
     void ClearScript();                                               // drops the faults still queued
     void Handle(std::string cmd, Handler handler);                    // adds or replaces a command
 
@@ -112,6 +114,22 @@ public:
     // when there is none.
     engine::Json PackageRecord(int pid) const;
     engine::Json CoinRecord(int cid) const;
+
+    // ---- store purchases ("store_purchase") ----
+    // What a store product credits: its price in cents, its coins and items. Unset, a product
+    // credits its record of "packageList" or "coinList" (the starter pack and the bundles, the
+    // coin packs and the legacy packs by their coin-pack id).
+    void SetStoreProduct(const std::string& productId, int cents, int coins, std::map<int, int> items = {});
+    // The key receipts must be signed with (the store's default until set).
+    void SetReceiptKey(std::string key);
+    // Every transaction credited, by id: its product and how often it came back again after
+    // (each answered "credited": 0).
+    struct StoreCredit {
+        std::string productId;
+        int replays = 0;
+    };
+    std::map<std::string, StoreCredit> StoreCredits() const;
+    int StoreProductCoins(const std::string& productId) const;
 
     // A result item that reports failure, for handlers.
     static engine::Json Fail(std::string_view message);
@@ -182,6 +200,17 @@ private:
     engine::Json coinSale_;
     std::map<int, FreePackage> freePackages_;
     engine::Json shopData_;   // the shop keys of the game data, by key
+
+    struct StoreProduct {
+        int cents = 0;
+        int coins = 0;
+        std::map<int, int> items;
+    };
+    std::map<std::string, StoreProduct> storeProducts_; // set by tests, ahead of the lists
+    // What a product credits; none when unknown, or when `itemId` (-1: any) is not what it sells.
+    std::optional<StoreProduct> StoreProductOf(const std::string& productId, int itemId) const;
+    std::string receiptKey_;
+    std::map<std::string, StoreCredit> storeCredits_;
     std::vector<SocialMessage> socialMessages_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;

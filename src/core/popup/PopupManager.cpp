@@ -14,6 +14,8 @@
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
+#include "economy/CoinShopPopup.h"
+#include "economy/InGameCoinShopPopup.h"
 #include "economy/ItemRecommedPopups.h"
 #include "economy/LobbyItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
@@ -85,6 +87,23 @@ void CloseLevelInfo() {
     popup->Close();
 }
 
+// Popup 3 with internet: the offers registered before the coin shop come first (the shop is
+// queued again under them), then the shop the server option picks.
+void ShowCoinShop() {
+    if (!GameGlobalData::showBeforeCoinshop.ShouldOpenCoinShop()) return;
+    if (GameGlobalData::showNewCoinShop != 0) {
+        if (PackageCoinShop* shop = PackageCoinShop::Instance()) shop->ShowPopup(nullptr);
+        return;
+    }
+    Show<CoinShopPopup>();
+}
+void CloseCoinShop() {
+    if (GameGlobalData::showNewCoinShop != 0) {
+        Close<PackageCoinShop>();
+        return;
+    }
+    Close<CoinShopPopup>();
+}
 // Nothing while an event sale runs: its turn in the queue passes.
 void ShowStarterPack() {
     if (GameUtils::IgnoreStartPack()) return;
@@ -109,9 +128,7 @@ struct PopupRoute {
 // Showpopup. The rows of classes still to come keep their place and the class they wait for.
 constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", ShowLevelInfo},
-    // With internet: the offers before the coin shop (ShowBeforeCoinshop) first, then
-    // PackageCoinShop or CoinShopPopup by showNewCoinShop.
-    {D::POPUP_COINSHOP, "CoinShopPopup", nullptr, true},
+    {D::POPUP_COINSHOP, "CoinShopPopup", ShowCoinShop, true},
     {D::POPUP_CONNECTION, "ConnetionPopup", Show<ConnetionPopup>},
     // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
     {D::POPUP_INVITE, "InvitePopup", nullptr},
@@ -186,7 +203,7 @@ constexpr PopupRoute kShowRoutes[] = {
 // with their buttons.
 constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", CloseLevelInfo},
-    {D::POPUP_COINSHOP, "CoinShopPopup", nullptr},   // PackageCoinShop by showNewCoinShop
+    {D::POPUP_COINSHOP, "CoinShopPopup", CloseCoinShop},
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
     {D::POPUP_INVITE, "InvitePopup", nullptr},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
@@ -285,6 +302,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AdRewardPopup>(),
         TemplateOf<AdExhaustedPopup>(),
         TemplateOf<CoinShopADPopup>(),
+        TemplateOf<CoinShopPopup>(),
+        TemplateOf<InGameCoinShopPopup>(),
         TemplateOf<LifeShopPopup>(),
         TemplateOf<InGameLifeShopPopup>(),
         TemplateOf<FreeLifePopup>(),

@@ -1,0 +1,403 @@
+// The legacy coin shop (popup 3 while "new_coin_shop" is 0) in a scene with a popup pump, over
+// the scripted ads SDK and the game-server double: its two layouts, the free-coin panel and its
+// advertisement paths, and its purchases through the store service.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/GameDataManager.h"
+#include "core/LocalDataManager.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
+#include "core/popup/PopupSceneRegistry.h"
+#include "economy/AdManager.h"
+#include "economy/AdRewardPopup.h"
+#include "economy/CoinShopPopup.h"
+#include "economy/InGameCoinShopPopup.h"
+#include "economy/LifeManager.h"
+#include "economy/StoreService.h"
+#include "engine/Canvas.h"
+#include "engine/Input.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Renderers.h"
+#include "server/ServerTestFixture.h"
+#include "social/FacebookManager.h"
+#include "support/ScriptedAdSdk.h"
+#include "support/ScriptedSocialNetwork.h"
+
+namespace {
+
+using D = POPUP_DEFINE;
+using G = GameGlobalData;
+using engine::GameObject;
+using testing_support::GameServerDouble;
+
+constexpr const char* kShop = "Canvas/Popups/CoinShopPopup/Switch/Main/MainBG/";
+constexpr const char* kOK44 = "Canvas/Popups/AdExhaustedPopup/Switch/Main/MainBG/OKButton";
+constexpr const char* kOK4 = "Canvas/Popups/ConnetionPopup/Switch/Main/MainBG/OKButton";
+constexpr const char* kClose43 = "Canvas/Popups/AdRewardPopup/Switch/Main/MainBG/CloseButton";
+
+std::string ShopPath(const std::string& rest) { return kShop + rest; }
+
+// The scene's popup pump and back key, as the lobby runs them.
+class PopupPump : public engine::Component {
+protected:
+    void Update() override {
+        if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
+            PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
+        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
+    }
+};
+
+CoinList_Json Pack(int cid, int coin, int price, int tag, int rate) {
+    CoinList_Json row;
+    row.cid = cid;
+    row.coin = coin;
+    row.price = price;
+    row.tag = tag;
+    row.sale_rate = rate;
+    return row;
+}
+
+class CoinShopPopupTest : public server_tests::ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        network->retry = 0;
+        D::ResetForTest();
+        AdManager::ResetForTest();
+        G::ad_coin_reward = 5;
+        server.SetAdCoinReward(5);
+        id = server.CreateAccount();
+        server.EditAccount(id, [](GameServerDouble::Account& a) {
+            a.coin = 100;
+            a.game_level = 40;
+        });
+        LocalDataManager::Instance()->SetHVUID(id);
+        UserGameDataContainer record;
+        record.userInfo.hv_uid = id;
+        record.userInfo.coin = 100;
+        record.userInfo.game_level = 40;
+        record.userInfo.reg_since_ago = 10; // the coin advertisement is offered past 5 days and level 31
+        record.ad_coin_available_cnt = 3;
+        record.coinList = {Pack(1, 60, 99, 0, 0),    Pack(2, 110, 199, 0, 10),   Pack(3, 230, 399, 1, 15),
+                           Pack(4, 500, 799, 0, 25), Pack(5, 1100, 1599, 2, 40), Pack(6, 2200, 2999, 1, 50)};
+        GameDataManager::Instance()->gameDataContainer = std::move(record);
+        social->Init([] {}, [](bool) {});
+        sdk->answerAtOnce = true;
+        LoadPopupScene();
+        ads = AdManager::Instance();
+        ads->InitAdMediation();
+        ASSERT_TRUE(PumpUntil([this] { return ads->IsAdLoaded(); }));
+        LifeManager::Instance()->isCoinADWaiting = false;
+    }
+    void TearDown() override {
+        D::ResetForTest();
+        AdManager::ResetForTest();
+        ServerTest::TearDown();
+    }
+
+    void LoadPopupScene() {
+        G::CURRENT_SCENE = G::LOBBY_SCENE;
+        h.LoadScene("PopupScene", [](engine::Scene&) {
+            GameObject* canvas = GameObject::CreateUI("Canvas");
+            canvas->AddComponent<engine::Canvas>();
+            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
+            blocker->transform().rectData() = {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}};
+            blocker->AddComponent<engine::Image>();
+            blocker->SetActive(false);
+            GameObject* popups = GameObject::CreateUI("Popups", canvas);
+            popups->transform().rectData() = blocker->transform().rectData();
+            GameObject::Create("Pump")->AddComponent<PopupPump>();
+            PopupSceneRegistry::Register(G::LOBBY_SCENE, popups, blocker);
+        });
+    }
+
+    UserGameDataContainer& Data() { return *GameDataManager::GameData(); }
+    int RecordCoins() const { return network->userInfo()->coin; }
+    int ShownCoins() const { return AdManager::DisplayedCoins(RecordCoins()); }
+    bool Open(int popupID) {
+        return PumpUntil([&] { return D::GetNowPopupState() == popupID; });
+    }
+    void Settle() { PumpFrames(30); }
+    CoinShopPopup& OpenShop() {
+        D::Add(D::POPUP_COINSHOP);
+        EXPECT_TRUE(Open(D::POPUP_COINSHOP));
+        Settle();
+        return *CoinShopPopup::Instance();
+    }
+    int Stats(int act) const {
+        int n = 0;
+        for (const auto& envelope : server.Envelopes())
+            for (const auto& command : envelope)
+                if (command.cmd == "action_ad" && command.params.value("action_act", 0) == act) ++n;
+        return n;
+    }
+    static bool Active(const engine::Ref<GameObject>& object) { return object && object->activeSelf(); }
+    static engine::Vector2 At(const engine::Ref<GameObject>& object) {
+        return object->transform().rectData().anchoredPosition;
+    }
+
+    testing_support::ScopedAdSdk sdk;
+    testing_support::ScopedSocialNetwork social;
+    AdManager* ads = nullptr;
+    std::string id;
+};
+
+// ---- layouts ----
+
+TEST_F(CoinShopPopupTest, TheNormalLayoutShowsPacksOneToFiveWithTheirTags) {
+    CoinShopPopup& shop = OpenShop();
+    EXPECT_TRUE(Active(shop.DefaultObj));
+    EXPECT_FALSE(Active(shop.SaleObj));
+    EXPECT_EQ(shop.coinText1->text, "60");
+    EXPECT_EQ(shop.coinText5->text, "1100");
+    EXPECT_EQ(shop.saleRateText2->text, "+10%");
+    EXPECT_EQ(shop.saleRateText5->text, "+40%");
+    EXPECT_TRUE(Active(shop.standardObject[0]));
+    EXPECT_FALSE(Active(shop.includeHeartObject[3]));
+    // Pack 3 carries tag 1 and pack 5 tag 2; pack 6 (tag 1 too) is never shown, so it moves nothing.
+    EXPECT_TRUE(Active(shop.popularObject));
+    EXPECT_EQ(At(shop.popularObject).y, 73.f);
+    EXPECT_EQ(At(shop.vestObject).y, -230.f);
+    EXPECT_TRUE(Active(shop.FreeCoinAdObj)) << "a player who never paid, with ads left";
+    EXPECT_EQ(shop.adCoinNumText->text, "5");
+    EXPECT_TRUE(Active(shop.GetAdBtnObj));
+    EXPECT_FALSE(Active(shop.NoAdBtnObj));
+    EXPECT_EQ(Stats(1), 1) << "one impression of the coin advertisement";
+}
+
+TEST_F(CoinShopPopupTest, TheFreeCoinPanelFollowsTheAdvertisementRule) {
+    struct Case {
+        const char* name;
+        void (*edit)(UserGameDataContainer&, LifeManager&);
+        bool panel;
+        bool watch;
+    };
+    const Case cases[] = {
+        {"all tests hold", [](UserGameDataContainer&, LifeManager&) {}, true, true},
+        {"the wait runs", [](UserGameDataContainer&, LifeManager& l) { l.isCoinADWaiting = true; }, true, false},
+        {"a payer", [](UserGameDataContainer& d, LifeManager&) { d.userInfo.pay_count = 1; }, false, false},
+        {"no ads left", [](UserGameDataContainer& d, LifeManager&) { d.ad_coin_available_cnt = 0; }, false, false},
+        {"registered 5 days ago", [](UserGameDataContainer& d, LifeManager&) { d.userInfo.reg_since_ago = 5; }, false,
+         false},
+        {"level 31", [](UserGameDataContainer& d, LifeManager&) { d.userInfo.game_level = 31; }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserGameDataContainer saved = Data();
+        c.edit(Data(), *LifeManager::Instance());
+        CoinShopPopup& shop = OpenShop();
+        EXPECT_EQ(Active(shop.FreeCoinAdObj), c.panel);
+        if (c.panel) {
+            EXPECT_EQ(Active(shop.GetAdBtnObj), c.watch);
+            EXPECT_EQ(Active(shop.NoAdBtnObj), !c.watch);
+        }
+        LifeManager::Instance()->isCoinADWaiting = true; // no advertisement offer after the close
+        shop.Close();
+        Settle();
+        D::ResetForTest();
+        Data() = saved;
+        LifeManager::Instance()->isCoinADWaiting = false;
+    }
+}
+
+TEST_F(CoinShopPopupTest, TheSaleLayoutShowsTheCoinsWithoutTheSaleStruckThrough) {
+    CoinSaleList_Json onSale;
+    onSale.cid = 2;
+    onSale.coin = 150;
+    onSale.ori_coin = 110;
+    onSale.tag = 1;
+    CoinSaleList_Json same;
+    same.cid = 4;
+    same.coin = 500;
+    same.ori_coin = 500;
+    same.tag = 2;
+    // Six records: the sixth position has no struck-through marks, and pack 6 is not shown.
+    std::vector<CoinSaleList_Json> six;
+    for (int cid : {6, 1, 2, 3, 4, 5}) {
+        CoinSaleList_Json row;
+        row.cid = cid;
+        row.coin = cid * 100 + 1;
+        row.ori_coin = cid * 100;
+        six.push_back(row);
+    }
+    struct Case {
+        const char* name;
+        int remain;
+        std::vector<CoinSaleList_Json> list;
+        bool saleLayout;
+    };
+    const Case cases[] = {
+        {"running sale", 100, {onSale, same}, true},
+        {"sale over", 0, {onSale, same}, false},
+        {"no sale list", 100, {}, false},
+        {"a list longer than the marks", 100, six, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Data().coinSaleInfo.remain_time = c.remain;
+        Data().coinSaleInfo.content_value = "30";
+        Data().coinSaleList = c.list;
+        CoinShopPopup& shop = OpenShop();
+        EXPECT_EQ(Active(shop.SaleObj), c.saleLayout);
+        EXPECT_EQ(Active(shop.DefaultObj), !c.saleLayout);
+        if (c.list.size() == 6) {
+            EXPECT_EQ(shop.coinText5_Sale->text, "501");
+            EXPECT_EQ(shop.saleRateText5_Sale->text, "+1");
+        } else if (c.saleLayout) {
+            EXPECT_EQ(shop.SaleRateText->text, "30%");
+            EXPECT_EQ(shop.coinText2_Sale->text, "150");
+            EXPECT_EQ(shop.coinText2_Origin->text, "110");
+            EXPECT_EQ(shop.saleRateText2_Sale->text, "+40");
+            EXPECT_TRUE(Active(shop.Origin[0]) && Active(shop.SaleLineObj[0]) && Active(shop.SaleLabelObj[0]));
+            EXPECT_EQ(shop.coinText2_Sale->gameObject()->transform().rectData().anchoredPosition.x, -21.f);
+            // Same coins as without the sale: +0, nothing struck through, the count further left.
+            EXPECT_EQ(shop.saleRateText4_Sale->text, "+0");
+            EXPECT_FALSE(Active(shop.Origin[1]) || Active(shop.SaleLineObj[1]) || Active(shop.SaleLabelObj[1]));
+            EXPECT_EQ(shop.coinText4_Sale->gameObject()->transform().rectData().anchoredPosition,
+                      (engine::Vector2{-99.f, -41.f}));
+            EXPECT_EQ(At(shop.popularObject_Sale), (engine::Vector2{-310.f, 158.f}));
+            EXPECT_EQ(At(shop.vestObject_Sale), (engine::Vector2{-310.f, -65.f}));
+        }
+        LifeManager::Instance()->isCoinADWaiting = true; // no advertisement offer after the close
+        shop.Close();
+        Settle();
+        D::ResetForTest();
+        LifeManager::Instance()->isCoinADWaiting = false;
+    }
+}
+
+// ---- the free-coin advertisement ----
+
+// Confirmed: the reward popup shows first, then the shop again; the record holds the server's
+// total at once, the counter shows it only when the coin lands.
+TEST_F(CoinShopPopupTest, ARewardedConfirmedWatchShowsTheRewardThenTheShopWithTheCoinsLandingLater) {
+    OpenShop();
+    ASSERT_TRUE(h.PressButton(ShopPath("FreeCoinAdObj/GetAdBtn")));
+    ASSERT_TRUE(Open(D::POPUP_AD_REWARD));
+    EXPECT_EQ(RecordCoins(), 105);
+    EXPECT_EQ(ShownCoins(), 100);
+    EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_COINSHOP});
+    EXPECT_TRUE(LifeManager::Instance()->isCoinADWaiting);
+    EXPECT_EQ(Stats(2), 1);
+    h.RunSeconds(LocalDataManager::Instance()->var.EarnMoveToTime + AdRewardPopup::kCoinLandExtraSeconds + 0.2);
+    EXPECT_EQ(ShownCoins(), 105);
+    EXPECT_EQ(RecordCoins(), 105) << "the record never changes from the shop";
+    ASSERT_TRUE(h.PressButton(kClose43));
+    ASSERT_TRUE(Open(D::POPUP_COINSHOP));
+    Settle();
+    EXPECT_FALSE(Active(CoinShopPopup::Instance()->GetAdBtnObj)) << "the wait runs now";
+    EXPECT_FALSE(CoinShopPopup::Instance()->IsWaitingForAdResult());
+}
+
+TEST_F(CoinShopPopupTest, BlockedAdvertisementsShowTheExhaustedNoticeThenTheShop) {
+    OpenShop();
+    ads->retryCount = GameConstant::AD_RETRY_COUNT;
+    ASSERT_TRUE(ads->IsAdBlocked());
+    ASSERT_TRUE(h.PressButton(ShopPath("FreeCoinAdObj/GetAdBtn")));
+    ASSERT_TRUE(Open(D::POPUP_AD_EXHAUSTED));
+    Settle();
+    ASSERT_TRUE(h.PressButton(kOK44));
+    ASSERT_TRUE(Open(D::POPUP_COINSHOP));
+    EXPECT_EQ(Stats(2), 0) << "no video started";
+}
+
+TEST_F(CoinShopPopupTest, AServerFailureShowsTheConnectionPopupThenTheShopAndTheWaitStays) {
+    OpenShop();
+    server.AnswerUnsuccessful("coin_view_ad");
+    ASSERT_TRUE(h.PressButton(ShopPath("FreeCoinAdObj/GetAdBtn")));
+    ASSERT_TRUE(Open(D::POPUP_CONNECTION));
+    Settle();
+    EXPECT_EQ(RecordCoins(), 100);
+    EXPECT_EQ(ShownCoins(), 100);
+    EXPECT_TRUE(LifeManager::Instance()->isCoinADWaiting) << "the video counts as watched for the wait";
+    ASSERT_TRUE(h.PressButton(kOK4));
+    ASSERT_TRUE(Open(D::POPUP_COINSHOP));
+}
+
+// Within a second of a watch a second one and the buy buttons are refused; after it they work.
+TEST_F(CoinShopPopupTest, ASecondWatchWithinASecondIsRefused) {
+    using Step = testing_support::ScriptedAdSdk::Step;
+    sdk->rewardedShow = {Step::Opening, Step::Started, Step::Closed}; // not earned: the shop stays
+    CoinShopPopup& shop = OpenShop();
+    ASSERT_TRUE(h.PressButton(ShopPath("FreeCoinAdObj/GetAdBtn")));
+    ASSERT_TRUE(shop.isShowAd);
+    ASSERT_TRUE(PumpUntil([&] { return Stats(3) == 1; }));
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_COINSHOP) << "not earned: the shop stays open";
+    const bool loaded = PumpUntil([&] { return ads->IsAdLoaded(); });
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(shop.isShowAd);
+    shop.OnShowAdButtonClick();
+    EXPECT_FALSE(shop.IsWaitingForAdResult()) << "refused inside the second";
+    shop.BuyCoin(1, "pl_coin_60", false);
+    EXPECT_EQ(shop.coinID, 0) << "buying refused too";
+
+    h.RunSeconds(CoinShopPopup::kShowAdBlockSeconds);
+    EXPECT_FALSE(shop.isShowAd);
+    shop.OnShowAdButtonClick();
+    EXPECT_TRUE(PumpUntil([&] { return Stats(2) == 2; })) << "allowed again";
+}
+
+// ---- purchases ----
+
+// The store refuses: the blocker comes down, the failure popup's store form, no purchase info
+// left, the record untouched.
+TEST_F(CoinShopPopupTest, AFailedStorePurchaseTakesTheBlockerDown) {
+    CoinShopPopup& shop = OpenShop();
+    for (bool sale : {false, true}) {
+        SCOPED_TRACE(sale ? "sale layout" : "normal layout");
+        engine::Debug::ClearCapturedLines();
+        shop.BuyCoin(3, sale ? "pl_coin_230_sale" : "pl_coin_230", sale);
+        PumpFrames(5);
+        EXPECT_EQ(shop.coinID, 3);
+        EXPECT_EQ(G::productID, sale ? "pl_coin_230_sale" : "pl_coin_230");
+        EXPECT_FALSE(network->isNetWorking) << "the loading blocker is down";
+        EXPECT_FALSE(G::coinPurchaseInfo.has_value());
+        EXPECT_EQ(RecordCoins(), 100);
+    }
+}
+
+// The store's and the server's answers as the store service delivers them to the handlers.
+TEST_F(CoinShopPopupTest, AConfirmedPurchaseDropsThePurchaseInfoAndRaisesTheBoughtIdOnce) {
+    CoinShopPopup& shop = OpenShop();
+    shop.coinID = 4;
+    shop.coinProductID = "pl_coin_500";
+    G::coinPurchaseInfo = CoinPurchaseEventInfo(500, "7.99", 4, "User click", false);
+    engine::Prefs::SetInt("CID", 2);
+    shop.OnCoinIAPSuccessed(StorePurchase{"pl_coin_500", 4, "t-1", "r"});
+    EXPECT_EQ(engine::Prefs::GetInt("CID"), 4);
+    EXPECT_EQ(G::productType, G::eProductType::COIN_PACK);
+    shop.OnSendBuyCoinSuccess();
+    EXPECT_FALSE(network->isNetWorking);
+    EXPECT_FALSE(G::coinPurchaseInfo.has_value());
+
+    engine::Prefs::SetInt("CID", 16);
+    shop.OnCoinIAPSuccessed(StorePurchase{"pl_coin_500", 4, "t-2", "r"});
+    EXPECT_EQ(engine::Prefs::GetInt("CID"), 16) << "never lowered";
+    shop.OnSaleCoinIAPSuccessed(StorePurchase{"pl_coin_500_sale", 4, "t-3", "r"});
+    EXPECT_EQ(G::productType, G::eProductType::COIN_PACK_SALE);
+    EXPECT_EQ(G::productSpecific, "pl_coin_500_sale");
+}
+
+TEST_F(CoinShopPopupTest, TheCoinSpriteCountFollowsThePackSize) {
+    const std::pair<int, int> cases[] = {{10, 1}, {11, 1}, {60, 6}, {499, 49}, {500, 33}, {2200, 146}};
+    for (const auto& [coins, sprites] : cases) EXPECT_EQ(CoinShopPopup::CoinSpriteCount(coins), sprites) << coins;
+}
+
+// Closed while the coin advertisement may be offered, the shop hands over to its offer popup.
+TEST_F(CoinShopPopupTest, TheBackKeyClosesTheShopAndTheAdvertisementOfferFollows) {
+    for (bool waiting : {true, false}) {
+        SCOPED_TRACE(waiting ? "the wait runs" : "no wait");
+        OpenShop();
+        LifeManager::Instance()->isCoinADWaiting = waiting;
+        h.PressBack();
+        Settle();
+        EXPECT_FALSE(CoinShopPopup::Instance()->IsOpen());
+        EXPECT_FALSE(CoinShopPopup::Instance()->IsListeningForLoadFailure());
+        EXPECT_EQ(D::GetNowPopupState(), waiting ? 0 : D::POPUP_COINSHOP_AD);
+    }
+}
+
+} // namespace
