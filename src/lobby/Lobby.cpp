@@ -804,6 +804,7 @@ void Lobby::CheckFanPage() {
     SetActive(fanPageButton, false);
     const LocalDataManager* local = Local();
     if (!Reachable() || !local || Level() < G::fanPageButtonLevel || local->GetFanPageClickInfo() != 0) return;
+    if (FanPageUrl().empty()) return; // no fan page set up for this build
     if (FacebookManager* social = FacebookManager::Instance())
         social->FanPageAppEvent("0. Lobby Opened Like Button Actived");
     SetActive(fanPageButton, true);
@@ -972,11 +973,6 @@ void Lobby::CheckTresureButton() {
     SetTreasureButtonLock(Level() + (G::isClearLevel ? 1 : 0) < G::treasure_start_level);
 }
 
-void Lobby::SetTreasureButtonLock(bool bLocked) {
-    // The lock's looks and the treasure button's taps come with "Lobby III".
-    SetActive(treasureLock, bLocked);
-}
-
 void Lobby::CheckTbox() {
     if (OneClearEventOn()) {
         CheckOneClearOneDay();
@@ -1015,41 +1011,6 @@ void Lobby::ShowStarterPackPopup() {
 bool Lobby::IsAcceptedGDPR() const { return engine::Prefs::GetInt(CoppaGDPRChecker::SavePPKey, 0) == 1; }
 
 void Lobby::SaveAceptedPP() { engine::Prefs::SetInt(CoppaGDPRChecker::SavePPKey, 1); }
-
-void Lobby::InitLeague() {
-    // InitLeague and the league requests (RequestLeagueRank, CheckLeagueReward) land with "Lobby III"
-    // and "Leagues and the one-clear streak's popups".
-}
-
-void Lobby::SetLeagueUI() {
-    // The league button's countdown lands with "Lobby III".
-}
-
-void Lobby::SetQuestButton(bool isActive) { SetActive(questButton, isActive); }
-
-bool Lobby::IsQuestActive() const {
-    // The quest button's rule (Lobby::IsQuestActive) lands with "Lobby III".
-    return false;
-}
-
-void Lobby::ActiveTreasureMap(bool isActive) {
-    SetActive(treasureMap, isActive);
-    SetActive(levelMap, !isActive);
-}
-
-void Lobby::SetUITreasure(bool isTreasure) {
-    // The treasure bar and buttons swap with "Lobby III".
-    static_cast<void>(isTreasure);
-}
-
-void Lobby::CilckTreasureBoxButton() {
-    // The switch back to the level map lands with "Lobby III".
-    engine::Debug::Log("[Lobby] CilckTreasureBoxButton: the treasure switch is not in this build yet");
-}
-
-void Lobby::LeagueTimeAndTextShow() {
-    // The league countdown on the league button lands with "Lobby III".
-}
 
 // ---------------------------------------------------------------------------------------------
 // view counts
@@ -1268,12 +1229,6 @@ void Lobby::ShowLoadingAnimation(bool show, bool useLoadingBlocker) {
 
 // ---------------------------------------------------------------------------------------------
 // timed routines
-
-engine::Routine Lobby::WaitQuestionPopupClose() {
-    // LeagueInformPopup::isTween, LeagueRankingPopup::Close and NetworkManager::CheckLeagueReward
-    // land with "Leagues and the one-clear streak's popups".
-    co_await engine::WaitForSeconds(0.1);
-}
 
 engine::Routine Lobby::StartQuit() {
     co_await engine::WaitForSeconds(3.0);

@@ -113,11 +113,9 @@ void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
         lobby.questTextObject = quest->FindChild("Label");
     }
     if (engine::GameObject* gacha = lobby.gachaButton.get()) OnPress(*gacha, lobby, &Lobby::ClickGachButton);
-    if (engine::GameObject* bottom = lobby.bottomBar.get()) {
-        engine::GameObject* closet = FeatureButton(*bottom, "CostumeButton", "Closet", {0.f, 0.f});
-        lobby.costumeButton = closet;
-        OnPress(*closet, lobby, &Lobby::ClickCostumeButton);
-    }
+    engine::GameObject* closet = FeatureButton(canvas, "CostumeButton", "Closet", {-280.f, 150.f});
+    lobby.costumeButton = closet;
+    OnPress(*closet, lobby, &Lobby::ClickCostumeButton);
     if (engine::GameObject* fan = lobby.fanPageButton.get()) OnPress(*fan, lobby, &Lobby::OnClickFanPageButton);
     if (engine::GameObject* cross = lobby.crossPromotionButton.get())
         OnPress(*cross, lobby, &Lobby::ClickCrossPromotion);
@@ -133,10 +131,10 @@ void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
             if (engine::GameObject* icon = lobby.leagueGradeIcons[i].get())
                 AddImage(*icon, "lobby_league_tier_" + std::to_string(i + 1));
         lobby.leagueRankingText = PopupLayout::AddText(*league, "leagueRankingText", "", {0.f, -40.f}, {120.f, 28.f}, 20);
-        engine::GameObject* clock = Hidden(PopupLayout::Place(*league, "clockFrame", {0.f, 70.f}, {150.f, 30.f}));
+        engine::GameObject* clock = Hidden(PopupLayout::Place(*league, "clockFrame", {0.f, 70.f}, {180.f, 30.f}));
         AddImage(*clock, "lobby_button_frame");
         lobby.clockFrame = clock;
-        lobby.timeText = PopupLayout::AddText(*league, "timeText", "", {0.f, 70.f}, {150.f, 30.f}, 20);
+        lobby.timeText = PopupLayout::AddText(*league, "timeText", "", {0.f, 70.f}, {180.f, 30.f}, 20);
         engine::GameObject* beginner = Hidden(PopupLayout::Place(*league, "beginnerFrame", {0.f, 70.f}, {150.f, 30.f}));
         AddImage(*beginner, "lobby_button_frame");
         PopupLayout::AddText(*beginner, "Text", "Beginner", {0.f, 0.f}, {150.f, 30.f}, 20);
@@ -256,7 +254,7 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->medalBuffObj = buff;
     lobby->medalBufftimeText = PopupLayout::AddText(*buff, "medalBufftimeText", "", {0.f, 0.f}, {170.f, 30.f}, 22);
 
-    // Side buttons under the top bar; the feature buttons come with "Lobby III".
+    // Side buttons under the top bar.
     engine::GameObject* side = PlaceAt(*canvas, "SideButtons", {0.5f, 1.f}, {0.f, -220.f}, {720.f, 140.f});
     lobby->treasureButton = FeatureButton(*side, "TreasureButton", "Treasure", {-280.f, 0.f}, false);
     lobby->treasureLock = Hidden(PopupLayout::Place(*lobby->treasureButton, "Lock", {0.f, 0.f}, {60.f, 60.f}));
