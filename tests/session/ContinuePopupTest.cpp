@@ -11,6 +11,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/AdManager.h"
 #include "economy/InGameStarterPackPopup.h"
+#include "economy/PackageCoinShop.h"
 #include "server/ServerTestFixture.h"
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
@@ -157,9 +158,16 @@ TEST_F(ContinuePopupTest, AContinueThatCannotBuyMakesWayAndComesBack) {
                 EXPECT_EQ(platform::EventValueText(*from), "Continue Popup");
                 starter->Close(false);
             }
+            // Then the coin shop, with the same payload, before the continue comes back.
+            OpenAndSettle(D::POPUP_COINSHOP);
+            PackageCoinShop* shop = PackageCoinShop::Instance();
+            const auto* from = shop->appEventPayload.Find("FROM_WHERE");
+            ASSERT_NE(from, nullptr);
+            EXPECT_EQ(platform::EventValueText(*from), "Continue Popup");
+            shop->Close();
+            UntilClosed(D::POPUP_COINSHOP);
         }
         OpenAndSettle(D::POPUP_CONTINUE);
-        EXPECT_EQ(Lines("PackageCoinShop::ShowPopup"), c.online ? 1 : 0) << "the coin shop's turn";
         EXPECT_EQ(state.GetGameState(), GAME_STATE::FAIL);
         EXPECT_EQ(Lines("buying five moves"), 0);
         EXPECT_TRUE(D::IsEmpty());
