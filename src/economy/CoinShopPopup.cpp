@@ -23,6 +23,7 @@
 #include "economy/GoodsEarnManager.h"
 #include "economy/InGameCoinShopPopup.h"
 #include "economy/LifeManager.h"
+#include "economy/PackageCoinShop.h"
 #include "economy/StoreService.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -51,11 +52,6 @@ constexpr std::array<float, 5> kRowY = {267.f, 169.f, 73.f, -54.f, -230.f};
 bool InLobby() { return G::CURRENT_SCENE == G::LOBBY_SCENE; }
 
 NetworkManager* Net() { return NetworkManager::Instance(); }
-
-const UserInfo_Jons* User() {
-    const NetworkManager* network = Net();
-    return network ? network->userInfo() : nullptr;
-}
 
 const UserGameDataContainer* Data() { return GameDataManager::GameData(); }
 
@@ -326,14 +322,7 @@ void LegacyCoinShop<T>::TweenCompClose() {
 
 template <class T>
 bool LegacyCoinShop<T>::IsADAvailable() const {
-    const AdManager* ads = AdManager::Instance();
-    const UserInfo_Jons* user = User();
-    const UserGameDataContainer* data = Data();
-    if (!ads || !user || !data) return false;
-    if (ads->IsAdBlocked() || user->pay_count != 0 || data->ad_coin_available_cnt <= 0) return false;
-    if (user->reg_since_ago <= G::AD_For_Coin_SinceAgo || user->game_level <= G::AD_For_Coin_UnlockLV) return false;
-    // The twin offers the panel before a video has loaded.
-    return kInLevelTwin || ads->IsAdLoaded();
+    return PackageCoinShop::IsFreeCoinAdAllowed(!kInLevelTwin);
 }
 
 template <class T>

@@ -110,14 +110,14 @@ void PackageCoinShop::setAppEventPayload(const platform::EventParameters& payloa
     if (!payload.empty()) appEventPayload = payload;
 }
 
-bool PackageCoinShop::IsADAvailable() const {
+bool PackageCoinShop::IsFreeCoinAdAllowed(bool needsLoadedVideo) {
     const AdManager* ads = AdManager::Instance();
     const UserInfo_Jons* user = User();
     const UserGameDataContainer* data = GameDataManager::GameData();
     if (!ads || !user || !data) return false;
     return !ads->IsAdBlocked() && user->pay_count == 0 && data->ad_coin_available_cnt > 0 &&
            user->reg_since_ago > G::AD_For_Coin_SinceAgo && user->game_level > G::AD_For_Coin_UnlockLV &&
-           ads->IsAdLoaded();
+           (!needsLoadedVideo || ads->IsAdLoaded());
 }
 
 void PackageCoinShop::ShowPopup(std::function<void()> onClose) {

@@ -41,7 +41,10 @@ public:
     bool IsTweening() const { return isTween; }
     // The free-coin offer may follow: ads not blocked, never paid, coin ads left, old and far
     // enough in the game, a video loaded.
-    bool IsADAvailable() const;
+    bool IsADAvailable() const { return IsFreeCoinAdAllowed(true); }
+    // The same rule for every coin shop; the legacy shop's level twin offers the panel before a
+    // video has loaded.
+    static bool IsFreeCoinAdAllowed(bool needsLoadedVideo);
 
     void InitPopup();
     void ShowTierPackageItem();
