@@ -1,0 +1,192 @@
+// The coin shops headless through the real scenes against the game-server double and the
+// scripted store: from the lobby's coin button, "new_coin_shop" 1 opens the package shop, where
+// a bundle and a coin pack are bought; 0 opens the legacy shop, where a coin pack is bought. The
+// double credits each purchase and the lobby's coin counter ends at its balance.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analytics/consent/GoogleFamilyPolicyManager.h"
+#include "analytics/events/PerformanceChecker.h"
+#include "core/GameGlobalData.h"
+#include "core/Singleton.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "economy/CoinItem.h"
+#include "economy/CoinShopPopup.h"
+#include "economy/PackageCoinShop.h"
+#include "economy/PackageItem.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/UIControls.h"
+#include "lobby/Lobby.h"
+#include "server/NetworkManager.h"
+#include "session/GamePlayScene.h"
+#include "support/EngineHarness.h"
+#include "support/GameServerDouble.h"
+#include "support/ScriptedInAppStore.h"
+#include "support/ScriptedNetworkReachability.h"
+#include "title/GameStart.h"
+#include "title/InputScript.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using G = GameGlobalData;
+using D = POPUP_DEFINE;
+using testing_support::GameServerDouble;
+
+class CoinShopRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSingletonsForTest();
+        G::ResetForTest();
+        D::ResetForTest();
+        PerformanceChecker::ResetForTest();
+        engine::Settings::ResetForTest();
+        InputScript::failed = false;
+        ASSERT_TRUE(server.Start());
+        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+        GameStart::RegisterScenes();
+        GamePlayScene::Register();
+    }
+    void TearDown() override {
+        engine::Settings::ResetForTest();
+        ResetSingletonsForTest();
+        G::ResetForTest();
+        D::ResetForTest();
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30000ms) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            h.StepFrame();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    // A player below the starter pack's level (so no offer comes between) reaches the lobby with
+    // the given "new_coin_shop" and opens the shop with the coin button.
+    void OpenTheShopFromTheLobby(const std::string& newCoinShop) {
+        server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
+                                                               {"option_id", "new_coin_shop"},
+                                                               {"option_value", newCoinShop}}}));
+        engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
+        engine::Prefs::SetString("hv_uid", id);
+
+        engine::SceneManager::LoadScene(GameStart::kSceneName);
+        std::string error;
+        auto steps = InputScript::Load(std::string(DORVANE_SCRIPT_DIR) + "/title-guest-again.script", &error);
+        ASSERT_TRUE(steps) << error;
+        InputScript::Run(*steps);
+        ASSERT_TRUE(PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
+        ASSERT_TRUE(PumpUntil([this] { return store->IsReady(); }));
+        h.RunSeconds(2.0);
+        ASSERT_EQ(D::GetNowPopupState(), 0);
+        lobby = Lobby::Existing();
+        ASSERT_NE(lobby, nullptr);
+        ASSERT_EQ(lobby->textCoin->text, std::to_string(kStartCoins));
+
+        lobby->ShowCoinShopPopup();
+        ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_COINSHOP; }));
+        h.RunSeconds(1.0); // the open animation
+    }
+
+    // Presses a buy button and waits until the double has credited it and the coins have landed.
+    void BuyWith(const std::function<void()>& press, std::size_t purchasesSoFar) {
+        press();
+        ASSERT_TRUE(PumpUntil([&] { return store->finished.size() == purchasesSoFar + 1; }));
+        h.RunSeconds(4.0); // the coins fly
+        EXPECT_FALSE(NetworkManager::Instance()->isNetWorking) << "the loading blocker is down";
+    }
+
+    static constexpr int kStartCoins = 321;
+    GameServerDouble server; // outlives the engine's HTTP client
+    testing_support::ScopedNetworkReachability reachability;
+    testing_support::ScopedInAppStore store;
+    testing_support::EngineHarness h;
+    std::string id = [this] {
+        const std::string made = server.CreateAccount();
+        server.EditAccount(made, [](GameServerDouble::Account& a) {
+            a.game_level = 5;
+            a.coin = kStartCoins;
+        });
+        return made;
+    }();
+    Lobby* lobby = nullptr;
+};
+
+template <class Row>
+Row* RowOf(int rowId) {
+    for (Row* row : engine::FindObjectsOfType<Row>())
+        if (row->coinID == rowId && row->gameObject()->activeInHierarchy()) return row;
+    return nullptr;
+}
+
+TEST_F(CoinShopRunTest, ThePackageShopSellsABundleAndACoinPackCreditedByTheServer) {
+    OpenTheShopFromTheLobby("1");
+    ASSERT_NE(PackageCoinShop::Instance(), nullptr);
+    ASSERT_TRUE(PackageCoinShop::Instance()->Switch->activeSelf()) << "the package shop answers 3";
+
+    const engine::Json shopInfo = server.PackageRecord(12);
+    const int bundleCoins = shopInfo.value("coin", 0);
+    const int packCoins = server.CoinRecord(1).value("coin", 0);
+    ASSERT_GT(bundleCoins, 0);
+    ASSERT_GT(packCoins, 0);
+
+    // The tier view shows the server's first two packages and three coin packs; the full view all.
+    PackageCoinShop::Instance()->ShowAllPackageItem();
+    h.StepFrame();
+    PackageItem* bundle = RowOf<PackageItem>(12);
+    ASSERT_NE(bundle, nullptr);
+    // The rows of a view share their names, so their buttons are pressed through the row.
+    BuyWith([bundle] { bundle->ClickBuyButton(); }, 0);
+    EXPECT_EQ(server.AccountOf(id)->coin, kStartCoins + bundleCoins);
+    EXPECT_EQ(server.AccountOf(id)->pay_count, 1);
+
+    CoinItem* pack = RowOf<CoinItem>(1);
+    ASSERT_NE(pack, nullptr);
+    BuyWith([pack] { pack->BuyCoinButton(); }, 1);
+
+    EXPECT_EQ(store->purchases, (std::vector<std::string>{"dv2_toy_bundle_pack", "dv2_coin_60"}));
+    const int balance = kStartCoins + bundleCoins + packCoins;
+    EXPECT_EQ(server.AccountOf(id)->coin, balance);
+    EXPECT_EQ(server.AccountOf(id)->pay_count, 2);
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, balance);
+    EXPECT_EQ(lobby->textCoin->text, std::to_string(balance));
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_COINSHOP) << "the shop stays for another purchase";
+}
+
+TEST_F(CoinShopRunTest, TheLegacyShopSellsACoinPackCreditedByTheServer) {
+    OpenTheShopFromTheLobby("0");
+    CoinShopPopup* shop = CoinShopPopup::Instance();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(shop->Switch->activeSelf()) << "the legacy shop answers 3 while new_coin_shop is 0";
+    const int packCoins = server.CoinRecord(3).value("coin", 0);
+    ASSERT_GT(packCoins, 0);
+    EXPECT_EQ(shop->coinText3->text, std::to_string(packCoins));
+
+    engine::GameObject* button = nullptr;
+    for (engine::Button* candidate : engine::FindObjectsOfType<engine::Button>())
+        if (candidate->gameObject()->name() == "Buy3Button" && candidate->gameObject()->activeInHierarchy())
+            button = candidate->gameObject();
+    ASSERT_NE(button, nullptr);
+    BuyWith([&] { ASSERT_TRUE(h.PressButton(button->Path())); }, 0);
+
+    EXPECT_EQ(store->purchases, std::vector<std::string>{"pl_coin_230"});
+    EXPECT_EQ(server.AccountOf(id)->coin, kStartCoins + packCoins);
+    EXPECT_EQ(lobby->textCoin->text, std::to_string(kStartCoins + packCoins));
+    EXPECT_EQ(engine::Prefs::GetInt("CID", 0), 3);
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_COINSHOP) << "the shop stays for another purchase";
+}
+
+} // namespace
