@@ -363,6 +363,53 @@ TEST_F(CoinShopPopupTest, AFailedStorePurchaseTakesTheBlockerDown) {
     }
 }
 
+// Every outcome of a legacy purchase, in both layouts, on the scripted store and the double: the
+// loading blocker always comes down, coins come only with the server's credit, and the store is
+// told to finish only after it.
+TEST_F(CoinShopPopupTest, EachOutcomeOfALegacyPurchaseEndsWithTheBlockerDown) {
+    using Answer = testing_support::ScriptedInAppStore::PurchaseAnswer;
+    testing_support::ScopedInAppStore store;
+    store->SetReady(true);
+    const int credit = server.StoreProductCoins("pl_coin_230");
+    ASSERT_GT(credit, 0);
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool serverRefuses;
+        bool credited;
+    };
+    const Case cases[] = {
+        {"paid and confirmed", Answer::Paid, false, true},
+        {"paid and refused", Answer::Paid, true, false},
+        {"failed", Answer::Failed, false, false},
+        {"cancelled", Answer::Cancelled, false, false},
+    };
+    CoinShopPopup& shop = OpenShop();
+    for (const Case& c : cases) {
+        for (bool sale : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (sale ? ", sale layout" : ", normal layout"));
+            server.EditAccount(id, [](GameServerDouble::Account& a) { a.coin = 100; });
+            network->userInfo()->coin = 100;
+            engine::Prefs::SetInt("CID", 0);
+            store->purchaseAnswer = c.answer;
+            store->finished.clear();
+            if (c.serverRefuses) server.AnswerUnsuccessful("store_purchase");
+            shop.BuyCoin(3, sale ? "pl_coin_230_sale" : "pl_coin_230", sale);
+            ASSERT_TRUE(PumpUntil([&] { return !network->isNetWorking; }));
+            PumpFrames(5);
+            EXPECT_FALSE(network->isNetWorking) << "the loading blocker is down";
+            const int coins = c.credited ? 100 + credit : 100;
+            EXPECT_EQ(server.AccountOf(id)->coin, coins);
+            EXPECT_EQ(RecordCoins(), coins);
+            EXPECT_EQ(store->finished.size(), c.credited ? 1u : 0u);
+            EXPECT_FALSE(G::coinPurchaseInfo.has_value() && c.answer == Answer::Paid)
+                << "a purchase that reached the server drops its snapshot";
+            EXPECT_EQ(engine::Prefs::GetInt("CID", 0), c.answer == Answer::Paid && !sale ? 3 : 0);
+            server.AnswerSuccessful("store_purchase");
+        }
+    }
+}
+
 // The store's and the server's answers as the store service delivers them to the handlers.
 TEST_F(CoinShopPopupTest, AConfirmedPurchaseDropsThePurchaseInfoAndRaisesTheBoughtIdOnce) {
     CoinShopPopup& shop = OpenShop();
