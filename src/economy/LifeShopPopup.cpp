@@ -614,9 +614,9 @@ engine::GameObject* AddRefillButton(engine::GameObject& parent, std::string name
     engine::GameObject* button =
         PopupLayout::AddButton<T>(parent, std::move(name), "btn_play", position, {340.f, 90.f}, popup, onClick)
             ->gameObject();
-    PopupLayout::AddLocaleText(*button, "Label", "Popup_Button_Life_Refill", {-70.f, 0.f}, {170.f, 70.f}, 30);
-    AddIcon(*button, "Coin", "icon_coin", {45.f, 0.f}, {44.f, 44.f});
-    priceText = PopupLayout::AddText(*button, "Price", "", {115.f, 0.f}, {90.f, 60.f}, 30);
+    PopupLayout::AddLocaleText(*button, "Label", "Popup_Button_Life_Refill", {-80.f, 0.f}, {160.f, 70.f}, 30);
+    AddIcon(*button, "Coin", "icon_coin", {25.f, 0.f}, {44.f, 44.f});
+    priceText = PopupLayout::AddText(*button, "Price", "", {90.f, 0.f}, {100.f, 60.f}, 30);
     return button;
 }
 
