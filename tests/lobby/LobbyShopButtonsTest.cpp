@@ -3,6 +3,8 @@
 // queues and in which order the queue then shows.
 #include "lobby/LevelInfoPopupFixture.h"
 
+#include <functional>
+
 #include "core/LocalDataManager.h"
 #include "core/Version_PL.h"
 #include "economy/CoinShopPopup.h"
@@ -101,7 +103,7 @@ TEST_F(LobbyShopButtonsTest, TheShopButtonsRouteByThePopupOnScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.onScreen) Showing(c.onScreen);
-        (lobby->*c.press)();
+        std::invoke(c.press, *lobby);
         EXPECT_EQ(ShownOrder(), c.shown);
         EXPECT_EQ(G::CoinShopLocation, 0);
         D::ResetForTest(); // the pump shows nothing more
@@ -138,14 +140,14 @@ TEST_F(LobbyShopButtonsTest, PressesWhileTheMapWalksOrThePreLevelPopupMovesAreDr
     ASSERT_NE(stages, nullptr);
     reachability->SetOnline(false); // rankings and quests would queue the connection popup
     stages->isPicMove = true;
-    for (Handler press : presses) (lobby->*press)();
+    for (Handler press : presses) std::invoke(press, *lobby);
     EXPECT_TRUE(D::listPopup.empty());
     stages->isPicMove = false;
 
     G::NowPlayLevel = 12;
     PopupManager::Instance()->Showpopup(D::POPUP_LEVELINFO); // opening: it animates
     ASSERT_TRUE(LevelInfoPopup::Instance()->IsTweening());
-    for (Handler press : presses) (lobby->*press)();
+    for (Handler press : presses) std::invoke(press, *lobby);
     EXPECT_TRUE(D::listPopup.empty());
 }
 
@@ -202,13 +204,13 @@ TEST_F(LobbyShopButtonsTest, TheMenuButtonsNeedTheNetworkAndAnAccount) {
         reachability->SetOnline(c.online);
         LocalDataManager::Instance()->SetHVUID(c.hvUid);
         G::questProcessBy = 0;
-        (lobby->*c.press)();
+        std::invoke(c.press, *lobby);
         EXPECT_EQ(D::listPopup, c.queued);
         EXPECT_EQ(G::questProcessBy, c.questProcessBy);
         // With a popup on screen nothing is queued.
         D::ResetForTest();
         D::POPUP_STATE(D::POPUP_QUEST);
-        (lobby->*c.press)();
+        std::invoke(c.press, *lobby);
         EXPECT_TRUE(D::listPopup.empty());
         D::ResetForTest();
     }
