@@ -23,7 +23,7 @@ void Manager::Initialize(const OptimoveExposeInfo* exposeInfo, const std::vector
     if (!exposeInfo || !listPackage || listPackage->empty()) return;
     optimoveData.Initialize(*exposeInfo, *listPackage);
     // Registering popup 85 before the coin shop (ShowBeforeCoinshop::AddPopup, when
-    // IsBeforeCoinShop) lands with the coin-shop flow.
+    // IsBeforeCoinShop) lands with "Events and offers".
     isInitialize = true;
 }
 

@@ -1424,8 +1424,19 @@ void NetworkManager::OnFailedInitGameData(int code) {
 void NetworkManager::PostPopupProcess() {
     const int scene = GameGlobalData::CURRENT_SCENE;
     if (scene != GameGlobalData::LOBBY_SCENE && scene != GameGlobalData::INGAME_SCENE) return;
-    // Closing the lobby's option, pre-level, life-shop, inbox and ranking popups (and the play
-    // scene's pre-level, life-shop and inbox popups) lands with those popups.
+    // A popup that waited on the failed request steps aside for the connection popup.
+    const int shown = POPUP_DEFINE::GetNowPopupState();
+    if (shown == POPUP_DEFINE::POPUP_LEVELINFO) {
+        if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+    } else if (shown == POPUP_DEFINE::POPUP_LIFESHOP) {
+        if (scene == GameGlobalData::LOBBY_SCENE) {
+            if (LifeShopPopup* popup = LifeShopPopup::Instance()) popup->Close();
+        } else if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) {
+            popup->Close();
+        }
+    }
+    // Closing the lobby's option, inbox and ranking popups (and the play scene's inbox) lands
+    // with "Social II" and "The periphery".
     POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_CONNECTION);
 }
 

@@ -324,6 +324,17 @@ TEST_F(LifeShopTest, WithoutRowOneTheRefillIsNotOffered) {
     EXPECT_TRUE(shop.IsOpen());
 }
 
+// A failed game-initialisation request closes the shop on screen for the connection popup.
+TEST_F(LifeShopTest, AFailedInitialisationClosesTheShopForTheConnectionPopup) {
+    LoadPopupScene(G::LOBBY_SCENE);
+    LifeShopPopup& shop = Open<LifeShopPopup>();
+    ASSERT_EQ(D::GetNowPopupState(), D::POPUP_LIFESHOP);
+    network->PostPopupProcess();
+    PumpFrames(60);
+    EXPECT_FALSE(shop.IsOpen());
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_CONNECTION) << "the connection popup follows";
+}
+
 // In a level the network is asked first, and a refill after a failed level retries at once.
 TEST_F(LifeShopTest, InALevelTheNetworkComesFirstAndARefillTurnsTheFailPopupIntoThePreLevelPopup) {
     LoadPopupScene(G::INGAME_SCENE);
