@@ -42,6 +42,8 @@
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
+#include "session/InGameOptionPopup.h"
+#include "session/OutOfMoveAdPopup.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/LevelFailPopup.h"
@@ -259,6 +261,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", nullptr},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    // The in-level menu is opened directly, never from the queue: a close row only.
+    {D::POPUP_INGAMEOPTION, "InGameOptionPopup", Close<InGameOptionPopup>},
 };
 
 const PopupRoute* FindRoute(std::span<const PopupRoute> routes, int popupID) {
@@ -317,6 +321,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        TemplateOf<InGameOptionPopup>(),
+        TemplateOf<OutOfMoveAdPopup>(),
         TemplateOf<ItemShopPopup>(),
         TemplateOf<LobbyItemShopPopup>(),
         TemplateOf<LobbyItemRecommedPopup>(),
