@@ -89,31 +89,31 @@ void InGameOptionPopup::BuildTemplate(engine::GameObject& root) {
     // The two switches: the picture shown is what a press does.
     engine::GameObject* sound = PopupLayout::Place(body, "Sound", {-130.f, 170.f}, {200.f, 200.f});
     popup->SoundOffObject =
-        PopupLayout::AddButton(*sound, "SoundOffButton", "btn_sound_on", {}, {160.f, 160.f}, *popup,
+        PopupLayout::AddButton(*sound, "SoundOffButton", "btn_option_music_on", {}, {160.f, 160.f}, *popup,
                                &InGameOptionPopup::SoundOnButton)
             ->gameObject();
     popup->SoundOnObject =
-        PopupLayout::AddButton(*sound, "SoundOnButton", "btn_sound_off", {}, {160.f, 160.f}, *popup,
+        PopupLayout::AddButton(*sound, "SoundOnButton", "btn_option_music_off", {}, {160.f, 160.f}, *popup,
                                &InGameOptionPopup::SoundOffButton)
             ->gameObject();
     engine::GameObject* effect = PopupLayout::Place(body, "Effect", {130.f, 170.f}, {200.f, 200.f});
     popup->EffectOffObject =
-        PopupLayout::AddButton(*effect, "EffectOffButton", "btn_effect_on", {}, {160.f, 160.f}, *popup,
+        PopupLayout::AddButton(*effect, "EffectOffButton", "btn_option_effect_on", {}, {160.f, 160.f}, *popup,
                                &InGameOptionPopup::EffectOnButton)
             ->gameObject();
     popup->EffectOnObject =
-        PopupLayout::AddButton(*effect, "EffectOnButton", "btn_effect_off", {}, {160.f, 160.f}, *popup,
+        PopupLayout::AddButton(*effect, "EffectOnButton", "btn_option_effect_off", {}, {160.f, 160.f}, *popup,
                                &InGameOptionPopup::EffectOffButton)
             ->gameObject();
 
-    engine::Button* keep = PopupLayout::AddButton(body, "KeepGoingButton", "btn_green", {0.f, -20.f}, {380.f, 96.f},
+    engine::Button* keep = PopupLayout::AddButton(body, "KeepGoingButton", "btn_option_keep", {0.f, -20.f}, {380.f, 96.f},
                                                   *popup, &InGameOptionPopup::KeepGoing);
-    PopupLayout::AddLocaleText(*keep->gameObject(), "Label", "ingame_option_keep", {}, {360.f, 80.f}, 34);
+    PopupLayout::AddLocaleText(*keep->gameObject(), "Label", "Popup_Button_Option_Keep_Going", {}, {360.f, 80.f}, 34);
 
     popup->RestartObject = PopupLayout::Place(body, "Restart", {0.f, -140.f}, {400.f, 110.f});
-    engine::Button* restart = PopupLayout::AddButton(*popup->RestartObject, "RestartButton", "btn_blue", {},
+    engine::Button* restart = PopupLayout::AddButton(*popup->RestartObject, "RestartButton", "btn_option_restart", {},
                                                      {380.f, 96.f}, *popup, &InGameOptionPopup::ReStart);
-    PopupLayout::AddLocaleText(*restart->gameObject(), "Label", "ingame_option_restart", {}, {360.f, 80.f}, 34);
+    PopupLayout::AddLocaleText(*restart->gameObject(), "Label", "Popup_Button_Option_Restart", {}, {360.f, 80.f}, 34);
 
     popup->TreasureObject = PopupLayout::Place(body, "Treasure", {0.f, -140.f}, {560.f, 110.f});
     for (int k = 0; k < kTreasureLevels; ++k) {
@@ -127,14 +127,14 @@ void InGameOptionPopup::BuildTemplate(engine::GameObject& root) {
             image->raycastTarget = false;
             return engine::Ref<engine::GameObject>(o);
         };
-        popup->ClearBallObject[k] = ball("Clear", "treasure_ball_on", {}, {80.f, 80.f});
-        popup->NoneClearBallObject[k] = ball("NoneClear", "treasure_ball_off", {}, {80.f, 80.f});
+        popup->ClearBallObject[k] = ball("Clear", "option_treasure_ball_on", {}, {80.f, 80.f});
+        popup->NoneClearBallObject[k] = ball("NoneClear", "option_treasure_ball_off", {}, {80.f, 80.f});
         popup->ClearCheckObject[k] = ball("Check", "icon_check", {22.f, -22.f}, {44.f, 44.f});
     }
 
-    engine::Button* quit = PopupLayout::AddButton(body, "QuitButton", "btn_red", {0.f, -270.f}, {380.f, 96.f},
+    engine::Button* quit = PopupLayout::AddButton(body, "QuitButton", "btn_option_quit", {0.f, -270.f}, {380.f, 96.f},
                                                   *popup, &InGameOptionPopup::GameQuit);
-    PopupLayout::AddLocaleText(*quit->gameObject(), "Label", "ingame_option_quit", {}, {360.f, 80.f}, 34);
+    PopupLayout::AddLocaleText(*quit->gameObject(), "Label", "Popup_Button_Option_Quit", {}, {360.f, 80.f}, 34);
     frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {270.f, 340.f},
                                                       {80.f, 80.f}, *popup, &InGameOptionPopup::Close)
                                    ->gameObject();

@@ -21,7 +21,7 @@ public:
     static constexpr int kTreasureLevels = 5;
 
     engine::Ref<engine::Text> levelText;
-    std::string strID_Level = "ingame_option_level"; // a format with one placeholder: the level
+    std::string strID_Level = "Popup_Title_Level_Info"; // a format with one placeholder: the level
     engine::Ref<engine::GameObject> RestartObject;    // normal levels
     engine::Ref<engine::GameObject> TreasureObject;   // treasure levels
     // Per treasure level 1 to 5: the reached ball, the ball not reached, the check mark.

@@ -22,7 +22,7 @@ void OutOfMoveAdPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<OutOfMoveAdPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {620.f, 640.f});
     engine::GameObject& body = *frame.MainBG;
-    PopupLayout::AddLocaleText(body, "Title", "out_of_move_ad_title", {0.f, 250.f}, {560.f, 70.f}, 40);
+    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Out_Of_Move_AD", {0.f, 250.f}, {560.f, 70.f}, 40);
     engine::GameObject* goals = PopupLayout::Place(body, "Goals", {0.f, 90.f}, {520.f, 140.f});
     for (int i = 0; i < kGoalIcons; ++i) {
         engine::GameObject* slot = PopupLayout::Place(*goals, "Goal_" + std::to_string(i + 1),
@@ -33,10 +33,10 @@ void OutOfMoveAdPopup::BuildTemplate(engine::GameObject& root) {
         icon->imgIcon->raycastTarget = false;
         popup->listGoalIcons.emplace_back(icon);
     }
-    PopupLayout::AddLocaleText(body, "Message", "out_of_move_ad_message", {0.f, -40.f}, {540.f, 100.f}, 30);
+    PopupLayout::AddLocaleText(body, "Message", "Popup_Description_Out_Of_Move_AD", {0.f, -40.f}, {540.f, 100.f}, 30);
     engine::Button* watch = PopupLayout::AddButton(body, "WatchButton", "btn_watch_ad", {0.f, -190.f},
                                                    {360.f, 100.f}, *popup, &OutOfMoveAdPopup::OnClickAD);
-    PopupLayout::AddLocaleText(*watch->gameObject(), "Label", "out_of_move_ad_watch", {}, {320.f, 80.f}, 32);
+    PopupLayout::AddLocaleText(*watch->gameObject(), "Label", "Popup_Button_Watch", {}, {320.f, 80.f}, 32);
     frame.tween->Button1 = watch->gameObject();
     frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {270.f, 280.f},
                                                       {80.f, 80.f}, *popup, &OutOfMoveAdPopup::OnClickClose)

@@ -497,11 +497,18 @@ void GameServerDouble::InstallProtocol() {
         return rows;
     };
     const Handler counted = [](const Command&, Account*) { return engine::Json(); };
-    for (const char* name : {"appevent", "appevent_server", "item_use", "set_coppa", "set_gdpr", "user_reset",
+    for (const char* name : {"appevent", "appevent_server", "set_coppa", "set_gdpr", "user_reset",
                              "social_og", "action_rate", "get_game_collect_data", "life_view_ad",
                              "game_fail_view_ad", "game_fail_tbox_view_ad", "game_continue_success_view_ad",
                              "game_booster_view_ad", "action_ad", "set_ad_log"})
         handlers_[name] = counted;
+    // An in-level item used: one fewer owned, never below none.
+    handlers_["item_use"] = [](const Command& command, Account* account) -> engine::Json {
+        if (!account) return engine::Json();
+        const int iid = command.params.value("iid", 0);
+        if (auto it = account->items.find(iid); it != account->items.end() && it->second > 0) --it->second;
+        return engine::Json();
+    };
     // The coin advertisement: the coins are the server's to add; "user_info" after it in the
     // same batch reports the new total.
     handlers_["coin_view_ad"] = [this](const Command&, Account* account) -> engine::Json {

@@ -1,0 +1,92 @@
+// Headless runs through the real scenes against the game-server double: an owned punch gun,
+// unlocked at the level reached, picked from the item bar and fired on a block (one fewer on
+// both sides, "item_use" at the double, no move spent); and the options menu opened by its
+// button and quit, which reports the level given up (reason 3) and leads back to the lobby.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/IngameMapManager.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "engine/Json.h"
+#include "server/NetworkManager.h"
+#include "session/IngameStateManager.h"
+#include "session/ItemUsePopup.h"
+#include "support/GameServerDouble.h"
+#include "support/SceneRun.h"
+
+namespace {
+
+using D = POPUP_DEFINE;
+using testing_support::GameServerDouble;
+
+constexpr int kLevel = 15;
+constexpr int kPunchGun = 2;
+
+class ItemsRunTest : public testing_support::SceneRunTest {
+protected:
+    // Into level kLevel from the pre-level popup the lobby opens at start-up, on an easy layout
+    // whose goal is far off, so the level stays in play.
+    bool PlayFromLobby(int ownedPunchGuns) {
+        server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
+                                                               {"option_id", "popup_order_num"},
+                                                               {"option_value", "1"}}}));
+        server.SetGameData("itemList", engine::Json::array({{{"iid", kPunchGun},
+                                                             {"unlock_level", 12},
+                                                             {"bundle_1_cnt", 3},
+                                                             {"bundle_1_price", 300}}}));
+        // The level's own record is played: the double sends no layout of its own.
+        server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
+            return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
+        });
+        PlayEasyLevels("b1_60/", 20);
+        if (!EnterLobbyAs(kLevel, [ownedPunchGuns](GameServerDouble::Account& a) {
+                a.coin = 100;
+                a.items[kPunchGun] = ownedPunchGuns;
+            }))
+            return false;
+        if (!Shown(D::POPUP_LEVELINFO) || !Press("PlayButton")) return false;
+        return PumpUntil([] { return Playing(); });
+    }
+    static int OwnedHere(int iid) {
+        for (const MyItem_Json& row : NetworkManager::Instance()->userInfo()->myItemList)
+            if (row.iid == iid) return row.item_cnt;
+        return -1;
+    }
+};
+
+TEST_F(ItemsRunTest, AnOwnedPunchGunSmashesABlockAndTheUseReachesTheServer) {
+    ASSERT_TRUE(PlayFromLobby(2));
+    IngameStateManager* state = IngameStateManager::Instance();
+    ASSERT_EQ(OwnedHere(kPunchGun), 2);
+    const int moves = state->GetMoveCount();
+
+    ASSERT_TRUE(Press("Item_1"));
+    ASSERT_EQ(state->GetSelectedItem(), ITEM_TYPE::PUNCH_GUN);
+    ASSERT_TRUE(ItemUsePopup::Instance()->IsOpen());
+    ASSERT_TRUE(h.TapWorld(IngameMapManager::CellPosition(4, 4).xy()));
+    ASSERT_TRUE(PumpUntil([this] { return Sent("item_use") == 1; }, 10.0));
+    ASSERT_TRUE(PumpUntil([this] { return server.AccountOf(accountId)->items[kPunchGun] == 1; }, 5.0));
+    PumpUntil([] { return false; }, 2.0); // the board settles
+    EXPECT_EQ(OwnedHere(kPunchGun), 1);
+    EXPECT_EQ(state->GetMoveCount(), moves) << "an item costs no move";
+    EXPECT_EQ(state->GetSelectedItem(), ITEM_TYPE::NONE);
+    EXPECT_FALSE(ItemUsePopup::Instance()->IsOpen());
+    EXPECT_TRUE(Playing());
+}
+
+TEST_F(ItemsRunTest, TheMenuOpenedByItsButtonQuitsToTheLobbyGivingTheLevelUp) {
+    ASSERT_TRUE(PlayFromLobby(0));
+    ASSERT_TRUE(Press("Bt_Option"));
+    ASSERT_TRUE(Shown(D::POPUP_INGAMEOPTION));
+    ASSERT_TRUE(Press("QuitButton"));
+    ASSERT_TRUE(PumpUntil([] { return InLobby(); }, 30.0));
+    ASSERT_TRUE(PumpUntil([this] { return !server.AccountOf(accountId)->results.empty(); }, 10.0));
+    const GameServerDouble::Account account = *server.AccountOf(accountId);
+    const engine::Json& result = account.results.back();
+    EXPECT_EQ(result.value("resultreason", -1), 3);
+    EXPECT_EQ(result.value("gid", 0), kLevel);
+    EXPECT_EQ(account.game_level, kLevel) << "nothing gained by quitting";
+}
+
+} // namespace
