@@ -72,7 +72,9 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     Manager<IngameTouchManager>("IngameTouchManager");
     auto* hud = Manager<IngameUIManager>("IngameUIManager");
     Manager<SlideManager>("SlideManager");
-    // The item-use panel over the item bar, on the HUD's canvas.
+    // The item-use panel over the item bar, on the HUD's canvas: the HUD is built now rather
+    // than when the display wakes.
+    if (!hud->textLevel) hud->BuildHud(*hud->gameObject());
     if (engine::GameObject* bar = hud->uiBot.get())
         if (engine::Transform* canvas = bar->transform().parent()) ItemUsePopup::Build(canvas->gameObject());
 

@@ -177,9 +177,11 @@ void InGameOptionPopup::InitPopup() {
     const LocaleManager* locale = LocaleManager::Instance();
     if (engine::Text* label = levelText.get()) {
         if (locale) locale->UpdateFont(label);
-        const std::string format = locale ? locale->GetStr(strID_Level) : std::string();
+        // A language table without the key gives the key back: the label keeps its number.
+        std::string format = locale ? locale->GetStr(strID_Level) : std::string();
+        if (format.find("{0}") == std::string::npos) format = "Level {0}";
         const int level = G::isTreauseLevel ? G::NowPlayTreasureLevel : G::NowPlayLevel;
-        label->text = engine::Format(format.empty() ? std::string("Level {0}") : format, level);
+        label->text = engine::Format(format, level);
     }
     SetActive(RestartObject, !G::isTreauseLevel);
     SetActive(TreasureObject, G::isTreauseLevel);

@@ -63,6 +63,7 @@ TEST_F(OutOfMoveAdPopupTest, AVideoClosedEarlyThenTheCloseButtonEndsInTheFailCal
     sdk->rewardedShow = {Step::Opening, Step::Started, Step::Closed};
     popup->OnClickAD();
     EXPECT_EQ(sdk->rewardedShows, 1);
+    h.RunSeconds(1.0); // the outcome comes just after the video closes
     EXPECT_FALSE(popup->isShowAd);
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_OUT_OF_MOVE_AD) << "no reward: it stays";
     const int adsLeft = G::AvailableOutOfMoveADPerLevelCount;

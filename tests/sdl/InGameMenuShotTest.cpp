@@ -1,0 +1,54 @@
+// The item-use panel and the in-level options menu over a level in play, drawn offscreen
+// (kept as item-use-panel.png and ingame-options.png for people looking at them): the panel
+// with the punch gun picked over the item bar, then the menu with its switches and buttons.
+#include <gtest/gtest.h>
+
+#include "SdlPlayScene.h"
+#include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "session/InGameOptionPopup.h"
+#include "session/IngameStateManager.h"
+#include "session/ItemUsePopup.h"
+
+using namespace sdl_test;
+
+namespace {
+
+int Stripes(int x, int y) { return (x + 2 * y) % 4; }
+
+bool Inside(const engine::Rect& inner) {
+    return inner.width > 0 && inner.x >= 0 && inner.y >= 0 && inner.x + inner.width <= SdlPlayScene::kWindowWidth &&
+           inner.y + inner.height <= SdlPlayScene::kWindowHeight;
+}
+
+TEST(InGameMenuShot, TheItemUsePanelThenTheOptionsMenu) {
+    SdlPlayScene s;
+    ASSERT_TRUE(s.backend().ok()) << s.backend().error();
+    ASSERT_TRUE(s.Start(FullBoardLevel(30, Stripes, 20)));
+    UserGameDataContainer& record = *GameDataManager::GameData();
+    record.userInfo.game_level = 30;
+    record.userInfo.myItemList = {{2, 3}, {3, 0}, {4, 1}, {5, 2}, {15, 0}};
+
+    IngameStateManager& state = *IngameStateManager::Instance();
+    state.SelectItem(ITEM_TYPE::PUNCH_GUN);
+    ItemUsePopup* panel = ItemUsePopup::Instance();
+    panel->ShowPopup(2, false);
+    s.harness().RunSeconds(0.2);
+    ASSERT_TRUE(s.Capture("item-use-panel.png"));
+    EXPECT_TRUE(Inside(s.RectInWindow(panel->itemObj[0].get()))) << "the punch gun's picture is on screen";
+    EXPECT_TRUE(Inside(s.RectInWindow(panel->ItemPos[4].get()))) << "the fifth slot is on screen";
+    panel->CancelItem();
+
+    InGameOptionPopup* menu = InGameOptionPopup::Instance();
+    menu->ShowPopup();
+    s.harness().RunSeconds(1.0);
+    ASSERT_EQ(POPUP_DEFINE::GetNowPopupState(), POPUP_DEFINE::POPUP_INGAMEOPTION);
+    ASSERT_TRUE(s.Capture("ingame-options.png"));
+    EXPECT_TRUE(Inside(s.RectInWindow(menu->RestartObject.get())));
+    EXPECT_TRUE(Inside(s.RectInWindow(menu->SoundOffObject.get())));
+    EXPECT_NE(menu->levelText->text.find("30"), std::string::npos);
+    GameGlobalData::ResetForTest();
+}
+
+} // namespace
