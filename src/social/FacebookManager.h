@@ -24,6 +24,7 @@
 #include "engine/Routine.h"
 #include "platform/EventParameters.h"
 #include "platform/SocialNetwork.h"
+#include "session/ComtinuePopup.h"
 
 namespace engine {
 class Image;
@@ -95,6 +96,9 @@ public:
                                int reward, int rewardNum, bool isClickReward, bool isCancel);
     // "QUEST_INFO_LEVEL_SUCCESS_M": a quest the cleared level advanced, with that level.
     void SendAppEventQuestClearLevelSuccess(std::string_view qid, int order);
+    // "QUEST_PROCESS_SLIDE_A_M": a step of the loss warnings' quest slide (shown, continue,
+    // exit, five moves bought), with the level played.
+    void SendAppEventQuestProcessSlide_B(ComtinuePopup::CLICK_INFO clickInfo);
 
     // ---- lives ----
     // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with
