@@ -862,6 +862,13 @@ void FacebookManager::SendAppEventQuestClearLevelSuccess(std::string_view qid, i
     SendAppEvent("QUEST_INFO_LEVEL_SUCCESS_M", 0.f, parameters);
 }
 
+void FacebookManager::SendAppEventQuestProcessSlide_B(ComtinuePopup::CLICK_INFO clickInfo) {
+    EventParameters parameters;
+    parameters.Set("QUEST_PROCESS_LEVEL_INFO", std::to_string(GameGlobalData::NowPlayLevel));
+    parameters.Set("CLICK_INFO", std::string(ComtinuePopup::ClickInfoName(clickInfo)));
+    SendAppEvent("QUEST_PROCESS_SLIDE_A_M", 0.f, parameters);
+}
+
 void FacebookManager::SendMedalPointEarned(int earned, std::string_view location) {
     constexpr std::string_view kEvent = "MEDAL_POINT_EARNED_M";
     const UserInfo_Jons* user = UserRecordFor(kEvent);

@@ -25,6 +25,7 @@
 #include "engine/Routine.h"
 #include "platform/EventParameters.h"
 #include "platform/SocialNetwork.h"
+#include "session/ComtinuePopup.h"
 
 namespace engine {
 class Image;
@@ -108,6 +109,9 @@ public:
     static std::string QuestInducementRewardName(int reward);
     // The name of a quest video's purpose, as the events send it.
     static std::string_view QuestADTypeName(GameConstant::QuestADType adType);
+    // "QUEST_PROCESS_SLIDE_A_M": a step of the loss warnings' quest slide (shown, continue,
+    // exit, five moves bought), with the level played.
+    void SendAppEventQuestProcessSlide_B(ComtinuePopup::CLICK_INFO clickInfo);
 
     // ---- lives ----
     // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with

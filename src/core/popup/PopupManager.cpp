@@ -46,6 +46,8 @@
 #include "session/InGameLoadingPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/LevelFailPopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
@@ -200,6 +202,9 @@ constexpr PopupRoute kShowRoutes[] = {
     // The continue offers of the play scene.
     {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
     {D::POPUP_CONTINUE_3MOVE_AD, "ContinueADPopup", Show<ContinueADPopup>},
+    // The loss warnings; the play scene's pump asks IsNeedToShow first.
+    {D::POPUP_QUESTCONINUE, "QuestContinuePopup", Show<QuestContinuePopup>},
+    {D::POPUP_PARTYTIME_CONTINUE, "PartyTimeContinuePopup", Show<PartyTimeContinuePopup>},
 };
 
 // ClosePopup, for the back key. The continue offers have no row: a continue is decided
@@ -318,6 +323,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        TemplateOf<QuestContinuePopup>(),
+        TemplateOf<PartyTimeContinuePopup>(),
         TemplateOf<ItemShopPopup>(),
         TemplateOf<LobbyItemShopPopup>(),
         TemplateOf<LobbyItemRecommedPopup>(),
