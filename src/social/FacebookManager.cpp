@@ -1034,6 +1034,16 @@ void FacebookManager::SendAppEventUpdatePopup(std::string_view type, std::string
     SendAppEvent("FB_FORCE_UPDATE_STATE_M", 0.0f, parameters);
 }
 
+void FacebookManager::SendAppEventOptionPopup(std::string_view idStr) {
+    const UserInfo_Jons* user = UserRecord();
+    EventParameters parameters;
+    AddWhereText(parameters);
+    parameters.Set("HINT_OPTION", std::string(idStr));
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
+    SendAppEvent("OPTION_POPUP_M", 0.0f, parameters);
+}
+
 void FacebookManager::SendAppEventMiniMap(std::string_view playerStage, std::string_view action,
                                           std::string_view moveTo) {
     const char* click = "Null";

@@ -118,6 +118,9 @@ public:
     // where it happened and the levels as texts.
     // "FB_FORCE_UPDATE_STATE_M": the update popup set up ("NULL"), closed or its store button.
     void SendAppEventUpdatePopup(std::string_view type, std::string_view clicked);
+    // "OPTION_POPUP_M": an options popup opened ("KEEP-ON" / "KEEP-OFF" by the hint switch) or
+    // the hint switch turned ("ON" / "OFF").
+    void SendAppEventOptionPopup(std::string_view idStr);
     // "Minimap_Action_Tracking_M": the mini map opened (empty action and target), closed by its
     // button ("0") or the empty space ("1"), or a stage chosen ("2"); the target is "HOME" for
     // the player's own stage.

@@ -43,6 +43,8 @@
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
+#include "session/InGameOptionPopup.h"
+#include "session/OutOfMoveAdPopup.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/LevelFailPopup.h"
@@ -265,6 +267,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", nullptr},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    // The in-level menu is opened directly, never from the queue: a close row only.
+    {D::POPUP_INGAMEOPTION, "InGameOptionPopup", Close<InGameOptionPopup>},
 };
 
 const PopupRoute* FindRoute(std::span<const PopupRoute> routes, int popupID) {
@@ -325,6 +329,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<ContinueADPopup>(),
         TemplateOf<QuestContinuePopup>(),
         TemplateOf<PartyTimeContinuePopup>(),
+        TemplateOf<InGameOptionPopup>(),
+        TemplateOf<OutOfMoveAdPopup>(),
         TemplateOf<ItemShopPopup>(),
         TemplateOf<LobbyItemShopPopup>(),
         TemplateOf<LobbyItemRecommedPopup>(),
