@@ -136,6 +136,12 @@ public:
     // "LEAGUE_ICON_CLICKED_M" and "QUEST_ICON_CLICKED_M": the lobby's league and quest icons tapped.
     void SendAppEventLeagueIconClick();
     void SendAppEventQuestIconClick();
+    // "LEAGUE_TIME_FAILED" (FacebookManagerLeague.cpp): a league reply came after the lobby had
+    // gone, so its lobby update was skipped. "PLAYER_UID" is the user record's id, or "N/A".
+    void SendAppLeagueTimeFailed();
+    // "LEAGUE_FINISHED_M": the last finished league as the device keeps it (tier, rank, medals
+    // and the league-button taps since), sent when a start or rejoin page of the league opens.
+    void SendAppeventLeagueFinished();
     // "GACHA_POPUP_M": a step of the gacha popup; nothing without the costume information.
     void SendAppEventGachaPopup(std::string_view step, int value, bool isFree);
     // "OFF_HV_UID": once a run, whether the player's server id is known ("OK") or not ("off").
