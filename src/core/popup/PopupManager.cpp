@@ -30,6 +30,9 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/LeagueResultPopup.h"
+#include "events/LeagueRewardPopup.h"
+#include "events/OneClearPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
@@ -156,8 +159,8 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
     {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
     {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", nullptr},   // ShowPopup(2)
-    {D::POPUP_LEAGUEREWARD, "LeagueRewardPopup", nullptr},
-    {D::POPUP_LEAGUERESULT, "LeagueResultPopup", nullptr},
+    {D::POPUP_LEAGUEREWARD, "LeagueRewardPopup", Show<LeagueRewardPopup>},
+    {D::POPUP_LEAGUERESULT, "LeagueResultPopup", Show<LeagueResultPopup>},
     // With league_reduce_target: LeagueNoticePopup whose close shows LeagueInformPopup(3);
     // else LeagueInformPopup(3) at once.
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
@@ -180,7 +183,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
-    {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
+    {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", nullptr},
@@ -250,7 +253,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
-    {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
+    {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", nullptr},          // nothing while its tutorial is up
@@ -342,6 +345,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<DailyMissionPopup>(),
         // 64 is a state only: the quest board opens the offer itself, the back key does nothing.
         TemplateOf<QeustMoreRewardPopup>(),
+        TemplateOf<LeagueRewardPopup>(),
+        TemplateOf<LeagueResultPopup>(),
+        TemplateOf<OneClearPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
