@@ -38,6 +38,7 @@
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
+#include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
@@ -117,6 +118,11 @@ void CloseStarterPack() {
 }
 
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
+// The back key waits while the quest board shows its extra box's reveal.
+void CloseQuest() {
+    if (QuestPopup* popup = QuestPopup::Instance(); popup && !popup->isExtaraPopup) popup->Close();
+}
+
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
@@ -157,7 +163,7 @@ constexpr PopupRoute kShowRoutes[] = {
     // With league_reduce_target: LeagueNoticePopup whose close shows LeagueInformPopup(3);
     // else LeagueInformPopup(3) at once.
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
-    {D::POPUP_QUEST, "QuestPopup", nullptr},
+    {D::POPUP_QUEST, "QuestPopup", Show<QuestPopup>},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
@@ -225,7 +231,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
-    {D::POPUP_QUEST, "QuestPopup", nullptr}, // nothing while isExtaraPopup
+    {D::POPUP_QUEST, "QuestPopup", CloseQuest},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
@@ -329,6 +335,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<DailyMissionPopup>(),
         // 64 is a state only: the quest board opens the offer itself, the back key does nothing.
         TemplateOf<QeustMoreRewardPopup>(),
+        TemplateOf<QuestPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
