@@ -41,6 +41,7 @@
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
+#include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
@@ -124,6 +125,11 @@ void CloseStarterPack() {
 }
 
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
+// The back key waits while the quest board shows its extra box's reveal.
+void CloseQuest() {
+    if (QuestPopup* popup = QuestPopup::Instance(); popup && !popup->isExtaraPopup) popup->Close();
+}
+
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
@@ -164,7 +170,7 @@ constexpr PopupRoute kShowRoutes[] = {
     // With league_reduce_target: LeagueNoticePopup whose close shows LeagueInformPopup(3);
     // else LeagueInformPopup(3) at once.
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
-    {D::POPUP_QUEST, "QuestPopup", nullptr},
+    {D::POPUP_QUEST, "QuestPopup", Show<QuestPopup>},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
@@ -235,7 +241,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
-    {D::POPUP_QUEST, "QuestPopup", nullptr}, // nothing while isExtaraPopup
+    {D::POPUP_QUEST, "QuestPopup", CloseQuest},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
@@ -348,6 +354,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LeagueRewardPopup>(),
         TemplateOf<LeagueResultPopup>(),
         TemplateOf<OneClearPopup>(),
+        TemplateOf<QuestPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
