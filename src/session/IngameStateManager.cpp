@@ -49,6 +49,8 @@
 #include "session/IngameUIManager.h"
 #include "session/LevelClearText.h"
 #include "session/LevelFailPopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
 
@@ -1131,10 +1133,19 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (InGameFreeLifePopup* popup = InGameFreeLifePopup::Instance()) popup->ShowPopup();
         break;
     case D::POPUP_QUESTCONINUE:
+        if (QuestContinuePopup* popup = QuestContinuePopup::Instance(); popup && popup->IsNeedToShow()) {
+            popup->ShowPopup();
+            break;
+        }
+        // Nothing at stake: the level fails, its result going to the server before the fail popup.
+        D::POPUP_STATE(0);
+        ContinueOfferParts::OnFailProcess();
+        break;
     case D::POPUP_PARTYTIME_CONTINUE:
-        // QuestContinuePopup::IsNeedToShow and PartyTimeContinuePopup::IsNeedToShow land with
-        // "Level session III"; until then neither has anything to show. Declining the warning is
-        // the failure: the result goes to the server before the fail popup opens.
+        if (PartyTimeContinuePopup* popup = PartyTimeContinuePopup::Instance(); popup && popup->IsNeedToShow()) {
+            popup->ShowPopup();
+            break;
+        }
         D::POPUP_STATE(0);
         ContinueOfferParts::OnFailProcess();
         break;

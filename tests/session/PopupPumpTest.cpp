@@ -9,6 +9,7 @@
 #include "economy/InGameStarterPackPopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/LevelFailPopup.h"
+#include "session/PartyTimeContinuePopup.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace {
@@ -38,10 +39,10 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
          {D::POPUP_QUESTCONINUE},
          {"[LevelFailPopup] level 12 failed"}, // the failure reported, its popup at once
          D::POPUP_LEVELFAIL},
-        {"streak continue with nothing to show",
+        {"the streak warning always has its steps to show",
          {D::POPUP_PARTYTIME_CONTINUE},
-         {"[LevelFailPopup] level 12 failed"}, // the failure reported, its popup at once
-         D::POPUP_LEVELFAIL},
+         {"PartyTimeContinuePopup::ShowPopup"},
+         D::POPUP_PARTYTIME_CONTINUE},
         {"the loading popup's id is dropped", {D::POPUP_LOADING}, {"8 does not open in a level: dropped"}, 0},
         {"a lobby popup is dropped", {D::POPUP_GACHA}, {"71 does not open in a level: dropped"}, 0},
         {"the starter pack online", {D::POPUP_STARTERPACK}, {""}, D::POPUP_STARTERPACK},
@@ -68,6 +69,11 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
         } else if (c.stateAfter == D::POPUP_LEVELFAIL) {
             h.RunSeconds(0.5);
             LevelFailPopup::Instance()->Close1();
+            h.RunSeconds(1.0);
+            EXPECT_EQ(D::GetNowPopupState(), 0);
+        } else if (c.stateAfter == D::POPUP_PARTYTIME_CONTINUE) {
+            h.RunSeconds(0.5);
+            PartyTimeContinuePopup::Instance()->Close2();
             h.RunSeconds(1.0);
             EXPECT_EQ(D::GetNowPopupState(), 0);
         } else if (c.stateAfter == D::POPUP_STARTERPACK) {
