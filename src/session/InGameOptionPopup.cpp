@@ -17,6 +17,8 @@
 #include "engine/Time.h"
 #include "server/NetworkManager.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 #include "session/IngameStateManager.h"
 #include "social/FacebookManager.h"
 
@@ -67,14 +69,14 @@ bool QuestProgress() {
 
 // The loss warnings in the restart or quit mode. They are queued: the pump opens them once
 // the menu has closed.
+ContinueType ModeOf(bool restart) { return restart ? ContinueType::RESTART : ContinueType::QUIT; }
 void QueueQuestWarning(bool restart) {
-    // wired at merge: QuestContinuePopup::SetQuestContinueType(restart ? ContinueType::RESTART : ContinueType::QUIT)
-    engine::Debug::Log(engine::Format("[InGameOption] quest warning in mode {0}", restart ? "RESTART" : "QUIT"));
+    if (QuestContinuePopup* warning = QuestContinuePopup::Instance()) warning->SetQuestContinueType(ModeOf(restart));
     D::Add(D::POPUP_QUESTCONINUE);
 }
 void QueueStreakWarning(bool restart) {
-    // wired at merge: PartyTimeContinuePopup::SetQuestContinueType(restart ? ContinueType::RESTART : ContinueType::QUIT)
-    engine::Debug::Log(engine::Format("[InGameOption] streak warning in mode {0}", restart ? "RESTART" : "QUIT"));
+    if (PartyTimeContinuePopup* warning = PartyTimeContinuePopup::Instance())
+        warning->SetQuestContinueType(ModeOf(restart));
     D::Add(D::POPUP_PARTYTIME_CONTINUE);
 }
 
@@ -302,10 +304,9 @@ void InGameOptionPopup::ReStart() {
             return PlainRestart();
         }
         if (QuestProgress() || StreakStepHeld()) return QueueQuestWarning(true);
-        if (reached >= 16) {
-            // wired at merge: QuestContinuePopup::IsNeedToShow() (builds the warning, reports Show_Slide)
-            engine::Debug::Log("[InGameOption] quest warning checked: nothing at stake");
-        }
+        // Asked for its analytics step only: neither a trophy nor a held step is at stake here.
+        if (reached >= 16)
+            if (QuestContinuePopup* warning = QuestContinuePopup::Instance()) warning->IsNeedToShow();
         return PlainRestart();
     }
     if (reached >= 16 && (HasTrophy() || StreakStepHeld())) return QueueQuestWarning(true);

@@ -17,6 +17,8 @@
 #include "lobby/LevelInfoPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 #include "session/IngameStateManager.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
@@ -194,12 +196,11 @@ void IngameStateManager::OnPressCoinButton() {
             animating = StepAsideForCoinShop(InGameLifeShopPopup::Instance(), shown, &InGameLifeShopPopup::Close);
             break;
         case D::POPUP_QUESTCONINUE:
-            // wired at merge: StepAsideForCoinShop(QuestContinuePopup::Instance(), shown, &QuestContinuePopup::Close2)
-            engine::Debug::Log("[Item] the quest warning steps aside for the coin shop once it is in the build");
+            animating = StepAsideForCoinShop(QuestContinuePopup::Instance(), shown, &QuestContinuePopup::Close2);
             break;
         case D::POPUP_PARTYTIME_CONTINUE:
-            // wired at merge: StepAsideForCoinShop(PartyTimeContinuePopup::Instance(), shown, &PartyTimeContinuePopup::Close2)
-            engine::Debug::Log("[Item] the streak warning steps aside for the coin shop once it is in the build");
+            animating =
+                StepAsideForCoinShop(PartyTimeContinuePopup::Instance(), shown, &PartyTimeContinuePopup::Close2);
             break;
         case D::POPUP_ITEMRECOMMEND:
             animating = StepAsideForCoinShop(InGameItemRecommedPopup::Instance(), shown,

@@ -16,6 +16,8 @@
 #include "engine/Camera.h"
 #include "lobby/LevelInfoPopup.h"
 #include "session/ComtinuePopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameUIManager.h"
 #include "session/ItemUsePopup.h"
@@ -185,6 +187,14 @@ protected:
             break;
         case D::POPUP_LIFESHOP: InGameLifeShopPopup::Instance()->ShowPopup(); break;
         case D::POPUP_ITEMRECOMMEND: InGameItemRecommedPopup::Instance()->ShowPopup(); break;
+        case D::POPUP_QUESTCONINUE:
+            QuestContinuePopup::Instance()->SetQuestContinueType(ContinueType::GAME_FAIL);
+            QuestContinuePopup::Instance()->ShowPopup();
+            break;
+        case D::POPUP_PARTYTIME_CONTINUE:
+            PartyTimeContinuePopup::Instance()->SetQuestContinueType(ContinueType::GAME_FAIL);
+            PartyTimeContinuePopup::Instance()->ShowPopup();
+            break;
         default: FAIL() << id;
         }
     }
@@ -195,6 +205,8 @@ protected:
         case D::POPUP_INGAMEITEMSHOP: return ItemShopPopup::Instance()->isTween;
         case D::POPUP_LIFESHOP: return InGameLifeShopPopup::Instance()->IsTweening();
         case D::POPUP_ITEMRECOMMEND: return InGameItemRecommedPopup::Instance()->isTween;
+        case D::POPUP_QUESTCONINUE: return QuestContinuePopup::Instance()->isTween;
+        case D::POPUP_PARTYTIME_CONTINUE: return PartyTimeContinuePopup::Instance()->isTween;
         default: return false;
         }
     }
@@ -204,7 +216,8 @@ protected:
 };
 
 TEST_F(CounterButtonTest, TheCoinCounterLetsTheCoinShopShowOverEachPopupAndBringsItBack) {
-    const int popups[] = {D::POPUP_CONTINUE, D::POPUP_LEVELINFO, D::POPUP_INGAMEITEMSHOP, D::POPUP_LIFESHOP,
+    const int popups[] = {D::POPUP_CONTINUE,    D::POPUP_LEVELINFO,          D::POPUP_INGAMEITEMSHOP,
+                          D::POPUP_LIFESHOP,    D::POPUP_QUESTCONINUE,       D::POPUP_PARTYTIME_CONTINUE,
                           D::POPUP_ITEMRECOMMEND};
     Catalogue(kPunchGun, 1);
     for (int id : popups) {

@@ -10,6 +10,8 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "engine/Time.h"
 #include "session/InGameOptionPopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 #include "session/IngameUIManager.h"
 #include "session/LevelEndTestFixture.h"
 
@@ -39,6 +41,15 @@ protected:
         G::oneClearInfo.step = step;
     }
     // The abandoned level's results waiting in the offline queue, with their reasons.
+    // The mode the queued warning was given; UNKNOWN for anything else.
+    static ContinueType WarningMode(int queued) {
+        if (queued == D::POPUP_QUESTCONINUE) return QuestContinuePopup::Instance()->continueType;
+        if (queued == D::POPUP_PARTYTIME_CONTINUE) return PartyTimeContinuePopup::Instance()->continueType;
+        return ContinueType::UNKNOWN;
+    }
+    static bool IsWarning(int queued) {
+        return queued == D::POPUP_QUESTCONINUE || queued == D::POPUP_PARTYTIME_CONTINUE;
+    }
     static std::vector<int> AbandonReasons() {
         std::vector<int> reasons;
         for (const engine::Json& entry : Queued("game_end")) {
@@ -93,6 +104,9 @@ TEST_F(InGameOptionPopupTest, RestartWarnsWhenSomethingIsAtStakeElseGivesTheLeve
         EXPECT_EQ(G::QuitIdx, 2);
         EXPECT_EQ(G::crystalAccess, G::CrystalAccess::RETRY_OPTION);
         EXPECT_EQ(D::listPopup, std::vector<int>{c.queued});
+        if (IsWarning(c.queued)) {
+            EXPECT_EQ(WarningMode(c.queued), ContinueType::RESTART);
+        }
         EXPECT_EQ(AbandonReasons(), c.sendsResult ? std::vector<int>{3} : std::vector<int>{});
         EXPECT_EQ(engine::Time::timeScale(), 1.f);
         // The menu closes; the pump then opens what was queued.
@@ -140,6 +154,9 @@ TEST_F(InGameOptionPopupTest, QuitWarnsWhenSomethingIsAtStakeElseLeavesForTheLob
             EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LOADING) << "the loading popup takes the player out";
         } else {
             EXPECT_EQ(D::listPopup, std::vector<int>{c.queued});
+            if (IsWarning(c.queued)) {
+                EXPECT_EQ(WarningMode(c.queued), ContinueType::QUIT);
+            }
         }
     }
 }
