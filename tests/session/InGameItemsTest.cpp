@@ -8,6 +8,7 @@
 #include "board/BlockBase.h"
 #include "board/IngameMapManager.h"
 #include "board/IngameMatchManager.h"
+#include "board/TileBase.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/ItemRecommedPopups.h"
 #include "economy/ItemShopPopup.h"
@@ -154,6 +155,21 @@ TEST_F(InGameItemsTest, TheFirstReleaseBesideTheBoardKeepsThePanelAndTheNextGive
     EXPECT_EQ(IngameMapManager::Instance()->rules.selectedItem, ITEM_TYPE::NONE);
     EXPECT_EQ(Owned(kPunchGun), 2);
     EXPECT_EQ(Queued("item_use").size(), 0u);
+}
+
+TEST_F(InGameItemsTest, TheTutorialsItemStepFiresTheItemFreeAsItsMove) {
+    User().myItemList = {{kPunchGun, 0}};
+    IngameStateManager& state = Play(12, 12);
+    IngameMapManager* map = IngameMapManager::Instance();
+    state.TutorialSelectItem(ITEM_TYPE::PUNCH_GUN);
+    map->rules.tutorialRuns = true;
+    map->rules.itemTutorial = true;
+    EXPECT_TRUE(map->GetTile(4, 4)->TryMove()) << "the step's tap is its move";
+    Settle();
+    EXPECT_EQ(Owned(kPunchGun), 0);
+    EXPECT_EQ(state.GetUseItemCnt(kPunchGun), 0);
+    EXPECT_EQ(Queued("item_use").size(), 0u) << "a free item reports no use";
+    EXPECT_GT(state.GetScore(), 0) << "the punch gun fired";
 }
 
 TEST_F(InGameItemsTest, AFreeShowMarksTheItemAndHidesItsCount) {
