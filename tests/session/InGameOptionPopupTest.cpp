@@ -254,3 +254,33 @@ TEST_F(InGameOptionPopupTest, LosingFocusInPlayOpensTheMenuAtOnceAndStandsTheLev
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InGameOptionPopupTest, BackAfterALongAbsenceTheCoinSaleIsAskedForAgainOutsideTheTitle) {
+    Play(12, 12);
+    LocalPushManager* push = LocalPushManager::Create();
+    struct Case {
+        const char* name;
+        int scene;
+        float awaySeconds;
+        bool askedAgain;
+    };
+    const Case cases[] = {
+        {"six hours and a second in a level", G::INGAME_SCENE, 21601.f, true},
+        {"just under six hours", G::INGAME_SCENE, 21000.f, false},
+        {"from the title", G::MAIN_SCENE, 21601.f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int scene = G::CURRENT_SCENE;
+        G::CURRENT_SCENE = c.scene;
+        G::isShowCoinSaleInfo = true;
+        push->pausedTime = engine::Time::realtimeSinceStartup() - c.awaySeconds;
+        h.engine().NotifyFocus(true);
+        EXPECT_EQ(G::isShowCoinSaleInfo, !c.askedAgain);
+        G::CURRENT_SCENE = scene;
+    }
+}
+
+} // namespace
