@@ -25,6 +25,7 @@
 #include "lobby/LoadingPopup.h"
 #include "lobby/StageManager.h"
 #include "platform/EventParameters.h"
+#include "progression/BunnyQuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -242,10 +243,10 @@ void Lobby::LeagueButton() {
     const StageManager* stages = StageManager::Existing();
     const auto levelPopups = engine::FindObjectsOfType<LevelInfoPopup>();
     const bool preLevelTweening = !levelPopups.empty() && levelPopups.front()->IsTweening();
-    // The ranking popup's and the first-quest intro's animations refuse too; they land with
-    // "Leagues and the one-clear streak's popups" and "Quests and the daily mission".
+    // The ranking popup's animation refuses too; it lands with
+    // "Leagues and the one-clear streak's popups".
     if (network->noLeague || G::isLeagueNetworking || D::IsDisplayed() || !D::IsEmpty() ||
-        (stages && stages->isPicMove) || preLevelTweening)
+        (stages && stages->isPicMove) || preLevelTweening || BunnyQuestPopup::IsBusy())
         return;
 
     if (NetworkManager::IsOffLine()) {

@@ -129,6 +129,8 @@ public:
     // "LEAGUE_ICON_CLICKED_M" and "QUEST_ICON_CLICKED_M": the lobby's league and quest icons tapped.
     void SendAppEventLeagueIconClick();
     void SendAppEventQuestIconClick();
+    // "NOT_RECEIVE_BUNNY_TUTO": the lobby looked for the first quest and had no quest list.
+    void SendAppEventBUNNYTUTO(std::string_view state);
     // "GACHA_POPUP_M": a step of the gacha popup; nothing without the costume information.
     void SendAppEventGachaPopup(std::string_view step, int value, bool isFree);
     // "OFF_HV_UID": once a run, whether the player's server id is known ("OK") or not ("off").
