@@ -30,6 +30,9 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/LeagueResultPopup.h"
+#include "events/LeagueRewardPopup.h"
+#include "events/OneClearPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
@@ -45,9 +48,13 @@
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
+#include "session/InGameOptionPopup.h"
+#include "session/OutOfMoveAdPopup.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/LevelFailPopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
@@ -159,8 +166,8 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
     {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
     {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", nullptr},   // ShowPopup(2)
-    {D::POPUP_LEAGUEREWARD, "LeagueRewardPopup", nullptr},
-    {D::POPUP_LEAGUERESULT, "LeagueResultPopup", nullptr},
+    {D::POPUP_LEAGUEREWARD, "LeagueRewardPopup", Show<LeagueRewardPopup>},
+    {D::POPUP_LEAGUERESULT, "LeagueResultPopup", Show<LeagueResultPopup>},
     // With league_reduce_target: LeagueNoticePopup whose close shows LeagueInformPopup(3);
     // else LeagueInformPopup(3) at once.
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
@@ -183,7 +190,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
-    {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
+    {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", nullptr},
@@ -207,6 +214,9 @@ constexpr PopupRoute kShowRoutes[] = {
     // The continue offers of the play scene.
     {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
     {D::POPUP_CONTINUE_3MOVE_AD, "ContinueADPopup", Show<ContinueADPopup>},
+    // The loss warnings; the play scene's pump asks IsNeedToShow first.
+    {D::POPUP_QUESTCONINUE, "QuestContinuePopup", Show<QuestContinuePopup>},
+    {D::POPUP_PARTYTIME_CONTINUE, "PartyTimeContinuePopup", Show<PartyTimeContinuePopup>},
 };
 
 // ClosePopup, for the back key. The continue offers have no row: a continue is decided
@@ -250,7 +260,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
-    {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
+    {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", nullptr},          // nothing while its tutorial is up
@@ -267,6 +277,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", nullptr},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    // The in-level menu is opened directly, never from the queue: a close row only.
+    {D::POPUP_INGAMEOPTION, "InGameOptionPopup", Close<InGameOptionPopup>},
 };
 
 const PopupRoute* FindRoute(std::span<const PopupRoute> routes, int popupID) {
@@ -325,6 +337,10 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        TemplateOf<QuestContinuePopup>(),
+        TemplateOf<PartyTimeContinuePopup>(),
+        TemplateOf<InGameOptionPopup>(),
+        TemplateOf<OutOfMoveAdPopup>(),
         TemplateOf<ItemShopPopup>(),
         TemplateOf<LobbyItemShopPopup>(),
         TemplateOf<LobbyItemRecommedPopup>(),
@@ -336,6 +352,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<DailyMissionPopup>(),
         // 64 is a state only: the quest board opens the offer itself, the back key does nothing.
         TemplateOf<QeustMoreRewardPopup>(),
+        TemplateOf<LeagueRewardPopup>(),
+        TemplateOf<LeagueResultPopup>(),
+        TemplateOf<OneClearPopup>(),
         TemplateOf<QuestPopup>(),
         TemplateOf<BunnyQuestPopup>(),
 
