@@ -15,28 +15,30 @@
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
 #include "economy/CoinShopPopup.h"
-#include "economy/InGameCoinShopPopup.h"
-#include "economy/ItemRecommedPopups.h"
-#include "economy/LobbyItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
+#include "economy/InGameCoinShopPopup.h"
+#include "economy/InGameStarterPackPopup.h"
+#include "economy/ItemRecommedPopups.h"
 #include "economy/LifeFullPopup.h"
 #include "economy/LifeShopPopup.h"
-#include "economy/InGameStarterPackPopup.h"
-#include "economy/StarterPackPopup.h"
+#include "economy/LobbyItemShopPopup.h"
 #include "economy/PackageCoinShop.h"
+#include "economy/StarterPackPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
 #include "events/OneClearPopup.h"
+#include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
-#include "lobby/Lobby.h"
 #include "lobby/LoadingPopup.h"
+#include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
@@ -48,11 +50,11 @@
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
-#include "session/InGameOptionPopup.h"
-#include "session/OutOfMoveAdPopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/InGameOptionPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/LevelFailPopup.h"
+#include "session/OutOfMoveAdPopup.h"
 #include "session/PartyTimeContinuePopup.h"
 #include "session/QuestContinuePopup.h"
 
@@ -72,6 +74,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void CloseTrophyContest() {
+    if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
 }
 void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
@@ -162,7 +167,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FULLLIFE, "LifeFullPopup", Show<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Show<FreeLifePopup>},
-    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
+    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", Show<LeagueRankingPopup>},
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
     {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
     {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", nullptr},   // ShowPopup(2)
@@ -181,7 +186,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
-    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
+    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", Show<TrophyContestPopup>},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
@@ -239,7 +244,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_FULLLIFE, "LifeFullPopup", Close<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Close<FreeLifePopup>},
-    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
+    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", Close<LeagueRankingPopup>},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_QUEST, "QuestPopup", CloseQuest},
@@ -252,7 +257,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
     {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
-    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
+    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", CloseTrophyContest},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
@@ -360,6 +365,8 @@ void PopupManager::RegisterPopupTemplates() {
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
+        TemplateOf<LeagueRankingPopup>(),
+        TemplateOf<TrophyContestPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
