@@ -20,9 +20,11 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
 #include "lobby/Lobby.h"
+#include "analytics/events/InitialLaunchFunnelManager.h"
 #include "progression/BunnyQuestPopup.h"
 #include "progression/QuestPopup.h"
 #include "server/ServerTestFixture.h"
+#include "social/FacebookManager.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
@@ -65,7 +67,11 @@ protected:
         record.userInfo.hv_uid = account;
         record.userInfo.game_level = 40;
         record.userInfo.pay_count = 1;
-        record.ADList = {ADList_Json{.aid = 1, .ad_type = 1, .unlock_level = 5}};
+        ADList_Json newQuestAd;
+        newQuestAd.aid = 1;
+        newQuestAd.ad_type = 1;   // a new quest for a video, from level 5
+        newQuestAd.unlock_level = 5;
+        record.ADList = {newQuestAd};
         GameDataManager::Instance()->gameDataContainer = std::move(record);
         GameDataManager::Instance()->gameLevelInfo.emplace();
         G::GameMaxLevel = 200;
@@ -152,24 +158,24 @@ struct BuildCase {
 TEST_F(QuestPopupTest, BuildShowsTheSlotsAndViewsOfEachBoardState) {
     const engine::Json four = {Quest("a", 2, 10, 3), Quest("b", 3, 10, 0), Quest("c", 4, 10, 10), Quest("d", 5, 5, 1)};
     const std::vector<BuildCase> cases = {
+        // Without a loaded ad first: the ad, once loaded, stays loaded.
         {"four quests show three", four, Basic(), 40, false, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, false},
         {"one quest", engine::Json{Quest("a", 2, 10, 3)}, Basic(), 40, false, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, false},
         {"two quests", engine::Json{Quest("a", 2, 10, 3), Quest("b", 2, 4, 1)}, Basic(), 40, false, {1, 1, 0},
          {0, 0, 1}, {0, 0, 0}, false},
-        {"empty with an ad", engine::Json::array(), Basic(1), 40, true, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, false},
         {"empty without an ad", engine::Json::array(), Basic(1), 40, false, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, false},
+        {"below quest_min_level", four, Basic(), 6, false, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, true},
+        {"no list", std::nullopt, Basic(), 40, false, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, true},
+        {"empty with an ad", engine::Json::array(), Basic(1), 40, true, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, false},
         {"empty without ads left", engine::Json::array(), Basic(0), 40, true, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, false},
         {"empty below the ad's level", engine::Json::array(), Basic(1), 4, true, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
          true},
         {"empty without a board state", engine::Json::array(), std::nullopt, 40, true, {0, 0, 0}, {0, 0, 0},
          {0, 0, 0}, true},
-        {"below quest_min_level", four, Basic(), 6, false, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, true},
-        {"no list", std::nullopt, Basic(), 40, false, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, true},
     };
     for (const BuildCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.adLoaded && !ads->IsAdLoaded()) LoadAd();
-        if (!c.adLoaded) AdManager::ResetForTest(), ads = AdManager::Instance();
         SetLevel(c.level);
         SetBoard(c.quests, c.basic);
         calls.clear();
@@ -267,18 +273,24 @@ TEST_F(QuestPopupTest, TheHintsAtLevelsSevenAndSeventeen) {
 }
 
 TEST_F(QuestPopupTest, GoOnAHintSendsItsFunnelStep) {
+    FacebookManager::Instance()->isFirstAppEvent = true;
+    InitialLaunchFunnelManager::listSentAppEventHash.clear();
     SetLevel(7);
     SetBoard(engine::Json{Quest("c7", 1, 2, 0, 9)});
     QuestPopup* popup = Open();
     ASSERT_EQ(popup->questTutorialIdx, 2);
     popup->GoButton(0);
-    bool sent = false;
-    for (const auto& event : social->events)
-        if (event.name.find("Tutorial_Quest_Start") != std::string::npos) sent = true;
-    for (const auto& event : social->events)
-        if (const platform::EventValue* step = event.parameters.Find("STEP"))
-            if (platform::EventValueText(*step) == "10-0. Level 7 : Tutorial_Quest_Start") sent = true;
-    EXPECT_TRUE(sent);
+    EXPECT_EQ(InitialLaunchFunnelManager::sLastStep, "10-0. Level 7 : Tutorial_Quest_Start");
+    h.RunSeconds(1.0);
+
+    SetLevel(17);
+    SetBoard(engine::Json{Quest("c17", 2, 2, 2, 9)});
+    popup = Open();
+    popup->questTutorialIdx = 1;   // the final hint, as a claim sequence leaves it
+    reachability->SetOnline(false);   // the claim stops at the network check
+    popup->GoButton(0);
+    reachability->SetOnline(true);
+    EXPECT_EQ(InitialLaunchFunnelManager::sLastStep, "20-0. Level 17 : Tutorial_Quest_End");
 }
 
 // ---- GO ----
