@@ -35,15 +35,14 @@ void BunnyQuestPopup::BuildTemplate(engine::GameObject& root) {
     PopupLayout::Stretch(*card);
     card->AddComponent<engine::Image>()->sprite = "bunny_quest_bg";
     popup->Switch = card;
-    engine::GameObject* bunny = PopupLayout::Place(*card, "Bunny", {0.f, 180.f}, {420.f, 420.f});
+    engine::GameObject* bunny = PopupLayout::Place(*card, "Bunny", {0.f, 110.f}, {400.f, 400.f});
     bunny->AddComponent<engine::Image>()->sprite = "quest_bunny";
-    PopupLayout::AddLocaleText(*card, "Title", "Popup_Title_Bunny_Quest", {0.f, 520.f}, {640.f, 90.f}, 48);
+    PopupLayout::AddLocaleText(*card, "Title", "Popup_Title_Bunny_Quest", {0.f, 420.f}, {640.f, 90.f}, 48);
     PopupLayout::AddLocaleText(*card, "Description", "Popup_Description_Bunny_Quest", {0.f, -170.f},
                                {620.f, 200.f}, 32);
-    PopupLayout::AddButton(*card, "CloseButton", "btn_close", {300.f, 640.f}, {90.f, 90.f}, *popup,
+    PopupLayout::AddButton(*card, "CloseButton", "btn_close", {290.f, 530.f}, {90.f, 90.f}, *popup,
                            &BunnyQuestPopup::Close);
-    engine::Button* ok = PopupLayout::AddOKButton(*card, {0.f, -420.f}, {280.f, 96.f}, *popup, &BunnyQuestPopup::Close);
-    static_cast<void>(ok);
+    PopupLayout::AddOKButton(*card, {0.f, -420.f}, {280.f, 96.f}, *popup, &BunnyQuestPopup::Close);
 }
 
 void BunnyQuestPopup::ShowPopup() {
