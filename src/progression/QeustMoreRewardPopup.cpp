@@ -13,6 +13,7 @@
 #include "economy/AdManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "progression/QuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -153,7 +154,5 @@ void QeustMoreRewardPopup::TweenCompClose() {
     FinishClose();
     // Back to the board beneath, which claims the quest now.
     POPUP_DEFINE::POPUP_STATE(POPUP_DEFINE::POPUP_QUEST);
-    // wired at merge: QuestPopup::GetMedal(isShowR)
-    engine::Debug::Log(std::string("[QUEST] QeustMoreRewardPopup closed; the board claims the quest") +
-                       (isShowR ? " doubled" : ""));
+    if (QuestPopup* board = QuestPopup::Instance()) board->GetMedal(isShowR);
 }

@@ -7,6 +7,7 @@
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
 #include "progression/QeustMoreRewardPopup.h"
+#include "progression/QuestPopup.h"
 #include "server/NetworkManager.h"
 
 namespace sdl_test {
@@ -37,6 +38,39 @@ TEST(QuestRewardShot, TheDoubleOfferShowsTheMedalsAndTheirDouble) {
     ASSERT_TRUE(s.Capture("quest_double_offer.png"));
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_QUESTREWARDMORE);
     EXPECT_EQ(popup->afterMedalText->text, "60");
+}
+
+// A medal claim mid-flight: the board open over the lobby, the claim's medals on their way to
+// the medal counter, which still shows the old amount (kept as quest_claim_flight.png).
+TEST(QuestRewardShot, TheClaimsMedalsFlyToTheCounter) {
+    SdlPlayScene s;
+    ASSERT_TRUE(s.backend().ok()) << s.backend().error();
+    GameGlobalData::GameMaxLevel = 60;
+    GameDataManager::Instance()->gameDataContainer = UserGameDataContainer{};
+    UserInfo_Jons& user = *NetworkManager::Instance()->userInfo();
+    user.hv_uid = "u-1";
+    user.game_level = 40;
+    user.league_honor_point = 100;
+    s.harness().LoadScene(Lobby::kSceneName, &LobbyScene::Build);
+    s.harness().RunSeconds(1.0);
+    POPUP_DEFINE::ResetForTest();
+    QuestPopup* board = QuestPopup::Instance();
+    ASSERT_NE(board, nullptr);
+    board->ShowPopup();
+    s.harness().RunSeconds(1.0);
+    // The reply has raised the record by 150 medals; the sequence takes them back until they land.
+    board->currentIdx = 0;
+    board->isCoinReward = false;
+    board->honorPoint = 100;
+    board->coinPoint = user.coin;
+    user.league_honor_point = 250;
+    board->showClaimAnimation();
+    s.harness().RunSeconds(0.35);
+    ASSERT_TRUE(s.Capture("quest_claim_flight.png"));
+    EXPECT_EQ(Lobby::Existing()->textHonor->text, "100");
+    s.harness().RunSeconds(2.0);
+    ASSERT_TRUE(s.Capture("quest_claim_landed.png"));
+    EXPECT_EQ(Lobby::Existing()->textHonor->text, "250");
 }
 
 } // namespace
