@@ -329,7 +329,9 @@ TEST_F(QuestClaimTest, TheClaimMovesTheOwnLeagueRowUp) {
         EXPECT_EQ(order, c.order);
         EXPECT_EQ(me().leagueRank, c.rankAfter);
         for (const UserInfo& row : network->leagueMemberList)
-            if (row.hv_uid == id) EXPECT_EQ(row.honor_point, before + 15);
+            if (row.hv_uid == id) {
+                EXPECT_EQ(row.honor_point, before + 15);
+            }
     }
 }
 
@@ -391,10 +393,10 @@ TEST_F(QuestClaimTest, TheExtraBoxIsClaimedRevealedAndCollected) {
 TEST_F(QuestClaimTest, AnExtraRewardOutsideTwoToEightShowsNoPicture) {
     board->SetExtraRewardView(3);
     const std::string shovel = board->Complete3QuestRewardImage->sprite;
-    for (int id : {9, 1, 0, -4, 1000}) {
-        SCOPED_TRACE(id);
+    for (int item : {9, 1, 0, -4, 1000}) {
+        SCOPED_TRACE(item);
         board->Complete3QuestRewardImage->sprite = shovel;
-        board->SetExtraRewardView(id);
+        board->SetExtraRewardView(item);
         EXPECT_EQ(board->Complete3QuestRewardImage->sprite, "");
     }
     EXPECT_EQ(Events("QUEST_INDUCEMENT_M"), 6);
