@@ -147,6 +147,8 @@ void QeustMoreRewardPopup::Close() {
 }
 
 void QeustMoreRewardPopup::TweenCompClose() {
+    // A video still running can no longer double a claim that has been made.
+    resultSubscription_.Dispose();
     boostQuestInfo.reset();
     FinishClose();
     // Back to the board beneath, which claims the quest now.
