@@ -415,4 +415,38 @@ TEST_F(QuestClaimTest, OfflineTheExtraBoxClosesTheBoardForTheConnectionPopup) {
     reachability->SetOnline(true);
 }
 
+// Through the board: a medal claim with an offer left opens 64; a watched video claims doubled
+// (ad_watch and the doubling report), and the next medal claim goes straight to the plain claim.
+TEST_F(QuestClaimTest, TheBoardsOfferClaimsDoubledAfterAVideoThenClaimsPlain) {
+    ADList_Json row;
+    row.ad_type = static_cast<int>(GameConstant::ADType::R_QUEST_REWARD_MULTIPLE);
+    row.unlock_level = 10;
+    GameDataManager::GameData()->ADList = {row};
+    std::vector<QuestInfo_Json> quests;
+    for (const auto& [qid, reward] : {std::pair{"m15", 15}, std::pair{"m45", 45}}) {
+        QuestInfo_Json q = MedalQuest(qid, reward);
+        quests.push_back(q);
+    }
+    network->set_questInfoList(quests);
+    board->ShowPopup();
+    h.RunSeconds(1.0);
+    server.ClearRecord();
+    board->GoButton(0);
+    h.RunSeconds(1.0);
+    ASSERT_EQ(D::GetNowPopupState(), D::POPUP_QUESTREWARDMORE);
+    ASSERT_TRUE(h.PressButton("LobbyCanvas/PopupCanvas/PopupTr/QeustMoreRewardPopup/Switch/Main/MainBG/WatchButton") ||
+                h.PressButton(kWatch64));
+    ASSERT_TRUE(PumpUntil([&] { return me().league_honor_point == 130 && !board->isTween; }, std::chrono::seconds(10)));
+    std::vector<std::string> names;
+    for (const auto& envelope : server.Envelopes())
+        for (const auto& command : envelope)
+            if (command.cmd.rfind("quest", 0) == 0 || command.cmd == "honor_double_view_ad") names.push_back(command.cmd);
+    EXPECT_EQ(names, (std::vector<std::string>{"quest_claim", "quest_process", "honor_double_view_ad"}));
+    EXPECT_EQ(GameDataManager::GameData()->ad_honor_double_available_cnt, 0);
+
+    board->GoButton(0);   // m45 moved up to slot 0
+    ASSERT_TRUE(PumpUntil([&] { return me().league_honor_point == 175 && !board->isTween; }, std::chrono::seconds(10)));
+    EXPECT_NE(D::GetNowPopupState(), D::POPUP_QUESTREWARDMORE);
+}
+
 } // namespace
