@@ -13,6 +13,7 @@
 #include "economy/AdManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "progression/QuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -61,10 +62,7 @@ void QeustMoreRewardPopup::BuildTemplate(engine::GameObject& root) {
         icon->transform().rectData().sizeDelta = {120.f, 120.f};
         icon->AddComponent<engine::Image>()->sprite = "icon_medal";
     }
-    engine::GameObject* arrow = engine::GameObject::CreateUI("Arrow", &body);
-    arrow->transform().rectData().anchoredPosition = {0.f, 30.f};
-    arrow->transform().rectData().sizeDelta = {80.f, 60.f};
-    arrow->AddComponent<engine::Image>()->sprite = "icon_arrow_right";
+    PopupLayout::AddText(body, "Arrow", "\u2192", {0.f, 30.f}, {100.f, 80.f}, 64);
     popup->originMedalText = PopupLayout::AddText(body, "OriginMedalText", "", {-150.f, -60.f}, {200.f, 60.f}, 40);
     popup->afterMedalText = PopupLayout::AddText(body, "AfterMedalText", "", {150.f, -60.f}, {200.f, 60.f}, 40);
     engine::Button* watch = PopupLayout::AddButton(body, "WatchButton", "btn_ad", {0.f, -190.f}, {300.f, 100.f},
@@ -149,11 +147,11 @@ void QeustMoreRewardPopup::Close() {
 }
 
 void QeustMoreRewardPopup::TweenCompClose() {
+    // A video still running can no longer double a claim that has been made.
+    resultSubscription_.Dispose();
     boostQuestInfo.reset();
     FinishClose();
     // Back to the board beneath, which claims the quest now.
     POPUP_DEFINE::POPUP_STATE(POPUP_DEFINE::POPUP_QUEST);
-    // wired at merge: QuestPopup::GetMedal(isShowR)
-    engine::Debug::Log(std::string("[QUEST] QeustMoreRewardPopup closed; the board claims the quest") +
-                       (isShowR ? " doubled" : ""));
+    if (QuestPopup* board = QuestPopup::Instance()) board->GetMedal(isShowR);
 }
