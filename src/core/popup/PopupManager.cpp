@@ -30,6 +30,8 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/LeagueInformPopup.h"
+#include "events/LeagueNoticePopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
@@ -120,6 +122,23 @@ void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
 
+// The league's explanation pages; the rejoin page comes after the shorter-league notice when
+// the end-of-league reply asked for it.
+template <int Mode>
+void ShowLeagueInform() {
+    if (LeagueInformPopup* popup = LeagueInformPopup::Instance()) popup->ShowPopup(Mode);
+}
+void ShowLeagueRejoin() {
+    if (!GameGlobalData::league_reduce_target) {
+        ShowLeagueInform<3>();
+        return;
+    }
+    if (LeagueNoticePopup* notice = LeagueNoticePopup::Instance()) notice->ShowPopup([] { ShowLeagueInform<3>(); });
+}
+void PressLeagueInformOK() {
+    if (LeagueInformPopup* popup = LeagueInformPopup::Instance()) popup->OKButton();
+}
+
 struct PopupRoute {
     int popupID;
     std::string_view popupClass; // the class behind the id
@@ -148,14 +167,12 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Show<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
-    {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
-    {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
-    {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", nullptr},   // ShowPopup(2)
+    {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", ShowLeagueInform<0>},
+    {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", ShowLeagueInform<1>},
+    {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", ShowLeagueInform<2>},
     {D::POPUP_LEAGUEREWARD, "LeagueRewardPopup", nullptr},
     {D::POPUP_LEAGUERESULT, "LeagueResultPopup", nullptr},
-    // With league_reduce_target: LeagueNoticePopup whose close shows LeagueInformPopup(3);
-    // else LeagueInformPopup(3) at once.
-    {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
+    {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", ShowLeagueRejoin},
     {D::POPUP_QUEST, "QuestPopup", nullptr},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
@@ -222,8 +239,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Close<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
-    {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
-    {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
+    {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
+    {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
     {D::POPUP_QUEST, "QuestPopup", nullptr}, // nothing while isExtaraPopup
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
@@ -257,7 +274,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
-    {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", nullptr},
+    {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
 };
 
@@ -329,6 +346,8 @@ void PopupManager::RegisterPopupTemplates() {
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
+        TemplateOf<LeagueInformPopup>(),
+        TemplateOf<LeagueNoticePopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
