@@ -21,6 +21,8 @@
 #include "engine/Routine.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
+#include "events/LeagueResultPopup.h"
+#include "events/LeagueRewardPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/StageManager.h"
 #include "social/FacebookManager.h"
@@ -449,24 +451,27 @@ void NetworkManager::ReadLeagueReward(std::string_view body, const std::string& 
             user->league_type = -1;
         }
         if (IsLobbyScene()) {
-            LeagueEndResult result;
-            result.userRanking = *rank;
-            result.coinReward = *coins;
-            // The extra reward and the medals are expected beside them; without them: none.
-            result.extraRewardType = LeagueInt(item, "extra_reward_type").value_or(0);
-            result.extraRewardNum = LeagueInt(item, "extra_reward_value").value_or(0);
-            result.lastHonorPoint = LeagueInt(item, "at_honor_point").value_or(0);
-            result.upOrDown = *upOrDown;
-            result.curreuntTier = *before;
-            result.nextTier = *after;
-            result.at_level = LeagueInt(item, "at_level").value_or(0);
-            result.league_day_spent = LeagueInt(item, "league_day_spent").value_or(0);
-            // wired at merge: LeagueRewardPopup (userRanking, coinReward, extraRewardType, extraRewardNum,
-            // lastHonorPoint) and LeagueResultPopup (earnedCoinCount, earnedItemID, earnedItemCount,
-            // upOrDown, curreuntTier, nextTier, at_level, league_day_spent) take `result`.
-            engine::Debug::Log(engine::Format("[LEAGUE] league_check_reward : rank {0}, {1} coins, tier {2} -> {3}",
-                                              result.userRanking, result.coinReward, result.curreuntTier,
-                                              result.nextTier));
+            // The extra reward and the medals are expected beside the five; without them: none.
+            const int extraType = LeagueInt(item, "extra_reward_type").value_or(0);
+            const int extraNum = LeagueInt(item, "extra_reward_value").value_or(0);
+            if (LeagueRewardPopup* reward = LeagueRewardPopup::Instance()) {
+                reward->userRanking = *rank;
+                reward->coinReward = *coins;
+                reward->extraRewardType = extraType;
+                reward->extraRewardNum = extraNum;
+                reward->lastHonorPoint = LeagueInt(item, "at_honor_point").value_or(0);
+            }
+            if (LeagueResultPopup* result = LeagueResultPopup::Instance()) {
+                result->earnedCoinCount = *coins;
+                result->earnedItemID = extraType;
+                result->earnedItemCount = extraNum;
+                result->upOrDown = *upOrDown;
+                result->curreuntTier = *before;
+                result->nextTier = *after;
+                if (const std::optional<int> level = LeagueInt(item, "at_level")) result->at_level = *level;
+                if (const std::optional<int> days = LeagueInt(item, "league_day_spent"))
+                    result->league_day_spent = *days;
+            }
         }
         ShowLoadingAnimation(false, false);
         if (IsLobbyScene()) {

@@ -32,6 +32,9 @@
 #include "engine/TypeName.h"
 #include "events/LeagueInformPopup.h"
 #include "events/LeagueNoticePopup.h"
+#include "events/LeagueResultPopup.h"
+#include "events/LeagueRewardPopup.h"
+#include "events/OneClearPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
@@ -39,14 +42,20 @@
 #include "lobby/MiniMap.h"
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
+#include "progression/QeustMoreRewardPopup.h"
+#include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
+#include "session/InGameOptionPopup.h"
+#include "session/OutOfMoveAdPopup.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/LevelFailPopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
@@ -118,6 +127,11 @@ void CloseStarterPack() {
 }
 
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
+// The back key waits while the quest board shows its extra box's reveal.
+void CloseQuest() {
+    if (QuestPopup* popup = QuestPopup::Instance(); popup && !popup->isExtaraPopup) popup->Close();
+}
+
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
@@ -170,10 +184,10 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", ShowLeagueInform<0>},
     {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", ShowLeagueInform<1>},
     {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", ShowLeagueInform<2>},
-    {D::POPUP_LEAGUEREWARD, "LeagueRewardPopup", nullptr},
-    {D::POPUP_LEAGUERESULT, "LeagueResultPopup", nullptr},
+    {D::POPUP_LEAGUEREWARD, "LeagueRewardPopup", Show<LeagueRewardPopup>},
+    {D::POPUP_LEAGUERESULT, "LeagueResultPopup", Show<LeagueResultPopup>},
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", ShowLeagueRejoin},
-    {D::POPUP_QUEST, "QuestPopup", nullptr},
+    {D::POPUP_QUEST, "QuestPopup", Show<QuestPopup>},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
@@ -192,7 +206,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
-    {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
+    {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", nullptr},
@@ -216,6 +230,9 @@ constexpr PopupRoute kShowRoutes[] = {
     // The continue offers of the play scene.
     {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
     {D::POPUP_CONTINUE_3MOVE_AD, "ContinueADPopup", Show<ContinueADPopup>},
+    // The loss warnings; the play scene's pump asks IsNeedToShow first.
+    {D::POPUP_QUESTCONINUE, "QuestContinuePopup", Show<QuestContinuePopup>},
+    {D::POPUP_PARTYTIME_CONTINUE, "PartyTimeContinuePopup", Show<PartyTimeContinuePopup>},
 };
 
 // ClosePopup, for the back key. The continue offers have no row: a continue is decided
@@ -241,7 +258,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
-    {D::POPUP_QUEST, "QuestPopup", nullptr}, // nothing while isExtaraPopup
+    {D::POPUP_QUEST, "QuestPopup", CloseQuest},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
@@ -259,7 +276,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
-    {D::POPUP_ONE_CLEAR, "OneClearPopup", nullptr},
+    {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", nullptr},          // nothing while its tutorial is up
@@ -276,6 +293,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    // The in-level menu is opened directly, never from the queue: a close row only.
+    {D::POPUP_INGAMEOPTION, "InGameOptionPopup", Close<InGameOptionPopup>},
 };
 
 const PopupRoute* FindRoute(std::span<const PopupRoute> routes, int popupID) {
@@ -334,6 +353,10 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        TemplateOf<QuestContinuePopup>(),
+        TemplateOf<PartyTimeContinuePopup>(),
+        TemplateOf<InGameOptionPopup>(),
+        TemplateOf<OutOfMoveAdPopup>(),
         TemplateOf<ItemShopPopup>(),
         TemplateOf<LobbyItemShopPopup>(),
         TemplateOf<LobbyItemRecommedPopup>(),
@@ -343,6 +366,12 @@ void PopupManager::RegisterPopupTemplates() {
         // 92 and 93 are opened by the daily mission only: templates, no dispatcher rows.
         TemplateOf<DailyMissionInfoPopup>(),
         TemplateOf<DailyMissionPopup>(),
+        // 64 is a state only: the quest board opens the offer itself, the back key does nothing.
+        TemplateOf<QeustMoreRewardPopup>(),
+        TemplateOf<LeagueRewardPopup>(),
+        TemplateOf<LeagueResultPopup>(),
+        TemplateOf<OneClearPopup>(),
+        TemplateOf<QuestPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
