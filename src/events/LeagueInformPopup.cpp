@@ -158,7 +158,7 @@ void LeagueInformPopup::ShowPopup(int newMode) {
         tween->ShowPopup(opened);
     else
         opened();
-    gameObject()->SetAsLastSibling();
+    gameObject()->transform().SetAsLastSibling();
 }
 
 void LeagueInformPopup::InitPopup(int shown) {
@@ -277,7 +277,7 @@ void LeagueInformPopup::TweenCompReturn() {
     // Back to the ranking beneath, its blocker behind the popups again.
     D::POPUP_STATE(D::POPUP_LEAGUERANKING);
     isTween = false;
-    if (engine::GameObject* blocker = LobbyBlocker()) blocker->SetAsFirstSibling();
+    if (engine::GameObject* blocker = LobbyBlocker()) blocker->transform().SetAsFirstSibling();
     SetActive(Switch.get(), false);
 }
 

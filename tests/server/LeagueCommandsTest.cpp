@@ -433,7 +433,7 @@ TEST_F(LeagueCommandsTest, TheQuestCheckRunsOnceARun) {
     done.qid = "q1";
     done.q_goal_num = 5;
     done.process_value = 5;
-    GameDataManager::Instance()->gameDataContainer.questProcessList = std::vector<QuestInfo_Json>{done};
+    GameDataManager::Instance()->gameDataContainer->questProcessList = std::vector<QuestInfo_Json>{done};
     EnterLobby();
     server.SetLeagueReply("league_check", {{"message", "no league"}});
     network->CheckLeagueJoinableLogin();
