@@ -151,6 +151,7 @@ TEST_F(LeagueInformPopupTest, TheShorterLeagueNoticeComesBeforeTheRejoinPageOnce
 TEST_F(LeagueInformPopupTest, TheRejoinWaitEndsOnTheJoinOnNoLeagueAndOnAFailedCheck) {
     EnterLobby(30);
     NetworkManager& network = *NetworkManager::Instance();
+    server.SetLeagueReply("league_join", {{"result", 1}});
     struct Case {
         const char* name;
         Json check;
@@ -179,9 +180,10 @@ TEST_F(LeagueInformPopupTest, TheRejoinWaitEndsOnTheJoinOnNoLeagueAndOnAFailedCh
         if (c.ranking) {
             ASSERT_TRUE(PumpUntil([this] { return Sent("league_rank") == 1; }));
             EXPECT_EQ(Sent("league_join"), 1);
-            EXPECT_FALSE(Inform().Switch->activeSelf() && D::GetNowPopupState() == D::POPUP_LEAGUEREJOIN);
-            // The ranking (not built in this test's popup set) leaves the screen to the test.
             ASSERT_TRUE(PumpUntil([] { return !Animating(); }));
+            EXPECT_FALSE(Inform().Switch->activeSelf()) << "the page closed for the ranking";
+            EXPECT_TRUE(G::isLeagueNetworking || D::GetNowPopupState() == D::POPUP_LEAGUERANKING ||
+                        D::IsContain(D::POPUP_LEAGUERANKING));
             D::Remove(D::POPUP_LEAGUERANKING);
             D::POPUP_STATE(0);
         } else {
