@@ -175,6 +175,7 @@ void NetworkManager::CheckLeagueJoinable() {
         [this](int code) {
             OnFailed(code);
             leagueJoinRequestFailed = true;
+            G::isLeagueNetworking = false; // nothing is on its way any more
         },
         "8888_LEAGUE_CHECK");
 }
@@ -212,6 +213,8 @@ void NetworkManager::CheckLeagueJoinableLogin() {
         },
         [this](int code) {
             OnFailed(code);
+            // Set before sending; left set, the lobby's league button would refuse every tap.
+            G::isLeagueNetworking = false;
             LobbySkips skips{"a failed league_check"};
             FirstTimeLobbyChecks(&skips);
         },
@@ -249,6 +252,7 @@ void NetworkManager::CheckLeagueReward() {
         },
         [this](int code) {
             OnFailed(code);
+            G::isLeagueNetworking = false; // as for the check: no answer is coming
             FirstTimeLobbyChecks(nullptr);
             G::CheckingLeagueReward = false;
         },
