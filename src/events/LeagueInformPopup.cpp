@@ -9,6 +9,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
+#include "events/LeagueRankingPopup.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
@@ -283,7 +284,10 @@ void LeagueInformPopup::TweenCompReturn() {
 
 void LeagueInformPopup::QuestionMarkButton(int shown) {
     if (isTween || OverRanking()) return;
-    // wired at merge: LeagueRankingPopup::ScrollViewContent inactive (its rows not built) refuses too.
+    // The ranking's rows not built yet refuse too.
+    const auto rankings = engine::FindObjectsOfType<LeagueRankingPopup>();
+    const engine::GameObject* content = rankings.empty() ? nullptr : rankings.front()->ScrollViewContent.get();
+    if (!content || !content->activeInHierarchy()) return;
     const NetworkManager* network = Net();
     if (network && network->isNetWorking) return; // the rows are still on their way
     if (shown == 5)

@@ -21,6 +21,7 @@
 #include "engine/Routine.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
+#include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
 #include "lobby/Lobby.h"
@@ -335,10 +336,8 @@ void NetworkManager::ReadLeagueCheck(std::string_view body, LeagueCheckVariant v
     if (const std::optional<int> gap = LeagueInt(item, "gap_time")) gapTime = *gap;
     if (Has(item, "max_league_type")) myMaxLeagueType = LeagueInt(item, "max_league_type").value_or(0);
     // 6.
-    if (skips.InLobby()) {
-        // wired at merge: LeagueRankingPopup::CheckMyMaxLeague() (the tiers above the best reached dim).
-        engine::Debug::Log("[LEAGUE] league_check : LeagueRankingPopup::CheckMyMaxLeague waits for the ranking popup");
-    }
+    if (skips.InLobby())
+        if (LeagueRankingPopup* ranking = LeagueRankingPopup::Instance()) ranking->CheckMyMaxLeague();
 
     // 7.
     const std::optional<std::string> message = LeagueText(item, "message");
@@ -561,8 +560,7 @@ void NetworkManager::LoadLeagueRankDataToShow(std::string_view body, const std::
         const std::optional<std::string> message = LeagueText(item, "message");
         if (message == std::optional<std::string>("no league") || message == std::optional<std::string>("not joined league")) {
             if (skips.InLobby()) {
-                // wired at merge: LeagueRankingPopup::Close().
-                engine::Debug::Log("[LEAGUE] league_rank : " + *message + " (the ranking popup closes)");
+                if (LeagueRankingPopup* ranking = LeagueRankingPopup::Instance()) ranking->Close();
                 if (*message == "not joined league") CheckLeagueReward();
             }
         }

@@ -106,11 +106,23 @@ TEST_F(LeagueInformPopupTest, TheExplanationPagesOverTheRankingAndTheBackKeyInEa
     Inform().Close();
     ASSERT_TRUE(PumpUntil([] { return !D::IsDisplayed() && !Animating(); }));
 
-    // Over the ranking (on screen as far as the lobby can tell): the question marks queue the
-    // pages, which show over it; their OK and the back key go back to the ranking.
+    // Over the ranking, opened on the rows held: the question marks queue the pages, which
+    // show over it; their OK and the back key go back to the ranking.
+    NetworkManager& network = *NetworkManager::Instance();
+    network.leagueMemberList.clear();
+    for (int rank = 1; rank <= 3; ++rank) {
+        UserInfo row;
+        row.hv_uid = rank == 2 ? accountId : "u-" + std::to_string(rank);
+        row.fname = "Member " + std::to_string(rank);
+        row.honor_point = 100 - rank;
+        row.leagueRank = rank;
+        network.leagueMemberList.push_back(row);
+    }
+    G::isLeagueNetworking = false;
+    D::Add(D::POPUP_LEAGUERANKING);
+    ASSERT_TRUE(Shown(D::POPUP_LEAGUERANKING));
     for (const int page : {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER}) {
         SCOPED_TRACE(page);
-        D::POPUP_STATE(D::POPUP_LEAGUERANKING);
         // A question mark while the rows are still on their way is ignored.
         NetworkManager::Instance()->isNetWorking = true;
         Inform().QuestionMarkButton(page == D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER ? 4 : 5);
@@ -126,7 +138,6 @@ TEST_F(LeagueInformPopupTest, TheExplanationPagesOverTheRankingAndTheBackKeyInEa
         ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_LEAGUERANKING && !Animating(); }));
         EXPECT_FALSE(Inform().Switch->activeSelf());
     }
-    D::POPUP_STATE(0);
 }
 
 TEST_F(LeagueInformPopupTest, TheShorterLeagueNoticeComesBeforeTheRejoinPageOnce) {

@@ -15,15 +15,15 @@
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
 #include "economy/CoinShopPopup.h"
-#include "economy/InGameCoinShopPopup.h"
-#include "economy/ItemRecommedPopups.h"
-#include "economy/LobbyItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
+#include "economy/InGameCoinShopPopup.h"
+#include "economy/InGameStarterPackPopup.h"
+#include "economy/ItemRecommedPopups.h"
 #include "economy/LifeFullPopup.h"
 #include "economy/LifeShopPopup.h"
-#include "economy/InGameStarterPackPopup.h"
-#include "economy/StarterPackPopup.h"
+#include "economy/LobbyItemShopPopup.h"
 #include "economy/PackageCoinShop.h"
+#include "economy/StarterPackPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
@@ -32,13 +32,15 @@
 #include "engine/TypeName.h"
 #include "events/LeagueInformPopup.h"
 #include "events/LeagueNoticePopup.h"
+#include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
 #include "events/OneClearPopup.h"
+#include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
-#include "lobby/Lobby.h"
 #include "lobby/LoadingPopup.h"
+#include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
@@ -49,11 +51,11 @@
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
-#include "session/InGameOptionPopup.h"
-#include "session/OutOfMoveAdPopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/InGameOptionPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/LevelFailPopup.h"
+#include "session/OutOfMoveAdPopup.h"
 #include "session/PartyTimeContinuePopup.h"
 #include "session/QuestContinuePopup.h"
 
@@ -73,6 +75,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void CloseTrophyContest() {
+    if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
 }
 void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
@@ -180,7 +185,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FULLLIFE, "LifeFullPopup", Show<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Show<FreeLifePopup>},
-    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
+    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", Show<LeagueRankingPopup>},
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", ShowLeagueInform<0>},
     {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", ShowLeagueInform<1>},
     {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", ShowLeagueInform<2>},
@@ -197,7 +202,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
-    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
+    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", Show<TrophyContestPopup>},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
@@ -255,7 +260,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_FULLLIFE, "LifeFullPopup", Close<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Close<FreeLifePopup>},
-    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
+    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", Close<LeagueRankingPopup>},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
     {D::POPUP_QUEST, "QuestPopup", CloseQuest},
@@ -268,7 +273,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
     {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
-    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
+    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", CloseTrophyContest},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
@@ -377,6 +382,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<FBLoginSuccessPopup>(),
         TemplateOf<LeagueInformPopup>(),
         TemplateOf<LeagueNoticePopup>(),
+        TemplateOf<LeagueRankingPopup>(),
+        TemplateOf<TrophyContestPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
