@@ -11,6 +11,7 @@
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
 #include "engine/Engine.h"
 #include "engine/HttpClient.h"
 #include "engine/KeyValueStore.h"
@@ -418,10 +419,14 @@ TEST_F(LeagueCommandsTest, AFailedRankingRequestLeavesTheLeagueButtonUsable) {
                 reported = command.params.value("STEP", std::string()).find("league_rank") != std::string::npos;
     EXPECT_TRUE(reported) << "the failed request is counted on the server";
 
-    // The button takes the next tap and asks again.
+    // The ranking, left without rows, goes (closed by hand if it stays); then the button takes
+    // the next tap and asks again.
     server.FailTransport("league_rank", false);
+    if (!PumpUntil([] { return !D::IsDisplayed(); }, 1000ms))
+        if (PopupManager* popups = PopupManager::Instance()) popups->ClosePopup(D::POPUP_LEAGUERANKING);
+    ASSERT_TRUE(PumpUntil([] { return !D::IsDisplayed(); }));
+    PumpFrames(30);
     D::Clear();
-    D::POPUP_STATE(0);
     server.ClearRecord();
     lobby.LeagueButton();
     ASSERT_TRUE(Settle(1));
