@@ -46,6 +46,7 @@
 #include "lobby/MiniMap.h"
 #include "lobby/StageManager.h"
 #include "economy/StoreService.h"
+#include "progression/BunnyQuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -528,9 +529,8 @@ void Lobby::OnMapShowButtonClick() {
 }
 
 void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
-    // The bunny quest popup's tween refuses too; it lands with "Quests and the daily mission".
     StageManager* stages = StageManager::Existing();
-    if (level > G::GameMaxLevel || (stages && stages->isPicMove)) return;
+    if (level > G::GameMaxLevel || (stages && stages->isPicMove) || BunnyQuestPopup::IsBusy()) return;
     // A league rejoin waiting for its join holds the level start back.
     if (const auto informs = engine::FindObjectsOfType<LeagueInformPopup>();
         !informs.empty() && informs.front()->rejoinWaitStateflag)
@@ -957,7 +957,8 @@ void Lobby::ShowBunnyQuestPopup() {
     const NetworkManager* network = Net();
     const std::vector<QuestInfo_Json>* quests = network ? network->questInfoList() : nullptr;
     if (!quests) {
-        // FacebookManager::SendAppEventBUNNYTUTO("NOT RECEIVE") lands with "Quests and the daily mission".
+        if (Level() == target)
+            if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventBUNNYTUTO("NOT RECEIVE");
         return;
     }
     for (const QuestInfo_Json& quest : *quests)

@@ -45,6 +45,7 @@
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
+#include "progression/BunnyQuestPopup.h"
 #include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
@@ -193,7 +194,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEAGUERESULT, "LeagueResultPopup", Show<LeagueResultPopup>},
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", ShowLeagueRejoin},
     {D::POPUP_QUEST, "QuestPopup", Show<QuestPopup>},
-    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
+    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Show<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
@@ -264,7 +265,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
     {D::POPUP_QUEST, "QuestPopup", CloseQuest},
-    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
+    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Close<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
@@ -377,6 +378,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LeagueResultPopup>(),
         TemplateOf<OneClearPopup>(),
         TemplateOf<QuestPopup>(),
+        TemplateOf<BunnyQuestPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
