@@ -34,6 +34,7 @@
 #include "engine/Time.h"
 #include "engine/UIControls.h"
 #include "events/CrossPromotionManager.h"
+#include "events/LeagueInformPopup.h"
 #include "events/EventSaleManager.h"
 #include "events/UIEventSaleBtn.h"
 #include "events/MetaContentsManager.h"
@@ -351,9 +352,8 @@ void Lobby::Update() {
         const int peek = D::PeekPopup();
         if (peek == D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER || peek == D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER) {
             D::GetNextPopup();
-            // LeagueInformPopup::ShowPopup(5 or 4) lands with "Leagues and the one-clear streak's popups".
-            engine::Debug::Log(
-                engine::Format("[POPUP] Showpopup {0} : LeagueInformPopup is not in this build yet", peek));
+            if (LeagueInformPopup* inform = LeagueInformPopup::Instance())
+                inform->ShowPopup(peek == D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER ? 5 : 4);
         }
     }
     HandleKeys();
@@ -529,9 +529,12 @@ void Lobby::OnMapShowButtonClick() {
 }
 
 void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
-    // A pending league rejoin refuses too; it lands with "Leagues...".
     StageManager* stages = StageManager::Existing();
     if (level > G::GameMaxLevel || (stages && stages->isPicMove) || BunnyQuestPopup::IsBusy()) return;
+    // A league rejoin waiting for its join holds the level start back.
+    if (const auto informs = engine::FindObjectsOfType<LeagueInformPopup>();
+        !informs.empty() && informs.front()->rejoinWaitStateflag)
+        return;
     if (const auto shown = engine::FindObjectsOfType<LevelInfoPopup>(); !shown.empty() && shown.front()->IsTweening())
         return;
     if (stages) stages->moveNextLevelFlag = false;
@@ -554,8 +557,8 @@ void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
     switch (stages ? stages->leaguePopupNum : -1) {
     case 2:
         D::Add(D::POPUP_LEAGUERANKING);
-        // NetworkManager::RequestLeagueRank lands with "Leagues and the one-clear streak's popups".
-        engine::Debug::Log("[Lobby] league ranking after the walk: NetworkManager::RequestLeagueRank is not in this build yet");
+        G::isLeagueNetworking = true; // the ranking waits for these rows
+        if (NetworkManager* network = Net()) network->RequestLeagueRank();
         break;
     case 1: D::Add(D::POPUP_LEAGUESTARTINFORM); break;
     case 0: D::Add(D::POPUP_LEAGUEREWARD); break;

@@ -21,6 +21,7 @@
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "engine/UIControls.h"
+#include "events/LeagueInformPopup.h"
 #include "events/LeagueRankingPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/LoadingPopup.h"
@@ -288,9 +289,12 @@ void Lobby::LeagueButton() {
 }
 
 engine::Routine Lobby::WaitQuestionPopupClose() {
-    co_await engine::WaitForSeconds(0.1);
-    // LeagueInformPopup::isTween is polled every 0.1 s here once it lands with "Leagues and the
-    // one-clear streak's popups"; until then the inform popup never animates.
+    do {
+        co_await engine::WaitForSeconds(0.1);
+    } while ([] {
+        const auto informs = engine::FindObjectsOfType<LeagueInformPopup>();
+        return !informs.empty() && informs.front()->isTween;
+    }());
     if (PopupManager* popups = PopupManager::Instance()) popups->ClosePopup(D::POPUP_LEAGUERANKING);
     if (NetworkManager* network = Net()) network->CheckLeagueReward();
 }

@@ -378,24 +378,23 @@ void StageManager::RunWalkLeagueCheck(int nextLevel) {
         if (Lobby* lobby = Lobby::Existing()) SetActive(lobby->leagueButton, false);
         break;
     case WalkLeagueCheck::None: break;
-    // The requests go with their key changes, so that no check is lost before they exist.
     case WalkLeagueCheck::BeginnerReward:
-        // Deleting "BeginnerLeagueEndLevel" and NetworkManager::CheckLeagueReward land with
-        // "Leagues and the one-clear streak's popups".
         engine::Debug::Log("[StageManager] walk league check: beginner league reward");
+        engine::Prefs::DeleteKey("BeginnerLeagueEndLevel");
+        if (network) network->CheckLeagueReward();
         break;
     case WalkLeagueCheck::Reward:
-        // NetworkManager::CheckLeagueReward lands with "Leagues and the one-clear streak's popups".
         engine::Debug::Log("[StageManager] walk league check: league reward");
+        if (network) network->CheckLeagueReward();
         break;
     case WalkLeagueCheck::Availability:
-        // NetworkManager::LeagueAvailableCheck lands with "Leagues and the one-clear streak's popups".
         engine::Debug::Log("[StageManager] walk league check: league availability");
+        if (network) network->LeagueAvailableCheck();
         break;
     case WalkLeagueCheck::JoinableLogin:
-        // Marking today's check and NetworkManager::CheckLeagueJoinableLogin land with "Leagues and
-        // the one-clear streak's popups".
         engine::Debug::Log("[StageManager] walk league check: league join at login");
+        if (LocalDataManager* local = LocalDataManager::Instance()) local->SetOneDayLeagueData();
+        if (network) network->CheckLeagueJoinableLogin();
         break;
     }
 }

@@ -267,6 +267,10 @@ TEST_F(LobbyLeagueButtonTest, ThePressFromCachedRowsOrAFreshRequest) {
     lobby.LeagueButton();
     EXPECT_EQ(Requests(), (Sent{"CheckLeagueReward"}));
     EXPECT_TRUE(D::IsEmpty());
+    // The reward check holds the button while it runs; here it fails (no server), which frees it.
+    EXPECT_TRUE(G::isLeagueNetworking);
+    h.StepFrames(3);
+    EXPECT_FALSE(G::isLeagueNetworking);
 
     // Offline: the button goes and the connection popup comes.
     engine::Debug::ClearCapturedLines();

@@ -30,6 +30,8 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/LeagueInformPopup.h"
+#include "events/LeagueNoticePopup.h"
 #include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
@@ -140,6 +142,23 @@ void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
 
+// The league's explanation pages; the rejoin page comes after the shorter-league notice when
+// the end-of-league reply asked for it.
+template <int Mode>
+void ShowLeagueInform() {
+    if (LeagueInformPopup* popup = LeagueInformPopup::Instance()) popup->ShowPopup(Mode);
+}
+void ShowLeagueRejoin() {
+    if (!GameGlobalData::league_reduce_target) {
+        ShowLeagueInform<3>();
+        return;
+    }
+    if (LeagueNoticePopup* notice = LeagueNoticePopup::Instance()) notice->ShowPopup([] { ShowLeagueInform<3>(); });
+}
+void PressLeagueInformOK() {
+    if (LeagueInformPopup* popup = LeagueInformPopup::Instance()) popup->OKButton();
+}
+
 struct PopupRoute {
     int popupID;
     std::string_view popupClass; // the class behind the id
@@ -168,14 +187,12 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Show<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", Show<LeagueRankingPopup>},
-    {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
-    {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
-    {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", nullptr},   // ShowPopup(2)
+    {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", ShowLeagueInform<0>},
+    {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", ShowLeagueInform<1>},
+    {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", ShowLeagueInform<2>},
     {D::POPUP_LEAGUEREWARD, "LeagueRewardPopup", Show<LeagueRewardPopup>},
     {D::POPUP_LEAGUERESULT, "LeagueResultPopup", Show<LeagueResultPopup>},
-    // With league_reduce_target: LeagueNoticePopup whose close shows LeagueInformPopup(3);
-    // else LeagueInformPopup(3) at once.
-    {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
+    {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", ShowLeagueRejoin},
     {D::POPUP_QUEST, "QuestPopup", Show<QuestPopup>},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Show<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
@@ -245,8 +262,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Close<FreeLifePopup>},
     {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", Close<LeagueRankingPopup>},
-    {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
-    {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
+    {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
+    {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", PressLeagueInformOK},
     {D::POPUP_QUEST, "QuestPopup", CloseQuest},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Close<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
@@ -280,7 +297,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
-    {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", nullptr},
+    {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
     // The in-level menu is opened directly, never from the queue: a close row only.
     {D::POPUP_INGAMEOPTION, "InGameOptionPopup", Close<InGameOptionPopup>},
@@ -365,6 +382,8 @@ void PopupManager::RegisterPopupTemplates() {
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
+        TemplateOf<LeagueInformPopup>(),
+        TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
         TemplateOf<TrophyContestPopup>(),
     };
