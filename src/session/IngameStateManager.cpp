@@ -41,6 +41,8 @@
 #include "session/ComtinuePopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/InGameOptionPopup.h"
+#include "session/OutOfMoveAdPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
@@ -1181,8 +1183,8 @@ void IngameStateManager::OnBackKey() {
     if (gameState == GAME_STATE::START || gameState == GAME_STATE::CLEAR || gameState == GAME_STATE::FINALE) return;
     if (G::NowPlayLevel == LevelReached() && LevelReached() < 5) return;
     if (!D::IsDisplayed()) {
-        // InGameOptionPopup::ShowPopup lands with "Level session III"
-        if (gameState == GAME_STATE::PLAY) NotBuilt("InGameOptionPopup::ShowPopup");
+        if (gameState == GAME_STATE::PLAY)
+            if (InGameOptionPopup* menu = InGameOptionPopup::Instance()) menu->ShowPopup();
         return;
     }
     ClosePopupByBackKey(D::GetNowPopupState());
@@ -1199,7 +1201,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
-        {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
         {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
         {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
         {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
@@ -1209,7 +1210,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
         {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup::Close"},        // lands with "Events and offers"
         {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
-        {D::POPUP_OUT_OF_MOVE_AD, "OutOfMoveAdPopup::OnClickClose"},           // lands with "Level session III"
     };
     if (popupID == D::POPUP_LEVELINFO) {
         if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
@@ -1249,6 +1249,14 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_FULLLIFE) {
         if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_OUT_OF_MOVE_AD) {
+        if (OutOfMoveAdPopup* popup = OutOfMoveAdPopup::Instance()) popup->OnClickClose();
+        return;
+    }
+    if (popupID == D::POPUP_INGAMEOPTION) {
+        if (InGameOptionPopup* popup = InGameOptionPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_STARTERPACK) {
