@@ -353,7 +353,7 @@ TEST_F(LossWarningTest, KeepingGoingOutOfMovesReopensTheOfferWhoseCoinContinueEn
     EXPECT_EQ(platform::EventValueText(*level), "30");
 }
 
-TEST_F(LossWarningTest, RestartAndQuitOfferKeepGoingInsteadOfTheCoinContinue) {
+TEST_F(LossWarningTest, RestartAndQuitOfferKeepGoingBackToTheMenuInsteadOfTheCoinContinue) {
     for (ContinueType type : {ContinueType::RESTART, ContinueType::QUIT}) {
         SCOPED_TRACE(std::string(ContinueTypeName(type)));
         testing_support::ResetPlayScene();
@@ -367,6 +367,7 @@ TEST_F(LossWarningTest, RestartAndQuitOfferKeepGoingInsteadOfTheCoinContinue) {
         Settle();
         EXPECT_TRUE(popup->isContinueButtonClick);
         EXPECT_FALSE(popup->IsOpen());
+        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_INGAMEOPTION) << "back to the options menu";
         EXPECT_EQ(G::oneClearInfo.step.Value(), 1) << "keeping going loses nothing";
         EXPECT_EQ(Queued("game_end").size(), 0u);
     }
