@@ -19,7 +19,7 @@
 #include "progression/STMManger.h"
 #include "server/NetworkManager.h"
 #include "session/IngameStateManager.h"
-#include "session/InGameLoadingPopup.h"
+#include "session/InGameOptionPopup.h"
 #include "session/LossWarningLayout.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
@@ -62,7 +62,7 @@ bool LossWarningParts::IsStreakShown() {
     return streak.IsAvailable() && streak.IsVaildLevel() && !G::isTreauseLevel && step > 0;
 }
 
-void LossWarningParts::ReportLevelResult(int reason) {
+void LossWarningParts::ReportFailResult() {
     const IngameStateManager* session = IngameStateManager::Instance();
     NetworkManager* network = NetworkManager::Instance();
     if (!session || !network) return;
@@ -70,12 +70,12 @@ void LossWarningParts::ReportLevelResult(int reason) {
     // A treasure level has no numbered level: it reports through its own command.
     if (G::isTreauseLevel) {
         network->GameResulttBox(false, s.score, G::NowPlayTreasureLevel, s.moveCount, s.addMoveCnt, s.item1Cnt,
-                                s.item2Cnt, s.item3Cnt, s.item4Cnt, s.item5Cnt, reason, false);
+                                s.item2Cnt, s.item3Cnt, s.item4Cnt, s.item5Cnt, 1, false);
         return;
     }
     network->GameResult(false, s.score, G::NowPlayLevel, s.moveCount, s.addMoveCnt, s.item1Cnt, s.item2Cnt,
-                        s.item3Cnt, s.item4Cnt, s.item5Cnt, reason);
-    STMManger::CountLevelResult(false, reason);
+                        s.item3Cnt, s.item4Cnt, s.item5Cnt, 1);
+    STMManger::CountLevelResult(false, 1);
 }
 
 platform::EventParameters LossWarningParts::CoinShopPayload() {
@@ -152,8 +152,7 @@ void LossWarningParts::AfterKeepGoing() const {
         break;
     case ContinueType::RESTART:
     case ContinueType::QUIT:
-        // wired at merge: InGameOptionPopup::ShowPopup()
-        engine::Debug::Log("[POPUP] InGameOptionPopup::ShowPopup is not in this build yet");
+        if (InGameOptionPopup* menu = InGameOptionPopup::Instance()) menu->ShowPopup();
         break;
     case ContinueType::UNKNOWN: break;
     }
@@ -174,17 +173,11 @@ void LossWarningParts::AfterGiveUp() const {
     switch (continueType) {
     case ContinueType::GAME_FAIL:
         if (SlideManager* slide = SlideManager::Instance()) slide->ShowFailEffect();
-        ReportLevelResult(1);
+        ReportFailResult();
         break;
-    case ContinueType::RESTART:
-        ReportLevelResult(3);
-        D::Add(D::POPUP_LEVELINFO);
-        break;
-    case ContinueType::QUIT:
-        ReportLevelResult(3);
-        if (InGameLoadingPopup* loading = InGameLoadingPopup::Instance())
-            loading->ShowPopup(false, false, G::isChampLeagueLevel);
-        break;
+    // The menu's own abandon steps: the result with reason 3, then the level again or the lobby.
+    case ContinueType::RESTART: InGameOptionPopup::PlainRestart(); break;
+    case ContinueType::QUIT: InGameOptionPopup::PlainQuit(G::isChampLeagueLevel); break;
     case ContinueType::UNKNOWN: break;
     }
 }

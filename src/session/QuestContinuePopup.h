@@ -46,9 +46,9 @@ public:
     // The streak markers are shown: a running streak's step on a counted level (not a treasure
     // or crown-league level), or any step on a crown-league level.
     static bool IsStreakShown();
-    // The level result of giving up: the treasure level's own command on a treasure level,
-    // else the plain level-end command (crown-league levels too), with `reason`.
-    static void ReportLevelResult(int reason);
+    // The failed result of giving up out of moves (reason 1): the treasure level's own command
+    // on a treasure level, else the plain level-end command (crown-league levels too).
+    static void ReportFailResult();
     // The coin shop's analytics payload of a continue short of coins.
     static platform::EventParameters CoinShopPayload();
 
