@@ -300,6 +300,32 @@ public:
     // "quest_process" alone, when the time to new quests has run out: no wait display, no
     // callback; the reply replaces the quest state.
     void AskNewQuestForServer();
+
+    // ---- the quest board's commands ----
+    // The completion of the quest command in flight: one field for all of them, so a command
+    // sent before the previous one's reply replaces it and that reply runs the newer one. A
+    // reply runs it once, after the reply has been applied, and clears it; a transport failure
+    // clears it without running it (a later reply must not run a claim's completion).
+    std::function<void()> QuestActionDelegate;
+    // Run once, instead of the completion, when that command fails in transport after its
+    // re-sends, so the board can recover; set and cleared together with QuestActionDelegate.
+    std::function<void()> QuestFailedDelegate;
+    // Each shows the network-wait display and posts its batch; a reply runs `questAction`,
+    // a failure `onFailed` (either may be empty).
+    // "quest_view_ad" + "quest_process": a new quest after a watched advertisement.
+    void AdViewAndCallNetwork(std::function<void()> questAction, std::function<void()> onFailed = {});
+    // "quest_claim" ("ad_watch" 1 when doubled) + "user_info" + "quest_process", and
+    // "honor_double_view_ad" last when doubled.
+    void ClaimQuestForNetwork(const std::string& qid, std::function<void()> questAction, bool isDouble,
+                              std::function<void()> onFailed = {});
+    // "quest_cancel" + "quest_process".
+    void CancelQuestForNetwork(const std::string& qid, std::function<void()> questAction,
+                               std::function<void()> onFailed = {});
+    // "quest_extra_claim" + "user_info" + "user_item" + "quest_process"; the box's reward is
+    // kept in extraQuestreward.
+    void ExtraClaimQuestForNetwork(std::function<void()> questAction, std::function<void()> onFailed = {});
+    // Developer builds only: "quest_test" + "quest_process"; stores no completion of its own.
+    void TestQuestNetwork();
     void ParseGameResultForQuest(std::string_view text);
     void ParseTreasureResult(std::string_view text);
     void ParseTreasureCheck(std::string_view text);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analytics/events/AppEventTempBox.h"
+#include "core/GameConstant.h"
 #include "core/Singleton.h"
 #include "core/records/CoinPurchaseEventInfo.h"
 #include "core/records/CostumeRecords.h"
@@ -95,6 +96,18 @@ public:
                                int reward, int rewardNum, bool isClickReward, bool isCancel);
     // "QUEST_INFO_LEVEL_SUCCESS_M": a quest the cleared level advanced, with that level.
     void SendAppEventQuestClearLevelSuccess(std::string_view qid, int order);
+    // "QUEST_INFO_CM_REWARD_M": a quest video's step; qid "-1" and order -1 read "Etc".
+    void SendAppEventQuestCMReward(std::string_view stausStr, std::string_view qid, int order);
+    // "QUEST_AD_STARTED_M" and "QUEST_AD_FINISHED_M": a quest video started or watched, for
+    // which purpose and which quest.
+    void SendAppEventQuestAdStarted(GameConstant::QuestADType adType, std::string_view qid, int qtype, int qgoal);
+    void SendAppEventQuestAdFinished(GameConstant::QuestADType adType, std::string_view qid, int qtype, int qgoal);
+    // "QUEST_INDUCEMENT_M": the extra box's reward shown, by its item id; clickStr is not sent.
+    void SendAppEventQuestInucement(std::string_view clickStr, int reward);
+    // The inducement's name of an extra-box reward id ("Null" for any other id).
+    static std::string QuestInducementRewardName(int reward);
+    // The name of a quest video's purpose, as the events send it.
+    static std::string_view QuestADTypeName(GameConstant::QuestADType adType);
 
     // ---- lives ----
     // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with

@@ -4,93 +4,43 @@
 // double credits each purchase and the lobby's coin counter ends at its balance.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "analytics/consent/GoogleFamilyPolicyManager.h"
-#include "analytics/events/PerformanceChecker.h"
 #include "core/GameGlobalData.h"
-#include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/CoinItem.h"
 #include "economy/CoinShopPopup.h"
 #include "economy/PackageCoinShop.h"
 #include "economy/PackageItem.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
-#include "engine/Scene.h"
-#include "engine/Settings.h"
 #include "engine/UIControls.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
-#include "session/GamePlayScene.h"
-#include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
+#include "support/SceneRun.h"
 #include "support/ScriptedInAppStore.h"
-#include "support/ScriptedNetworkReachability.h"
-#include "title/GameStart.h"
-#include "title/InputScript.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 using testing_support::GameServerDouble;
 
-class CoinShopRunTest : public ::testing::Test {
+class CoinShopRunTest : public testing_support::SceneRunTest {
 protected:
-    void SetUp() override {
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        D::ResetForTest();
-        PerformanceChecker::ResetForTest();
-        engine::Settings::ResetForTest();
-        InputScript::failed = false;
-        ASSERT_TRUE(server.Start());
-        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-        GameStart::RegisterScenes();
-        GamePlayScene::Register();
-    }
-    void TearDown() override {
-        engine::Settings::ResetForTest();
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        D::ResetForTest();
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h.StepFrame();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-
     // A player below the starter pack's level (so no offer comes between) reaches the lobby with
     // the given "new_coin_shop" and opens the shop with the coin button.
     void OpenTheShopFromTheLobby(const std::string& newCoinShop) {
         server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
                                                                {"option_id", "new_coin_shop"},
                                                                {"option_value", newCoinShop}}}));
-        engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
-        engine::Prefs::SetString("hv_uid", id);
-
-        engine::SceneManager::LoadScene(GameStart::kSceneName);
-        std::string error;
-        auto steps = InputScript::Load(std::string(DORVANE_SCRIPT_DIR) + "/title-guest-again.script", &error);
-        ASSERT_TRUE(steps) << error;
-        InputScript::Run(*steps);
-        ASSERT_TRUE(PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
+        ASSERT_TRUE(EnterLobbyAs(5, [](GameServerDouble::Account& a) { a.coin = kStartCoins; }));
+        id = accountId;
         ASSERT_TRUE(PumpUntil([this] { return store->IsReady(); }));
-        h.RunSeconds(2.0);
+        PumpUntil([] { return false; }, 2.0);
         ASSERT_EQ(D::GetNowPopupState(), 0);
         lobby = Lobby::Existing();
         ASSERT_NE(lobby, nullptr);
@@ -98,30 +48,20 @@ protected:
 
         lobby->ShowCoinShopPopup();
         ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_COINSHOP; }));
-        h.RunSeconds(1.0); // the open animation
+        PumpUntil([] { return false; }, 1.0); // the open animation
     }
 
     // Presses a buy button and waits until the double has credited it and the coins have landed.
     void BuyWith(const std::function<void()>& press, std::size_t purchasesSoFar) {
         press();
         ASSERT_TRUE(PumpUntil([&] { return store->finished.size() == purchasesSoFar + 1; }));
-        h.RunSeconds(4.0); // the coins fly
+        PumpUntil([] { return false; }, 4.0); // the coins fly
         EXPECT_FALSE(NetworkManager::Instance()->isNetWorking) << "the loading blocker is down";
     }
 
     static constexpr int kStartCoins = 321;
-    GameServerDouble server; // outlives the engine's HTTP client
-    testing_support::ScopedNetworkReachability reachability;
     testing_support::ScopedInAppStore store;
-    testing_support::EngineHarness h;
-    std::string id = [this] {
-        const std::string made = server.CreateAccount();
-        server.EditAccount(made, [](GameServerDouble::Account& a) {
-            a.game_level = 5;
-            a.coin = kStartCoins;
-        });
-        return made;
-    }();
+    std::string id;
     Lobby* lobby = nullptr;
 };
 

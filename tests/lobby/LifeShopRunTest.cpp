@@ -4,42 +4,23 @@
 // the double, the pre-level popup comes back and the level starts.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
-#include "analytics/consent/GoogleFamilyPolicyManager.h"
-#include "analytics/events/PerformanceChecker.h"
 #include "core/GameGlobalData.h"
-#include "core/Singleton.h"
-#include "core/popup/POPUP_DEFINE.h"
 #include "core/LocalDataManager.h"
+#include "core/popup/POPUP_DEFINE.h"
 #include "economy/FreeLifePopup.h"
 #include "economy/GoodsEarnManager.h"
 #include "economy/LifeManager.h"
 #include "economy/LifeShopPopup.h"
-#include "engine/Debug.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
 #include "engine/Scene.h"
-#include "engine/Settings.h"
-#include "engine/UIControls.h"
-#include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
-#include "session/GamePlayScene.h"
-#include "session/IngameStateManager.h"
-#include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
-#include "support/ScriptedNetworkReachability.h"
-#include "title/GameStart.h"
-#include "title/InputScript.h"
+#include "support/SceneRun.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 using testing_support::GameServerDouble;
@@ -47,86 +28,17 @@ using testing_support::GameServerDouble;
 constexpr int kLevel = 5;
 constexpr int kPrice = 900;
 
-class LifeShopRunTest : public ::testing::Test {
+class LifeShopRunTest : public testing_support::SceneRunTest {
 protected:
-    void SetUp() override {
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        D::ResetForTest();
-        PerformanceChecker::ResetForTest();
-        engine::Settings::ResetForTest();
-        InputScript::failed = false;
-        ASSERT_TRUE(server.Start());
-        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-        GameStart::RegisterScenes();
-        GamePlayScene::Register();
-    }
-    void TearDown() override {
-        engine::Settings::ResetForTest();
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        D::ResetForTest();
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h.StepFrame();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-
-    // The popup `id` on screen with its open animation over.
-    bool Shown(int id) {
-        const bool up = PumpUntil([id] { return D::GetNowPopupState() == id; });
-        h.RunSeconds(1.0);
-        return up && D::GetNowPopupState() == id;
-    }
-
-    // Presses the active button of that name, as a player would.
-    bool Press(const std::string& name) {
-        for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
-            if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy())
-                return h.PressButton(button->gameObject()->Path());
-        ADD_FAILURE() << "no active button " << name;
-        return false;
-    }
-
-    int Sent(const std::string& cmd) const {
-        int n = 0;
-        for (const std::string& name : server.CommandNames())
-            if (name == cmd) ++n;
-        return n;
-    }
-
     static void OutOfLives() {
         LifeManager* lives = LifeManager::Instance();
         lives->isFreeLife = 0;
         lives->InitLifeTick();
         lives->life = 0;
     }
-
-    // The play scene is up and its level in play.
-    static bool Playing() {
-        if (engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName) return false;
-        const auto sessions = engine::FindObjectsOfType<IngameStateManager>();
-        return !sessions.empty() && sessions.front()->GetGameState() == IngameStateManager::GAME_STATE::PLAY;
-    }
-
-    GameServerDouble server; // outlives the engine's HTTP client
-    testing_support::ScopedNetworkReachability reachability;
-    testing_support::EngineHarness h;
 };
 
 TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLevel) {
-    const std::string id = server.CreateAccount();
-    server.EditAccount(id, [](GameServerDouble::Account& a) {
-        a.game_level = kLevel;
-        a.coin = 1000;
-    });
     server.SetLifePrice(kPrice);
     // The game-init record with the life-shop rows and the pre-level popup as the start-up popup.
     server.Handle("game_init_v2", [](const GameServerDouble::Command&, GameServerDouble::Account* account) {
@@ -146,15 +58,8 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
     server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
         return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
     });
-    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
-    engine::Prefs::SetString("hv_uid", id);
-
-    engine::SceneManager::LoadScene(GameStart::kSceneName);
-    std::string error;
-    auto steps = InputScript::Load(std::string(DORVANE_SCRIPT_DIR) + "/title-guest-again.script", &error);
-    ASSERT_TRUE(steps) << error;
-    InputScript::Run(*steps);
-    ASSERT_TRUE(PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
+    ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) { a.coin = 1000; }));
+    const std::string& id = accountId;
 
     // 1. At 0 lives, never gifted: play gives the free hour, the pre-level popup comes back.
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
@@ -175,11 +80,8 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
 
     // 2. Back in the lobby later, at 0 lives with the hour over: play opens the life shop.
     engine::SceneManager::LoadScene("Lobby");
-    ASSERT_TRUE(PumpUntil([] {
-        const Lobby* lobby = Lobby::Existing();
-        return lobby && lobby->LobbyStartComplete;
-    }));
-    h.RunSeconds(1.0);
+    ASSERT_TRUE(PumpUntil([] { return InLobby(); }));
+    PumpUntil([] { return false; }, 1.0);
     D::Clear();
     OutOfLives();
     Lobby::Existing()->GameStart(kLevel, false, false);
@@ -192,7 +94,7 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO)) << "the pre-level popup waits behind the shop";
     ASSERT_TRUE(Press("BuyButton"));
     ASSERT_TRUE(PumpUntil([] { return LifeManager::Instance()->life == 5; }));
-    h.RunSeconds(0.5);
+    PumpUntil([] { return false; }, 0.5);
     EXPECT_EQ(GoodsEarnManager::Instance()->listSpawnedGoods.size(),
               static_cast<std::size_t>(LocalDataManager::Instance()->var.EarnHeartShop.count))
         << "hearts fly to the lobby's counter";

@@ -1,109 +1,31 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "analytics/consent/GoogleFamilyPolicyManager.h"
-#include "analytics/events/PerformanceChecker.h"
 #include "core/GameGlobalData.h"
-#include "core/LocalDataManager.h"
-#include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/LifeManager.h"
-#include "engine/Debug.h"
-#include "engine/Input.h"
-#include "engine/KeyValueStore.h"
 #include "engine/Scene.h"
-#include "engine/Settings.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
-#include "server/NetworkManager.h"
-#include "session/GamePlayScene.h"
-#include "support/EngineHarness.h"
-#include "support/GameServerDouble.h"
-#include "support/ScriptedNetworkReachability.h"
-#include "title/GameStart.h"
-#include "title/InputScript.h"
+#include "support/SceneRun.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 
 // A returning player (level reached 5 on the double) from the boot scene through the title
 // into the lobby, against the game-server double on loopback.
-class LobbyRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        D::ResetForTest();
-        PerformanceChecker::ResetForTest();
-        engine::Settings::ResetForTest();
-        InputScript::failed = false;
-        ASSERT_TRUE(server.Start());
-        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-        GameStart::RegisterScenes();
-        GamePlayScene::Register();
-    }
-    void TearDown() override {
-        engine::Settings::ResetForTest();
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        D::ResetForTest();
-    }
-
-    // Real sockets: whole frames with a short breather between them.
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h.StepFrame();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-
-    testing_support::GameServerDouble server; // outlives the engine's HTTP client
-    testing_support::ScopedNetworkReachability reachability;
-    testing_support::EngineHarness h;
-};
+class LobbyRunTest : public testing_support::SceneRunTest {};
 
 TEST_F(LobbyRunTest, AReturningPlayerReachesTheLobbyFromTheTitle) {
-    const std::string id = server.CreateAccount();
-    server.EditAccount(id, [](testing_support::GameServerDouble::Account& a) {
-        a.game_level = 5;
-        a.coin = 321;
-    });
-    // The double's game-init record with a start-up order: the level popup, then the quests.
-    server.Handle("game_init_v2",
-                  [](const testing_support::GameServerDouble::Command&,
-                     testing_support::GameServerDouble::Account* account) -> engine::Json {
-                      engine::Json user = engine::Json::object();
-                      user["hv_uid"] = account ? account->hv_uid : std::string("none");
-                      user["game_level"] = account ? account->game_level : 1;
-                      user["coin"] = account ? account->coin : 0;
-                      engine::Json result = engine::Json::object();
-                      result["userInfo"] = std::move(user);
-                      result["optionList"] = engine::Json::array(
-                          {{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1_36"}}});
-                      return result;
-                  });
-    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
-    engine::Prefs::SetString("hv_uid", id);
-
-    engine::SceneManager::LoadScene(GameStart::kSceneName);
-    std::string error;
-    auto steps = InputScript::Load(std::string(DORVANE_SCRIPT_DIR) + "/title-guest-again.script", &error);
-    ASSERT_TRUE(steps) << error;
-    InputScript::Run(*steps);
-    ASSERT_TRUE(PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }))
-        << engine::SceneManager::GetActiveSceneName();
-    EXPECT_FALSE(InputScript::failed);
+    // A start-up order in the game data: the level popup, then the quests.
+    server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
+                                                           {"option_id", "popup_order_num"},
+                                                           {"option_value", "1_36"}}}));
+    ASSERT_TRUE(EnterLobbyAs(5, [](testing_support::GameServerDouble::Account& a) { a.coin = 321; }));
     h.StepFrames(3);
 
     Lobby* lobby = Lobby::Existing();

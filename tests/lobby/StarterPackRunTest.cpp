@@ -4,99 +4,32 @@
 // and the offer is gone for good.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "analytics/consent/GoogleFamilyPolicyManager.h"
-#include "analytics/events/PerformanceChecker.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
-#include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/LifeManager.h"
 #include "economy/StarterPackPopup.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Scene.h"
-#include "engine/Settings.h"
-#include "engine/UIControls.h"
-#include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
-#include "session/GamePlayScene.h"
-#include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
+#include "support/SceneRun.h"
 #include "support/ScriptedInAppStore.h"
-#include "support/ScriptedNetworkReachability.h"
-#include "title/GameStart.h"
-#include "title/InputScript.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 using testing_support::GameServerDouble;
 
-class StarterPackRunTest : public ::testing::Test {
+class StarterPackRunTest : public testing_support::SceneRunTest {
 protected:
-    void SetUp() override {
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        D::ResetForTest();
-        PerformanceChecker::ResetForTest();
-        engine::Settings::ResetForTest();
-        InputScript::failed = false;
-        ASSERT_TRUE(server.Start());
-        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-        GameStart::RegisterScenes();
-        GamePlayScene::Register();
-    }
-    void TearDown() override {
-        engine::Settings::ResetForTest();
-        ResetSingletonsForTest();
-        G::ResetForTest();
-        D::ResetForTest();
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h.StepFrame();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-    bool Shown(int id) {
-        const bool up = PumpUntil([id] { return D::GetNowPopupState() == id; });
-        h.RunSeconds(1.0);
-        return up && D::GetNowPopupState() == id;
-    }
-    bool Press(const std::string& name) {
-        for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
-            if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy())
-                return h.PressButton(button->gameObject()->Path());
-        ADD_FAILURE() << "no active button " << name;
-        return false;
-    }
-
-    GameServerDouble server; // outlives the engine's HTTP client
-    testing_support::ScopedNetworkReachability reachability;
     testing_support::ScopedInAppStore store;
-    testing_support::EngineHarness h;
 };
 
 TEST_F(StarterPackRunTest, TheLobbyOffersItAtStartAndABuyIsCreditedWithItsLivesAfterTheServerConfirms) {
-    const std::string id = server.CreateAccount();
-    server.EditAccount(id, [](GameServerDouble::Account& a) {
-        a.game_level = 12;
-        a.coin = 100;
-    });
     // The starter pack (unlocked at level 10, an hour of lives) is among the start-up popups.
     ASSERT_FALSE(server.PackageRecord(1).is_null());
     const int packageCoins = server.PackageRecord(1).value("coin", 0);
@@ -105,15 +38,8 @@ TEST_F(StarterPackRunTest, TheLobbyOffersItAtStartAndABuyIsCreditedWithItsLivesA
     server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
                                                            {"option_id", "popup_order_num"},
                                                            {"option_value", std::to_string(D::POPUP_STARTERPACK)}}}));
-    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
-    engine::Prefs::SetString("hv_uid", id);
-
-    engine::SceneManager::LoadScene(GameStart::kSceneName);
-    std::string error;
-    auto steps = InputScript::Load(std::string(DORVANE_SCRIPT_DIR) + "/title-guest-again.script", &error);
-    ASSERT_TRUE(steps) << error;
-    InputScript::Run(*steps);
-    ASSERT_TRUE(PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
+    ASSERT_TRUE(EnterLobbyAs(12, [](GameServerDouble::Account& a) { a.coin = 100; }));
+    const std::string& id = accountId;
 
     ASSERT_TRUE(Shown(D::POPUP_STARTERPACK));
     EXPECT_EQ(NetworkManager::Instance()->popupLocation, 0) << "the daily offer";

@@ -50,6 +50,18 @@ public:
         // What "quest_process" answers beside "result": the board's keys as scripted (a key
         // left out stays out of the reply). Unset: an empty board.
         std::optional<engine::Json> questBoard;
+        // The quest commands play on that board (made as the empty board when unset): a claim
+        // pays a complete quest's q_reward_1_num (twice with "ad_watch" 1) in medals (kind 1)
+        // or coins (kind 9), removes it and counts it toward the extra box; a cancel needs
+        // q_cancelable 1 and a cancel left; a new quest for a video needs an ad left and adds
+        // questForVideo (null: a coin quest "qad<n>"); the extra box needs extraGoalProcess
+        // above 2, resets it and grants one of its reward item. A refused command answers
+        // "success": false and changes nothing.
+        int league_honor_point = 0;     // the medals; "user_info" and "game_init_v2" answer them
+        engine::Json questForVideo;
+        // What "quest_extra_claim" answers as "result"; null: box 1 holding item 2 (one of it),
+        // with "q_box_reward_4_num" 1.
+        engine::Json questBoxResult;
         // The mascot's daily mission as "get_mirel_happiness" answers it (the "happinessInfo"
         // member); a started mission's gift levels and each rewarded claim are kept here.
         // Null: code 200, the lists below, a day's window, three gifts (item 2 x1, item 3 x2,
@@ -188,6 +200,7 @@ private:
     Reply Serve(const Received& request);
     engine::Json Answer(const Command& command);
     void InstallProtocol();
+    void InstallQuestCommands();
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
     engine::Json FindPackageLocked(int pid) const;

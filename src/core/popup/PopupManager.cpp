@@ -37,6 +37,7 @@
 #include "lobby/MiniMap.h"
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
+#include "progression/QeustMoreRewardPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
@@ -326,6 +327,8 @@ void PopupManager::RegisterPopupTemplates() {
         // 92 and 93 are opened by the daily mission only: templates, no dispatcher rows.
         TemplateOf<DailyMissionInfoPopup>(),
         TemplateOf<DailyMissionPopup>(),
+        // 64 is a state only: the quest board opens the offer itself, the back key does nothing.
+        TemplateOf<QeustMoreRewardPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),

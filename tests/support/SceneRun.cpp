@@ -1,0 +1,123 @@
+#include "support/SceneRun.h"
+
+#include <chrono>
+#include <thread>
+
+#include "analytics/consent/GoogleFamilyPolicyManager.h"
+#include "analytics/events/PerformanceChecker.h"
+#include "core/GameGlobalData.h"
+#include "core/Singleton.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/UIControls.h"
+#include "lobby/Lobby.h"
+#include "server/NetworkManager.h"
+#include "session/GamePlayScene.h"
+#include "session/IngameStateManager.h"
+#include "social/FacebookManager.h"
+#include "support/PlaySceneSetup.h"
+#include "title/GameStart.h"
+#include "title/InputScript.h"
+
+namespace testing_support {
+
+void SceneRunTest::ResetRun() {
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
+    POPUP_DEFINE::ResetForTest();
+    PerformanceChecker::ResetForTest();
+    FacebookManager::ResetStaticsForTest();
+    engine::Settings::ResetForTest();
+    GamePlayScene::ClearLevelRecord();
+    InputScript::failed = false;
+}
+
+void SceneRunTest::SetUp() {
+    ResetRun();
+    ASSERT_TRUE(server.Start());
+    engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+    engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+    GameStart::RegisterScenes();
+    GamePlayScene::Register();
+    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
+}
+
+void SceneRunTest::TearDown() { ResetRun(); }
+
+bool SceneRunTest::PumpUntil(const std::function<bool()>& done, double seconds) {
+    const int frames = static_cast<int>(seconds * 60.0);
+    for (int i = 0; i < frames; ++i) {
+        if (done()) return true;
+        if (easyLevels_) PlaceEasyLevel();
+        h.StepFrame();
+        if (onFrame) onFrame();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return done();
+}
+
+bool SceneRunTest::Shown(int popupId) {
+    const bool up = PumpUntil([popupId] { return POPUP_DEFINE::GetNowPopupState() == popupId; });
+    PumpUntil([] { return false; }, 1.0); // the open animation
+    return up && POPUP_DEFINE::GetNowPopupState() == popupId;
+}
+
+bool SceneRunTest::Press(const std::string& name) {
+    for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
+        if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy())
+            return h.PressButton(button->gameObject()->Path());
+    ADD_FAILURE() << "no active button " << name;
+    return false;
+}
+
+int SceneRunTest::Sent(const std::string& command) const {
+    int n = 0;
+    for (const std::string& name : server.CommandNames()) n += name == command;
+    return n;
+}
+
+bool SceneRunTest::Playing() {
+    if (engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName) return false;
+    const auto sessions = engine::FindObjectsOfType<IngameStateManager>();
+    return !sessions.empty() && sessions.front()->GetGameState() == IngameStateManager::GAME_STATE::PLAY;
+}
+
+bool SceneRunTest::InLobby() {
+    const Lobby* lobby = Lobby::Existing();
+    return engine::SceneManager::GetActiveSceneName() == "Lobby" && lobby && lobby->LobbyStartComplete;
+}
+
+bool SceneRunTest::EnterLobbyAs(int level, const std::function<void(GameServerDouble::Account&)>& edit) {
+    accountId = server.CreateAccount();
+    server.EditAccount(accountId, [&](GameServerDouble::Account& account) {
+        account.game_level = level;
+        if (edit) edit(account);
+    });
+    engine::Prefs::SetString("hv_uid", accountId);
+    engine::Prefs::SetInt("firstSessionLogin", 1); // the login offer was made on an earlier run
+    engine::SceneManager::LoadScene(GameStart::kSceneName);
+    InputScript::Run({{6.0, InputScript::Step::Kind::Press, "GuestButton"}});
+    const bool entered = PumpUntil([] { return InLobby(); }, 120.0);
+    EXPECT_FALSE(InputScript::failed);
+    return entered;
+}
+
+void SceneRunTest::PlayEasyLevels(const std::string& goals, int moves) {
+    easyLevels_ = true;
+    easyGoals_ = goals;
+    easyMoves_ = moves;
+    placedFor_ = 0;
+}
+
+void SceneRunTest::PlaceEasyLevel() {
+    if (engine::SceneManager::GetActiveSceneName() != "Lobby") return;
+    const UserInfo_Jons* user = NetworkManager::Instance()->userInfo();
+    if (!user || user->game_level == placedFor_) return;
+    placedFor_ = user->game_level;
+    GamePlayScene::UseLevelRecord(RandomThreeColourLevel(easyGoals_, easyMoves_, placedFor_));
+}
+
+} // namespace testing_support
