@@ -50,7 +50,7 @@ void SlideManager::ShowSlide_GameStart(std::function<void()> onCompleted) {
 engine::Routine SlideManager::StartSequence() {
     engine::Debug::Log("[목표 슬라이드 연출] - 시작");
     co_await engine::WaitForSeconds(kBeforeSlide);
-    const engine::Transform* pivot = ShowSliderPopup();
+    engine::Transform* pivot = ShowSliderPopup();
     co_await engine::WaitForSeconds(kSlideOpening);
 
     double shown = kSlideShown;

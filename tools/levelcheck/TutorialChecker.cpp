@@ -111,7 +111,7 @@ public:
         while (!open.empty()) {
             const Cell at = open.back();
             open.pop_back();
-            for (const Cell next : {Cell{at.first + 1, at.second}, Cell{at.first - 1, at.second},
+            for (const Cell& next : {Cell{at.first + 1, at.second}, Cell{at.first - 1, at.second},
                                     Cell{at.first, at.second + 1}, Cell{at.first, at.second - 1}})
                 if (left.erase(next) > 0) open.push_back(next);
         }
