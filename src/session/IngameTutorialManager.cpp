@@ -208,6 +208,7 @@ void IngameTutorialManager::ShowNextTutorial(std::function<void()> completed) {
     }
 
     // The end of the sequence.
+    if (current_index > 1) engine::Debug::Log(engine::Format("[Tutorial] level {0}: the tutorial is over", G::NowPlayLevel));
     if (stepRoutine_.IsRunning()) StopCoroutine(stepRoutine_);
     isItemUseStep = false;
     // The free item is the sequence's gift, not the level's.
@@ -253,6 +254,7 @@ engine::Routine IngameTutorialManager::StepRoutine() {
 }
 
 void IngameTutorialManager::ShowStep(const TutorialInfo_Json& step) {
+    engine::Debug::Log(engine::Format("[Tutorial] level {0} step {1} shown", step.gid, step.order));
     SetActive(Switch, true);
     SetActive(blocker, step.location == kBoardStep);
     SetActive(blockerHud, step.location == kBoardStep);

@@ -25,6 +25,7 @@ namespace {
 
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
+using testing_support::GameServerDouble;
 
 AdRewardTable_Json RewardRow() {
     AdRewardTable_Json row;

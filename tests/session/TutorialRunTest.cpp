@@ -89,13 +89,19 @@ TEST_P(TutorialRunTest, EachStepPassesByTappingItsCellsAndTheLevelGoesOnToPlay) 
     }
     ASSERT_TRUE(Pump([] { return IngameStateManager::Instance()->GetGameState() == GAME_STATE::PLAY; }, 20.0));
     EXPECT_FALSE(Tutorial()->IsTutorialState());
+    h.RunSeconds(1.0); // the cluster flies into its special
     if (c.taught != SPECIAL_BLOCK_TYPE::NONE) {
-        const BlockBase* block = IngameMapManager::Instance()->GetBlock(special.first, special.second);
-        ASSERT_NE(block, nullptr);
-        const SPECIAL_BLOCK_TYPE made = block->GetSpecial();
-        // A rocket made during the tutorial may point either way.
-        EXPECT_TRUE(made == c.taught || (c.taught == SPECIAL_BLOCK_TYPE::ROCKET_HOR && made == SPECIAL_BLOCK_TYPE::ROCKET_VER))
-            << "the special lands on the step's cell: " << static_cast<int>(made);
+        // Made on the step's cell, in its column after the cluster under it fell away.
+        const IngameMapManager* map = IngameMapManager::Instance();
+        int found = 0;
+        for (int y = 0; y <= special.second; ++y) {
+            const BlockBase* block = map->GetBlock(special.first, y);
+            if (!block) continue;
+            const SPECIAL_BLOCK_TYPE made = block->GetSpecial();
+            // A rocket made during the tutorial may point either way.
+            found += made == c.taught || (c.taught == SPECIAL_BLOCK_TYPE::ROCKET_HOR && made == SPECIAL_BLOCK_TYPE::ROCKET_VER);
+        }
+        EXPECT_EQ(found, 1) << "the level's special, made on the step's cell";
     }
 }
 

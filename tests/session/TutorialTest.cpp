@@ -198,7 +198,9 @@ TEST_P(TutorialPointerTest, TheFingerOrTheArrowHangsOnItsCellAndAnythingElseShow
     PastDelay();
     EXPECT_EQ(tutorial->finger->activeSelf(), c.finger_shown);
     EXPECT_EQ(tutorial->arrow->activeSelf(), c.arrow_shown);
-    if (c.finger_shown) EXPECT_EQ(tutorial->finger->transform().parent(), &map->GetTile(c.x, c.y)->transform());
+    if (c.finger_shown) {
+        EXPECT_EQ(tutorial->finger->transform().parent(), &map->GetTile(c.x, c.y)->transform());
+    }
     if (c.arrow_shown) {
         EXPECT_EQ(tutorial->arrow->transform().parent(), &map->GetTile(c.x, c.y)->transform());
         EXPECT_EQ(tutorial->arrow->transform().localPosition, (engine::Vector3{-0.27f, -1.25f, 0.f}));
@@ -265,7 +267,7 @@ TEST_F(TutorialTest, TheHighlightedItemIsFreeForTheSequenceAndItsTapCostsAMove) 
     Tap(4, 0);
     EXPECT_EQ(tutorial->current_index, 1);
 
-    ASSERT_TRUE(h.PressButton("itemPunchGun"));
+    ASSERT_TRUE(h.PressButton(tutorial->itemPunchGun->Path()));
     EXPECT_EQ(tutorial->current_index, 2);
     EXPECT_FALSE(tutorial->itemPunchGun->activeSelf());
     EXPECT_TRUE(tutorial->IsItemTutorial());
@@ -293,6 +295,7 @@ TEST_F(TutorialTest, TheFunnelTextsNameTheStepShownOnTheFirstRunOnly) {
     EXPECT_EQ(IngameTutorialManager::FunnelText(7, 1), "");
 
     Rows() = {Step(1, 1, 0), Step(1, 2, 0)};
+    FacebookManager::Instance()->isFirstAppEvent = false;
     Start();
     EXPECT_TRUE(InitialLaunchFunnelManager::listSentAppEventHash.empty()) << "not the first run";
     tutorial->ShowNextTutorial();
