@@ -155,6 +155,8 @@ protected:
         GamePlayScene::UseLevelRecord(testing_support::RandomThreeColourLevel("b1_2/", 20, kLevel));
         G::NowPlayLevel = kLevel;
         engine::SceneManager::LoadScene(GamePlayScene::kSceneName);
+        h.StepFrame(); // the load, at the end of this frame
+        h.StepFrame();
         return PumpUntil([] { return Panel() != nullptr || Playing(); }, 10.0) && Panel() != nullptr;
     }
     static InGameStartBoosterAD* Panel() {
@@ -220,10 +222,11 @@ TEST_F(StartBoosterOfferRunTest, AWatchedVideoEarnsTheBoosterAndUsesOneOfTodaysO
 }
 
 TEST_F(StartBoosterOfferRunTest, AFailedCommandGivesNoBoosterAndTakesNoCoins) {
-    server.Handle("game_booster_view_ad",
-                  [](const GameServerDouble::Command&, GameServerDouble::Account*) { return GameServerDouble::Fail("no"); });
     Enter(10);
     ASSERT_TRUE(StartLevel());
+    testing_support::Reply broken;
+    broken.status = 500;
+    server.QueueRaw(broken, 3); // every attempt of the command
     ASSERT_TRUE(Press("CoinButton"));
     ASSERT_TRUE(PumpUntil([] { return Playing(); }, 30.0));
     EXPECT_GE(Sent("game_booster_view_ad"), 1);
