@@ -202,13 +202,15 @@ void InGameStartBoosterAD::OnClickCoin() {
 
 void InGameStartBoosterAD::OnClickWactchAD() {
     if (isNetworking || terminated_) return;
+    AdManager* ads = AdManager::Instance();
+    // A tap while the video still loads would stop the slide's wait for a video that may
+    // never come; the button answers once it is ready.
+    if (!NetworkManager::IsOffLine() && (!ads || !ads->IsRewardedAdsAvailable())) return;
     StopTheSlideWait();
     if (NetworkManager::IsOffLine()) {
         ConnectionLost();
         return;
     }
-    AdManager* ads = AdManager::Instance();
-    if (!ads) return;
     result_.Dispose();
     result_ = ads->Subscribe<bool>(&AdManager::OnAdResult, this, [this](bool earned) { OnAdResult(earned); });
     ads->ShowAd();

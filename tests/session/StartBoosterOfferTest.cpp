@@ -234,6 +234,20 @@ TEST_F(StartBoosterOfferRunTest, AFailedCommandGivesNoBoosterAndTakesNoCoins) {
     EXPECT_EQ(StartItems(), 0);
 }
 
+TEST_F(StartBoosterOfferRunTest, WithoutNetworkTheConnectionPopupClosesTheSlideWithoutABooster) {
+    Enter(10);
+    ASSERT_TRUE(StartLevel());
+    reachability->SetOnline(false);
+    ASSERT_TRUE(Press("CoinButton"));
+    ASSERT_TRUE(Shown(D::POPUP_CONNECTION));
+    EXPECT_EQ(Panel(), nullptr) << "the offer's panel is hidden";
+    ASSERT_TRUE(Press("OKButton"));
+    ASSERT_TRUE(PumpUntil([] { return Playing(); }, 10.0));
+    EXPECT_EQ(Sent("game_booster_view_ad"), 0);
+    EXPECT_EQ(StartItems(), 0);
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, 10);
+}
+
 TEST_F(StartBoosterOfferRunTest, APlayCountOfTwoLeavesTwoStartsBetweenOffers) {
     Enter(10, 5, 2);
     offer().nowPlayCount = 2;
