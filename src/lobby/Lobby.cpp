@@ -39,6 +39,7 @@
 #include "events/MetaContentsManager.h"
 #include "events/NoticeInfo.h"
 #include "events/OneClearBoosterInfo.h"
+#include "events/UIOneTryBtn.h"
 #include "events/OptimoveTargeting.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/MiniMap.h"
@@ -309,7 +310,7 @@ void Lobby::ApplyTabletLayout() {
     place(topBar, {-100.f, -10.f});
     place(miniMapButton, {492.f, -492.8f});
     place(miniMapFrame, {469.f, -525.2f});
-    place(UIOneTryBtn, {560.f, 385.f});
+    if (::UIOneTryBtn* oneTry = uiOneTryBtn.get()) oneTry->transform().rectData().anchoredPosition = {560.f, 385.f};
     place(fanPageButton, {463.f, -375.1f});
     place(crossPromotionButton, {-18.f, -111.f});
 }
@@ -723,7 +724,14 @@ void Lobby::InitOneClear() {
     // Called again by each streak refresh in the lobby: the earlier wiring goes first.
     for (engine::Subscription& subscription : oneClearSubscriptions_) subscription.Dispose();
     oneClearSubscriptions_.clear();
-    SetActive(UIOneTryBtn, false);
+    G::oneClearInfo.OnEventFinish.Remove(this, &Lobby::OnOneClearEventFinished);
+    ::UIOneTryBtn* button = uiOneTryBtn.get();
+    if (!button) return;
+    button->gameObject()->SetActive(false);
+    if (engine::Button* press = button->BtnOneClear()) {
+        if (oneClearClick_ != 0) press->onClick.RemoveListener(oneClearClick_);
+        oneClearClick_ = press->onClick.AddListener([] { D::Add(D::POPUP_ONE_CLEAR); });
+    }
     SetOncClearButtonLock(OneClearLocked());
     engine::Ref<Lobby> self(this);
     oneClearSubscriptions_.push_back(
@@ -732,41 +740,45 @@ void Lobby::InitOneClear() {
             .First()
             .Subscribe([self](const bool&) {
                 Lobby* lobby = self.get();
-                if (!lobby) return;
+                ::UIOneTryBtn* view = lobby ? lobby->uiOneTryBtn.get() : nullptr;
+                if (!view) return;
                 const bool on = OneClearEventOn();
-                SetActive(lobby->UIOneTryBtn, on);
+                view->gameObject()->SetActive(on);
                 if (!on) return;
+                G::oneClearInfo.OnEventFinish.Add(lobby, &Lobby::OnOneClearEventFinished);
+                lobby->OnDestroyActions.push_back([self] {
+                    if (Lobby* live = self.get()) G::oneClearInfo.OnEventFinish.Remove(live, &Lobby::OnOneClearEventFinished);
+                });
+                const engine::Ref<::UIOneTryBtn> viewRef(view);
                 lobby->oneClearSubscriptions_.push_back(G::oneClearInfo.remainTime.AsObservable()
-                                                            .Subscribe([self](const int& seconds) {
-                                                                if (Lobby* live = self.get())
-                                                                    SetText(live->oneClearTimeText,
-                                                                            GameUtils::SecToDHMS(seconds));
+                                                            .Subscribe([viewRef](const int& seconds) {
+                                                                if (::UIOneTryBtn* live = viewRef.get())
+                                                                    live->SetRemainTime(seconds);
                                                             })
                                                             .AddTo(lobby));
-                lobby->oneClearSubscriptions_.push_back(
-                    G::oneClearInfo.startLevel.AsObservable()
-                        .Subscribe([self](const int& level) {
-                            LocaleManager* locale = LocaleManager::Instance();
-                            if (Lobby* live = self.get(); live && locale)
-                                SetText(live->oneClearUnlockText,
-                                        engine::Format(locale->GetStr("Popup_Title_Level_Info"), level));
-                        })
-                        .AddTo(lobby));
-                // OneClearBoosterInfo's event-finished notice reaches OnOneClearEventFinished with "Progression I".
+                lobby->oneClearSubscriptions_.push_back(G::oneClearInfo.startLevel.AsObservable()
+                                                            .Subscribe([viewRef](const int& level) {
+                                                                if (::UIOneTryBtn* live = viewRef.get())
+                                                                    live->SetUnlockLevelText(level);
+                                                            })
+                                                            .AddTo(lobby));
             })
             .AddTo(this));
 }
 
 void Lobby::SetOncClearButtonLock(bool bLocked) {
-    if (engine::GameObject* button = UIOneTryBtn.get())
-        if (auto* control = button->GetComponent<engine::Button>()) control->interactable = !bLocked;
-    SetActive(oneClearLockIcon, bLocked);
-    SetTextActive(oneClearUnlockText, bLocked);
-    SetTextActive(oneClearTimeText, !bLocked);
-    if (engine::Image* hats = oneClearHats.get()) hats->color = engine::Color(1.f, 1.f, 1.f, bLocked ? 0.5f : 1.f);
+    ::UIOneTryBtn* button = uiOneTryBtn.get();
+    if (!button) return;
+    if (engine::Button* press = button->BtnOneClear()) press->interactable = !bLocked;
+    button->SetActiveLockIcon(bLocked);
+    button->SetActiveUnlockText(bLocked);
+    button->SetActiveRemainText(!bLocked);
+    button->SetHatColor(1.f, 1.f, 1.f, bLocked ? 0.5f : 1.f);
 }
 
-void Lobby::OnOneClearEventFinished() { SetActive(UIOneTryBtn, false); }
+void Lobby::OnOneClearEventFinished() {
+    if (::UIOneTryBtn* button = uiOneTryBtn.get()) button->gameObject()->SetActive(false);
+}
 
 void Lobby::CheckOneClearOneDay() {
     LocalDataManager* local = Local();

@@ -23,6 +23,7 @@
 
 class MiniMap;
 class UIEventSaleBtn;
+class UIOneTryBtn;
 
 class Lobby : public Singleton<Lobby> {
 public:
@@ -98,11 +99,7 @@ public:
     engine::Ref<engine::GameObject> gachaFreeAni;
     engine::Ref<engine::GameObject> gachaNormalAni;
     engine::Ref<engine::GameObject> gachaTutorialOverlay;
-    engine::Ref<engine::GameObject> UIOneTryBtn;
-    engine::Ref<engine::GameObject> oneClearLockIcon;
-    engine::Ref<engine::Text> oneClearUnlockText;
-    engine::Ref<engine::Text> oneClearTimeText;
-    engine::Ref<engine::Image> oneClearHats;
+    engine::Ref<UIOneTryBtn> uiOneTryBtn; // the one-clear streak's button
     engine::Ref<engine::GameObject> UINoticeBtn;
     engine::Ref<UIEventSaleBtn> uiSaleBtn; // the event-sale button's view
     engine::Ref<engine::GameObject> fanPageButton;
@@ -324,6 +321,7 @@ private:
     engine::Tween medalAlphaTween_;
     engine::Tween otherAlphaTween_;
     std::vector<engine::Subscription> oneClearSubscriptions_;
+    int oneClearClick_ = 0; // the button's press binding
     std::vector<engine::Subscription> challengeSubscriptions_;
     engine::RoutineHandle leagueCloseWait_;
     engine::Tween& TweenOf(engine::Image* image);

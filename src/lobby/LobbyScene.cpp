@@ -15,9 +15,11 @@
 #include "engine/Scene.h"
 #include "core/ui/DynamicScrollRect.h"
 #include "core/ui/ImageManager.h"
+#include "economy/Goods.h"
 #include "engine/Templates.h"
 #include "engine/UIControls.h"
 #include "events/UIEventSaleBtn.h"
+#include "events/UIOneTryBtn.h"
 #include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
 #include "lobby/Stage.h"
@@ -161,6 +163,14 @@ StageManager* LobbyScene::BuildStageMap(engine::GameObject& mapArea) {
     if (!engine::Templates::Has(Stage::kTemplateName)) StageManager::RegisterTemplates();
     if (ImageManager* images = ImageManager::Instance(); images && images->LobbYBackGroundImage.empty())
         for (int i = 0; i < 8; ++i) images->LobbYBackGroundImage.push_back("lobby_stage_bg_" + std::to_string(i));
+    // The earned-item pictures (by Goods::Type) and the start boosters' icons (UFO, turtle, three moves).
+    if (ImageManager* images = ImageManager::Instance(); images && images->earnItemImage.empty())
+        for (int i = 0; i <= static_cast<int>(Goods::Type::SCISSORS); ++i)
+            images->earnItemImage.push_back(Goods::EarnItemSpriteName(static_cast<Goods::Type>(i)));
+    if (ImageManager* images = ImageManager::Instance(); images && images->BoosterItemImage.empty())
+        images->BoosterItemImage = {Goods::EarnItemSpriteName(Goods::Type::UFO),
+                                    Goods::EarnItemSpriteName(Goods::Type::TURTLE),
+                                    Goods::EarnItemSpriteName(Goods::Type::MOVE_3)};
 
     engine::GameObject* scroll = engine::GameObject::CreateUI("StageScroll", &mapArea);
     PopupLayout::Stretch(*scroll);
@@ -266,7 +276,25 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     for (int i = 0; i < 4; ++i)
         lobby->leagueGradeIcons.push_back(Hidden(
             PopupLayout::Place(*lobby->leagueButton, "Grade" + std::to_string(i + 1), {0.f, 0.f}, {60.f, 60.f})));
-    lobby->UIOneTryBtn = FeatureButton(*side, "UIOneTryBtn", "One clear", {140.f, 0.f}, false);
+    {
+        // The one-clear button: its hats, the time left, the lock with its unlock level.
+        engine::GameObject* oneTry = FeatureButton(*side, "UIOneTryBtn", "One clear", {140.f, 0.f}, false);
+        auto* view = oneTry->AddComponent<UIOneTryBtn>();
+        if (auto* graphic = oneTry->GetComponent<engine::Image>()) graphic->raycastTarget = true;
+        view->btnOneClear = oneTry->AddComponent<engine::Button>();
+        for (int step = 1; step <= 3; ++step) {
+            engine::GameObject* hat = PopupLayout::Place(*oneTry, "Hat" + std::to_string(step),
+                                                         {-30.f + 30.f * static_cast<float>(step - 1), 20.f},
+                                                         {40.f, 36.f});
+            view->imgHats.push_back(AddImage(*hat, "oneclear_hat_" + std::to_string(step)));
+        }
+        engine::GameObject* lock = Hidden(PopupLayout::Place(*oneTry, "LockIcon", {40.f, 40.f}, {40.f, 40.f}));
+        AddImage(*lock, "lobby_lock_badge");
+        view->goLockIcon = lock;
+        view->txtUnlockLevel = PopupLayout::AddText(*oneTry, "txtUnlockLevel", "", {0.f, -20.f}, {160.f, 28.f}, 20);
+        view->txtRemain = PopupLayout::AddText(*oneTry, "txtRemain", "", {0.f, 70.f}, {160.f, 28.f}, 20);
+        lobby->uiOneTryBtn = view;
+    }
     lobby->UINoticeBtn = FeatureButton(*side, "UINoticeBtn", "Notice", {280.f, 0.f}, false);
     {
         engine::GameObject* saleObject = FeatureButton(*side, "UIEventSaleBtn", "Sale", {0.f, 0.f}, false);

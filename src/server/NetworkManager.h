@@ -102,12 +102,35 @@ public:
     bool showLeagueIcon = false;
     bool fbLogoutFlag = false;
     int myMaxLeagueType = 0;
-    // The league commands ("league_check" in its login and refresh forms, "league_check_reward",
-    // "league_rank"); the lobby and the map walk decide when they go.
-    void CheckLeagueJoinableLogin();
-    void LeagueAvailableCheck();
-    void CheckLeagueReward();
-    void RequestLeagueRank();
+    // ---- league commands (NetworkManagerLeague.cpp) ----
+    // Four commands, each sent alone: "league_check" (three forms), "league_join",
+    // "league_rank" (two forms) and "league_check_reward". The lobby, the map walk and the
+    // league popups decide when they go; the readers keep the league state above, the
+    // player's league_type and leagueRank, and steer the lobby's league button and popups.
+    // All but RequestLeagueRank send nothing without an account on the user record.
+    void CheckLeagueJoinable();        // the inform popup's check: joins when the server offers it
+    void RequestLeagueJoin();
+    void CheckLeagueJoinableLogin();   // the first check of the local day: may queue the ranking
+    void LeagueAvailableCheck();       // later checks: refreshes the state and the rows
+    void CheckLeagueReward();          // "league_check_reward": the end of a league
+    void RequestLeagueRank();          // rows for the ranking popup on screen
+    void RequestLeagueRankDataOnly();  // rows only, for the lobby's rank badge
+    // The three forms of the check reader.
+    enum class LeagueCheckVariant { Join, Start, Refresh };
+    // The readers of the replies (reply text as received). Each stops after reporting a reply
+    // that is not a list of results.
+    void ReadLeagueCheck(std::string_view body, LeagueCheckVariant variant, const std::string& cmd, int retryCount);
+    void ReadLeagueJoin(std::string_view body, const std::string& cmd, int retryCount);
+    void ReadLeagueReward(std::string_view body, const std::string& cmd, int retryCount);
+    void LoadLeagueRankDataToShow(std::string_view body, const std::string& cmd, int retryCount);
+    void LeagueRankDataSave(std::string_view body, const std::string& cmd, int retryCount);
+    // Holds the ranking rows back while a login, starter-pack or quest popup covers the
+    // lobby: clears isLeagueNetworking once the ranking popup (27) is on screen.
+    engine::Routine KeepWaitFBPopupClosed();
+    // The last league_check sent by CheckLeagueJoinable, or the league_join after it, failed
+    // (retries exhausted or timed out); cleared when either is sent again. The rejoin
+    // wait of the inform popup ends on it.
+    bool leagueJoinRequestFailed = false;
     int popupLocation = 0;
     int prevCoin = 0;
 

@@ -862,6 +862,13 @@ void FacebookManager::SendAppEventQuestClearLevelSuccess(std::string_view qid, i
     SendAppEvent("QUEST_INFO_LEVEL_SUCCESS_M", 0.f, parameters);
 }
 
+void FacebookManager::SendAppEventQuestProcessSlide_B(ComtinuePopup::CLICK_INFO clickInfo) {
+    EventParameters parameters;
+    parameters.Set("QUEST_PROCESS_LEVEL_INFO", std::to_string(GameGlobalData::NowPlayLevel));
+    parameters.Set("CLICK_INFO", std::string(ComtinuePopup::ClickInfoName(clickInfo)));
+    SendAppEvent("QUEST_PROCESS_SLIDE_A_M", 0.f, parameters);
+}
+
 void FacebookManager::SendMedalPointEarned(int earned, std::string_view location) {
     constexpr std::string_view kEvent = "MEDAL_POINT_EARNED_M";
     const UserInfo_Jons* user = UserRecordFor(kEvent);
@@ -1025,6 +1032,16 @@ void FacebookManager::SendAppEventUpdatePopup(std::string_view type, std::string
     parameters.Set("UPDATE_TPYE", std::string(type));
     parameters.Set("CLICK_BUTTON", std::string(clicked));
     SendAppEvent("FB_FORCE_UPDATE_STATE_M", 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventOptionPopup(std::string_view idStr) {
+    const UserInfo_Jons* user = UserRecord();
+    EventParameters parameters;
+    AddWhereText(parameters);
+    parameters.Set("HINT_OPTION", std::string(idStr));
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
+    SendAppEvent("OPTION_POPUP_M", 0.0f, parameters);
 }
 
 void FacebookManager::SendAppEventMiniMap(std::string_view playerStage, std::string_view action,

@@ -442,6 +442,8 @@ Reply GameServerDouble::Serve(const Received& request) {
 
     if (step.raw) return *step.raw;
     if (!readable) return Reply::Status(400, "commands must hold one command or an array of commands");
+    for (const Command& command : commands)
+        if (failingTransport_.count(command.cmd)) return Reply::Status(500, "scripted transport failure");
 
     engine::Json results = engine::Json::array();
     for (const Command& command : commands) results.push_back(Answer(command));
@@ -809,6 +811,8 @@ void GameServerDouble::InstallProtocol() {
             account->mirelRewarded.push_back(account->mirelGids[account->mirelRewarded.size()]);
         return engine::Json{{"success", true}, {"code", 200}};
     };
+    for (const char* name : {"league_check", "league_join", "league_rank", "league_check_reward"})
+        handlers_[name] = [this, name](const Command&, Account*) { return LeagueAnswerLocked(name); };
     handlers_["set_tutorial"] = [this](const Command& command, Account*) -> engine::Json {
         tutorialFlags_.push_back(command.params);
         return engine::Json();
@@ -925,6 +929,65 @@ void GameServerDouble::InstallQuestCommands() {
         if (!account) return Fail("no account");
         return engine::Json::object();
     };
+}
+
+// ---- league commands ----
+
+void GameServerDouble::SetLeagueReply(const std::string& cmd, engine::Json item) {
+    std::lock_guard lock(mutex_);
+    leagueReplies_[cmd] = std::move(item);
+}
+
+void GameServerDouble::QueueLeagueReply(const std::string& cmd, engine::Json item) {
+    std::lock_guard lock(mutex_);
+    leagueQueued_[cmd].push_back(std::move(item));
+}
+
+engine::Json GameServerDouble::LeagueMember(std::string hv_uid, engine::Json fb_uid, engine::Json honor_point,
+                                            std::string fb_name, int rank) {
+    engine::Json row = engine::Json::object();
+    row["hv_uid"] = std::move(hv_uid);
+    row["fb_uid"] = std::move(fb_uid);
+    row["honor_point"] = std::move(honor_point);
+    row["fb_name"] = std::move(fb_name);
+    row["rank"] = rank;
+    return row;
+}
+
+engine::Json GameServerDouble::LeagueRankReply(std::vector<engine::Json> rows, int league_type) {
+    engine::Json item = engine::Json::object();
+    item["result"] = engine::Json::array();
+    for (engine::Json& row : rows) item["result"].push_back(std::move(row));
+    item["league_type"] = league_type;
+    return item;
+}
+
+void GameServerDouble::FailTransport(std::string cmd, bool failing) {
+    std::lock_guard lock(mutex_);
+    if (failing)
+        failingTransport_.insert(std::move(cmd));
+    else
+        failingTransport_.erase(cmd);
+}
+
+engine::Json GameServerDouble::LeagueAnswerLocked(const std::string& cmd) {
+    engine::Json item;
+    if (auto queued = leagueQueued_.find(cmd); queued != leagueQueued_.end() && !queued->second.empty()) {
+        item = std::move(queued->second.front());
+        queued->second.pop_front();
+    } else if (auto standing = leagueReplies_.find(cmd); standing != leagueReplies_.end()) {
+        item = standing->second;
+    } else if (cmd == "league_join") {
+        item = {{"result", 0}};
+    } else {
+        item = {{"message", "no league"}};
+    }
+    // The reply item as the server writes it: "success" first, the league keys beside it.
+    engine::Json reply = engine::Json::object();
+    reply["success"] = true;
+    if (item.is_object())
+        for (auto& [key, value] : item.items()) reply[key] = value;
+    return reply;
 }
 
 } // namespace testing_support

@@ -185,6 +185,24 @@ public:
     // Every "set_tutorial" as it arrived: its "hv_uid", "type" and "flag".
     std::vector<engine::Json> TutorialFlags() const;
 
+    // ---- league commands ----
+    // Item 0 of a league reply carries its keys at the top level, beside "success" and "id"
+    // (league_rank's member rows under "result"). SetLeagueReply sets the standing answer of
+    // "league_check", "league_join", "league_rank" or "league_check_reward"; QueueLeagueReply
+    // adds answers used once each, in order, before the standing one comes back. Until set,
+    // league_check, league_rank and league_check_reward answer "message" "no league" and
+    // league_join "result" 0.
+    void SetLeagueReply(const std::string& cmd, engine::Json item);
+    void QueueLeagueReply(const std::string& cmd, engine::Json item);
+    // A member row of "league_rank"; fb_uid and honor_point as given (a number or a string).
+    static engine::Json LeagueMember(std::string hv_uid, engine::Json fb_uid, engine::Json honor_point,
+                                     std::string fb_name, int rank);
+    // A "league_rank" answer: the rows and the tier.
+    static engine::Json LeagueRankReply(std::vector<engine::Json> rows, int league_type);
+    // While set, every post that carries `cmd` ends in HTTP 500: the sender's attempts all
+    // fail and its failure callback runs.
+    void FailTransport(std::string cmd, bool failing = true);
+
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
@@ -243,6 +261,10 @@ private:
     std::vector<engine::Json> tutorialFlags_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;
+    std::map<std::string, engine::Json> leagueReplies_;                // standing answers by command
+    std::map<std::string, std::deque<engine::Json>> leagueQueued_;     // one-time answers first
+    std::set<std::string> failingTransport_;
+    engine::Json LeagueAnswerLocked(const std::string& cmd);
 };
 
 } // namespace testing_support
