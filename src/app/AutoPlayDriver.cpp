@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "session/IngameStateManager.h"
+#include "session/IngameTutorialManager.h"
 
 namespace autoplay {
 
@@ -59,6 +60,7 @@ void AutoPlayDriver::Update() {
     if (++sinceTap_ == kVerdictFrames && pressX_ >= 0 && state->GetMoveCount() == movesAtPress_)
         refused_.insert(IngameMapManager::CellKey(pressX_, pressY_));
 
+    if (PassTutorialStep()) return;
     if (state->GetGameState() != GAME_STATE::START && state->GetGameState() != GAME_STATE::PLAY) {
         if (afterDecision_ < 0) afterDecision_ = 0;
         if (++afterDecision_ == kFramesAfterDecision && onFinished) onFinished(DecisionText(*state));
@@ -68,6 +70,29 @@ void AutoPlayDriver::Update() {
     if (stillFrames_ < kStableFrames || sinceTap_ < std::max(thinkFrames, kVerdictFrames) || state->GetMoveCount() <= 0) return;
     if (const auto cell = ChooseTap(nudge_, noise, refused_)) Press(cell->first, cell->second);
     else refused_.clear(); // nothing worth a tap: the board reshuffles, or the session decides
+}
+
+bool AutoPlayDriver::PassTutorialStep() {
+    IngameTutorialManager* tutorial = IngameTutorialManager::Instance();
+    if (!tutorial || !tutorial->IsTutorialState()) return false;
+    // A step still waiting for its delay, or a tap of this step still settling.
+    if (tutorial->touchLock || !tutorial->current_order_tutorial || sinceTap_ < thinkFrames) return true;
+    const TutorialInfo_Json& step = *tutorial->current_order_tutorial;
+    if (step.is_action == 0) {
+        Press(4, 4); // any release passes a line of text
+    } else if (!tutorial->touch_positions.empty()) {
+        if (BoardTakesTutorialTap()) Press(tutorial->touch_positions.front().first, tutorial->touch_positions.front().second);
+    } else if (step.item_id != 0) {
+        tutorial->ClickTutorialItem(step.item_id); // the highlighted item's button
+        sinceTap_ = 0;
+    }
+    return true;
+}
+
+bool AutoPlayDriver::BoardTakesTutorialTap() {
+    // The tutorial runs before play: the board is still when nothing falls or pops.
+    const IngameMapManager* map = IngameMapManager::Instance();
+    return map && !map->isAnyDropState() && !map->IsSettingStartItem;
 }
 
 } // namespace autoplay

@@ -28,6 +28,10 @@ protected:
 
 private:
     void Press(int x, int y);
+    // While a tutorial step is up the bot passes it as a new player is shown: a tap anywhere,
+    // the allowed cell, or the highlighted item. False when no tutorial runs.
+    bool PassTutorialStep();
+    static bool BoardTakesTutorialTap();
     std::mt19937 nudge_{1};
     int stillFrames_ = 0;
     int sinceTap_ = 0;

@@ -189,6 +189,38 @@ void IngameMapManager::SetBlocksOrderOriginal() {
         }
 }
 
+void IngameMapManager::SetTutorialCoordination(int x, int y) {
+    BlockBase* bb = GetBlock(x, y);
+    if (!bb) return;
+    bb->SetBlockOrderUp();
+    if (BlockCoverBase* cover = GetBlockCover(x, y)) cover->SetBlockCoverOrderUp();
+}
+
+void IngameMapManager::ResetTutorialCoordination(int x, int y) {
+    BlockBase* bb = GetBlock(x, y);
+    if (!bb) return;
+    bb->SetBlockOrderOriginal();
+    if (BlockCoverBase* cover = GetBlockCover(x, y)) cover->SetBlockCoverOrderOriginal();
+}
+
+namespace {
+
+void AttachToTile(TileBase* tile, engine::GameObject* object, engine::Vector3 at) {
+    if (!tile || !object) return;
+    object->transform().SetParent(&tile->transform(), false);
+    object->transform().localPosition = at;
+}
+
+} // namespace
+
+void IngameMapManager::SetTutorialFinger(int x, int y, engine::GameObject* finger) {
+    AttachToTile(GetTile(x, y), finger, {0.28f, -0.68f, 0.f});
+}
+
+void IngameMapManager::SetTutorialArrow(int x, int y, engine::GameObject* arrow) {
+    AttachToTile(GetTile(x, y), arrow, {-0.27f, -1.25f, 0.f});
+}
+
 // ---- colours ----
 
 BLOCK_COLOR_TYPE IngameMapManager::GetRandomDropRates() {

@@ -117,6 +117,13 @@ public:
     // ---- raising the cells an item can hit above the dimmed board ----
     void SetBlocksOrderUp(ITEM_TYPE item);
     void SetBlocksOrderOriginal();
+    // The tutorial's highlighted cells: the block and its cover above the dimmer, and back;
+    // nothing where the cell has no block.
+    void SetTutorialCoordination(int x, int y);
+    void ResetTutorialCoordination(int x, int y);
+    // The tutorial's finger or arrow becomes a child of the cell's tile; nothing without a tile.
+    void SetTutorialFinger(int x, int y, engine::GameObject* finger);
+    void SetTutorialArrow(int x, int y, engine::GameObject* arrow);
 
     // ---- colours ----
     // A colour 0..5 among the level's droppable ones.

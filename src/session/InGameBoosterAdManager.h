@@ -2,7 +2,9 @@
 // The start-booster offer of the level start: one random start booster for an ad or a few
 // coins. One for the run, held by MetaContentsManager. This holds the offer's rules and
 // the set-up at each game-data load and the booster earned for the next start; the offer
-// panel itself lands with the goal slide.
+// panel is InGameStartBoosterAD, spawned into the goal slide.
+#include <string_view>
+
 #include "economy/AdRewardTable.h"
 
 class InGameBoosterAdManager {
@@ -27,6 +29,23 @@ public:
     void SetReaminAdCount(int count) { remainADCount = count; }
     void InitCoin(int coin) { coinPrice = coin; }
     int RemainAdCount() const { return remainADCount; }
+    void DecreaseRemainAdCount() {
+        if (remainADCount > 0) --remainADCount;
+    }
+    // Level starts whose offer test failed since the last offer: a server play count of N
+    // leaves N starts between two offers.
+    void IncreasePlayCount() { ++nowPlayCount; }
+    void ResetPlayCount() { nowPlayCount = 0; }
+
+    // The offer's rules for the level about to be played, in order: a reward table, the
+    // player's level reached and the level itself (not on treasure and crown levels) at
+    // least LevelLimit, registered 30 days or more, never paid, an ad offer left today, and
+    // the play count.
+    bool IsBoosterAvailable(int level) const;
+    // Draws a reward id by weight (-1 with an empty table) and keeps it for the next start.
+    int GetRandomBooster();
+    // The analytics name of a reward id; empty for an unknown one.
+    static std::string_view BoosterName(int rewardId);
     // The booster earned for the next level start; the level start takes it and clears it.
     int EarnedBoosterID() const { return earnBoosterID; }
     void ClearBooster() { earnBoosterID = -1; }

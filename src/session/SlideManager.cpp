@@ -9,6 +9,8 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
+#include "events/MetaContentsManager.h"
+#include "session/InGameStartBoosterAD.h"
 #include "session/InGameStartPopup.h"
 #include "session/InGameStartPopupVariants.h"
 #include "session/IngameUIManager.h"
@@ -48,15 +50,42 @@ void SlideManager::ShowSlide_GameStart(std::function<void()> onCompleted) {
 engine::Routine SlideManager::StartSequence() {
     engine::Debug::Log("[목표 슬라이드 연출] - 시작");
     co_await engine::WaitForSeconds(kBeforeSlide);
-    const engine::Transform* pivot = ShowSliderPopup();
+    engine::Transform* pivot = ShowSliderPopup();
     co_await engine::WaitForSeconds(kSlideOpening);
 
     double shown = kSlideShown;
-    // The start-booster offer (InGameBoosterAdManager::IsBoosterAvailable(NowPlayLevel), then
-    // "InGameStartBooster" from the popup pool under the pivot, its Initialize and the popup
-    // blocker, and kSlideShownWithOffer) lands with the start-booster offer.
-    static_cast<void>(pivot);
+    if (OpenBoosterOffer(pivot)) shown = kSlideShownWithOffer;
     SlideWaiting = StartCoroutine(Timer(shown, [this] { ClosingSlider(); }));
+}
+
+bool SlideManager::OpenBoosterOffer(engine::Transform* pivot) {
+    MetaContentsManager* meta = MetaContentsManager::Instance();
+    if (!meta) return false;
+    InGameBoosterAdManager& offer = meta->ingameAdBoosterManager;
+    if (!offer.IsBoosterAvailable(GameGlobalData::NowPlayLevel)) {
+        // A level start without the offer counts toward the next one.
+        offer.IncreasePlayCount();
+        return false;
+    }
+    if (!pivot) return false;
+    InGameStartBoosterAD::RegisterTemplate();
+    engine::Pool& pool = engine::PoolManager::Pools(kPopupPool);
+    engine::GameObject* spawned = pool.Spawn(InGameStartBoosterAD::kTemplateName);
+    if (!spawned) {
+        engine::Debug::LogWarning("[SlideManager] the start-booster offer could not be made; the slide goes on without it");
+        return false;
+    }
+    boosterAD = spawned;
+    boosterUI = spawned->GetComponent<InGameStartBoosterAD>();
+    if (!boosterUI) return false;
+    spawned->SetActive(true);
+    boosterUI->Initialize();
+    GameUtils::ShowPopupBlocker(true);
+    spawned->transform().SetParent(pivot, false);
+    spawned->transform().localPosition = {};
+    spawned->transform().localScale = {1.f, 1.f, 1.f};
+    if (auto& rect = spawned->transform().rect) rect->anchoredPosition = {};
+    return true;
 }
 
 engine::Transform* SlideManager::ShowSliderPopup() {
@@ -89,7 +118,8 @@ void SlideManager::ClosingSlider() {
     slideClosed_ = true;
     CloseSliderPopup();
     if (boosterAD) {
-        // InGameStartBoosterAD::Terminate on the offer lands with the start-booster offer
+        if (InGameStartBoosterAD* offer = boosterUI.get()) offer->Terminate();
+        boosterUI = nullptr;
         GameUtils::ShowPopupBlocker(false);
         boosterAD->SetActive(false);
         engine::Pool& pool = engine::PoolManager::Pools(kPopupPool);

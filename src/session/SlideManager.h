@@ -9,6 +9,9 @@
 
 #include "core/Singleton.h"
 #include "engine/Routine.h"
+#include "session/InGameStartBoosterAD.h"
+
+class InGameStartBoosterAD;
 
 namespace engine {
 class Transform;
@@ -31,7 +34,7 @@ public:
     std::function<void()> onGameStartCompleted;
     engine::RoutineHandle SlideWaiting;             // the wait before the slide closes
     engine::Ref<engine::GameObject> boosterAD;      // the spawned start-booster offer, if any
-    // boosterUI, the offer's InGameStartBoosterAD, lands with the start-booster offer
+    engine::Ref<InGameStartBoosterAD> boosterUI;    // its component
     engine::Ref<engine::GameObject> failSpawn;
 
     // Starts the opening; onCompleted runs when it ends.
@@ -53,6 +56,8 @@ public:
 
 private:
     engine::Routine StartSequence();
+    // Spawns the start-booster offer under `pivot` when its rules allow; true when it is up.
+    bool OpenBoosterOffer(engine::Transform* pivot);
     engine::Routine FinaleEffect();
     engine::Routine FailAnimation();
     void EndFailAnimation();

@@ -170,8 +170,10 @@ TEST_F(TouchTest, DuringAnActionStepATapOnTheBoardMovesAndAdvancesTheTutorial) {
     TutorialInfo_Json step;
     step.order = 1;
     step.is_action = 1;
+    step.touch_position = "0_0";
     tutorial->current_tutorials = {step};
     tutorial->ShowNextTutorial();
+    h.StepFrame(); // a step without delay shows on the next frame
     state->gameState = GAME_STATE::START; // the tutorial runs before play starts
 
     Tap(0, 0);

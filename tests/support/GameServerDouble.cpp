@@ -191,6 +191,29 @@ engine::Json GameServerDouble::DefaultCoinSaleInfo() {
             {"content_value", "50"},       {"btn_text", "Buy"}, {"remain_time", 0}};
 }
 
+engine::Json GameServerDouble::ItemTutorialRows() {
+    const auto row = [](int order, int isAction, int itemId, const char* cells, const char* finger) {
+        return engine::Json{{"location", 0},
+                            {"gid", 13},
+                            {"order", order},
+                            {"text_key", "Tutorial_Level13_Step" + std::to_string(order)},
+                            {"text_location", 1},
+                            {"coordination", cells},
+                            {"touch_position", cells},
+                            {"finger_position", finger},
+                            {"booster_position", ""},
+                            {"is_action", isAction},
+                            {"character_index", 1},
+                            {"item_id", itemId},
+                            {"start_delay", 0.5}};
+    };
+    engine::Json rows = engine::Json::array();
+    rows.push_back(row(1, 1, 2, "", ""));
+    rows.push_back(row(2, 1, 0, "4_4", "4_4"));
+    rows.push_back(row(3, 0, 0, "", ""));
+    return rows;
+}
+
 void GameServerDouble::SetGameData(const std::string& key, engine::Json value) {
     std::lock_guard lock(mutex_);
     if (value.is_null())

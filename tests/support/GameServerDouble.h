@@ -127,6 +127,10 @@ public:
     static engine::Json DefaultCoinSaleList();
     static engine::Json DefaultCoinSaleInfo();
     void SetGameData(const std::string& key, engine::Json value);
+    // "tutorialList" rows of an item tutorial: level 13 gives the punch gun free. Step 1 shows
+    // its button (a press on it picks the item), step 2 lets it hit the block at 4_4, step 3 is
+    // a line of text any tap passes. Put in with SetGameData("tutorialList", ...).
+    static engine::Json ItemTutorialRows();
     // The current value of one of those keys (null when removed).
     engine::Json GameData(const std::string& key) const;
     // The first record of "packageList" with this pid / of "coinList" with this cid; null

@@ -358,7 +358,7 @@ TEST_F(TitleTest, AGuestsFirstRunReachesLevelOneOnce) {
     EXPECT_EQ(stepsOf("INITIAL_LAUNCH_FUNNEL_M_3"),
               (std::vector<std::string>{"00. App Launched", "01. Title Screen is Disaplyed",
                                         "02. Game Start Button Clicked", "03. Loading Resources Finished",
-                                        "04-1. Level 1 : Entered"}));
+                                        "04-1. Level 1 : Entered", "04-2. Level 1 : Tutorial_2match 1"}));
 }
 
 TEST_F(TitleTest, TheBackKeyOnTheTitle) {

@@ -2,6 +2,8 @@
 //   levelcheck                                   the built-in asset the build packed
 //   levelcheck --asset path/GameLevelData.bytes  one packed asset
 //   levelcheck levels/stage*.txt                 the level sources, read as levelpack reads them
+//   levelcheck --tutorial [game-data.json]       the tutorial rows of a game data (default: the
+//                                                first-run one) against those levels
 // Exit 0 when the decoder refuses no level, 1 when it refuses one, 2 when the levels cannot be read.
 #include <CLI/CLI.hpp>
 
@@ -12,6 +14,7 @@
 
 #include "engine/Debug.h"
 #include "tools/levelcheck/LevelChecker.h"
+#include "tools/levelcheck/TutorialChecker.h"
 #include "tools/levelpack/LevelSource.h"
 
 namespace {
@@ -39,6 +42,11 @@ int main(int argc, char** argv) {
     app.add_option("--asset", asset, "A packed level asset (default: the built-in one)")
         ->check(CLI::ExistingFile)
         ->excludes(sourcesOption);
+    std::filesystem::path gameData;
+    auto* tutorialOption =
+        app.add_option("--tutorial", gameData,
+                       "Check the tutorial rows of this game data (default: the first-run one) against the levels")
+            ->expected(0, 1);
     CLI11_PARSE(app, argc, argv);
 
     // The decoder's lines come back in the report; its console copies would only repeat them.
@@ -49,6 +57,19 @@ int main(int argc, char** argv) {
     if (!levels) {
         std::cerr << "levelcheck: " << levels.error() << '\n';
         return 2;
+    }
+
+    if (*tutorialOption) {
+        const auto rows = gameData.empty() ? levelcheck::TutorialChecker::ReadFirstRunData()
+                                           : levelcheck::TutorialChecker::ReadGameData(gameData);
+        if (!rows) {
+            std::cerr << "levelcheck: " << rows.error() << '\n';
+            return 2;
+        }
+        const levelcheck::TutorialCheckReport tutorial = levelcheck::TutorialChecker::Check(rows.value(), levels.value());
+        std::cout << tutorial.Text();
+        std::cout << (tutorial.ok() ? "levelcheck: tutorial ok\n" : "levelcheck: tutorial failed\n");
+        return tutorial.ok() ? 0 : 1;
     }
 
     const levelcheck::CheckReport report = levelcheck::LevelChecker::Check(levels.value());
