@@ -70,6 +70,9 @@ public:
     engine::Event<> onTurnSettled;                        // the end check of a settled turn
     engine::Event<> onNoClusterToTap;                     // no cluster to tap: a reshuffle
     engine::Event<> onItemUsed;                           // the selected item was used up
+    // The selected item's tap on cell (x, y), to fire there; true in the tutorial's item step.
+    engine::Event<ITEM_TYPE, int, int, bool> onItemAimed;
+    engine::Event<> onItemRefused;                        // the cell refused the selected item
     // What the board asks about the session and the tutorial, handed down by them.
     BoardRules rules;
 

@@ -124,7 +124,7 @@ engine::Routine TileBase::JellyAfterDrop(engine::Ref<BlockBase> jelly) {
 }
 
 bool TileBase::TryMove() {
-    const IngameMapManager* map = IngameMapManager::Instance();
+    IngameMapManager* map = IngameMapManager::Instance();
     if (!map) return false;
     const BoardRules& rules = map->rules;
 
@@ -132,7 +132,8 @@ bool TileBase::TryMove() {
         if (!rules.IsTouchPossible(col, row)) return false;
         if (rules.itemTutorial) {
             if (!block) return false;
-            // IngameStateManager::UseItem(GetSelectedItem(), block's x, y, true) lands with the items
+            // The tutorial's free item: this tap is its step's move.
+            map->onItemAimed.Invoke(rules.selectedItem, col, row, true);
             return true;
         }
     }
@@ -146,10 +147,9 @@ bool TileBase::TryMove() {
                          (IsBringDown(block->GetObstacle()) && !covered) ||
                          (item == ITEM_TYPE::SHUFFLE && block->GetObstacle() != OBSTACLE_BLOCK_TYPE::NONE);
     if (refused) {
-        // ItemUsePopup::CancelItem lands with the item-use popup
+        map->onItemRefused.Invoke();
     } else {
-        // IngameStateManager::UseItem(item, x, y, IngameTutorialManager::IsItemFreeLevel(item)) and
-        // ItemUsePopup::Close land with the items
+        map->onItemAimed.Invoke(item, col, row, false);
     }
     return false; // using an item is not a move
 }

@@ -21,6 +21,7 @@
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "engine/UIControls.h"
+#include "events/LeagueRankingPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/LoadingPopup.h"
 #include "lobby/StageManager.h"
@@ -89,10 +90,8 @@ void Lobby::InitLeague() {
     UserInfo_Jons* user = User();
     if (!network || !user || !HasAccount(*user) || G::isTreauseLevel || !network->includeLeague) return;
 
-    if (!network->leagueMemberList.empty()) {
-        // LeagueRankingPopup::RiseRankCheck (the player's row moved up past members with no more
-        // medals) lands with "Leagues and the one-clear streak's popups".
-    }
+    // The medals earned since the rows came move the player up them.
+    if (!network->leagueMemberList.empty()) LeagueRankingPopup::RiseRankCheck();
     if (network->fbLogoutFlag) {
         network->fbLogoutFlag = false;
         network->renewalRankData = true;
@@ -163,8 +162,8 @@ void Lobby::SetLeagueUI() {
             network->getLeagueDataLastTime = 0;
         }
     }
-    // While the ranking is up, LeagueRankingPopup::UserRankHighlight lands with "Leagues and the
-    // one-clear streak's popups".
+    if (D::POPUP_STATE() == D::POPUP_LEAGUERANKING)
+        if (LeagueRankingPopup* ranking = LeagueRankingPopup::Instance()) ranking->UserRankHighlight();
 
     const int level = user->game_level;
     if (network->showLeagueIcon && level >= LeagueShowLevel()) {
@@ -242,10 +241,11 @@ void Lobby::LeagueButton() {
     const StageManager* stages = StageManager::Existing();
     const auto levelPopups = engine::FindObjectsOfType<LevelInfoPopup>();
     const bool preLevelTweening = !levelPopups.empty() && levelPopups.front()->IsTweening();
-    // The ranking popup's and the first-quest intro's animations refuse too; they land with
-    // "Leagues and the one-clear streak's popups" and "Quests and the daily mission".
+    // The first-quest intro's animation refuses too; it lands with "Quests and the daily mission".
+    const auto rankings = engine::FindObjectsOfType<LeagueRankingPopup>();
+    const bool rankingTweening = !rankings.empty() && rankings.front()->isTween;
     if (network->noLeague || G::isLeagueNetworking || D::IsDisplayed() || !D::IsEmpty() ||
-        (stages && stages->isPicMove) || preLevelTweening)
+        (stages && stages->isPicMove) || preLevelTweening || rankingTweening)
         return;
 
     if (NetworkManager::IsOffLine()) {
@@ -270,9 +270,11 @@ void Lobby::LeagueButton() {
         return;
     }
     if (network->gapTime >= remainTime || (!network->leagueMemberList.empty() && !network->renewalRankData)) {
-        // LeagueRankingPopup::riseHighlight = false and MemberSpawn (the rows held) land with
-        // "Leagues and the one-clear streak's popups".
         D::Add(D::POPUP_LEAGUERANKING);
+        if (LeagueRankingPopup* ranking = LeagueRankingPopup::Instance()) {
+            ranking->riseHighlight = false;
+            ranking->MemberSpawn();
+        }
         return;
     }
     network->renewalRankData = false;

@@ -84,16 +84,6 @@ void BuildMirelEffect(engine::GameObject& root, int number, float size) {
 
 } // namespace
 
-// ---- the reward view ----
-
-void UIImageTextPair::Init(std::string sprite, std::string label) {
-    if (engine::Image* icon = image.get()) icon->sprite = std::move(sprite);
-    if (engine::Text* amount = text.get()) amount->text = std::move(label);
-    SetActive(true);
-}
-
-void UIImageTextPair::SetActive(bool active) { ::SetActive(root, active); }
-
 std::string DailyMissionRemainText(int seconds) {
     if (seconds < GameConstant::ONE_DAY) return GameUtils::SecToDHMS(seconds);
     return engine::Format("{0} Days", seconds / GameConstant::ONE_DAY);

@@ -17,18 +17,10 @@
 
 #include "core/popup/PopupBase.h"
 #include "core/ui/DoSequencer.h"
+#include "core/ui/UIImageTextPair.h"
 #include "engine/Animator.h"
 #include "engine/Renderers.h"
 #include "progression/STMManger.h"
-
-// One reward view of the panel: an icon and its amount.
-struct UIImageTextPair {
-    engine::Ref<engine::GameObject> root;
-    engine::Ref<engine::Image> image;
-    engine::Ref<engine::Text> text;
-    void Init(std::string sprite, std::string label);
-    void SetActive(bool active);
-};
 
 class DailyMissionPopup final : public PopupBase<DailyMissionPopup> {
 public:

@@ -35,6 +35,8 @@
 #include "server/OfflineDataManager.h"
 #include "session/ComtinuePopup.h"
 #include "session/IngameStateManager.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 #include "social/FacebookManager.h"
 #include "social/HWShareConditionManager.h"
 #include "social/LevelRankingInfo.h"
@@ -2234,12 +2236,21 @@ void NetworkManager::OnItemBuyReply(std::string_view body, const std::string& cm
             }
             break;
         case POPUP_DEFINE::POPUP_QUESTCONINUE:
-            // QuestContinuePopup::Close1 (on success only) lands with "Level session III".
-            if (success) NotBuilt("QuestContinuePopup::Close1");
+            // The loss warnings, like the offer: five moves only when granted, else their buttons back.
+            if (QuestContinuePopup* warning = QuestContinuePopup::Instance()) {
+                if (success)
+                    warning->Close1();
+                else
+                    warning->OnItemBuyFailed();
+            }
             break;
         case POPUP_DEFINE::POPUP_PARTYTIME_CONTINUE:
-            // PartyTimeContinuePopup::Close1 (on success only) lands with "Level session III".
-            if (success) NotBuilt("PartyTimeContinuePopup::Close1");
+            if (PartyTimeContinuePopup* warning = PartyTimeContinuePopup::Instance()) {
+                if (success)
+                    warning->Close1();
+                else
+                    warning->OnItemBuyFailed();
+            }
             break;
         case POPUP_DEFINE::POPUP_TREASURECONTINUE:
             // TreasureContinuePopup::Close3 (on success only) lands with "The treasure map".
@@ -2317,6 +2328,10 @@ void NetworkManager::OnItemBuyFailed(int code) {
         } else if (shown == POPUP_DEFINE::POPUP_CONTINUE) {
             // The offer must not stay waiting for a purchase that is over: it is made again.
             if (ComtinuePopup* offer = ComtinuePopup::Instance()) offer->OnItemBuyFailed();
+        } else if (shown == POPUP_DEFINE::POPUP_QUESTCONINUE) {
+            if (QuestContinuePopup* warning = QuestContinuePopup::Instance()) warning->OnItemBuyFailed();
+        } else if (shown == POPUP_DEFINE::POPUP_PARTYTIME_CONTINUE) {
+            if (PartyTimeContinuePopup* warning = PartyTimeContinuePopup::Instance()) warning->OnItemBuyFailed();
         }
     } else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) {
         if (POPUP_DEFINE::GetNowPopupState() == POPUP_DEFINE::POPUP_LOBBYITEMSHOP)

@@ -102,12 +102,35 @@ public:
     bool showLeagueIcon = false;
     bool fbLogoutFlag = false;
     int myMaxLeagueType = 0;
-    // The league commands ("league_check" in its login and refresh forms, "league_check_reward",
-    // "league_rank"); the lobby and the map walk decide when they go.
-    void CheckLeagueJoinableLogin();
-    void LeagueAvailableCheck();
-    void CheckLeagueReward();
-    void RequestLeagueRank();
+    // ---- league commands (NetworkManagerLeague.cpp) ----
+    // Four commands, each sent alone: "league_check" (three forms), "league_join",
+    // "league_rank" (two forms) and "league_check_reward". The lobby, the map walk and the
+    // league popups decide when they go; the readers keep the league state above, the
+    // player's league_type and leagueRank, and steer the lobby's league button and popups.
+    // All but RequestLeagueRank send nothing without an account on the user record.
+    void CheckLeagueJoinable();        // the inform popup's check: joins when the server offers it
+    void RequestLeagueJoin();
+    void CheckLeagueJoinableLogin();   // the first check of the local day: may queue the ranking
+    void LeagueAvailableCheck();       // later checks: refreshes the state and the rows
+    void CheckLeagueReward();          // "league_check_reward": the end of a league
+    void RequestLeagueRank();          // rows for the ranking popup on screen
+    void RequestLeagueRankDataOnly();  // rows only, for the lobby's rank badge
+    // The three forms of the check reader.
+    enum class LeagueCheckVariant { Join, Start, Refresh };
+    // The readers of the replies (reply text as received). Each stops after reporting a reply
+    // that is not a list of results.
+    void ReadLeagueCheck(std::string_view body, LeagueCheckVariant variant, const std::string& cmd, int retryCount);
+    void ReadLeagueJoin(std::string_view body, const std::string& cmd, int retryCount);
+    void ReadLeagueReward(std::string_view body, const std::string& cmd, int retryCount);
+    void LoadLeagueRankDataToShow(std::string_view body, const std::string& cmd, int retryCount);
+    void LeagueRankDataSave(std::string_view body, const std::string& cmd, int retryCount);
+    // Holds the ranking rows back while a login, starter-pack or quest popup covers the
+    // lobby: clears isLeagueNetworking once the ranking popup (27) is on screen.
+    engine::Routine KeepWaitFBPopupClosed();
+    // The last league_check sent by CheckLeagueJoinable, or the league_join after it, failed
+    // (retries exhausted or timed out); cleared when either is sent again. The rejoin
+    // wait of the inform popup ends on it.
+    bool leagueJoinRequestFailed = false;
     int popupLocation = 0;
     int prevCoin = 0;
 
@@ -300,6 +323,32 @@ public:
     // "quest_process" alone, when the time to new quests has run out: no wait display, no
     // callback; the reply replaces the quest state.
     void AskNewQuestForServer();
+
+    // ---- the quest board's commands ----
+    // The completion of the quest command in flight: one field for all of them, so a command
+    // sent before the previous one's reply replaces it and that reply runs the newer one. A
+    // reply runs it once, after the reply has been applied, and clears it; a transport failure
+    // clears it without running it (a later reply must not run a claim's completion).
+    std::function<void()> QuestActionDelegate;
+    // Run once, instead of the completion, when that command fails in transport after its
+    // re-sends, so the board can recover; set and cleared together with QuestActionDelegate.
+    std::function<void()> QuestFailedDelegate;
+    // Each shows the network-wait display and posts its batch; a reply runs `questAction`,
+    // a failure `onFailed` (either may be empty).
+    // "quest_view_ad" + "quest_process": a new quest after a watched advertisement.
+    void AdViewAndCallNetwork(std::function<void()> questAction, std::function<void()> onFailed = {});
+    // "quest_claim" ("ad_watch" 1 when doubled) + "user_info" + "quest_process", and
+    // "honor_double_view_ad" last when doubled.
+    void ClaimQuestForNetwork(const std::string& qid, std::function<void()> questAction, bool isDouble,
+                              std::function<void()> onFailed = {});
+    // "quest_cancel" + "quest_process".
+    void CancelQuestForNetwork(const std::string& qid, std::function<void()> questAction,
+                               std::function<void()> onFailed = {});
+    // "quest_extra_claim" + "user_info" + "user_item" + "quest_process"; the box's reward is
+    // kept in extraQuestreward.
+    void ExtraClaimQuestForNetwork(std::function<void()> questAction, std::function<void()> onFailed = {});
+    // Developer builds only: "quest_test" + "quest_process"; stores no completion of its own.
+    void TestQuestNetwork();
     void ParseGameResultForQuest(std::string_view text);
     void ParseTreasureResult(std::string_view text);
     void ParseTreasureCheck(std::string_view text);

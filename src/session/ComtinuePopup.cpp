@@ -23,6 +23,8 @@
 #include "session/ContinueOfferLayout.h"
 #include "session/IngameStateManager.h"
 #include "session/LevelFailPopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 #include "social/FacebookManager.h"
 
 namespace {
@@ -270,8 +272,17 @@ void ComtinuePopup::ContinueButton() {
     isBuying_ = true;
     engine::Debug::Log("[Continue] buying five moves");
     network->ItemBuy(1, 1, "normal");
-    // The loss warnings' continue flags (PartyTimeContinuePopup, QuestContinuePopup) and their
-    // Success_Use_Coin step land with "Level session III".
+    // Bought after a warning sent the player back here: the quest slide's last step.
+    PartyTimeContinuePopup* streakWarning = PartyTimeContinuePopup::Instance();
+    QuestContinuePopup* questWarning = QuestContinuePopup::Instance();
+    if (streakWarning && streakWarning->isContinueButtonClick) {
+        streakWarning->isContinueButtonClick = false;
+    } else if (questWarning && questWarning->isContinueButtonClick) {
+        questWarning->isContinueButtonClick = false;
+    } else {
+        return;
+    }
+    LossWarningParts::ReportStep(CLICK_INFO::Success_Use_Coin);
 }
 
 void ComtinuePopup::ClickFreeMoveButton() {

@@ -15,6 +15,8 @@
 #include "server/NetworkManager.h"
 #include "session/ContinueOfferLayout.h"
 #include "session/IngameStateManager.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 
 namespace {
 
@@ -35,15 +37,16 @@ void ShowCoinCounter(bool show) {
     if (engine::GameObject* coins = session ? session->CoinUI.get() : nullptr) coins->SetActive(show);
 }
 
-// Asks the quest warning whether it has something to show.
+// Asks the quest warning whether it has something to show; each call rebuilds the warning
+// and reports its Show_Slide step.
 bool QuestWarningNeeded() {
-    // QuestContinuePopup::IsNeedToShow (which also rebuilds the warning and reports its
-    // Show_Slide step) lands with "Level session III"; until then the warning has nothing.
-    return false;
+    QuestContinuePopup* warning = QuestContinuePopup::Instance();
+    return warning && warning->IsNeedToShow();
 }
 
 int QueueQuestWarning() {
-    // QuestContinuePopup::SetQuestContinueType(ContinueType::GAME_FAIL) lands with "Level session III"
+    if (QuestContinuePopup* warning = QuestContinuePopup::Instance())
+        warning->SetQuestContinueType(ContinueType::GAME_FAIL);
     D::Add(D::POPUP_QUESTCONINUE);
     return D::POPUP_QUESTCONINUE;
 }
@@ -162,7 +165,8 @@ void ContinueADPopup::TweenCompClose2() {
 int ContinueADPopup::ExitDecision() {
     const OneClearBoosterInfo& streak = G::oneClearInfo;
     if (streak.IsAvailable() && streak.IsVaildLevel() && streak.boosterFailedStep >= 1) {
-        // PartyTimeContinuePopup::SetQuestContinueType(ContinueType::GAME_FAIL) lands with "Level session III"
+        if (PartyTimeContinuePopup* warning = PartyTimeContinuePopup::Instance())
+            warning->SetQuestContinueType(ContinueType::GAME_FAIL);
         D::Add(D::POPUP_PARTYTIME_CONTINUE);
         return D::POPUP_PARTYTIME_CONTINUE;
     }

@@ -16,11 +16,13 @@
 #include "engine/Renderers.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
+#include "engine/UIControls.h"
 #include "session/GamePlayLayout.h"
 #include "session/IngameStateManager.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
+#include "session/ItemUsePopup.h"
 #include "session/LevelClearText.h"
 #include "session/SlideManager.h"
 
@@ -68,8 +70,11 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     // The touch handler, the display (it builds its own HUD when the scene wired none) and the
     // goal slide, before the session: its start drives all three.
     Manager<IngameTouchManager>("IngameTouchManager");
-    Manager<IngameUIManager>("IngameUIManager");
+    auto* hud = Manager<IngameUIManager>("IngameUIManager");
     Manager<SlideManager>("SlideManager");
+    // The item-use panel over the item bar, on the HUD's canvas.
+    if (engine::GameObject* bar = hud->uiBot.get())
+        if (engine::Transform* canvas = bar->transform().parent()) ItemUsePopup::Build(canvas->gameObject());
 
     engine::GameObject* ui = engine::GameObject::CreateUI("IngameUI");
     engine::GameObject* coin = Hidden("CoinUI", ui);
@@ -87,7 +92,14 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     auto* coinPicture = coinIcon->AddComponent<engine::Image>();
     coinPicture->sprite = "icon_coin";
     coinPicture->raycastTarget = false;
+    // A press on the counter opens the coin shop over the popup it came with.
+    coin->AddComponent<engine::Button>()->onClick.AddListener([] {
+        if (IngameStateManager* session = IngameStateManager::Instance()) session->OnPressCoinButton();
+    });
     engine::GameObject* life = Hidden("LifeUI", ui);
+    life->AddComponent<engine::Button>()->onClick.AddListener([] {
+        if (IngameStateManager* session = IngameStateManager::Instance()) session->OnPressLifeButton();
+    });
 
     auto* state = engine::GameObject::Create("IngameStateManager")->AddComponent<IngameStateManager>();
     state->CoinUI = coin;
@@ -113,7 +125,7 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     // The scene's own managers: one asked for while the scene stands and not there is a fault
     // to see, not one to paper over with a new manager.
     MarkBuiltByScene<IngameImageManager, IngameMapManager, IngameMatchManager, IngameTutorialManager,
-                     IngameTouchManager, IngameUIManager, SlideManager, IngameStateManager>(*ui);
+                     IngameTouchManager, IngameUIManager, SlideManager, IngameStateManager, ItemUsePopup>(*ui);
 }
 
 void GamePlayScene::ConnectBoard(IngameMapManager& map, IngameStateManager& state) {
@@ -128,6 +140,8 @@ void GamePlayScene::ConnectBoard(IngameMapManager& map, IngameStateManager& stat
     map.onTurnSettled.Add(s, &IngameStateManager::CheckGameEnd);
     map.onNoClusterToTap.Add(s, &IngameStateManager::DoShuffle);
     map.onItemUsed.Add(s, &IngameStateManager::RemoveSelectedItem);
+    map.onItemAimed.Add(s, &IngameStateManager::OnItemAimed);
+    map.onItemRefused.Add(s, &IngameStateManager::OnItemRefused);
     map.onLevelBuilt.Add(s, &IngameStateManager::ApplyLevelPlan);
     state.HandDownRules();
 }

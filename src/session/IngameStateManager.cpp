@@ -41,12 +41,16 @@
 #include "session/ComtinuePopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/InGameOptionPopup.h"
+#include "session/OutOfMoveAdPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
 #include "session/LevelClearText.h"
 #include "session/LevelFailPopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
 
@@ -1129,10 +1133,19 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (InGameFreeLifePopup* popup = InGameFreeLifePopup::Instance()) popup->ShowPopup();
         break;
     case D::POPUP_QUESTCONINUE:
+        if (QuestContinuePopup* popup = QuestContinuePopup::Instance(); popup && popup->IsNeedToShow()) {
+            popup->ShowPopup();
+            break;
+        }
+        // Nothing at stake: the level fails, its result going to the server before the fail popup.
+        D::POPUP_STATE(0);
+        ContinueOfferParts::OnFailProcess();
+        break;
     case D::POPUP_PARTYTIME_CONTINUE:
-        // QuestContinuePopup::IsNeedToShow and PartyTimeContinuePopup::IsNeedToShow land with
-        // "Level session III"; until then neither has anything to show. Declining the warning is
-        // the failure: the result goes to the server before the fail popup opens.
+        if (PartyTimeContinuePopup* popup = PartyTimeContinuePopup::Instance(); popup && popup->IsNeedToShow()) {
+            popup->ShowPopup();
+            break;
+        }
         D::POPUP_STATE(0);
         ContinueOfferParts::OnFailProcess();
         break;
@@ -1170,8 +1183,8 @@ void IngameStateManager::OnBackKey() {
     if (gameState == GAME_STATE::START || gameState == GAME_STATE::CLEAR || gameState == GAME_STATE::FINALE) return;
     if (G::NowPlayLevel == LevelReached() && LevelReached() < 5) return;
     if (!D::IsDisplayed()) {
-        // InGameOptionPopup::ShowPopup lands with "Level session III"
-        if (gameState == GAME_STATE::PLAY) NotBuilt("InGameOptionPopup::ShowPopup");
+        if (gameState == GAME_STATE::PLAY)
+            if (InGameOptionPopup* menu = InGameOptionPopup::Instance()) menu->ShowPopup();
         return;
     }
     ClosePopupByBackKey(D::GetNowPopupState());
@@ -1188,7 +1201,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
-        {D::POPUP_INGAMEOPTION, "InGameOptionPopup::Close"},                   // lands with "Level session III"
         {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
         {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
         {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
@@ -1198,7 +1210,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
         {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup::Close"},        // lands with "Events and offers"
         {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
-        {D::POPUP_OUT_OF_MOVE_AD, "OutOfMoveAdPopup::OnClickClose"},           // lands with "Level session III"
     };
     if (popupID == D::POPUP_LEVELINFO) {
         if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
@@ -1238,6 +1249,14 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_FULLLIFE) {
         if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_OUT_OF_MOVE_AD) {
+        if (OutOfMoveAdPopup* popup = OutOfMoveAdPopup::Instance()) popup->OnClickClose();
+        return;
+    }
+    if (popupID == D::POPUP_INGAMEOPTION) {
+        if (InGameOptionPopup* popup = InGameOptionPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_STARTERPACK) {

@@ -81,7 +81,8 @@ public:
     // ---- queries ----
     GAME_STATE GetGameState() const { return gameState; }
     ITEM_TYPE GetSelectedItem() const { return selectedItem; }
-    void RemoveSelectedItem() { selectedItem = ITEM_TYPE::NONE; }
+    // No item waits for a cell any more; the board hears it at once.
+    void RemoveSelectedItem();
     bool IsSkipFinale() const { return isSkipFinale; }
     bool IsDirectScene() const { return isDirectScene; }
     int GetStartItemCount() const { return startItemCnt; }
@@ -230,6 +231,33 @@ public:
     void ClickTempClear(int star);
     void ClickTempFail();
 
+    // ---- in-level items (the item bar, the item-use panel and the board's aim) ----
+    // The four buttons of the item bar: items 2, 3, 4 and 5. Nothing while touch is locked
+    // or pops are pending; the tutorial's free item opens the panel as free; an item above the
+    // level reached does nothing; none owned opens the item shop; otherwise it is picked.
+    void ClickBtnPunchGun();
+    void ClickBtnDartHor();
+    void ClickBtnDartVer();
+    void ClickBtnShuffle();
+    // Picks the item for the next tap (NONE clears it) and raises what it can hit; nothing
+    // while touch is locked.
+    void SelectItem(ITEM_TYPE item);
+    // The tutorial's pick, without any test.
+    void TutorialSelectItem(ITEM_TYPE item);
+    // Fires the item on cell (x column, y row); unless `isTutorial` (the tutorial's free item)
+    // the use is reported to the server, which lowers the owned count, and the bar follows.
+    // An item use costs no move.
+    void UseItem(int type, int x, int y, bool isTutorial);
+    // The tutorial shows the item bar with the free mark on that item.
+    void ShowTutorialItem(int item_id);
+    // The board took the selected item's tap on (x, y), or refused the cell.
+    void OnItemAimed(ITEM_TYPE item, int x, int y, bool tutorialStep);
+    void OnItemRefused();
+    // The buttons on the coin and life counters, shown with some popups: the popup on screen
+    // steps aside for the coin shop (or the life shop) and comes back after it.
+    void OnPressCoinButton();
+    void OnPressLifeButton();
+
     // ---- the frame update: counters, popup pump, back key ----
     void SetTopUI();
     void UpdateCoinUI();
@@ -245,6 +273,10 @@ public:
     void OnBackKey();
     // The back key's close of the popup on screen; ids without a close stay open.
     static void ClosePopupByBackKey(int popupID);
+    // The menu may open by itself (focus loss): in PLAY, no item selected, no tutorial step.
+    bool CanShowOptionPopup() const;
+    // The options button: the click, then the in-level menu; nothing in the level capture.
+    void ClickBtnOption();
 
     // ---- quest counters of this play ----
     // The board, items and boosters raise the shared GameGlobalData::quest_* counters; these
@@ -277,6 +309,7 @@ protected:
     void Update() override;
 
 private:
+    void ClickItemButton(ITEM_TYPE item);
     // IngameTouchManager::isLock; the one place the session sets it.
     void SetTouchLock(bool isLock);
     void InitBaseData();

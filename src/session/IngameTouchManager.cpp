@@ -9,6 +9,7 @@
 #include "engine/Physics2D.h"
 #include "session/IngameStateManager.h"
 #include "session/IngameTutorialManager.h"
+#include "session/ItemUsePopup.h"
 
 using GAME_STATE = IngameStateManager::GAME_STATE;
 
@@ -90,8 +91,8 @@ void IngameTouchManager::CastRay() {
     }
 
     // 7. A release over the interface gives up the selected item.
-    if (itemSelected() && IsPointerOverUIObject() && !tutorialRuns()) {
-        // ItemUsePopup::CanClose and ItemUsePopup::CancelItem (with the panel open) land with the
-        // item-use popup
+    if (itemSelected() && IsPointerOverUIObject()) {
+        ItemUsePopup* panel = ItemUsePopup::Instance();
+        if (panel && panel->IsOpen() && panel->CanClose() && !tutorialRuns()) panel->CancelItem();
     }
 }

@@ -150,8 +150,9 @@ void IngameUIManager::BuildHud(GameObject& root) {
     GameObject* top = EdgeBar(*canvasObject, "Top", "hud_top", true, 240.f);
     textLevel = AddText(*top, "Text_Level", "Level", {0.f, 92.f}, {260.f, 44.f}, 30);
     uiOption = AddImage(*top, "Bt_Option", "btn_option", {-318.f, 82.f}, {64.f, 64.f})->gameObject();
-    uiOption->AddComponent<engine::Button>();
-    // opening the in-level options menu from this button lands with the in-level options menu
+    uiOption->AddComponent<engine::Button>()->onClick.AddListener([] {
+        if (IngameStateManager* state = IngameStateManager::Instance()) state->ClickBtnOption();
+    });
 
     GameObject* goalPanel = AddImage(*top, "Goals", "hud_panel", {-228.f, -18.f}, kGoalPanelSize)->gameObject();
     for (int n = 1; n <= 4; ++n) {
@@ -230,7 +231,16 @@ void IngameUIManager::BuildHud(GameObject& root) {
         GameObject* item = AddImage(*bottom, "Item_" + std::to_string(i + 1), kSlotSprites[slot],
                                     {-255.f + 140.f * static_cast<float>(i), 0.f}, {120.f, 120.f})
                                ->gameObject();
-        // picking the item for the next tap lands with the in-level items
+        item->AddComponent<engine::Button>()->onClick.AddListener([slot] {
+            IngameStateManager* state = IngameStateManager::Instance();
+            if (!state) return;
+            switch (slot) {
+            case 0: state->ClickBtnPunchGun(); break;
+            case 1: state->ClickBtnDartHor(); break;
+            case 2: state->ClickBtnDartVer(); break;
+            default: state->ClickBtnShuffle(); break;
+            }
+        });
         GameObject* lock = AddImage(*item, "Unlock", "item_lock", {}, {120.f, 120.f})->gameObject();
         AddText(*lock, "Text_Level", "", {0.f, -30.f}, {110.f, 34.f}, 24);
         lock->SetActive(false);

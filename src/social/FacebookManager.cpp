@@ -862,6 +862,13 @@ void FacebookManager::SendAppEventQuestClearLevelSuccess(std::string_view qid, i
     SendAppEvent("QUEST_INFO_LEVEL_SUCCESS_M", 0.f, parameters);
 }
 
+void FacebookManager::SendAppEventQuestProcessSlide_B(ComtinuePopup::CLICK_INFO clickInfo) {
+    EventParameters parameters;
+    parameters.Set("QUEST_PROCESS_LEVEL_INFO", std::to_string(GameGlobalData::NowPlayLevel));
+    parameters.Set("CLICK_INFO", std::string(ComtinuePopup::ClickInfoName(clickInfo)));
+    SendAppEvent("QUEST_PROCESS_SLIDE_A_M", 0.f, parameters);
+}
+
 void FacebookManager::SendMedalPointEarned(int earned, std::string_view location) {
     constexpr std::string_view kEvent = "MEDAL_POINT_EARNED_M";
     const UserInfo_Jons* user = UserRecordFor(kEvent);
@@ -1025,6 +1032,16 @@ void FacebookManager::SendAppEventUpdatePopup(std::string_view type, std::string
     parameters.Set("UPDATE_TPYE", std::string(type));
     parameters.Set("CLICK_BUTTON", std::string(clicked));
     SendAppEvent("FB_FORCE_UPDATE_STATE_M", 0.0f, parameters);
+}
+
+void FacebookManager::SendAppEventOptionPopup(std::string_view idStr) {
+    const UserInfo_Jons* user = UserRecord();
+    EventParameters parameters;
+    AddWhereText(parameters);
+    parameters.Set("HINT_OPTION", std::string(idStr));
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
+    SendAppEvent("OPTION_POPUP_M", 0.0f, parameters);
 }
 
 void FacebookManager::SendAppEventMiniMap(std::string_view playerStage, std::string_view action,
@@ -2090,4 +2107,78 @@ void FacebookManager::SendAppEventSTMBoxOpen(int boxID) {
     static constexpr std::string_view kBoxEvents[] = {"FIRST_BOX_COMPLETED_M", "SECOND_BOX_COMPLETED_M",
                                                       "THIRD_BOX_COMPLETED_M"};
     if (boxID >= 1 && boxID <= 3) SendAppEvent(kBoxEvents[boxID - 1], 0.f, parameters);
+}
+
+// ---- the quest board's videos and extra box ----
+
+std::string_view FacebookManager::QuestADTypeName(GameConstant::QuestADType adType) {
+    switch (adType) {
+    case GameConstant::QuestADType::Quest_Add: return "Quest_Add";
+    case GameConstant::QuestADType::Quest_Cancel: return "Quest_Cancel";
+    case GameConstant::QuestADType::Quest_Reward_X2: return "Quest_Reward_X2";
+    }
+    return "";
+}
+
+std::string FacebookManager::QuestInducementRewardName(int reward) {
+    switch (reward) {
+    case 2: return "Punch gun";
+    case 3: return "Sand shovel";
+    case 4: return "Cross dart";
+    case 5: return "Net gun";
+    case 6: return "Ufo";
+    case 7: return "Turtle";
+    case 8: return "+3 Moves";
+    default: return "Null";
+    }
+}
+
+void FacebookManager::SendAppEventQuestCMReward(std::string_view stausStr, std::string_view qid, int order) {
+    constexpr std::string_view kEvent = "QUEST_INFO_CM_REWARD_M";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+    EventParameters parameters;
+    parameters.Set("QUEST_CM_STATUS", std::string(stausStr));
+    parameters.Set("QUEST_QID", qid == "-1" ? std::string("Etc") : std::string(qid));
+    parameters.Set("QUEST_ORDER", order == -1 ? std::string("Etc") : std::to_string(order));
+    parameters.Set("QUEST_LEVEL_INFO", user->game_level);
+    SendAppEvent(kEvent, 0.f, parameters);
+}
+
+namespace {
+
+void SendQuestAdEvent(FacebookManager& social, std::string_view eventName, GameConstant::QuestADType adType,
+                      std::string_view qid, int qtype, int qgoal) {
+    EventParameters parameters;
+    parameters.Set("AD_TYPE", std::string(FacebookManager::QuestADTypeName(adType)));
+    for (ParamType type : {ParamType::PLAYER_UID, ParamType::PLAYER_DAYS_SINCE_INSTALL, ParamType::PLAYER_VIP_TIER,
+                           ParamType::PLAYER_LEVEL_HIGHEST_PLAYABLE, ParamType::PLAYER_STAGE_HIGHEST_PLAYABLE})
+        AppEventParameters::SetParam(parameters, type);
+    parameters.Set("QUEST_QID", std::string(qid));
+    parameters.Set("QUEST_Q_TYPE", qtype);
+    parameters.Set("QUEST_Q_GOAL", qgoal);
+    social.SendAppEvent(eventName, 0.f, parameters);
+}
+
+} // namespace
+
+void FacebookManager::SendAppEventQuestAdStarted(GameConstant::QuestADType adType, std::string_view qid, int qtype,
+                                                 int qgoal) {
+    SendQuestAdEvent(*this, "QUEST_AD_STARTED_M", adType, qid, qtype, qgoal);
+}
+
+void FacebookManager::SendAppEventQuestAdFinished(GameConstant::QuestADType adType, std::string_view qid, int qtype,
+                                                  int qgoal) {
+    SendQuestAdEvent(*this, "QUEST_AD_FINISHED_M", adType, qid, qtype, qgoal);
+}
+
+void FacebookManager::SendAppEventQuestInucement(std::string_view /*clickStr*/, int reward) {
+    constexpr std::string_view kEvent = "QUEST_INDUCEMENT_M";
+    const UserInfo_Jons* user = UserRecordFor(kEvent);
+    if (!user) return;
+    EventParameters parameters;
+    parameters.Set("QUEST_INDCEMENT_LEVEL_INFO", std::to_string(user->game_level));
+    AddPlayerUID(parameters);
+    parameters.Set("REWARD_INFO", QuestInducementRewardName(reward));
+    SendAppEvent(kEvent, 0.f, parameters);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analytics/events/AppEventTempBox.h"
+#include "core/GameConstant.h"
 #include "core/Singleton.h"
 #include "core/records/CoinPurchaseEventInfo.h"
 #include "core/records/CostumeRecords.h"
@@ -24,6 +25,7 @@
 #include "engine/Routine.h"
 #include "platform/EventParameters.h"
 #include "platform/SocialNetwork.h"
+#include "session/ComtinuePopup.h"
 
 namespace engine {
 class Image;
@@ -95,12 +97,30 @@ public:
                                int reward, int rewardNum, bool isClickReward, bool isCancel);
     // "QUEST_INFO_LEVEL_SUCCESS_M": a quest the cleared level advanced, with that level.
     void SendAppEventQuestClearLevelSuccess(std::string_view qid, int order);
+    // "QUEST_INFO_CM_REWARD_M": a quest video's step; qid "-1" and order -1 read "Etc".
+    void SendAppEventQuestCMReward(std::string_view stausStr, std::string_view qid, int order);
+    // "QUEST_AD_STARTED_M" and "QUEST_AD_FINISHED_M": a quest video started or watched, for
+    // which purpose and which quest.
+    void SendAppEventQuestAdStarted(GameConstant::QuestADType adType, std::string_view qid, int qtype, int qgoal);
+    void SendAppEventQuestAdFinished(GameConstant::QuestADType adType, std::string_view qid, int qtype, int qgoal);
+    // "QUEST_INDUCEMENT_M": the extra box's reward shown, by its item id; clickStr is not sent.
+    void SendAppEventQuestInucement(std::string_view clickStr, int reward);
+    // The inducement's name of an extra-box reward id ("Null" for any other id).
+    static std::string QuestInducementRewardName(int reward);
+    // The name of a quest video's purpose, as the events send it.
+    static std::string_view QuestADTypeName(GameConstant::QuestADType adType);
+    // "QUEST_PROCESS_SLIDE_A_M": a step of the loss warnings' quest slide (shown, continue,
+    // exit, five moves bought), with the level played.
+    void SendAppEventQuestProcessSlide_B(ComtinuePopup::CLICK_INFO clickInfo);
 
     // ---- lives ----
     // "EMPTY_LIFE_EARLY_LEVEL_M": unlimited lives granted by a free-life popup or ended, with
     // where it happened and the levels as texts.
     // "FB_FORCE_UPDATE_STATE_M": the update popup set up ("NULL"), closed or its store button.
     void SendAppEventUpdatePopup(std::string_view type, std::string_view clicked);
+    // "OPTION_POPUP_M": an options popup opened ("KEEP-ON" / "KEEP-OFF" by the hint switch) or
+    // the hint switch turned ("ON" / "OFF").
+    void SendAppEventOptionPopup(std::string_view idStr);
     // "Minimap_Action_Tracking_M": the mini map opened (empty action and target), closed by its
     // button ("0") or the empty space ("1"), or a stage chosen ("2"); the target is "HOME" for
     // the player's own stage.
@@ -116,6 +136,12 @@ public:
     // "LEAGUE_ICON_CLICKED_M" and "QUEST_ICON_CLICKED_M": the lobby's league and quest icons tapped.
     void SendAppEventLeagueIconClick();
     void SendAppEventQuestIconClick();
+    // "LEAGUE_TIME_FAILED" (FacebookManagerLeague.cpp): a league reply came after the lobby had
+    // gone, so its lobby update was skipped. "PLAYER_UID" is the user record's id, or "N/A".
+    void SendAppLeagueTimeFailed();
+    // "LEAGUE_FINISHED_M": the last finished league as the device keeps it (tier, rank, medals
+    // and the league-button taps since), sent when a start or rejoin page of the league opens.
+    void SendAppeventLeagueFinished();
     // "GACHA_POPUP_M": a step of the gacha popup; nothing without the costume information.
     void SendAppEventGachaPopup(std::string_view step, int value, bool isFree);
     // "OFF_HV_UID": once a run, whether the player's server id is known ("OK") or not ("off").

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analytics/notifications/LocalPushManager.h"
 #include "analytics/consent/CoppaGDPRChecker.h"
 #include "analytics/events/FrameRateCounter.h"
 #include "analytics/events/InitialLaunchFunnelManager.h"
@@ -38,6 +39,8 @@ void GameStart::Start() {
     // The social manager starts the social SDK at its first frame; a returning device
     // authenticates when that start ends.
     FacebookManager::Instance();
+    // Focus changes reach the notifications and the level's pause menu from here on.
+    LocalPushManager::Create();
     // The frame loop runs at kTargetFrameRate already.
     if (CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance()) gate->Initialize();
     engine::Debug::Log("[GameStart] IosPushManager::Initialize: nothing to do on this platform");

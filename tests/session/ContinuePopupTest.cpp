@@ -348,7 +348,8 @@ TEST_F(ContinuePopupTest, LeavingTheVideoOfferDecidesBetweenTheWarningsAndTheFai
     const Case cases[] = {
         {"a streak at stake wins over everything", 20, true, true, 600, 3, D::POPUP_PARTYTIME_CONTINUE},
         {"level 15, trophy, quests: fail", 15, false, true, 600, 0, 0},
-        {"level 15, quest progress: warning", 15, false, true, 0, 3, D::POPUP_QUESTCONINUE},
+        // Progress makes the warning needed, and this path needs level 16 for it.
+        {"level 15, quest progress: fail", 15, false, true, 0, 3, 0},
         {"level 16, trophy, quests: warning", 16, false, true, 600, 0, D::POPUP_QUESTCONINUE},
         {"level 16, quest progress: warning", 16, false, true, 0, 3, D::POPUP_QUESTCONINUE},
         {"level 16, quests, nothing at stake: fail", 16, false, true, 0, 0, 0},

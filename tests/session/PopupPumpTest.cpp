@@ -9,6 +9,7 @@
 #include "economy/InGameStarterPackPopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/LevelFailPopup.h"
+#include "session/PartyTimeContinuePopup.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace {
@@ -38,10 +39,10 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
          {D::POPUP_QUESTCONINUE},
          {"[LevelFailPopup] level 12 failed"}, // the failure reported, its popup at once
          D::POPUP_LEVELFAIL},
-        {"streak continue with nothing to show",
+        {"the streak warning always has its steps to show",
          {D::POPUP_PARTYTIME_CONTINUE},
-         {"[LevelFailPopup] level 12 failed"}, // the failure reported, its popup at once
-         D::POPUP_LEVELFAIL},
+         {"PartyTimeContinuePopup::ShowPopup"},
+         D::POPUP_PARTYTIME_CONTINUE},
         {"the loading popup's id is dropped", {D::POPUP_LOADING}, {"8 does not open in a level: dropped"}, 0},
         {"a lobby popup is dropped", {D::POPUP_GACHA}, {"71 does not open in a level: dropped"}, 0},
         {"the starter pack online", {D::POPUP_STARTERPACK}, {""}, D::POPUP_STARTERPACK},
@@ -68,6 +69,11 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
         } else if (c.stateAfter == D::POPUP_LEVELFAIL) {
             h.RunSeconds(0.5);
             LevelFailPopup::Instance()->Close1();
+            h.RunSeconds(1.0);
+            EXPECT_EQ(D::GetNowPopupState(), 0);
+        } else if (c.stateAfter == D::POPUP_PARTYTIME_CONTINUE) {
+            h.RunSeconds(0.5);
+            PartyTimeContinuePopup::Instance()->Close2();
             h.RunSeconds(1.0);
             EXPECT_EQ(D::GetNowPopupState(), 0);
         } else if (c.stateAfter == D::POPUP_STARTERPACK) {
@@ -125,21 +131,21 @@ TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
         GAME_STATE state;
         int popup; // on screen when the key goes down
         bool networking;
-        const char* acts; // the line it leads to; nullptr: it does nothing
+        bool opensMenu; // otherwise it does nothing
     };
     const Case cases[] = {
-        {"play, no popup: options", 12, 12, GAME_STATE::PLAY, 0, false, "InGameOptionPopup::ShowPopup"},
-        {"goal slide", 12, 12, GAME_STATE::START, 0, false, nullptr},
-        {"clear banner", 12, 12, GAME_STATE::CLEAR, 0, false, nullptr},
-        {"finale", 12, 12, GAME_STATE::FINALE, 0, false, nullptr},
-        {"after the finale, no popup", 12, 12, GAME_STATE::AFTER_FINALE, 0, false, nullptr},
-        {"continue offer stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE, false, nullptr},
-        {"ad continue stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE_3MOVE_AD, false, nullptr},
-        {"loss warning stays", 12, 12, GAME_STATE::FAIL, D::POPUP_QUESTCONINUE, false, nullptr},
-        {"a server request runs", 12, 12, GAME_STATE::PLAY, 0, true, nullptr},
-        {"frontier level 3 at reached 3", 3, 3, GAME_STATE::PLAY, 0, false, nullptr},
-        {"level 3 at reached 9", 3, 9, GAME_STATE::PLAY, 0, false, "InGameOptionPopup::ShowPopup"},
-        {"frontier level 5", 5, 5, GAME_STATE::PLAY, 0, false, "InGameOptionPopup::ShowPopup"},
+        {"play, no popup: options", 12, 12, GAME_STATE::PLAY, 0, false, true},
+        {"goal slide", 12, 12, GAME_STATE::START, 0, false, false},
+        {"clear banner", 12, 12, GAME_STATE::CLEAR, 0, false, false},
+        {"finale", 12, 12, GAME_STATE::FINALE, 0, false, false},
+        {"after the finale, no popup", 12, 12, GAME_STATE::AFTER_FINALE, 0, false, false},
+        {"continue offer stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE, false, false},
+        {"ad continue stays", 12, 12, GAME_STATE::FAIL, D::POPUP_CONTINUE_3MOVE_AD, false, false},
+        {"loss warning stays", 12, 12, GAME_STATE::FAIL, D::POPUP_QUESTCONINUE, false, false},
+        {"a server request runs", 12, 12, GAME_STATE::PLAY, 0, true, false},
+        {"frontier level 3 at reached 3", 3, 3, GAME_STATE::PLAY, 0, false, false},
+        {"level 3 at reached 9", 3, 9, GAME_STATE::PLAY, 0, false, true},
+        {"frontier level 5", 5, 5, GAME_STATE::PLAY, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,13 +156,8 @@ TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
         D::POPUP_STATE(c.popup);
         NetworkManager::Instance()->isNetWorking = c.networking;
         h.PressBack();
-        const int acted = Lines("is not in this build yet");
-        if (c.acts) {
-            EXPECT_EQ(Lines(c.acts), 1);
-            EXPECT_EQ(acted, 1);
-        } else {
-            EXPECT_EQ(acted, 0);
-        }
+        EXPECT_EQ(Lines("is not in this build yet"), 0);
+        EXPECT_EQ(D::GetNowPopupState(), c.opensMenu ? D::POPUP_INGAMEOPTION : c.popup);
         NetworkManager::Instance()->isNetWorking = false;
     }
 }

@@ -419,6 +419,8 @@ Reply GameServerDouble::Serve(const Received& request) {
 
     if (step.raw) return *step.raw;
     if (!readable) return Reply::Status(400, "commands must hold one command or an array of commands");
+    for (const Command& command : commands)
+        if (failingTransport_.count(command.cmd)) return Reply::Status(500, "scripted transport failure");
 
     engine::Json results = engine::Json::array();
     for (const Command& command : commands) results.push_back(Answer(command));
@@ -487,6 +489,7 @@ void GameServerDouble::InstallProtocol() {
         result["pay_price"] = std::to_string(account->pay_price);
         result["life_once_received"] = std::to_string(account->life_once_received);
         result["move_once_received"] = std::to_string(account->move_once_received);
+        result["league_honor_point"] = std::to_string(account->league_honor_point);
         return result;
     };
     handlers_["user_item"] = [](const Command&, Account* account) -> engine::Json {
@@ -653,6 +656,7 @@ void GameServerDouble::InstallProtocol() {
         user["life_once_received"] = account ? account->life_once_received : 0;
         user["move_once_received"] = account ? account->move_once_received : 0;
         user["pay_count"] = account ? account->pay_count : 0;
+        user["league_honor_point"] = account ? account->league_honor_point : 0;
         engine::Json items = engine::Json::array();
         if (account)
             for (const auto& [iid, count] : account->items) items.push_back({{"iid", iid}, {"item_cnt", count}});
@@ -660,6 +664,13 @@ void GameServerDouble::InstallProtocol() {
         engine::Json result = engine::Json::object();
         result["myItemList"] = items;
         result["userInfo"] = std::move(user);
+        // The quest board as "quest_process" would answer it, under the game data's own keys.
+        if (account && account->questBoard && account->questBoard->is_object())
+            for (const auto& [from, to] : {std::pair{"questProcessInfo", "questProcessList"},
+                                           std::pair{"questBasicInfo", "questBasicInfo"},
+                                           std::pair{"questExtraInfo", "questExtraInfo"}})
+                if (const auto part = account->questBoard->find(from); part != account->questBoard->end())
+                    result[to] = *part;
         for (const auto& [key, value] : shopData_.items()) result[key] = value;
         return result;
     };
@@ -713,6 +724,7 @@ void GameServerDouble::InstallProtocol() {
         item["questExtraInfo"] = {{"extraGoalNum", 3}, {"extraGoalProcess", 1}};
         return item;
     };
+    InstallQuestCommands();
     handlers_["get_tbox_info"] = [](const Command&, Account* account) -> engine::Json {
         if (!account) return Fail("no account");
         engine::Json item = engine::Json::object();
@@ -776,6 +788,8 @@ void GameServerDouble::InstallProtocol() {
             account->mirelRewarded.push_back(account->mirelGids[account->mirelRewarded.size()]);
         return engine::Json{{"success", true}, {"code", 200}};
     };
+    for (const char* name : {"league_check", "league_join", "league_rank", "league_check_reward"})
+        handlers_[name] = [this, name](const Command&, Account*) { return LeagueAnswerLocked(name); };
     handlers_["set_tutorial"] = [this](const Command& command, Account*) -> engine::Json {
         tutorialFlags_.push_back(command.params);
         return engine::Json();
@@ -795,6 +809,160 @@ void GameServerDouble::InstallProtocol() {
         }
         return engine::Json();
     };
+}
+
+// ---- the quest board's commands ----
+
+namespace {
+
+engine::Json& QuestBoardOf(GameServerDouble::Account& account) {
+    if (!account.questBoard || !account.questBoard->is_object())
+        account.questBoard = engine::Json{{"questProcessInfo", engine::Json::array()},
+                                          {"questBasicInfo", {{"quest_status_code", 1}}},
+                                          {"questExtraInfo", {{"extraGoalNum", 3}, {"extraGoalProcess", 1}}}};
+    return *account.questBoard;
+}
+
+// The board's quest of that id, as an iterator into its list; end() when there is none.
+engine::Json::iterator FindQuest(engine::Json& board, const std::string& qid) {
+    engine::Json& list = board["questProcessInfo"];
+    if (!list.is_array()) list = engine::Json::array();
+    for (auto quest = list.begin(); quest != list.end(); ++quest)
+        if (quest->is_object() && quest->value("qid", std::string()) == qid) return quest;
+    return list.end();
+}
+
+} // namespace
+
+void GameServerDouble::InstallQuestCommands() {
+    handlers_["quest_claim"] = [](const Command& command, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        engine::Json& board = QuestBoardOf(*account);
+        const std::string qid = TextOf(command.params, "qid");
+        const auto quest = FindQuest(board, qid);
+        if (quest == board["questProcessInfo"].end()) return Fail("no such quest");
+        if (IntOf(*quest, "process_value") < IntOf(*quest, "q_goal_num")) return Fail("quest not complete");
+        const bool doubled = IntOf(command.params, "ad_watch") == 1;
+        const int paid = IntOf(*quest, "q_reward_1_num") * (doubled ? 2 : 1);
+        const int kind = IntOf(*quest, "q_reward_1");
+        if (kind == 1) account->league_honor_point += paid;
+        if (kind == 9) account->coin += paid;
+        board["questProcessInfo"].erase(quest);
+        if (board.contains("questExtraInfo") && board["questExtraInfo"].is_object())
+            board["questExtraInfo"]["extraGoalProcess"] = IntOf(board["questExtraInfo"], "extraGoalProcess") + 1;
+        return engine::Json{{"qid", qid}, {"reward", paid}};
+    };
+    handlers_["honor_double_view_ad"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        return engine::Json();
+    };
+    handlers_["quest_cancel"] = [](const Command& command, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        engine::Json& board = QuestBoardOf(*account);
+        const auto quest = FindQuest(board, TextOf(command.params, "qid"));
+        if (quest == board["questProcessInfo"].end()) return Fail("no such quest");
+        engine::Json& basic = board["questBasicInfo"];
+        if (IntOf(*quest, "q_cancelable") != 1 || IntOf(basic, "quest_cancel_able_cnt") < 1)
+            return Fail("quest cannot be cancelled");
+        basic["quest_cancel_able_cnt"] = IntOf(basic, "quest_cancel_able_cnt") - 1;
+        board["questProcessInfo"].erase(quest);
+        return engine::Json::object();
+    };
+    handlers_["quest_view_ad"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        engine::Json& board = QuestBoardOf(*account);
+        engine::Json& basic = board["questBasicInfo"];
+        if (IntOf(basic, "ad_available_cnt") < 1) return Fail("no quest left for a video");
+        basic["ad_available_cnt"] = IntOf(basic, "ad_available_cnt") - 1;
+        engine::Json quest = account->questForVideo;
+        if (!quest.is_object())
+            quest = {{"qid", "qad" + std::to_string(board["questProcessInfo"].size() + 1)},
+                     {"q_script", "Quest_Script_Clear_Level"},
+                     {"q_goal", 2},
+                     {"q_goal_num", 20},
+                     {"process_value", 0},
+                     {"q_reward_1", 9},
+                     {"q_reward_1_num", 10},
+                     {"q_cancelable", 1}};
+        if (!board["questProcessInfo"].is_array()) board["questProcessInfo"] = engine::Json::array();
+        board["questProcessInfo"].push_back(std::move(quest));
+        return engine::Json::object();
+    };
+    handlers_["quest_extra_claim"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        engine::Json& board = QuestBoardOf(*account);
+        engine::Json& extra = board["questExtraInfo"];
+        if (IntOf(extra, "extraGoalProcess") < 3) return Fail("extra box not complete");
+        extra["extraGoalProcess"] = 0;
+        engine::Json box = account->questBoxResult;
+        if (!box.is_object())
+            box = {{"q_box_id", 1},          {"q_box_probability", 100}, {"q_box_reward_1", 2},
+                   {"q_box_reward_1_num", 1}, {"q_box_reward_2", 0},      {"q_box_reward_2_num", 0},
+                   {"q_box_reward_3", 0},     {"q_box_reward_4_num", 1}};
+        if (const int item = IntOf(box, "q_box_reward_1"); item > 0) account->items[item] += 1;
+        return box;
+    };
+    handlers_["quest_test"] = [](const Command&, Account* account) -> engine::Json {
+        if (!account) return Fail("no account");
+        return engine::Json::object();
+    };
+// ---- league commands ----
+
+void GameServerDouble::SetLeagueReply(const std::string& cmd, engine::Json item) {
+    std::lock_guard lock(mutex_);
+    leagueReplies_[cmd] = std::move(item);
+}
+
+void GameServerDouble::QueueLeagueReply(const std::string& cmd, engine::Json item) {
+    std::lock_guard lock(mutex_);
+    leagueQueued_[cmd].push_back(std::move(item));
+}
+
+engine::Json GameServerDouble::LeagueMember(std::string hv_uid, engine::Json fb_uid, engine::Json honor_point,
+                                            std::string fb_name, int rank) {
+    engine::Json row = engine::Json::object();
+    row["hv_uid"] = std::move(hv_uid);
+    row["fb_uid"] = std::move(fb_uid);
+    row["honor_point"] = std::move(honor_point);
+    row["fb_name"] = std::move(fb_name);
+    row["rank"] = rank;
+    return row;
+}
+
+engine::Json GameServerDouble::LeagueRankReply(std::vector<engine::Json> rows, int league_type) {
+    engine::Json item = engine::Json::object();
+    item["result"] = engine::Json::array();
+    for (engine::Json& row : rows) item["result"].push_back(std::move(row));
+    item["league_type"] = league_type;
+    return item;
+}
+
+void GameServerDouble::FailTransport(std::string cmd, bool failing) {
+    std::lock_guard lock(mutex_);
+    if (failing)
+        failingTransport_.insert(std::move(cmd));
+    else
+        failingTransport_.erase(cmd);
+}
+
+engine::Json GameServerDouble::LeagueAnswerLocked(const std::string& cmd) {
+    engine::Json item;
+    if (auto queued = leagueQueued_.find(cmd); queued != leagueQueued_.end() && !queued->second.empty()) {
+        item = std::move(queued->second.front());
+        queued->second.pop_front();
+    } else if (auto standing = leagueReplies_.find(cmd); standing != leagueReplies_.end()) {
+        item = standing->second;
+    } else if (cmd == "league_join") {
+        item = {{"result", 0}};
+    } else {
+        item = {{"message", "no league"}};
+    }
+    // The reply item as the server writes it: "success" first, the league keys beside it.
+    engine::Json reply = engine::Json::object();
+    reply["success"] = true;
+    if (item.is_object())
+        for (auto& [key, value] : item.items()) reply[key] = value;
+    return reply;
 }
 
 } // namespace testing_support

@@ -50,6 +50,18 @@ public:
         // What "quest_process" answers beside "result": the board's keys as scripted (a key
         // left out stays out of the reply). Unset: an empty board.
         std::optional<engine::Json> questBoard;
+        // The quest commands play on that board (made as the empty board when unset): a claim
+        // pays a complete quest's q_reward_1_num (twice with "ad_watch" 1) in medals (kind 1)
+        // or coins (kind 9), removes it and counts it toward the extra box; a cancel needs
+        // q_cancelable 1 and a cancel left; a new quest for a video needs an ad left and adds
+        // questForVideo (null: a coin quest "qad<n>"); the extra box needs extraGoalProcess
+        // above 2, resets it and grants one of its reward item. A refused command answers
+        // "success": false and changes nothing.
+        int league_honor_point = 0;     // the medals; "user_info" and "game_init_v2" answer them
+        engine::Json questForVideo;
+        // What "quest_extra_claim" answers as "result"; null: box 1 holding item 2 (one of it),
+        // with "q_box_reward_4_num" 1.
+        engine::Json questBoxResult;
         // The mascot's daily mission as "get_mirel_happiness" answers it (the "happinessInfo"
         // member); a started mission's gift levels and each rewarded claim are kept here.
         // Null: code 200, the lists below, a day's window, three gifts (item 2 x1, item 3 x2,
@@ -169,6 +181,24 @@ public:
     // Every "set_tutorial" as it arrived: its "hv_uid", "type" and "flag".
     std::vector<engine::Json> TutorialFlags() const;
 
+    // ---- league commands ----
+    // Item 0 of a league reply carries its keys at the top level, beside "success" and "id"
+    // (league_rank's member rows under "result"). SetLeagueReply sets the standing answer of
+    // "league_check", "league_join", "league_rank" or "league_check_reward"; QueueLeagueReply
+    // adds answers used once each, in order, before the standing one comes back. Until set,
+    // league_check, league_rank and league_check_reward answer "message" "no league" and
+    // league_join "result" 0.
+    void SetLeagueReply(const std::string& cmd, engine::Json item);
+    void QueueLeagueReply(const std::string& cmd, engine::Json item);
+    // A member row of "league_rank"; fb_uid and honor_point as given (a number or a string).
+    static engine::Json LeagueMember(std::string hv_uid, engine::Json fb_uid, engine::Json honor_point,
+                                     std::string fb_name, int rank);
+    // A "league_rank" answer: the rows and the tier.
+    static engine::Json LeagueRankReply(std::vector<engine::Json> rows, int league_type);
+    // While set, every post that carries `cmd` ends in HTTP 500: the sender's attempts all
+    // fail and its failure callback runs.
+    void FailTransport(std::string cmd, bool failing = true);
+
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
@@ -184,6 +214,7 @@ private:
     Reply Serve(const Received& request);
     engine::Json Answer(const Command& command);
     void InstallProtocol();
+    void InstallQuestCommands();
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
     engine::Json FindPackageLocked(int pid) const;
@@ -226,6 +257,10 @@ private:
     std::vector<engine::Json> tutorialFlags_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;
+    std::map<std::string, engine::Json> leagueReplies_;                // standing answers by command
+    std::map<std::string, std::deque<engine::Json>> leagueQueued_;     // one-time answers first
+    std::set<std::string> failingTransport_;
+    engine::Json LeagueAnswerLocked(const std::string& cmd);
 };
 
 } // namespace testing_support

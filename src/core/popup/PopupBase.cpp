@@ -8,6 +8,7 @@
 namespace {
 
 void SetBlocker(PopupBlocker blocker, bool show) {
+    if (blocker == PopupBlocker::None) return;
     if (blocker == PopupBlocker::Scene) {
         GameUtils::ShowPopupBlocker(show);
         return;

@@ -22,6 +22,7 @@
 enum class PopupBlocker {
     Lobby, // the lobby's, and only while the lobby is the running scene
     Scene, // the running scene's (GameUtils::ShowPopupBlocker)
+    None,  // the popup leaves the blockers alone
 };
 
 // The pattern's fields and steps, the same for every popup class.

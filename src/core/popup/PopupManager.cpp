@@ -15,39 +15,47 @@
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
 #include "economy/CoinShopPopup.h"
-#include "economy/InGameCoinShopPopup.h"
-#include "economy/ItemRecommedPopups.h"
-#include "economy/LobbyItemShopPopup.h"
 #include "economy/FreeLifePopup.h"
+#include "economy/InGameCoinShopPopup.h"
+#include "economy/InGameStarterPackPopup.h"
+#include "economy/ItemRecommedPopups.h"
 #include "economy/LifeFullPopup.h"
 #include "economy/LifeShopPopup.h"
-#include "economy/InGameStarterPackPopup.h"
-#include "economy/StarterPackPopup.h"
+#include "economy/LobbyItemShopPopup.h"
 #include "economy/PackageCoinShop.h"
+#include "economy/StarterPackPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
 #include "events/OneClearPopup.h"
+#include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
-#include "lobby/Lobby.h"
 #include "lobby/LoadingPopup.h"
+#include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
+#include "progression/QeustMoreRewardPopup.h"
+#include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
 #include "session/ContinueADPopup.h"
 #include "session/InGameConnectionLostPopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/InGameOptionPopup.h"
 #include "session/LevelClearPopup.h"
 #include "session/LevelFailPopup.h"
+#include "session/OutOfMoveAdPopup.h"
+#include "session/PartyTimeContinuePopup.h"
+#include "session/QuestContinuePopup.h"
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
@@ -65,6 +73,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void CloseTrophyContest() {
+    if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
 }
 void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
@@ -119,6 +130,11 @@ void CloseStarterPack() {
 }
 
 // The gacha tutorial is an overlay of the lobby, not a popup of its own.
+// The back key waits while the quest board shows its extra box's reveal.
+void CloseQuest() {
+    if (QuestPopup* popup = QuestPopup::Instance(); popup && !popup->isExtaraPopup) popup->Close();
+}
+
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
@@ -150,7 +166,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_FULLLIFE, "LifeFullPopup", Show<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Show<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Show<FreeLifePopup>},
-    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
+    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", Show<LeagueRankingPopup>},
     {D::POPUP_LEAGUESTARTINFORM, "LeagueInformPopup", nullptr},      // ShowPopup(0)
     {D::POPUP_LEAGUEREWARDINFORM, "LeagueInformPopup", nullptr},     // ShowPopup(1)
     {D::POPUP_LEAGUETIERSTEPINFORM, "LeagueInformPopup", nullptr},   // ShowPopup(2)
@@ -159,7 +175,7 @@ constexpr PopupRoute kShowRoutes[] = {
     // With league_reduce_target: LeagueNoticePopup whose close shows LeagueInformPopup(3);
     // else LeagueInformPopup(3) at once.
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
-    {D::POPUP_QUEST, "QuestPopup", nullptr},
+    {D::POPUP_QUEST, "QuestPopup", Show<QuestPopup>},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
@@ -169,7 +185,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
-    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr},
+    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", Show<TrophyContestPopup>},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
@@ -202,6 +218,9 @@ constexpr PopupRoute kShowRoutes[] = {
     // The continue offers of the play scene.
     {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
     {D::POPUP_CONTINUE_3MOVE_AD, "ContinueADPopup", Show<ContinueADPopup>},
+    // The loss warnings; the play scene's pump asks IsNeedToShow first.
+    {D::POPUP_QUESTCONINUE, "QuestContinuePopup", Show<QuestContinuePopup>},
+    {D::POPUP_PARTYTIME_CONTINUE, "PartyTimeContinuePopup", Show<PartyTimeContinuePopup>},
 };
 
 // ClosePopup, for the back key. The continue offers have no row: a continue is decided
@@ -224,10 +243,10 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_FULLLIFE, "LifeFullPopup", Close<LifeFullPopup>},
     {D::POPUP_FACEBOOKLOGIN, "FBLoginPopup", Close<FBLoginPopup>},
     {D::POPUP_FREELIFE, "FreeLifePopup", Close<FreeLifePopup>},
-    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", nullptr},
+    {D::POPUP_LEAGUERANKING, "LeagueRankingPopup", Close<LeagueRankingPopup>},
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
-    {D::POPUP_QUEST, "QuestPopup", nullptr}, // nothing while isExtaraPopup
+    {D::POPUP_QUEST, "QuestPopup", CloseQuest},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
@@ -237,7 +256,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
     {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
-    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", nullptr}, // OnClose()
+    {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", CloseTrophyContest},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
@@ -262,6 +281,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", nullptr},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    // The in-level menu is opened directly, never from the queue: a close row only.
+    {D::POPUP_INGAMEOPTION, "InGameOptionPopup", Close<InGameOptionPopup>},
 };
 
 const PopupRoute* FindRoute(std::span<const PopupRoute> routes, int popupID) {
@@ -320,6 +341,10 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LevelInfoPopup>(),
         TemplateOf<ComtinuePopup>(),
         TemplateOf<ContinueADPopup>(),
+        TemplateOf<QuestContinuePopup>(),
+        TemplateOf<PartyTimeContinuePopup>(),
+        TemplateOf<InGameOptionPopup>(),
+        TemplateOf<OutOfMoveAdPopup>(),
         TemplateOf<ItemShopPopup>(),
         TemplateOf<LobbyItemShopPopup>(),
         TemplateOf<LobbyItemRecommedPopup>(),
@@ -329,12 +354,17 @@ void PopupManager::RegisterPopupTemplates() {
         // 92 and 93 are opened by the daily mission only: templates, no dispatcher rows.
         TemplateOf<DailyMissionInfoPopup>(),
         TemplateOf<DailyMissionPopup>(),
+        // 64 is a state only: the quest board opens the offer itself, the back key does nothing.
+        TemplateOf<QeustMoreRewardPopup>(),
         TemplateOf<LeagueRewardPopup>(),
         TemplateOf<LeagueResultPopup>(),
         TemplateOf<OneClearPopup>(),
+        TemplateOf<QuestPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
+        TemplateOf<LeagueRankingPopup>(),
+        TemplateOf<TrophyContestPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
