@@ -13,7 +13,7 @@
 #include "core/popup/PopupBase.h"
 #include "engine/Renderers.h"
 #include "engine/Routine.h"
-#include "progression/DailyMissionPopup.h" // UIImageTextPair
+#include "core/ui/UIImageTextPair.h"
 
 class LeagueRewardPopup final : public PopupBase<LeagueRewardPopup> {
 public:

@@ -118,9 +118,8 @@ float OneClearPopup::SliderValueFor(int step) const {
 }
 
 void OneClearPopup::ShowPopup() {
-    if (isTween) return;
-    Prepare();
-    BeginShow(D::POPUP_ONE_CLEAR, PopupBlocker::Scene, &OneClearPopup::TweenComp);
+    // Shown first, so the slots' idle effects can start their next-frame step.
+    if (BeginShow(D::POPUP_ONE_CLEAR, PopupBlocker::Scene, &OneClearPopup::TweenComp)) Prepare();
 }
 
 void OneClearPopup::TweenComp() { isTween = false; }

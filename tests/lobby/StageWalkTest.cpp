@@ -157,6 +157,8 @@ TEST_F(StageWalkTest, TheHatStepUpMovesTheHandOverTo4Point4Seconds) {
     streak.remainTime = 600;
     streak.step = 2;
     streak.stepUp.showLobbyProfileStepUp = true;
+    // Shown today already: the streak's once-a-day popup would hold the hand-over back.
+    LocalDataManager::Instance()->SetOneDayOneClearShowFlag();
     StageManager& map = ClearedAndBack(45, 1);
     EXPECT_FALSE(streak.stepUp.showLobbyProfileStepUp) << "taken by the walk";
     RunTo(2.9);
