@@ -906,6 +906,8 @@ void GameServerDouble::InstallQuestCommands() {
         if (!account) return Fail("no account");
         return engine::Json::object();
     };
+}
+
 // ---- league commands ----
 
 void GameServerDouble::SetLeagueReply(const std::string& cmd, engine::Json item) {
