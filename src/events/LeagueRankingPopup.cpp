@@ -8,11 +8,13 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "core/ui/ImageManager.h"
+#include "economy/Goods.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Templates.h"
 #include "engine/UIControls.h"
+#include "events/LeagueInformPopup.h"
 #include "events/UserItem.h"
 #include "lobby/Lobby.h"
 #include "progression/LeagueState.h"
@@ -292,8 +294,7 @@ void LeagueRankingPopup::Update() {
 // buttons and closing
 
 void LeagueRankingPopup::InfoButton(int mode) {
-    // wired at merge: LeagueInformPopup::QuestionMarkButton(mode)
-    engine::Debug::Log("[League] InfoButton " + std::to_string(mode) + " : LeagueInformPopup is not in this build yet");
+    if (LeagueInformPopup* inform = LeagueInformPopup::Instance()) inform->QuestionMarkButton(mode);
 }
 
 void LeagueRankingPopup::TweenComp() {
@@ -409,19 +410,18 @@ void LeagueRankingPopup::BuildTemplate(engine::GameObject& root) {
             Hidden(Picture(*group, "HighLight", "league_tier_highlight", {0.f, 10.f}, {124.f, 124.f}));
         const std::string suffix(LeagueState::TierSuffix(tier));
         engine::GameObject* back = Picture(*group, "Frame", "league_tier_frame", {0.f, 10.f}, {100.f, 100.f});
+        engine::GameObject* ribbon = Picture(*group, "Ribbon", "league_tier_ribbon", {0.f, -58.f}, {120.f, 36.f});
         engine::GameObject* badge = Picture(*group, "Badge", "league_tier_" + std::to_string(tier), {0.f, 10.f},
                                             {80.f, 80.f});
-        engine::GameObject* lock = Picture(*group, "Shade", "league_tier_shade", {0.f, 10.f}, {100.f, 100.f});
-        lock->GetComponent<engine::Image>()->color.a = 0.f;   // clear until the tier is dimmed
         engine::Text* label = PopupLayout::AddLocaleText(*group, "Label", std::string(LeagueState::TierNameKey(tier)),
                                                          {0.f, -58.f}, {124.f, 34.f}, 22);
         auto* outline = label->gameObject()->AddComponent<engine::Outline>();
         outline->effectColor = {0.f, 0.f, 0.f, 1.f};
         if (!groups[tier].images) continue;
-        // The third picture is the one the dimming whitens over the tier.
+        // The badge is the picture a tier not yet reached fades.
         (*groups[tier].images)[0] = back->GetComponent<engine::Image>();
-        (*groups[tier].images)[1] = badge->GetComponent<engine::Image>();
-        (*groups[tier].images)[2] = lock->GetComponent<engine::Image>();
+        (*groups[tier].images)[1] = ribbon->GetComponent<engine::Image>();
+        (*groups[tier].images)[2] = badge->GetComponent<engine::Image>();
         *groups[tier].label = label->gameObject();
     }
 
@@ -481,5 +481,6 @@ void LeagueRankingPopup::EnsureLeagueImages() {
     if (images->DummyImage.empty())
         for (int i = 0; i <= 9; ++i) images->DummyImage.push_back("portrait_stock_" + std::to_string(i));
     if (images->earnItemImage.empty())
-        for (int i = 0; i <= 10; ++i) images->earnItemImage.push_back("earn_item_" + std::to_string(i));
+        for (int i = 0; i <= static_cast<int>(Goods::Type::SCISSORS); ++i)
+            images->earnItemImage.push_back(Goods::EarnItemSpriteName(static_cast<Goods::Type>(i)));
 }

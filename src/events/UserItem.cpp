@@ -203,7 +203,7 @@ void UserItem::InitRankBoard() {
         if (PlayerTier() == LeagueState::kBeginnerTier && !player) {
             // The Beginner league's rivals carry their number as the user id.
             const std::optional<int> id = NumberText::ParseInt(userInfo.hv_uid, NumberText::kDigitsOnly);
-            name->text = id ? DummyFriendsNaming(-*id) : std::string();
+            name->text = id && *id < 0 && *id >= -9 ? DummyFriendsNaming(-*id) : std::string();
             name->color = kNameColour;
         } else {
             name->text = userInfo.fname;
