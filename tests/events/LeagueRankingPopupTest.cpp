@@ -227,13 +227,13 @@ TEST_F(LeagueRankingPopupTest, BeginnerRowsShowTheRivalsNamesAndStockPicturesAnd
         const char* picture;
     } cases[] = {
         {1, "Tobrun", "portrait_stock_2"}, {2, "Vaddo", "portrait_stock_7"}, {3, "You", "portrait_stock_0"},
-        {4, "", ""},                       {5, "", ""},
+        {4, "", nullptr},                  {5, "", nullptr},
     };
     for (const auto& c : cases) {
         UserItem* row = RowOfRank(c.rank);
         ASSERT_NE(row, nullptr) << c.rank;
         EXPECT_EQ(row->nameText->text, c.name) << c.rank;
-        EXPECT_EQ(row->ImageProfile->sprite, c.picture) << c.rank;
+        EXPECT_EQ(row->ImageProfile->sprite, c.picture ? c.picture : NetworkManager::DefaultPicture()) << c.rank;
         EXPECT_FALSE(On(row->Advanced)) << c.rank;
         EXPECT_FALSE(On(row->Demoted)) << c.rank;
     }
@@ -332,7 +332,7 @@ TEST_F(LeagueRankingPopupTest, ThePlayersRowShowsYouWhileLoggedOutAndTheRecordFo
     ASSERT_NE(other, nullptr);
     EXPECT_TRUE(On(other->NormalFrame));
     EXPECT_EQ(other->ImageProfile->sprite, "portrait_stock_7") << "a member without a social picture";
-    EXPECT_EQ(RowOfRank(3)->ImageProfile->sprite, "") << "an id that is no number: no stock picture";
+    EXPECT_EQ(RowOfRank(3)->ImageProfile->sprite, NetworkManager::DefaultPicture()) << "an id that is no number";
 }
 
 TEST_F(LeagueRankingPopupTest, WithoutRowsOrARequestThePopupDoesNotOpen) {
