@@ -10,6 +10,7 @@
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "economy/LifeManager.h"
 #include "engine/Renderers.h"
 #include "engine/Time.h"
 #include "engine/UIControls.h"
@@ -317,13 +318,16 @@ TEST_F(LeagueRankingPopupTest, ThePlayersRowShowsYouWhileLoggedOutAndTheRecordFo
     Rows()[4].fname = "Mara";
     Rows()[4].honor_point = 77;
     Rows()[3].hv_uid = "1004";   // server ids are decimal
+    LifeManager::Instance()->isMedalBuff = 1;
     Open();
+    EXPECT_TRUE(On(Popup().MedalBuffObject));
     UserItem* mine = RowOfRank(5);
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->nameText->text, "You");
     EXPECT_EQ(mine->nameText->color, (engine::Color{0.25f, 0.074f, 0.792f, 1.f}));
     EXPECT_EQ(mine->ImageProfile->sprite, "portrait_stock_0");
     EXPECT_TRUE(On(mine->YellowFrame));
+    EXPECT_TRUE(On(mine->ItemBuff)) << "the medal buff marks the player's row";
     EXPECT_FALSE(On(mine->NormalFrame));
     EXPECT_EQ(User().fname, "You");
     EXPECT_EQ(User().league_honor_point, 77);
@@ -331,6 +335,7 @@ TEST_F(LeagueRankingPopupTest, ThePlayersRowShowsYouWhileLoggedOutAndTheRecordFo
     UserItem* other = RowOfRank(4);
     ASSERT_NE(other, nullptr);
     EXPECT_TRUE(On(other->NormalFrame));
+    EXPECT_FALSE(On(other->ItemBuff));
     EXPECT_EQ(other->ImageProfile->sprite, "portrait_stock_7") << "a member without a social picture";
     EXPECT_EQ(RowOfRank(3)->ImageProfile->sprite, NetworkManager::DefaultPicture()) << "an id that is no number";
 }
