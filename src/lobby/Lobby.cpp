@@ -45,6 +45,7 @@
 #include "lobby/MiniMap.h"
 #include "lobby/StageManager.h"
 #include "economy/StoreService.h"
+#include "progression/BunnyQuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -528,10 +529,9 @@ void Lobby::OnMapShowButtonClick() {
 }
 
 void Lobby::GameStart(int level, bool isShowFBLogin, bool moveOnNextLevel) {
-    // The bunny quest popup's tween and a pending league rejoin refuse too; they land with
-    // "Quests and the daily mission" and "Leagues...".
+    // A pending league rejoin refuses too; it lands with "Leagues...".
     StageManager* stages = StageManager::Existing();
-    if (level > G::GameMaxLevel || (stages && stages->isPicMove)) return;
+    if (level > G::GameMaxLevel || (stages && stages->isPicMove) || BunnyQuestPopup::IsBusy()) return;
     if (const auto shown = engine::FindObjectsOfType<LevelInfoPopup>(); !shown.empty() && shown.front()->IsTweening())
         return;
     if (stages) stages->moveNextLevelFlag = false;
@@ -954,7 +954,8 @@ void Lobby::ShowBunnyQuestPopup() {
     const NetworkManager* network = Net();
     const std::vector<QuestInfo_Json>* quests = network ? network->questInfoList() : nullptr;
     if (!quests) {
-        // FacebookManager::SendAppEventBUNNYTUTO("NOT RECEIVE") lands with "Quests and the daily mission".
+        if (Level() == target)
+            if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventBUNNYTUTO("NOT RECEIVE");
         return;
     }
     for (const QuestInfo_Json& quest : *quests)

@@ -21,6 +21,7 @@
 #include "events/UIEventSaleBtn.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/StageManager.h"
+#include "progression/BunnyQuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -138,8 +139,7 @@ void Lobby::OnClickFanPageButton() {
 void Lobby::ClickCrossPromotion() {
     const StageManager* stages = StageManager::Existing();
     if (stages && stages->isPicMove) return;
-    if (PreLevelPopupTweening()) return;
-    // The first-quest intro's tween (BunnyQuestPopup) refuses too; it lands with "Quests and the daily mission".
+    if (PreLevelPopupTweening() || BunnyQuestPopup::IsBusy()) return;
     if (D::IsDisplayed()) return;
     D::Add(D::POPUP_CROSSPROMOTION);
 }

@@ -26,6 +26,7 @@
 #include "lobby/LoadingPopup.h"
 #include "lobby/StageManager.h"
 #include "platform/EventParameters.h"
+#include "progression/BunnyQuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -241,11 +242,10 @@ void Lobby::LeagueButton() {
     const StageManager* stages = StageManager::Existing();
     const auto levelPopups = engine::FindObjectsOfType<LevelInfoPopup>();
     const bool preLevelTweening = !levelPopups.empty() && levelPopups.front()->IsTweening();
-    // The first-quest intro's animation refuses too; it lands with "Quests and the daily mission".
     const auto rankings = engine::FindObjectsOfType<LeagueRankingPopup>();
     const bool rankingTweening = !rankings.empty() && rankings.front()->isTween;
     if (network->noLeague || G::isLeagueNetworking || D::IsDisplayed() || !D::IsEmpty() ||
-        (stages && stages->isPicMove) || preLevelTweening || rankingTweening)
+        (stages && stages->isPicMove) || preLevelTweening || rankingTweening || BunnyQuestPopup::IsBusy())
         return;
 
     if (NetworkManager::IsOffLine()) {

@@ -24,6 +24,8 @@
 #include "lobby/Lobby.h"
 #include "lobby/StageManager.h"
 #include "platform/EventParameters.h"
+#include "progression/BunnyQuestPopup.h"
+#include "progression/QuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -50,12 +52,12 @@ LevelInfoPopup* ShownLevelInfo() {
     return shown.empty() ? nullptr : shown.front();
 }
 
-// Presses are dropped while the map walks or the pre-level popup animates.
-// BunnyQuestPopup::isTween joins this guard; it lands with "Quests and the daily mission".
+// Presses are dropped while the map walks, the pre-level popup animates or the first-quest
+// intro plays its tutorial.
 bool ButtonsBlocked() {
     if (const StageManager* stages = StageManager::Existing(); stages && stages->isPicMove) return true;
     if (const LevelInfoPopup* popup = ShownLevelInfo(); popup && popup->IsTweening()) return true;
-    return false;
+    return BunnyQuestPopup::IsBusy();
 }
 
 void ClickSound() { AudioManager::PlayEffect(SoundCommon::BUTTON_CLICK, false); }
@@ -223,7 +225,7 @@ void Lobby::ShowQuest() {
     }
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventQuestIconClick();
     G::questProcessBy = 3;
-    NotBuilt("QuestPopup::ShowPopup"); // lands with "Quests and the daily mission"
+    if (QuestPopup* board = QuestPopup::Instance()) board->ShowPopup();
 }
 
 void Lobby::ShowAskLife() {}

@@ -81,7 +81,7 @@ public:
     std::string strID_Shovel = "Item_Name_SandShovel";
     std::string strID_Dart = "Item_Name_CrossDart";
     std::string strID_NetGun = "Item_Name_NetGun";
-    std::string strID_Move = "Item_Name_3Move";
+    std::string strID_Move = "Item_Name_Move3";
     std::string strID_UFO = "Item_Name_UFO";
     std::string strID_TURTLE = "Item_Name_Turtle";
 

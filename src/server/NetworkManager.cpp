@@ -31,6 +31,7 @@
 #include "events/MetaContentsManager.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
+#include "progression/QuestPopup.h"
 #include "server/InternetReachabilityWatcher.h"
 #include "server/OfflineDataManager.h"
 #include "session/ComtinuePopup.h"
@@ -919,7 +920,7 @@ void NetworkManager::AskNewQuestForServer() {
             if (list && list->is_array() && !list->empty() && ItemAt((*list)[0], 0))
                 ParseGameResultForQuest(engine::DumpJson((*list)[0]));
             if (IsLobbyScene() && POPUP_DEFINE::POPUP_STATE() == POPUP_DEFINE::POPUP_QUEST)
-                engine::Debug::Log("[NetworkManager] new quests arrived; the quest popup rebuilds (QuestPopup::InitPopup)");
+                if (QuestPopup* board = QuestPopup::Instance()) board->InitPopup();
             ShowLoadingAnimation(false, false);
         },
         [this](int) {

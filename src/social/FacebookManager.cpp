@@ -1127,6 +1127,12 @@ void FacebookManager::SendAppEventLeagueIconClick() { SendIconClick(*this, "LEAG
 
 void FacebookManager::SendAppEventQuestIconClick() { SendIconClick(*this, "QUEST_ICON_CLICKED_M"); }
 
+void FacebookManager::SendAppEventBUNNYTUTO(std::string_view state) {
+    EventParameters parameters;
+    parameters.Set("STATE", std::string(state));
+    SendAppEvent("NOT_RECEIVE_BUNNY_TUTO", 0.0f, parameters);
+}
+
 void FacebookManager::SendAppEventGachaPopup(std::string_view step, int value, bool isFree) {
     NetworkManager* network = NetworkManager::Instance();
     CostumeInfo info;

@@ -136,6 +136,8 @@ public:
     // "LEAGUE_ICON_CLICKED_M" and "QUEST_ICON_CLICKED_M": the lobby's league and quest icons tapped.
     void SendAppEventLeagueIconClick();
     void SendAppEventQuestIconClick();
+    // "NOT_RECEIVE_BUNNY_TUTO": the lobby looked for the first quest and had no quest list.
+    void SendAppEventBUNNYTUTO(std::string_view state);
     // "LEAGUE_TIME_FAILED" (FacebookManagerLeague.cpp): a league reply came after the lobby had
     // gone, so its lobby update was skipped. "PLAYER_UID" is the user record's id, or "N/A".
     void SendAppLeagueTimeFailed();

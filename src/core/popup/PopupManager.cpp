@@ -43,6 +43,7 @@
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
+#include "progression/BunnyQuestPopup.h"
 #include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
@@ -176,7 +177,7 @@ constexpr PopupRoute kShowRoutes[] = {
     // else LeagueInformPopup(3) at once.
     {D::POPUP_LEAGUEREJOIN, "LeagueNoticePopup", nullptr},
     {D::POPUP_QUEST, "QuestPopup", Show<QuestPopup>},
-    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
+    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Show<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
@@ -247,7 +248,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEAGUEREWARDINFROM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_LEAGUETIERSTEPINFORM_NONBEGINNER, "LeagueInformPopup", nullptr}, // OKButton()
     {D::POPUP_QUEST, "QuestPopup", CloseQuest},
-    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", nullptr},
+    {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Close<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
@@ -360,6 +361,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LeagueResultPopup>(),
         TemplateOf<OneClearPopup>(),
         TemplateOf<QuestPopup>(),
+        TemplateOf<BunnyQuestPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
