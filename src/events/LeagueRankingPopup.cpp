@@ -8,11 +8,13 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "core/ui/ImageManager.h"
+#include "economy/Goods.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Templates.h"
 #include "engine/UIControls.h"
+#include "events/LeagueInformPopup.h"
 #include "events/UserItem.h"
 #include "lobby/Lobby.h"
 #include "progression/LeagueState.h"
@@ -292,8 +294,7 @@ void LeagueRankingPopup::Update() {
 // buttons and closing
 
 void LeagueRankingPopup::InfoButton(int mode) {
-    // wired at merge: LeagueInformPopup::QuestionMarkButton(mode)
-    engine::Debug::Log("[League] InfoButton " + std::to_string(mode) + " : LeagueInformPopup is not in this build yet");
+    if (LeagueInformPopup* inform = LeagueInformPopup::Instance()) inform->QuestionMarkButton(mode);
 }
 
 void LeagueRankingPopup::TweenComp() {
@@ -337,6 +338,7 @@ engine::GameObject* Hidden(engine::GameObject* object) {
 }
 
 constexpr float kRowWidth = 600.f;
+constexpr engine::Color kRowTextColour{0.17f, 0.23f, 0.4f, 1.f};
 
 // One row: frames, rank medal or number, photo, name, medals, arrow, two reward views.
 void BuildRow(engine::GameObject& root) {
@@ -348,6 +350,7 @@ void BuildRow(engine::GameObject& root) {
     row->Silver = Hidden(Picture(root, "Silver", "league_rank_medal_silver", {-255.f, 0.f}, {64.f, 64.f}));
     row->Bronze = Hidden(Picture(root, "Bronze", "league_rank_medal_bronze", {-255.f, 0.f}, {64.f, 64.f}));
     row->rankText = PopupLayout::AddText(root, "RankText", "", {-255.f, 0.f}, {70.f, 60.f}, 30);
+    row->rankText->color = kRowTextColour;
     row->ImageProfile = Picture(root, "ImageProfile", "", {-180.f, 0.f}, {70.f, 70.f})->GetComponent<engine::Image>();
     row->ItemBuff = Hidden(Picture(root, "ItemBuff", "medal_buff", {-150.f, 26.f}, {34.f, 34.f}));
     row->nameText = PopupLayout::AddText(root, "NameText", "", {-40.f, 14.f}, {200.f, 40.f}, 28);
@@ -355,6 +358,7 @@ void BuildRow(engine::GameObject& root) {
     Picture(root, "MedalIcon", "icon_medal", {-125.f, -22.f}, {30.f, 30.f});
     row->honorPointText = PopupLayout::AddText(root, "HonorPointText", "", {-40.f, -22.f}, {140.f, 34.f}, 26);
     row->honorPointText->alignment = engine::TextAnchor::MiddleLeft;
+    row->honorPointText->color = kRowTextColour;
     row->Advanced = Hidden(Picture(root, "Advanced", "league_arrow_up", {70.f, 0.f}, {40.f, 50.f}));
     row->Demoted = Hidden(Picture(root, "Demoted", "league_arrow_down", {70.f, 0.f}, {40.f, 50.f}));
     for (int k = 0; k < 2; ++k) {
@@ -364,6 +368,7 @@ void BuildRow(engine::GameObject& root) {
         view.root = slot;
         view.image = Picture(*slot, "Icon", "", {0.f, 10.f}, {54.f, 54.f})->GetComponent<engine::Image>();
         view.text = PopupLayout::AddText(*slot, "Count", "", {0.f, -28.f}, {90.f, 28.f}, 22);
+        view.text->color = kRowTextColour;
     }
 }
 
@@ -409,31 +414,30 @@ void LeagueRankingPopup::BuildTemplate(engine::GameObject& root) {
             Hidden(Picture(*group, "HighLight", "league_tier_highlight", {0.f, 10.f}, {124.f, 124.f}));
         const std::string suffix(LeagueState::TierSuffix(tier));
         engine::GameObject* back = Picture(*group, "Frame", "league_tier_frame", {0.f, 10.f}, {100.f, 100.f});
+        engine::GameObject* ribbon = Picture(*group, "Ribbon", "league_tier_ribbon", {0.f, -58.f}, {120.f, 36.f});
         engine::GameObject* badge = Picture(*group, "Badge", "league_tier_" + std::to_string(tier), {0.f, 10.f},
                                             {80.f, 80.f});
-        engine::GameObject* lock = Picture(*group, "Shade", "league_tier_shade", {0.f, 10.f}, {100.f, 100.f});
-        lock->GetComponent<engine::Image>()->color.a = 0.f;   // clear until the tier is dimmed
         engine::Text* label = PopupLayout::AddLocaleText(*group, "Label", std::string(LeagueState::TierNameKey(tier)),
                                                          {0.f, -58.f}, {124.f, 34.f}, 22);
         auto* outline = label->gameObject()->AddComponent<engine::Outline>();
         outline->effectColor = {0.f, 0.f, 0.f, 1.f};
         if (!groups[tier].images) continue;
-        // The third picture is the one the dimming whitens over the tier.
+        // The badge is the picture a tier not yet reached fades.
         (*groups[tier].images)[0] = back->GetComponent<engine::Image>();
-        (*groups[tier].images)[1] = badge->GetComponent<engine::Image>();
-        (*groups[tier].images)[2] = lock->GetComponent<engine::Image>();
+        (*groups[tier].images)[1] = ribbon->GetComponent<engine::Image>();
+        (*groups[tier].images)[2] = badge->GetComponent<engine::Image>();
         *groups[tier].label = label->gameObject();
     }
 
     // The countdown, or the Beginner league's in-progress frame; the medal buff beside it.
-    engine::GameObject* timeFrame = Picture(body, "LeftTimeFrame", "league_time_frame", {-60.f, 300.f}, {380.f, 60.f});
+    engine::GameObject* timeFrame = Picture(body, "LeftTimeFrame", "league_time_frame", {-40.f, 300.f}, {440.f, 60.f});
     popup->leftTimeframe = timeFrame;
     popup->leftTimeText = PopupLayout::AddLocaleText(body, "LeftTimeLabel", std::string(strID_LeftTime),
-                                                     {-170.f, 300.f}, {150.f, 50.f}, 26)
+                                                     {-180.f, 300.f}, {150.f, 50.f}, 26)
                               ->gameObject();
-    popup->LeagueLeftTimeText = PopupLayout::AddText(*timeFrame, "LeagueLeftTimeText", "", {50.f, 0.f}, {240.f, 50.f}, 30);
-    engine::GameObject* progress = Hidden(Picture(body, "InProgressFrame", "league_time_frame", {-60.f, 300.f},
-                                                  {380.f, 60.f}));
+    popup->LeagueLeftTimeText = PopupLayout::AddText(*timeFrame, "LeagueLeftTimeText", "", {80.f, 0.f}, {240.f, 50.f}, 30);
+    engine::GameObject* progress = Hidden(Picture(body, "InProgressFrame", "league_time_frame", {-40.f, 300.f},
+                                                  {440.f, 60.f}));
     PopupLayout::AddLocaleText(*progress, "Label", std::string(strID_InProgress), {0.f, 0.f}, {360.f, 50.f}, 28);
     popup->inProgressFrame = progress;
     engine::GameObject* buff = Hidden(Picture(body, "MedalBuffObject", "medal_buff", {210.f, 300.f}, {56.f, 56.f}));
@@ -481,5 +485,6 @@ void LeagueRankingPopup::EnsureLeagueImages() {
     if (images->DummyImage.empty())
         for (int i = 0; i <= 9; ++i) images->DummyImage.push_back("portrait_stock_" + std::to_string(i));
     if (images->earnItemImage.empty())
-        for (int i = 0; i <= 10; ++i) images->earnItemImage.push_back("earn_item_" + std::to_string(i));
+        for (int i = 0; i <= static_cast<int>(Goods::Type::SCISSORS); ++i)
+            images->earnItemImage.push_back(Goods::EarnItemSpriteName(static_cast<Goods::Type>(i)));
 }

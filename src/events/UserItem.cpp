@@ -103,9 +103,9 @@ void UserItem::SetItem(UserInfo& u) {
         } else if (id && *id >= 0) {
             photo->sprite = StockPicture(kMemberStockPicture);
         } else {
-            // No stock picture for this id: none rather than the photo of the member the
-            // recycled row showed before.
-            photo->sprite.clear();
+            // No stock picture for this id: the default portrait rather than the photo of the
+            // member the recycled row showed before.
+            photo->sprite = NetworkManager::DefaultPicture();
         }
         return;
     }
@@ -123,8 +123,9 @@ void UserItem::SetItem(UserInfo& u) {
         }
         network->userPictureDictionary.erase(cached);
     }
-    // Until the picture comes the row shows none, not the photo of the member it showed before.
-    photo->sprite.clear();
+    // Until the picture comes the row shows the default portrait, not the photo of the member it
+    // showed before.
+    photo->sprite = NetworkManager::DefaultPicture();
     network->GetImage(id, [self = engine::Ref<UserItem>(this), id](const std::string& picture) {
         if (UserItem* row = self.get(); row && row->uidString == id) {
             row->SetPhoto(picture);
@@ -203,7 +204,7 @@ void UserItem::InitRankBoard() {
         if (PlayerTier() == LeagueState::kBeginnerTier && !player) {
             // The Beginner league's rivals carry their number as the user id.
             const std::optional<int> id = NumberText::ParseInt(userInfo.hv_uid, NumberText::kDigitsOnly);
-            name->text = id ? DummyFriendsNaming(-*id) : std::string();
+            name->text = id && *id < 0 && *id >= -9 ? DummyFriendsNaming(-*id) : std::string();
             name->color = kNameColour;
         } else {
             name->text = userInfo.fname;
