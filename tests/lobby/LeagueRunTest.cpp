@@ -85,6 +85,7 @@ protected:
                 return button->interactable;
         return false;
     }
+    static bool RowsHeld() { return !NetworkManager::Instance()->leagueMemberList.empty(); }
     bool Settled() {
         const NetworkManager* network = NetworkManager::Instance();
         return network && !network->isNetWorking && !G::isLeagueNetworking;
@@ -109,6 +110,7 @@ TEST_F(LeagueRunTest, TheLeagueButtonOpensTheRankingWithTheServersRows) {
     EXPECT_FALSE(D::IsDisplayed()) << "the refresh opens nothing by itself";
     ASSERT_TRUE(PumpUntil([] { return Interactable("LeagueButton"); }));
     EXPECT_EQ(NetworkManager::Instance()->userInfo()->league_type, 2);
+    ASSERT_TRUE(PumpUntil([] { return RowsHeld(); }, 5.0));
 
     ASSERT_TRUE(Press("LeagueButton"));
     ASSERT_TRUE(Shown(D::POPUP_LEAGUERANKING));
@@ -144,8 +146,9 @@ TEST_F(LeagueRunTest, AnEndedLeagueRunsRewardResultRejoinAndTheNewRanking) {
     server.SetLeagueReply("league_rank", SilverRows());
     EnterLobbyWithLeague();
     ASSERT_TRUE(PumpUntil([this] { return Sent("league_rank") == 1 && Settled(); }));
-    ASSERT_TRUE(PumpUntil([] { return Interactable("LeagueButton"); }));
+    ASSERT_TRUE(PumpUntil([] { return RowsHeld() && Interactable("LeagueButton"); }));
     EXPECT_EQ(CoinCounter(), std::to_string(kCoins));
+    EXPECT_EQ(Sent("league_check_reward"), 0) << "the end is found by the button";
 
     // The league is over: the button asks for the reward instead of the rows.
     server.SetLeagueReply("league_rank", Server::LeagueRankReply(
