@@ -189,6 +189,15 @@ TEST_F(LeagueRunTest, AnEndedLeagueRunsRewardResultRejoinAndTheNewRanking) {
     EXPECT_EQ(RowsOnScreen(), (Strings{"Dee 10", "You 0"}));
     EXPECT_EQ(NetworkManager::Instance()->userInfo()->league_type, 3);
     EXPECT_EQ(CoinCounter(), std::to_string(kCoins + 95)) << "the coins stay";
+
+    // Closed, the lobby is left with the new league: its rank on the badge, the button usable.
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return !D::IsDisplayed() && D::IsEmpty(); }));
+    EXPECT_FALSE(G::isLeagueNetworking);
+    EXPECT_TRUE(Interactable("LeagueButton"));
+    const Lobby* lobby = Lobby::Existing();
+    ASSERT_TRUE(lobby && lobby->leagueRankingText);
+    EXPECT_EQ(lobby->leagueRankingText->text, "#2");
 }
 
 } // namespace
