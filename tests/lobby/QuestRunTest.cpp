@@ -11,11 +11,13 @@
 #include "app/LoopRun.h"
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/ui/ImageManager.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
 #include "engine/UIControls.h"
 #include "lobby/Lobby.h"
 #include "progression/QuestPopup.h"
+#include "progression/QuestRules.h"
 #include "server/NetworkManager.h"
 #include "support/GameServerDouble.h"
 #include "support/SceneRun.h"
@@ -97,6 +99,9 @@ TEST_F(QuestRunTest, GoLeadsToALevelTheBotClearsAndTheClaimRaisesTheLobbyMedals)
     EXPECT_EQ(G::NowPlayLevel, kLevel);
     ASSERT_TRUE(Press("PlayButton"));
     ASSERT_TRUE(PumpUntil([] { return Playing(); }, 30.0));
+    // The play scene holds its own image manager: the clear popup's quest row has its goal icon.
+    ASSERT_NE(ImageManager::Instance(), nullptr);
+    EXPECT_EQ(QuestRules::GoalIcon(*ImageManager::Instance(), 1), "quest_icon_0");
     ASSERT_TRUE(PressWhenShown("NextButton", 300.0));
     EXPECT_EQ(bot->decisions(), std::vector<std::string>{"20 clear"});
     ASSERT_TRUE(PumpUntil([] { return InLobby(); }, 60.0));
