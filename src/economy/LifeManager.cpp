@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -469,4 +470,32 @@ void LifeManager::AdCoinTimeRefresh() {
         CoinTime = GetFreeCoinRemainTimeSec();
     }
     SetAdCoinTime(AdCoinLifeTick);
+}
+
+bool LifeManager::AddTimedReward(int rewardId, int seconds) {
+    // Each buff starts anew when it was off, and then gets the seconds on top.
+    const auto grant = [this, seconds](int& flag, int& time, void (LifeManager::*restart)()) {
+        if (flag != 1) {
+            std::invoke(restart, this);
+            flag = 1;
+        }
+        time += seconds;
+    };
+    switch (rewardId) {
+    case 9:
+    case 22: grant(isOneMoveBuff, OneMoveBuffTime, &LifeManager::InitOneMoveTick); return true;
+    case 10:
+    case 11:
+    case 12: grant(isFreeLife, freeFeedTime, &LifeManager::InitLifeTick); return true;
+    case 16:
+    case 18:
+    case 20: grant(isTurtleBuff, TurtleBuffTime, &LifeManager::InitTurtleTick); return true;
+    case 17:
+    case 19:
+    case 21: grant(isUFOBuff, UFOBuffTime, &LifeManager::InitUFOTick); return true;
+    case 23:
+    case 24:
+    case 25: grant(isRocketBuff, RocketBuffTime, &LifeManager::InitRocketTick); return true;
+    default: return false;
+    }
 }

@@ -117,6 +117,9 @@ public:
     void InitUFOTick();
     void InitRocketTick();
     void InitOneMoveTick();
+    // The timed buff of a costume claim or a capsule (reward ids 9..25): started when off, then
+    // `seconds` added. False for an id that is no timed buff.
+    bool AddTimedReward(int rewardId, int seconds);
     // The turtle buff off, its start now, saved.
     void initTurtleBuff();
 

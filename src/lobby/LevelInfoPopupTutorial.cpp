@@ -154,8 +154,10 @@ void LevelInfoPopup::CheckCostumeEffect() {
     isZeroCostumeTimeCheck = false;
     isClickItemClaim = false;
     nowCostumeId = 0;
-    const NetworkManager* network = NetworkManager::Instance();
-    if (!network || !network->TryToGetCostumeData(costumeInfo)) return;
+    NetworkManager* network = NetworkManager::Instance();
+    const CostumeInfo* costumes = network ? network->TryToGetCostumeData() : nullptr;
+    if (!costumes) return;
+    costumeInfo = *costumes;
     const LocalDataManager* local = LocalDataManager::Instance();
     const std::optional<LevelInfoTutorial::CostumeEffect> effect = LevelInfoTutorial::WornEffect(
         costumeInfo, network->myChargeRemainTime(), local ? local->GetCostumeWearItem() : 0);
@@ -174,11 +176,16 @@ void LevelInfoPopup::ClickCostumeClaimButton() {
     isClickItemClaim = true;
     NetworkManager* network = NetworkManager::Instance();
     if (network) network->ShowLoadingAnimation(true, true);
-    // NetworkManager::ClaimCostumeItem(nowCostumeId, CompleteClaimItem, FailedClaimItem) lands with
-    // "Costumes and gacha"; until then the claim is not sent and the wait display comes down again.
-    engine::Debug::Log(
-        engine::Format("[LevelInfoPopup] the claim of costume {0} is not sent in this build", nowCostumeId));
-    if (network) network->ShowLoadingAnimation(false, true);
+    const engine::Ref<LevelInfoPopup> self(this);
+    if (network)
+        network->ClaimCostumeItem(
+            nowCostumeId,
+            [self](const CostumeReward& reward) {
+                if (LevelInfoPopup* live = self.get()) live->CompleteClaimItem(reward);
+            },
+            [self](int chargeLeft) {
+                if (LevelInfoPopup* live = self.get()) live->FailedClaimItem(chargeLeft);
+            });
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventCostumeEffect(nowCostumeId);
 }
 

@@ -62,32 +62,7 @@ std::optional<LevelInfoTutorial::CostumeEffect> LevelInfoTutorial::WornEffect(co
 
 bool LevelInfoTutorial::GrantReward(const CostumeReward& reward) {
     LifeManager* lives = LifeManager::Instance();
-    if (!lives) return false;
-    // Each buff starts anew when it was off, and then gets the seconds on top.
-    const auto grant = [&reward](int& flag, int& seconds, void (LifeManager::*restart)(), LifeManager& manager) {
-        if (flag != 1) {
-            (manager.*restart)();
-            flag = 1;
-        }
-        seconds += reward.reward_1_num;
-    };
-    switch (reward.reward_1) {
-    case 9:
-    case 22: grant(lives->isOneMoveBuff, lives->OneMoveBuffTime, &LifeManager::InitOneMoveTick, *lives); return true;
-    case 10:
-    case 11:
-    case 12: grant(lives->isFreeLife, lives->freeFeedTime, &LifeManager::InitLifeTick, *lives); return true;
-    case 16:
-    case 18:
-    case 20: grant(lives->isTurtleBuff, lives->TurtleBuffTime, &LifeManager::InitTurtleTick, *lives); return true;
-    case 17:
-    case 19:
-    case 21: grant(lives->isUFOBuff, lives->UFOBuffTime, &LifeManager::InitUFOTick, *lives); return true;
-    case 23:
-    case 24:
-    case 25: grant(lives->isRocketBuff, lives->RocketBuffTime, &LifeManager::InitRocketTick, *lives); return true;
-    default: return false;
-    }
+    return lives && lives->AddTimedReward(reward.reward_1, reward.reward_1_num);
 }
 
 std::string LevelInfoTutorial::RunningEffectTime(int wornItem) {

@@ -167,11 +167,17 @@ void Lobby::StartScene() {
     CheckWelcomeBackOver7Days();
     // 9. The first-run funnel's first-lobby flag lands with "The analytics catalogue".
     G::SetHardLevelLoaderType(HardLevelLoaderType::NONE);
-    // 10. Gacha status.
+    // 10. Gacha status (its reply checks the gacha tutorial), then the costume record once per
+    // run, so the closet and the pre-level costume claim work before the run's first draw.
     const int gachaThreshold = G::gacha_start_level - (G::isClearLevel ? 1 : 0);
-    if (level >= gachaThreshold && !G::isSuccessGachaNetwork) {
-        // NetworkManager::GetGatchStatus lands with "Costumes and gacha"; its reply calls CheckGachaTutorial.
-        engine::Debug::Log("[Lobby] gacha status request: NetworkManager::GetGatchStatus is not in this build yet");
+    if (level < gachaThreshold) {
+        G::isCompleteGachaNetwork = true;
+    } else if (NetworkManager* network = Net()) {
+        if (!G::isSuccessGachaNetwork) network->GetGatchStatus();
+        if (!G::isCompleteCostumeNetwork) {
+            G::isCompleteCostumeNetwork = true;
+            network->GetCostumeInfo();
+        }
     }
     // 11.
     InitOneClear();

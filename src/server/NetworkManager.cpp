@@ -559,13 +559,12 @@ int NetworkManager::myChargeRemainTime() const { return costumeInfo ? costumeInf
 void NetworkManager::set_myChargeRemainTime(int seconds) {
     if (costumeInfo) costumeInfo->chargeRemainTime = seconds;
 }
-bool NetworkManager::TryToGetCostumeData(CostumeInfo& info) const {
+CostumeInfo* NetworkManager::TryToGetCostumeData() {
     if (!costumeInfo) {
         engine::Debug::LogWarning("costume info is not ready yet.");
-        return false;
+        return nullptr;
     }
-    info = *costumeInfo;
-    return true;
+    return &*costumeInfo;
 }
 // The league tables of the game-init record.
 LeaguInfo_Json* NetworkManager::leagueInfo() const { return View(&UserGameDataContainer::leagueInfo); }

@@ -24,6 +24,7 @@
 #include "core/records/AdRecords.h"
 #include "core/records/CoinSaleRecords.h"
 #include "core/records/CostumeRecords.h"
+#include "core/records/GachaRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
 #include "core/records/MirelHappinessRecords.h"
@@ -88,6 +89,9 @@ public:
     int paidGachaCount = 0;
     int is_tutorial = 0;
     int gacha_free_since_ago = 0;
+    GachaList gachaRewardItemList;              // what the machines can give
+    GachRewardAllList myAllRewardList;          // the last draw
+    std::vector<GachRewardList> myGachaRewardList; // its capsules, to open
     std::string itemBuyHash;
     std::string heartBuyHash;
     int buyId = 0;
@@ -289,8 +293,8 @@ public:
     // The last costume information and claim history (the costume commands fill them).
     std::optional<CostumeInfo> costumeInfo;
     std::vector<ClaimCostumeHistory> history_claim_str;
-    // A copy of the costume information; false, with a warning, while none has arrived.
-    bool TryToGetCostumeData(CostumeInfo& info) const;
+    // The run's costume information; none, with a warning, while none has arrived.
+    CostumeInfo* TryToGetCostumeData();
     // The league tables of the game-init reply: none before any game data, empty in a run
     // started from the state cache (they are not cached).
     LeaguInfo_Json* leagueInfo() const;
@@ -483,6 +487,21 @@ public:
     // A picture GET: bounded, no redirect, tied to its owner.
     static engine::HttpOptions PictureGetOptions(std::weak_ptr<const void> owner);
     static constexpr double kFriendPictureWait = 10.0;   // the preload moves on after this
+
+    // ---- costumes and the capsule machine ----
+    // The gacha state and the machines' contents ("get_gacha_info", "get_spec_gacha"); then
+    // the lobby's gacha check. Without an account it only marks the step complete.
+    void GetGatchStatus();
+    // One draw: "set_gacha" with the flag, the user record, the items and the costume record.
+    // Only four successful results count; `price` is reported, the server charges.
+    void SetGatchStatus(GachaType gachaType, int price, std::function<void()> OnSuccess, std::function<void()> OnFail);
+    void SetWearCostume(int iid, std::function<void()> OnSuccess, std::function<void(const std::string&)> OnFail);
+    // OnFail gets the charge time left, or 9999 when the request failed.
+    void ClaimCostumeItem(int iid, std::function<void(const CostumeReward&)> OnSuccess, std::function<void(int)> OnFail);
+    // The costume record from the server, or from "costumeInfo.json" without an account or a reply.
+    void GetCostumeInfo();
+    // A capsule row from an object's "mid", "reward_id" and "reward_num" read as decimal text.
+    static GachRewardList ParseGachaReward(const engine::Json& object);
 
     // ==== the mascot's daily mission and the server-kept tutorial flags ====
     using RawGetMirelHappiness = ::RawGetMirelHappiness;

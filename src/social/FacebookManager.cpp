@@ -1135,8 +1135,9 @@ void FacebookManager::SendAppEventBUNNYTUTO(std::string_view state) {
 
 void FacebookManager::SendAppEventGachaPopup(std::string_view step, int value, bool isFree) {
     NetworkManager* network = NetworkManager::Instance();
-    CostumeInfo info;
-    if (!network || !network->TryToGetCostumeData(info)) return;
+    const CostumeInfo* costumes = network ? network->TryToGetCostumeData() : nullptr;
+    if (!costumes) return;
+    const CostumeInfo& info = *costumes;
     const UserInfo_Jons* user = network->userInfo();
     EventParameters parameters;
     AddPlayerUID(parameters);
@@ -1177,8 +1178,9 @@ std::string_view FacebookManager::CostumeName(int costumeType) {
 
 void FacebookManager::SendAppEventCostumeEffect(int costumeType) {
     NetworkManager* network = NetworkManager::Instance();
-    CostumeInfo info;
-    if (!network || !network->TryToGetCostumeData(info)) return;
+    const CostumeInfo* costumes = network ? network->TryToGetCostumeData() : nullptr;
+    if (!costumes) return;
+    const CostumeInfo& info = *costumes;
     const UserInfo_Jons* user = network->userInfo();
     EventParameters parameters;
     AddPlayerUID(parameters);

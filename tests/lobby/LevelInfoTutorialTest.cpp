@@ -48,9 +48,19 @@ TutorialInfo_Json Row(int location, int gid, int item, std::string key = "tuto")
     return row;
 }
 
+CostuemSpec Spec(int iid, int cards, int reward, int seconds) {
+    CostuemSpec spec;
+    spec.iid = iid;
+    spec.require_card = cards;
+    spec.reward_1 = reward;
+    spec.reward_1_num = seconds;
+    return spec;
+}
+
 CostumeInfo Costumes(std::vector<MyCostuemInfo> mine, int charge = 0) {
     CostumeInfo info;
-    info.specCostume = {{30, 0, 0, 0}, {31, 10, 17, 3600}, {32, 10, 23, 1800}, {33, 8, 11, 600}, {34, 5, 99, 60}};
+    info.specCostume = {Spec(30, 0, 0, 0), Spec(31, 10, 17, 3600), Spec(32, 10, 23, 1800), Spec(33, 8, 11, 600),
+                        Spec(34, 5, 99, 60)};
     info.myCostumeList = std::move(mine);
     info.chargeRemainTime = charge;
     return info;

@@ -320,7 +320,12 @@ TEST_F(LobbyFeatureButtonsTest, TheIconAndGachaEventsCarryTheirKeys) {
     social.SendAppEventGachaPopup("0. Popup Opened", 1, true);
     EXPECT_TRUE(sdk->events.empty());
     CostumeInfo info;
-    info.specCostume = {{31, 10, 17, 3600}};
+    CostuemSpec spec;
+    spec.iid = 31;
+    spec.require_card = 10;
+    spec.reward_1 = 17;
+    spec.reward_1_num = 3600;
+    info.specCostume = {spec};
     info.myCostumeList = {{31, 4, 0}};
     NetworkManager::Instance()->costumeInfo = info;
     social.SendAppEventGachaPopup("0. Popup Opened", 1, true);

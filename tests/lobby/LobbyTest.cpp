@@ -382,15 +382,16 @@ TEST_F(LobbyTest, TheSceneStartUpgradesTheReviewStateAndAsksForTheGachaStatusOne
     G::gacha_start_level = 6;
     SceneLobby();
     EXPECT_EQ(local->GetWriteReviewState(), GameConstant::REVIEW_STATE_NOT_WRITE_REVIEW);
-    EXPECT_TRUE(engine::Debug::HasLine("[Lobby] gacha status request"));
+    EXPECT_TRUE(G::isCompleteCostumeNetwork) << "the gacha step ran and asked for the costume record";
 
-    engine::Debug::ClearCapturedLines();
+    G::isCompleteCostumeNetwork = false;
     local->SetWriteReviewState(0);
     G::review_first_level = 4; // 5 is not above 4 + 1
     G::isClearLevel = false;   // 5 is below 6
     SceneLobby();
     EXPECT_EQ(local->GetWriteReviewState(), GameConstant::REVIEW_STATE_NOT_REACH_LEVEL);
-    EXPECT_FALSE(engine::Debug::HasLine("[Lobby] gacha status request"));
+    EXPECT_FALSE(G::isCompleteCostumeNetwork) << "below the gacha's level the step is skipped";
+    EXPECT_TRUE(G::isCompleteGachaNetwork);
 }
 
 // The store comes up at the first lobby start with the network; offline, or once it is ready,

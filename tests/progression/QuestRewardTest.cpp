@@ -410,7 +410,8 @@ TEST_F(QuestClaimTest, OfflineTheExtraBoxClosesTheBoardForTheConnectionPopup) {
     board->ExtraClaimButton();
     h.RunSeconds(1.0);
     EXPECT_FALSE(board->IsOpen());
-    EXPECT_EQ(server.PostCount(), 0u);
+    // Analytics posted before the network went may still land; no quest command does.
+    for (const std::string& name : server.CommandNames()) EXPECT_NE(name.rfind("quest_", 0), 0u) << name;
     EXPECT_TRUE(D::IsContain(D::POPUP_CONNECTION) || D::GetNowPopupState() == D::POPUP_CONNECTION);
     reachability->SetOnline(true);
 }

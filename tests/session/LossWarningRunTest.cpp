@@ -11,7 +11,9 @@
 #include "board/IngameMapManager.h"
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
 #include "lobby/Lobby.h"
+#include "progression/QuestPopup.h"
 #include "server/NetworkManager.h"
 #include "session/IngameStateManager.h"
 #include "session/QuestContinuePopup.h"
@@ -56,7 +58,12 @@ TEST_F(LossWarningRunTest, ALevelFailedWithQuestProgressWarnsThenFails) {
     });
     PlayEasyLevels("b1_200/", 1);
     ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) { a.coin = 1000; }));
-    PumpUntil([] { return false; }, 1.0);
+    // The quest board announces its quests at start-up: it is closed for the pre-level popup.
+    PumpUntil([] {
+        if (D::GetNowPopupState() == D::POPUP_QUEST && !QuestPopup::Instance()->isTween)
+            PopupManager::Instance()->ClosePopup(D::POPUP_QUEST);
+        return D::GetNowPopupState() == D::POPUP_LEVELINFO;
+    }, 10.0);
     if (!Shown(D::POPUP_LEVELINFO)) {
         D::Clear();
         Lobby::Existing()->GameStart(kLevel, false, false);

@@ -73,6 +73,15 @@ public:
         int pay_count = 0;   // purchases the server counted; a free package claim counts too
         std::set<std::string> purchaseHashes;   // "hash" of every purchase charged, to charge each once
         int pay_price = 0;   // cents the account paid in the store
+        // The capsule machine and the costumes as the server keeps them. `costumes` is the
+        // "get_costume_info" record; null: the default catalogue with the basic costume worn.
+        int gachaRemainTime = 0;   // seconds until the free machine; the double's clock stands still
+        int paidGachaCount = 0;
+        int salePayGacha = 0;
+        int gachaTutorial = 0;     // "is_tutorial"
+        engine::Json costumes;
+        std::vector<int> gachaCharged; // the coins each draw cost, in order
+        std::map<int, int> costumeClaims; // claims per costume id
     };
 
     struct Command {
@@ -203,6 +212,21 @@ public:
     // While set, every post that carries `cmd` ends in HTTP 500: the sender's attempts all
     // fail and its failure callback runs.
     void FailTransport(std::string cmd, bool failing = true);
+    // ---- costumes and the capsule machine ----
+    struct Capsule {
+        int reward_id = 0;
+        int reward_num = 0;
+    };
+    // The capsules of the next draws of one machine (the free one, or the coin one, which
+    // gives three), in order; once the script runs out each draw repeats its last. Cards
+    // (ids from 30) are added to the costume record, buffs are the client's to apply.
+    void ScriptCapsules(bool coinMachine, std::vector<std::vector<Capsule>> draws);
+    // Seconds the free machine waits after a free draw (a day until set); true: a free draw
+    // offers the next coin draw at the sale price.
+    void SetFreeGachaWait(int seconds, bool saleAfterFree = false);
+    int CostumeClaimCharge() const { return 86'400; } // the charge a claim starts
+    // Six costumes 30..35: the basic one (needs no card), then B/A/S costumes with a buff each.
+    static engine::Json DefaultCostumeRecord();
 
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
@@ -220,6 +244,7 @@ private:
     engine::Json Answer(const Command& command);
     void InstallProtocol();
     void InstallQuestCommands();
+    void InstallCostumeCommands();
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
     engine::Json FindPackageLocked(int pid) const;
@@ -266,6 +291,10 @@ private:
     std::map<std::string, std::deque<engine::Json>> leagueQueued_;     // one-time answers first
     std::set<std::string> failingTransport_;
     engine::Json LeagueAnswerLocked(const std::string& cmd);
+    std::map<bool, std::deque<std::vector<Capsule>>> capsules_; // by machine: coin machine true
+    std::map<bool, std::vector<Capsule>> lastCapsules_;
+    int freeGachaWait_ = 86'400;
+    bool saleAfterFree_ = false;
 };
 
 } // namespace testing_support
