@@ -26,6 +26,7 @@
 #include "lobby/Stage.h"
 #include "lobby/StageManager.h"
 #include "lobby/StageRectOcclusion.h"
+#include "progression/QuestRules.h"
 
 namespace {
 
@@ -169,13 +170,7 @@ StageManager* LobbyScene::BuildStageMap(engine::GameObject& mapArea) {
         for (int i = 0; i <= static_cast<int>(Goods::Type::SCISSORS); ++i)
             images->earnItemImage.push_back(Goods::EarnItemSpriteName(static_cast<Goods::Type>(i)));
     // The quest board's goal and reward pictures, by the indices QuestRules reads.
-    if (ImageManager* images = ImageManager::Instance(); images && images->questIconImage.empty()) {
-        for (int i = 0; i < 36; ++i) images->questIconImage.push_back("quest_icon_" + std::to_string(i));
-        for (int i = 0; i < 9; ++i) images->questRewardImage.push_back("quest_reward_" + std::to_string(i));
-        for (int i = 0; i < 8; ++i) images->NormalBlock.push_back("GenericBlock_" + std::to_string(4 * std::max(0, i - 1)));
-        images->BunnyImage = "quest_bunny";
-        images->JandiImage = {"quest_jandi"};
-    }
+    if (ImageManager* images = ImageManager::Instance()) QuestRules::PlaceQuestSprites(*images);
     if (ImageManager* images = ImageManager::Instance(); images && images->BoosterItemImage.empty())
         images->BoosterItemImage = {Goods::EarnItemSpriteName(Goods::Type::UFO),
                                     Goods::EarnItemSpriteName(Goods::Type::TURTLE),

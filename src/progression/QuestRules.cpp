@@ -144,6 +144,15 @@ QuestRules::IconEntry QuestRules::GoalIconEntry(int goalKind) {
     return {}; // 45, 46 and unknown kinds have no icon
 }
 
+void QuestRules::PlaceQuestSprites(ImageManager& images) {
+    if (!images.questIconImage.empty()) return;
+    for (int i = 0; i < 36; ++i) images.questIconImage.push_back("quest_icon_" + std::to_string(i));
+    for (int i = 0; i < 9; ++i) images.questRewardImage.push_back("quest_reward_" + std::to_string(i));
+    for (int i = 0; i < 8; ++i) images.NormalBlock.push_back("GenericBlock_" + std::to_string(4 * std::max(0, i - 1)));
+    images.BunnyImage = "quest_bunny";
+    images.JandiImage = {"quest_jandi"};
+}
+
 std::string QuestRules::GoalIcon(ImageManager& images, int goalKind) {
     const IconEntry entry = GoalIconEntry(goalKind);
     switch (entry.table) {

@@ -107,6 +107,10 @@ public:
     static IconEntry GoalIconEntry(int goalKind);
     // The sprite of a goal kind; empty for a kind without an icon or a table too short.
     static std::string GoalIcon(ImageManager& images, int goalKind);
+    // Places the quest pictures (goal icons, rewards, plain blocks, the intro's speakers) in
+    // a scene's image manager whose quest tables are still empty; every scene that shows
+    // quests calls it, since each scene holds its own image manager.
+    static void PlaceQuestSprites(ImageManager& images);
     // The reward kind's picture: medals or coins; empty for any other kind.
     static std::string RewardIcon(ImageManager& images, int rewardKind);
     // The extra box's item picture (item ids 2 to 8); empty for any other id.

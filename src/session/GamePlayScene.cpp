@@ -11,12 +11,14 @@
 #include "core/GameGlobalData.h"
 #include "core/audio/SoundToolkit.h"
 #include "core/popup/PopupSceneRegistry.h"
+#include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "engine/UIControls.h"
+#include "progression/QuestRules.h"
 #include "session/GamePlayLayout.h"
 #include "session/IngameStateManager.h"
 #include "session/IngameTouchManager.h"
@@ -63,6 +65,8 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     // The board first: the session's goal table takes its icons from the image manager.
     BoardTemplates::Register();
     BoardTemplates::FillSprites(*Manager<IngameImageManager>("IngameImageManager"));
+    // The clear popup's quest rows and the quest warning show the goal icons of this scene's own tables.
+    if (ImageManager* images = ImageManager::Instance()) QuestRules::PlaceQuestSprites(*images);
     auto* map = Manager<IngameMapManager>("IngameMapManager");
     Manager<IngameMatchManager>("IngameMatchManager");
     Manager<IngameTutorialManager>("IngameTutorialManager");

@@ -725,6 +725,15 @@ void GameServerDouble::InstallProtocol() {
         if (params.is_object() && params.value("result", std::string()) == "success") {
             const int gid = params.value("gid", 0);
             if (gid >= account.game_level) account.game_level = gid + 1;
+            // A clear raises each board quest by the count the level reports for it.
+            const auto counts = params.find("quest");
+            if (counts != params.end() && counts->is_array() && account.questBoard &&
+                account.questBoard->is_object() && (*account.questBoard)["questProcessInfo"].is_array())
+                for (const engine::Json& count : *counts)
+                    for (engine::Json& quest : (*account.questBoard)["questProcessInfo"])
+                        if (count.is_object() && quest.is_object() &&
+                            TextOf(count, "qid") == TextOf(quest, "qid"))
+                            quest["process_value"] = IntOf(quest, "process_value") + IntOf(count, "value");
         }
     };
     handlers_["game_end"] = [recordResult](const Command& command, Account* account) -> engine::Json {

@@ -48,7 +48,8 @@ public:
         // Every entry of every accepted "game_offline_sync", by list name, in arrival order.
         std::map<std::string, std::vector<engine::Json>> synced;
         // What "quest_process" answers beside "result": the board's keys as scripted (a key
-        // left out stays out of the reply). Unset: an empty board.
+        // left out stays out of the reply). Unset: an empty board. A cleared level's "game_end"
+        // raises each of its quests by the "value" the level reports under "quest".
         std::optional<engine::Json> questBoard;
         // The quest commands play on that board (made as the empty board when unset): a claim
         // pays a complete quest's q_reward_1_num (twice with "ad_watch" 1) in medals (kind 1)
