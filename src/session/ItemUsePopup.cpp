@@ -5,6 +5,7 @@
 #include "board/IngameMapManager.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
+#include "core/popup/PopupLayout.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
 #include "server/NetworkManager.h"
@@ -19,27 +20,10 @@ void SetActive(const engine::Ref<GameObject>& object, bool active) {
     if (GameObject* o = object.get()) o->SetActive(active);
 }
 
-GameObject* Place(GameObject& parent, std::string name, Vector2 position, Vector2 size) {
-    GameObject* object = GameObject::CreateUI(std::move(name), &parent);
-    engine::RectData& rect = object->transform().rectData();
-    rect.anchoredPosition = position;
-    rect.sizeDelta = size;
-    return object;
-}
-
 engine::Image* AddImage(GameObject& parent, std::string name, std::string sprite, Vector2 position, Vector2 size) {
-    auto* image = Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
+    auto* image = PopupLayout::Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
     image->sprite = std::move(sprite);
     return image;
-}
-
-engine::Text* AddText(GameObject& parent, std::string name, std::string text, Vector2 position, Vector2 size,
-                      int fontSize) {
-    auto* label = Place(parent, std::move(name), position, size)->AddComponent<engine::Text>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->raycastTarget = false;
-    return label;
 }
 
 // The pictures of items 2, 3, 4, 5 and 15.
@@ -86,11 +70,11 @@ ItemUsePopup* ItemUsePopup::Build(GameObject& parent) {
         engine::Image* picture = AddImage(*body->gameObject(), "ItemObj" + std::to_string(i + 1), kItemSprites[i],
                                           {-250.f, 40.f}, {150.f, 150.f});
         picture->raycastTarget = false;
-        AddText(*picture->gameObject(), "Hint", kItemHints[i], {330.f, 30.f}, {480.f, 60.f}, 30);
+        PopupLayout::AddText(*picture->gameObject(), "Hint", kItemHints[i], {330.f, 30.f}, {480.f, 60.f}, 30);
         picture->gameObject()->SetActive(false);
         popup->itemObj[static_cast<std::size_t>(i)] = picture->gameObject();
     }
-    AddText(*body->gameObject(), "Text_Cancel", "Tap here to put it back", {80.f, 10.f}, {480.f, 40.f}, 22);
+    PopupLayout::AddText(*body->gameObject(), "Text_Cancel", "Tap here to put it back", {80.f, 10.f}, {480.f, 40.f}, 22);
 
     // The five items in a row along the bottom, with their counts.
     for (int i = 0; i < kSlots; ++i) {
@@ -101,12 +85,12 @@ ItemUsePopup* ItemUsePopup::Build(GameObject& parent) {
         popup->ItemPos[s] = slot;
         engine::Image* badge = AddImage(*slot, "CntObject", "badge", {28.f, -28.f}, {36.f, 36.f});
         popup->ItemCntObject[s] = badge->gameObject();
-        popup->ItemText[s] = AddText(*badge->gameObject(), "Text", "0", {}, {36.f, 30.f}, 20);
+        popup->ItemText[s] = PopupLayout::AddText(*badge->gameObject(), "Text", "0", {}, {36.f, 30.f}, 20);
         engine::Image* add = AddImage(*slot, "AddObject", "btn_add", {28.f, -28.f}, {36.f, 36.f});
         add->gameObject()->SetActive(false);
         popup->ItemAddObject[s] = add->gameObject();
         engine::Image* free = AddImage(*slot, "FreeObject", "badge_free", {24.f, 30.f}, {56.f, 28.f});
-        AddText(*free->gameObject(), "Text", "Free", {}, {56.f, 28.f}, 16);
+        PopupLayout::AddText(*free->gameObject(), "Text", "Free", {}, {56.f, 28.f}, 16);
         free->gameObject()->SetActive(false);
         popup->FreeItemObject[s] = free->gameObject();
     }
