@@ -56,8 +56,15 @@ int OutOfMoveAdPopup::GoalIconCount() {
 void OutOfMoveAdPopup::InitPopup() {
     const int shown = GoalIconCount();
     if (shown < 0) return;
-    for (std::size_t i = 0; i < listGoalIcons.size(); ++i)
-        if (UIGoalIcon* icon = listGoalIcons[i].get()) icon->gameObject()->SetActive(static_cast<int>(i) < shown);
+    const IngameStateManager* state = IngameStateManager::Instance();
+    for (std::size_t i = 0; i < listGoalIcons.size(); ++i) {
+        UIGoalIcon* icon = listGoalIcons[i].get();
+        if (!icon) continue;
+        icon->gameObject()->SetActive(static_cast<int>(i) < shown);
+        // Each icon shows its goal's picture and whether it is met, so the offer is not a row of blanks.
+        if (const IngameGoalCode* goal = state ? state->GetGoalCode(static_cast<int>(i)) : nullptr)
+            icon->Init(goal->sprite, goal->count <= 0);
+    }
 }
 
 void OutOfMoveAdPopup::ShowPopup(std::function<void()> onContinue, std::function<void()> onFail) {

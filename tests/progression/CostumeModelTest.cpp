@@ -31,7 +31,7 @@ CostuemSpec Spec(int iid, const char* grade, int cards, int reward = 0, int seco
 }
 
 // Six costumes; the player holds the basic one (worn), 31 complete, 32 collecting, 34 with
-// a spec needing no card.
+// a catalogue entry needing no card.
 CostumeInfo Model() {
     CostumeInfo info;
     info.specCostume = {Spec(30, "B", 0), Spec(31, "A", 5, 16, 3600), Spec(32, "B", 5, 17, 3600),

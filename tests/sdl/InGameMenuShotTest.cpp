@@ -1,6 +1,6 @@
-// The item-use panel and the in-level options menu over a level in play, drawn offscreen
-// (kept as item-use-panel.png and ingame-options.png for people looking at them): the panel
-// with the punch gun picked over the item bar, then the menu with its switches and buttons.
+// The item-use panel, the in-level options menu and the out-of-moves video offer over a level
+// in play, drawn offscreen (kept as item-use-panel.png, ingame-options.png and
+// out-of-moves-ad.png for people looking at them).
 #include <gtest/gtest.h>
 
 #include "SdlPlayScene.h"
@@ -8,6 +8,8 @@
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "session/InGameOptionPopup.h"
+#include "session/OutOfMoveAdPopup.h"
+#include "session/UIGoalIcon.h"
 #include "session/IngameStateManager.h"
 #include "session/ItemUsePopup.h"
 
@@ -48,6 +50,17 @@ TEST(InGameMenuShot, TheItemUsePanelThenTheOptionsMenu) {
     EXPECT_TRUE(Inside(s.RectInWindow(menu->RestartObject.get())));
     EXPECT_TRUE(Inside(s.RectInWindow(menu->SoundOffObject.get())));
     EXPECT_NE(menu->levelText->text.find("30"), std::string::npos);
+    menu->Close();
+    s.harness().RunSeconds(1.0);
+
+    OutOfMoveAdPopup* offer = OutOfMoveAdPopup::Instance();
+    offer->ShowPopup([] {}, [] {});
+    s.harness().RunSeconds(1.0);
+    ASSERT_EQ(POPUP_DEFINE::GetNowPopupState(), POPUP_DEFINE::POPUP_OUT_OF_MOVE_AD);
+    ASSERT_TRUE(s.Capture("out-of-moves-ad.png"));
+    EXPECT_TRUE(Inside(s.RectInWindow(offer->Main.get())));
+    ASSERT_NE(offer->listGoalIcons[0].get(), nullptr);
+    EXPECT_EQ(offer->listGoalIcons[0]->imgIcon->sprite, state.GetGoalCode(0)->sprite) << "each icon shows its goal";
     GameGlobalData::ResetForTest();
 }
 

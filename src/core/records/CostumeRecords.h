@@ -52,10 +52,10 @@ struct CostumeInfo {
     void SaveCurrentCostumeInfoToLocalData();
     const CostuemSpec* Spec(int iid) const;       // none when the catalogue has no such id
     const MyCostuemInfo* Owned(int iid) const;    // none when the player holds no card of it
-    std::string GetGradeString(int iid) const;    // "B" without a spec
-    int GetItemInfo(int iid) const;               // the spec's reward_1, 0 without one
-    int GetItemCountInfo(int iid) const;          // the spec's reward_1_num, 0 without one
-    // Owned with at least the cards its spec asks for (a spec asking none: as soon as owned).
+    std::string GetGradeString(int iid) const;    // "B" without a catalogue entry
+    int GetItemInfo(int iid) const;               // the catalogue entry's reward_1, 0 without one
+    int GetItemCountInfo(int iid) const;          // the catalogue entry's reward_1_num, 0 without one
+    // Owned with at least the cards its catalogue entry asks for (none asked: as soon as owned).
     bool IsWearable(int iid) const;
     // The server accepted wearing `iid`: it becomes the worn entry and its id is stored.
     // False, changing nothing, when the player owns no such costume.
