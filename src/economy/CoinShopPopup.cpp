@@ -90,10 +90,6 @@ void ShowLoading(bool show) {
     if (NetworkManager* network = Net()) network->ShowLoadingAnimation(show, show);
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get(); live && live->activeSelf() != active) live->SetActive(active);
-}
-
 void SetText(const engine::Ref<engine::Text>& label, std::string text) {
     if (engine::Text* live = label.get()) live->text = std::move(text);
 }

@@ -27,10 +27,6 @@ namespace {
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 void StartItemEvent(std::string_view useC, std::string_view buyC) {
     if (FacebookManager* social = FacebookManager::Instance())
         social->SendAppEventStartItem(useC, buyC, "NULL", "NULL", "NULL", "NULL");

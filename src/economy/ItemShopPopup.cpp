@@ -39,10 +39,6 @@ const std::array<ItemShopParts::ItemRow, 7> kRows{{
     {8, &ItemShopParts::strID_Move_Name, 4, 5, Goods::Type::MOVE_3, -1},
 }};
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 void SetText(const engine::Ref<engine::Text>& label, std::string text) {
     if (engine::Text* live = label.get()) live->text = std::move(text);
 }

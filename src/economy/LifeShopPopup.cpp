@@ -87,10 +87,6 @@ void Statistics(ADAct act, int level) {
         network->Statistics_WatchingAD(ADType::R_LIFE_ADD_1, act, level);
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get(); live && live->activeSelf() != active) live->SetActive(active);
-}
-
 void SetText(const engine::Ref<engine::Text>& label, std::string text) {
     if (engine::Text* live = label.get()) live->text = std::move(text);
 }

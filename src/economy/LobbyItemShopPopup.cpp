@@ -15,10 +15,6 @@ namespace {
 
 using D = POPUP_DEFINE;
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 // The level the pre-level popup shows; 0 without one.
 int PreLevelPopupLevel() {
     const auto shown = engine::FindObjectsOfType<LevelInfoPopup>();

@@ -170,4 +170,9 @@ void Destroy(Component* component);
 // The object (a root, or the root above it) survives scene changes.
 void DontDestroyOnLoad(GameObject* object);
 
+// Shows or hides an object a view holds weakly; nothing when the object is gone.
+inline void SetActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* live = object.get()) live->SetActive(active);
+}
+
 } // namespace engine

@@ -49,10 +49,6 @@ const ResultRow* ResultOf(int upOrDown) {
     return nullptr;
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 const UserInfo_Jons* User() {
     const NetworkManager* network = NetworkManager::Instance();
     return network ? network->userInfo() : nullptr;

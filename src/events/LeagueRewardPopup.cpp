@@ -30,9 +30,6 @@ constexpr float kCoinStartDelay = 1.1f;
 constexpr float kWanderSpeed = 0.15f;
 constexpr float kFlySpeed = 1.0f;
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
 void SetTextActive(const engine::Ref<engine::Text>& text, bool active) {
     if (engine::Text* live = text.get()) live->gameObject()->SetActive(active);
 }

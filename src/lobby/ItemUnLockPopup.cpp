@@ -13,10 +13,6 @@ namespace {
 
 using G = GameGlobalData;
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* o = object.get()) o->SetActive(active);
-}
-
 engine::Image* AddPicture(engine::GameObject& parent, std::string name, std::string sprite, engine::Vector2 at,
                           engine::Vector2 size) {
     engine::GameObject* object = PopupLayout::Place(parent, std::move(name), at, size);

@@ -24,10 +24,6 @@ namespace {
 
 using G = GameGlobalData;
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 } // namespace
 
 void LoadingPopup::BuildTemplate(engine::GameObject& root) {

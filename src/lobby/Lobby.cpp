@@ -76,10 +76,6 @@ LocalDataManager* Local() { return LocalDataManager::Instance(); }
 
 bool Reachable() { return !NetworkManager::IsOffLine(); }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get(); live && live->activeSelf() != active) live->SetActive(active);
-}
-
 bool IsActive(const engine::Ref<engine::GameObject>& object) {
     const engine::GameObject* live = object.get();
     return live && live->activeSelf();

@@ -40,10 +40,6 @@ engine::Image* AddImage(engine::GameObject& object, std::string sprite, bool ray
     return image;
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* o = object.get()) o->SetActive(active);
-}
-
 } // namespace
 
 float MiniMap::Curve::Evaluate(float time) const {

@@ -56,10 +56,6 @@ int StageOf(int level) { return (level - 1) / StageManager::kLevelsPerStage + 1;
 
 bool Pooled(const GameObject* object) { return object && StagePool().IsSpawned(object); }
 
-void SetActive(const engine::Ref<GameObject>& object, bool active) {
-    if (GameObject* live = object.get(); live && live->activeSelf() != active) live->SetActive(active);
-}
-
 engine::Routine CallAfter(float seconds, std::function<void()> action) {
     co_await engine::WaitForSeconds(seconds);
     if (action) action();

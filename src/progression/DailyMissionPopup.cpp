@@ -39,10 +39,6 @@ void SetLabel(const engine::Ref<engine::Text>& label, std::string text) {
     if (const LocaleManager* locale = LocaleManager::Instance()) locale->UpdateFont(live);
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 engine::GameObject* Spawn(std::string_view pool, const std::string& name, const engine::Ref<engine::GameObject>& under) {
     engine::GameObject* parent = under.get();
     if (!parent) return nullptr;

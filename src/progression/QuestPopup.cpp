@@ -103,10 +103,6 @@ void QuestInfoEvent(const QuestInfo_Json& q, bool claimed, bool cancelled) {
                                       q.q_reward_1, claimed, cancelled);
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 void SetText(const engine::Ref<engine::Text>& label, std::string text, bool localeFont = false) {
     engine::Text* live = label.get();
     if (!live) return;

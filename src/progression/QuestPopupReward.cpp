@@ -39,10 +39,6 @@ const GameVariables& Tuning() {
     return local ? local->var : defaults;
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 engine::Vector3 WorldPosition(const engine::GameObject* object) {
     return object ? object->transform().position() : engine::Vector3{};
 }

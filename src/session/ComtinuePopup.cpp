@@ -47,10 +47,6 @@ void ShowCoinCounter(bool show) {
     if (engine::GameObject* coins = session ? session->CoinUI.get() : nullptr) coins->SetActive(show);
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 // The impression (opened) or the take (pressed) of the free continue; `inRange` tells the
 // early levels' free range from the one-time free moves after it.
 void ReportFreeMove(bool isClick, bool inRange) {

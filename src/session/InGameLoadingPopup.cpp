@@ -40,10 +40,6 @@ engine::GameObject* Picture(engine::GameObject& parent, std::string name, std::s
     return object;
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 // Each tip's own line over its picture.
 constexpr const char* kTipLines[InGameLoadingPopup::kTipPictures] = {
     "Tip: pop five or more blocks\nto make a rocket",  "Tip: two specials side by side\nblast together",

@@ -27,10 +27,6 @@ namespace {
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* o = object.get()) o->SetActive(active);
-}
-
 void Click() { AudioManager::PlayEffect(SoundCommon::BUTTON_CLICK, false); }
 
 int LevelReached() {

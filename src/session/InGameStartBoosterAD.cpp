@@ -22,10 +22,6 @@
 
 namespace {
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 void ShowCoinCounter(bool show) {
     if (IngameStateManager* session = IngameStateManager::Instance()) session->ShowCoinUI(show, true);
 }

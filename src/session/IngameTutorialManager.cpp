@@ -60,10 +60,6 @@ int LevelReached() {
     return user ? user->game_level : 0;
 }
 
-void SetActive(const engine::Ref<GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 engine::Image* AddImage(GameObject& parent, const std::string& name, const std::string& sprite, Vector2 at,
                         Vector2 size, engine::Color color = engine::Color::white()) {
     GameObject* object = GameObject::CreateUI(name, &parent);

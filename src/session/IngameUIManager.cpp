@@ -103,10 +103,6 @@ void FitInto(GameObject& icon, float side) {
     icon.transform().localScale = {k, k, icon.transform().localScale.z};
 }
 
-void SetActive(const engine::Ref<GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 const MyItem_Json* OwnedRow(const UserInfo_Jons& user, int iid) {
     for (const MyItem_Json& row : user.myItemList)
         if (row.iid == iid) return &row;

@@ -16,10 +16,6 @@ namespace {
 using engine::GameObject;
 using engine::Vector2;
 
-void SetActive(const engine::Ref<GameObject>& object, bool active) {
-    if (GameObject* o = object.get()) o->SetActive(active);
-}
-
 engine::Image* AddImage(GameObject& parent, std::string name, std::string sprite, Vector2 position, Vector2 size) {
     auto* image = PopupLayout::Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
     image->sprite = std::move(sprite);

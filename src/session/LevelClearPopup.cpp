@@ -66,10 +66,6 @@ void ShareButton(std::string_view step) {
     if (social && !social->isFBLogin) social->SendAppEventShareButton(step);
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
-
 void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (label) label->text = text;
 }

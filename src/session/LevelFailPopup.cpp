@@ -28,10 +28,6 @@ namespace {
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 engine::GameObject* AddImage(engine::GameObject& parent, std::string name, std::string sprite, engine::Vector2 position,
                              engine::Vector2 size) {
     engine::GameObject* object = PopupLayout::Place(parent, std::move(name), position, size);

@@ -35,10 +35,6 @@ const UserInfo_Jons* User() {
     return network ? network->userInfo() : nullptr;
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* live = object.get()) live->SetActive(active);
-}
-
 void SetText(const engine::Ref<engine::Text>& label, std::string text) {
     if (engine::Text* live = label.get()) live->text = std::move(text);
 }
