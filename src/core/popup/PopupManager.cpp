@@ -46,6 +46,7 @@
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
 #include "progression/BunnyQuestPopup.h"
+#include "progression/CostumePopup.h"
 #include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
@@ -216,7 +217,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", nullptr},
-    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
@@ -286,7 +287,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", nullptr},          // nothing while its tutorial is up
-    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
@@ -379,6 +380,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<OneClearPopup>(),
         TemplateOf<QuestPopup>(),
         TemplateOf<BunnyQuestPopup>(),
+        TemplateOf<CostumePopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
