@@ -32,6 +32,8 @@
 #include "engine/TypeName.h"
 #include "events/LeagueInformPopup.h"
 #include "events/LeagueNoticePopup.h"
+#include "events/TreasureEndPopup.h"
+#include "events/TreasureOpenPopup.h"
 #include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
@@ -207,9 +209,9 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
-    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
+    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Show<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
-    {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
+    {D::POPUP_TREASUREEND, "TreasureEndPopup", Show<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
@@ -278,9 +280,9 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
-    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
+    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Close<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
-    {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
+    {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
@@ -386,6 +388,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
         TemplateOf<TrophyContestPopup>(),
+        TemplateOf<TreasureOpenPopup>(),
+        TemplateOf<TreasureEndPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
