@@ -36,6 +36,7 @@
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
 #include "events/OneClearPopup.h"
+#include "events/TreasureBoxLevelInfoPopup.h"
 #include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -206,7 +207,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", Show<TrophyContestPopup>},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
-    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
+    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Show<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
@@ -277,7 +278,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", CloseTrophyContest},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
-    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
+    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Close<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
@@ -386,6 +387,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
         TemplateOf<TrophyContestPopup>(),
+        TemplateOf<TreasureBoxLevelInfoPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
