@@ -51,6 +51,7 @@
 #include "progression/BunnyQuestPopup.h"
 #include "progression/GachaInfoPopup.h"
 #include "progression/GachaPopup.h"
+#include "progression/CostumePopup.h"
 #include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
@@ -229,7 +230,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
-    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
@@ -299,7 +300,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
-    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
@@ -394,6 +395,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<BunnyQuestPopup>(),
         TemplateOf<GachaPopup>(),
         TemplateOf<GachaInfoPopup>(),
+        TemplateOf<CostumePopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
