@@ -35,7 +35,11 @@
 #include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
+#include "events/LevelTreasureClearPopup.h"
+#include "events/LevelTreasureFailPopup.h"
 #include "events/OneClearPopup.h"
+#include "events/TreasureConnectionPopup.h"
+#include "events/TreasureContinuePopup.h"
 #include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -386,6 +390,11 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
         TemplateOf<TrophyContestPopup>(),
+        // The treasure level's results, play scene only: its pump and back key open and close them.
+        TemplateOf<LevelTreasureClearPopup>(),
+        TemplateOf<LevelTreasureFailPopup>(),
+        TemplateOf<TreasureContinuePopup>(),
+        TemplateOf<TreasureConnectionPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
