@@ -35,8 +35,12 @@
 #include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
+#include "events/LevelTreasureClearPopup.h"
+#include "events/LevelTreasureFailPopup.h"
 #include "events/OneClearPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
+#include "events/TreasureConnectionPopup.h"
+#include "events/TreasureContinuePopup.h"
 #include "events/TreasureEndPopup.h"
 #include "events/TreasureOpenPopup.h"
 #include "events/TrophyContestPopup.h"
@@ -406,6 +410,11 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TreasureOpenPopup>(),
         TemplateOf<TreasureEndPopup>(),
         TemplateOf<TreasureBoxLevelInfoPopup>(),
+        // The treasure level's results, play scene only: its pump and back key open and close them.
+        TemplateOf<LevelTreasureClearPopup>(),
+        TemplateOf<LevelTreasureFailPopup>(),
+        TemplateOf<TreasureContinuePopup>(),
+        TemplateOf<TreasureConnectionPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
