@@ -18,7 +18,9 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
+#include "engine/Engine.h"
 #include "lobby/LevelInfoTutorial.h"
+#include "progression/GachaPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -70,14 +72,16 @@ std::string IconOf(int itemId) {
 
 void ClickSound() { AudioManager::PlayEffect(SoundCommon::BUTTON_CLICK, false); }
 
+// The capsule machine's popup when one was made in this scene; the closet never makes one.
+GachaPopup* ExistingGacha() {
+    const std::vector<GachaPopup*> found = engine::FindObjectsOfType<GachaPopup>(true);
+    return found.empty() ? nullptr : found.front();
+}
+
 // The capsule machine's tutorial is running and hands over to the closet.
 bool GachaTutorialRunning() {
-    // wired at merge: GachaPopup::isGachaTutorial
-    return false;
-}
-void EndGachaTutorial() {
-    // wired at merge: GachaPopup::isGachaTutorial = false
-    engine::Debug::Log("[CostumePopup] the capsule machine's tutorial hands over to the closet");
+    const GachaPopup* gacha = ExistingGacha();
+    return gacha && gacha->isGachaTutorial;
 }
 
 int LevelReached() {
@@ -137,7 +141,7 @@ void CostumePopup::ShowPopup() {
 void CostumePopup::TweenComp() {
     isTween = false;
     if (!GachaTutorialRunning()) return;
-    EndGachaTutorial();
+    ExistingGacha()->isGachaTutorial = false;
     SetActive(oneCardTutorialObj, true);
     SetActive(goToGachaButton, false);
 }

@@ -17,6 +17,7 @@
 #include "engine/Canvas.h"
 #include "engine/Renderers.h"
 #include "progression/CostumePopup.h"
+#include "progression/GachaPopup.h"
 #include "server/ServerTestFixture.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
@@ -337,6 +338,20 @@ TEST_F(CostumePopupTest, ClosingWaitsWhileTheCardTutorialShows) {
     h.RunSeconds(1.0);
     EXPECT_FALSE(popup.IsOpen());
     EXPECT_EQ(D::POPUP_STATE(), 0);
+}
+
+TEST_F(CostumePopupTest, AfterTheMachinesTutorialTheOneCardOverlayShowsInPlaceOfTheMachineButton) {
+    G::isSuccessGachaNetwork = true;
+    SetCostumes({Owned(30, 1, 1), Owned(31, 1)}, 0);
+    GachaPopup* gacha = GachaPopup::Instance();
+    ASSERT_NE(gacha, nullptr);
+    gacha->isGachaTutorial = true;
+    CostumePopup& popup = Open();
+    EXPECT_FALSE(gacha->isGachaTutorial) << "the closet takes the tutorial over";
+    EXPECT_TRUE(Active(popup.oneCardTutorialObj));
+    EXPECT_FALSE(Active(popup.goToGachaButton));
+    popup.ClickCloseTutorial();
+    EXPECT_FALSE(Active(popup.oneCardTutorialObj));
 }
 
 TEST_F(CostumePopupTest, WithoutARecordTheBasicCostumeShowsAndNothingCharges) {

@@ -11,28 +11,11 @@
 #include "lobby/LobbyScene.h"
 #include "progression/CostumePopup.h"
 #include "server/NetworkManager.h"
+#include "support/GameServerDouble.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace sdl_test {
 namespace {
-
-MyCostuemInfo Mine(int iid, int cards, int worn = 0) {
-    MyCostuemInfo mine;
-    mine.iid = iid;
-    mine.item_cnt = cards;
-    mine.is_wear = worn;
-    return mine;
-}
-
-CostuemSpec Spec(int iid, const char* grade, int cards, int reward, int seconds) {
-    CostuemSpec spec;
-    spec.iid = iid;
-    spec.card_grade = grade;
-    spec.require_card = cards;
-    spec.reward_1 = reward;
-    spec.reward_1_num = seconds;
-    return spec;
-}
 
 // The closet over the lobby: Alice worn and charging, Strape complete, Duck collecting, the
 // rest locked; then Duck selected with its gauge (kept as closet.png and closet-duck.png).
@@ -57,12 +40,14 @@ TEST(ClosetShot, TheClosetDrawsItsCardsAndPanels) {
     images->CostumeGradeBackImage = {"costume_grade_back_A", "costume_grade_back_B", "costume_grade_back_S"};
     for (int i = 0; i < 17; ++i) images->TreasureRewardIconImage.push_back("reward_icon_" + std::to_string(i));
 
-    CostumeInfo costumes;
-    costumes.specCostume = {Spec(30, "B", 0, 0, 0),      Spec(31, "A", 5, 16, 3600), Spec(32, "B", 5, 17, 3600),
-                            Spec(33, "A", 8, 9, 1800),   Spec(34, "S", 10, 10, 3600), Spec(35, "S", 10, 23, 3600)};
-    costumes.myCostumeList = {Mine(30, 1), Mine(31, 5, 1), Mine(32, 5), Mine(33, 3)};
-    costumes.chargeRemainTime = 5'025;
-    NetworkManager::Instance()->costumeInfo = costumes;
+    // The double's catalogue: Alice 5 cards, Strape 5, Duck 8, Velto and Pilot 10.
+    engine::Json costumes = testing_support::GameServerDouble::DefaultCostumeRecord();
+    costumes["myCostumeList"] = engine::Json::array({{{"iid", 30}, {"item_cnt", 1}, {"is_wear", 0}},
+                                                   {{"iid", 31}, {"item_cnt", 5}, {"is_wear", 1}},
+                                                   {{"iid", 32}, {"item_cnt", 5}, {"is_wear", 0}},
+                                                   {{"iid", 33}, {"item_cnt", 3}, {"is_wear", 0}}});
+    costumes["chargeRemainTime"] = 5'025;
+    NetworkManager::Instance()->costumeInfo = engine::FromJsonValue<CostumeInfo>(costumes).value();
 
     CostumePopup* closet = CostumePopup::Instance();
     ASSERT_NE(closet, nullptr);
