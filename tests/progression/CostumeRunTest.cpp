@@ -58,7 +58,7 @@ protected:
     }
 
     // The game ends and starts again on the same device: every object goes, the device store
-    // and the data folder stay, and the guest comes back through the title into the lobby.
+    // and the data folder stay, and the player comes back through the title into the lobby.
     bool Restart() {
         h.engine().NotifyPause(true);
         h.engine().NotifyPause(false);
@@ -74,8 +74,8 @@ protected:
         FacebookManager::ResetStaticsForTest();
         GamePlayScene::ClearLevelRecord();
         InputScript::failed = false;
+        // The guest's session is remembered: the title goes on to the lobby by itself.
         engine::SceneManager::LoadScene(GameStart::kSceneName);
-        InputScript::Run({{6.0, InputScript::Step::Kind::Press, "GuestButton"}});
         return PumpUntil([] { return InLobby(); }, 120.0);
     }
 
