@@ -36,6 +36,8 @@
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
 #include "events/OneClearPopup.h"
+#include "events/TreasureRewardInfoPopup.h"
+#include "events/TreasureRewardPopup.h"
 #include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -208,7 +210,9 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
-    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
+    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Show<TreasureRewardInfoPopup>},
+    // 56 opens over the treasure clear popup; the back key leaves it alone.
+    {D::POPUP_TREASUREREWARD, "TreasureRewardPopup", Show<TreasureRewardPopup>},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
@@ -279,7 +283,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
-    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
+    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Close<TreasureRewardInfoPopup>},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
@@ -386,6 +390,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
         TemplateOf<TrophyContestPopup>(),
+        TemplateOf<TreasureRewardInfoPopup>(),
+        TemplateOf<TreasureRewardPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
