@@ -43,6 +43,8 @@
 #include "events/TreasureContinuePopup.h"
 #include "events/TreasureEndPopup.h"
 #include "events/TreasureOpenPopup.h"
+#include "events/TreasureRewardInfoPopup.h"
+#include "events/TreasureRewardPopup.h"
 #include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -226,7 +228,9 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Show<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Show<TreasureOpenPopup>},
-    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
+    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Show<TreasureRewardInfoPopup>},
+    // 56 opens over the treasure clear popup; the back key leaves it alone.
+    {D::POPUP_TREASUREREWARD, "TreasureRewardPopup", Show<TreasureRewardPopup>},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Show<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
@@ -297,7 +301,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Close<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Close<TreasureOpenPopup>},
-    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
+    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Close<TreasureRewardInfoPopup>},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
@@ -415,6 +419,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LevelTreasureFailPopup>(),
         TemplateOf<TreasureContinuePopup>(),
         TemplateOf<TreasureConnectionPopup>(),
+        TemplateOf<TreasureRewardInfoPopup>(),
+        TemplateOf<TreasureRewardPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
