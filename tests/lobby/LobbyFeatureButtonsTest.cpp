@@ -153,6 +153,7 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
              lobby.CheckClosetStatus();
          },
          [&] {
+             ASSERT_TRUE(lobby.costumeNewMark);
              EXPECT_TRUE(lobby.costumeNewMark->activeSelf());
              G::isNewCloseGet = false;
              lobby.CheckClosetStatus();
