@@ -49,6 +49,8 @@
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
 #include "progression/BunnyQuestPopup.h"
+#include "progression/GachaInfoPopup.h"
+#include "progression/GachaPopup.h"
 #include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
@@ -144,6 +146,14 @@ void CloseQuest() {
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
+// The back key waits while the gacha's costume-tutorial overlay or its first hand shows.
+void CloseGacha() {
+    GachaPopup* popup = GachaPopup::Instance();
+    if (!popup) return;
+    const auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->activeSelf(); };
+    if (shown(popup->CostumeTutorialObject) || shown(popup->TutorialObject)) return;
+    popup->Close();
+}
 
 // The league's explanation pages; the rejoin page comes after the shorter-league notice when
 // the end-of-league reply asked for it.
@@ -218,7 +228,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
-    {D::POPUP_GACHA, "GachaPopup", nullptr},
+    {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
     {D::POPUP_COSTUME, "CostumePopup", nullptr},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
@@ -288,7 +298,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
-    {D::POPUP_GACHA, "GachaPopup", nullptr},          // nothing while its tutorial is up
+    {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
     {D::POPUP_COSTUME, "CostumePopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
@@ -382,6 +392,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<OneClearPopup>(),
         TemplateOf<QuestPopup>(),
         TemplateOf<BunnyQuestPopup>(),
+        TemplateOf<GachaPopup>(),
+        TemplateOf<GachaInfoPopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
