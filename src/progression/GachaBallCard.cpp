@@ -72,10 +72,7 @@ void BuildGaugeShine(GameObject& root) {
 } // namespace
 
 void GachaBallCard::RegisterEffectTemplates() {
-    if (ImageManager* images = ImageManager::Instance(); images && images->GachaBallUpImage.empty()) {
-        images->GachaBallUpImage = {"gacha_ball_up_item", "gacha_ball_up_card", "gacha_ball_up_gold"};
-        images->GachaBallDownImage = {"gacha_ball_down_item", "gacha_ball_down_card", "gacha_ball_down_gold"};
-    }
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     if (engine::Templates::Has(FX_GachaBallOpen)) return;
     engine::Templates::Register(std::string(FX_GachaBallOpen), BuildItemEffect);
     engine::Templates::Register(std::string(FX_GachaBallOpenCard), [](GameObject& root) { BuildCardEffect(root, true, ""); });
