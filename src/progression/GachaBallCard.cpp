@@ -40,7 +40,9 @@ void BuildCardEffect(GameObject& root, bool withHalves, std::string glow) {
     card->CardRoot = cardRoot;
     card->CostumeImage = AddPicture(*cardRoot, "CostumeImage", "", {0.f, 20.f}, {110.f, 110.f});
     card->GradeImage = AddPicture(*cardRoot, "GradeImage", "", {-52.f, 72.f}, {40.f, 40.f});
-    card->CostumeText = PopupLayout::AddText(*cardRoot, "CostumeText", "", {45.f, -30.f}, {70.f, 32.f}, 24);
+    engine::Text* count = PopupLayout::AddText(*cardRoot, "CostumeText", "", {45.f, -30.f}, {70.f, 32.f}, 26);
+    count->color = {0.25f, 0.2f, 0.35f, 1.f}; // dark on the light card
+    card->CostumeText = count;
     GameObject* bar = PopupLayout::Place(*cardRoot, "GuageSlider", {0.f, -70.f}, {130.f, 24.f});
     bar->AddComponent<engine::Image>()->sprite = "gacha_card_gauge_bg";
     engine::Image* fill = AddPicture(*bar, "Fill", "gacha_card_gauge_fill", {0.f, 0.f}, {130.f, 24.f});
