@@ -216,20 +216,26 @@ void GachaPopup::InitRewardPage(int index) {
     StartCoroutine(ShowNormalBallIdle());
 }
 
+namespace {
+
+// The machine has played: the touch text and the idle capsules of `group` show.
+void ShowIdleCapsules(GachaPopup& popup, const engine::Ref<GameObject>& group) {
+    engine::SetActive(popup.TouchText, true);
+    engine::SetActive(popup.OneMachineAni, false);
+    engine::SetActive(popup.ThreeMachineAni, false);
+    engine::SetActive(group, true);
+}
+
+} // namespace
+
 engine::Routine GachaPopup::ShowNormalBallIdle() {
     co_await engine::WaitForSeconds(kNormalIdleWait);
-    engine::SetActive(TouchText, true);
-    engine::SetActive(OneMachineAni, false);
-    engine::SetActive(ThreeMachineAni, false);
-    engine::SetActive(OneCapsuleGroup, true);
+    ShowIdleCapsules(*this, OneCapsuleGroup);
 }
 
 engine::Routine GachaPopup::ShowGoldBallIdle() {
     co_await engine::WaitForSeconds(kGoldIdleWait);
-    engine::SetActive(TouchText, true);
-    engine::SetActive(OneMachineAni, false);
-    engine::SetActive(ThreeMachineAni, false);
-    engine::SetActive(ThreeCapsuleGroup, true);
+    ShowIdleCapsules(*this, ThreeCapsuleGroup);
 }
 
 // ---- the taps ----
@@ -290,6 +296,68 @@ void ShowResultGroup(GachaPopup& popup, bool withButtons) {
     engine::SetActive(popup.MoreGachaObj, true);
 }
 
+// One capsule's slot on the page and what it holds.
+struct CapsuleSlot {
+    engine::Ref<GameObject>* effect = nullptr; // the slot's effect (goldTr[i] or normalTr)
+    engine::Ref<GameObject> group;             // the capsule group it shows in
+    float x = 0.f, y = 0.f;
+    GachRewardList capsule;
+    int duplicate = 0;         // cards of a later capsule of this costume not to count yet
+    Look look = Look::ITEM;    // for the capsule views
+    bool reportAsItOpens = false; // three capsules test the first completion as the card opens
+};
+
+// The opening of one capsule up to the result step: a card opens (1.317 s), settles as
+// collecting (with its gauge shine, 0.5 s) or completed (background effect, glows, 1.5 s +
+// 0.5 s); a buff opens (0.5 s); a card the record lacks closes the popup (0.5 s).
+engine::Routine OpenCapsule(GachaPopup& popup, CapsuleSlot slot, engine::Ref<GameObject>& gauge) {
+    const GachRewardList& capsule = slot.capsule;
+    if (!GachaRules::IsCostumeCard(capsule.reward_id)) {
+        GameObject* opened = SpawnEffect(GachaBallCard::FX_GachaBallOpen, slot.group.get(), slot.x, slot.y);
+        *slot.effect = opened;
+        if (GachaBallItem* item = opened ? opened->GetComponent<GachaBallItem>() : nullptr)
+            item->SetBallItem(capsule.reward_id, capsule.reward_num, slot.look);
+        co_await engine::WaitForSeconds(kStepWait);
+        co_return;
+    }
+    const CostuemSpec* spec = popup.costumeInfo ? popup.costumeInfo->Spec(capsule.reward_id) : nullptr;
+    const MyCostuemInfo* owned = popup.costumeInfo ? popup.costumeInfo->Owned(capsule.reward_id) : nullptr;
+    if (!spec || !owned) {
+        CardLacksRecord(popup, capsule.reward_id);
+        co_await engine::WaitForSeconds(kStepWait);
+        co_return;
+    }
+    // Copies: a later draw's record may replace the one these point into while the card opens.
+    const std::string grade = spec->card_grade;
+    const int have = owned->item_cnt;
+    const int need = spec->require_card;
+    const bool complete = have - slot.duplicate >= need;
+    GameObject* opening = SpawnEffect(GachaBallCard::FX_GachaBallOpenCard, slot.group.get(), slot.x, slot.y);
+    *slot.effect = opening;
+    if (GachaBallCard* card = CardOf(opening))
+        card->SetCard(capsule.reward_id, capsule.reward_num, grade, have, need, slot.look, true, slot.duplicate);
+    if (complete && slot.reportAsItOpens) ReportCompletedCard(popup, capsule.reward_id);
+    co_await engine::WaitForSeconds(kCardOpenWait);
+
+    ReturnToPool(*slot.effect);
+    GameObject* group = slot.group.get();
+    if (complete && group) popup.SpawnBackgroundIdleFX(*group, slot.x, slot.y);
+    GameObject* settled = SpawnEffect(complete ? GachaBallCard::FX_GachaBallCardMax : GachaBallCard::FX_GachaBallCardIdle,
+                                      group, slot.x, slot.y);
+    *slot.effect = settled;
+    if (GachaBallCard* card = CardOf(settled))
+        card->SetCard(capsule.reward_id, capsule.reward_num, grade, have, need, slot.look, false, slot.duplicate);
+    if (!complete) {
+        gauge = SpawnEffect(GachaBallCard::FX_GachaBallCardGage, group, slot.x, slot.y);
+        co_await engine::WaitForSeconds(kStepWait);
+        co_return;
+    }
+    if (!slot.reportAsItOpens) ReportCompletedCard(popup, capsule.reward_id);
+    ShowCostumeButtonGlows(popup);
+    co_await engine::WaitForSeconds(kCompletedWait);
+    co_await engine::WaitForSeconds(kStepWait);
+}
+
 } // namespace
 
 engine::Routine GachaPopup::ShowGoldCapsuleOpenAni(int index) {
@@ -297,60 +365,21 @@ engine::Routine GachaPopup::ShowGoldCapsuleOpenAni(int index) {
     engine::SetActive(goldIdleBall[i], false);
     const bool isLast = clickCapsuleCount > 2;
     if (isLast) engine::SetActive(TouchText, false);
-    const GachRewardList capsule = Capsule(i) ? *Capsule(i) : GachRewardList{};
-    const float x = static_cast<float>(goldIdlePosX[i]);
-    const float y = static_cast<float>(goldIdlePosY[i]);
-    engine::Ref<GameObject> gauge;
-
-    if (GachaRules::IsCostumeCard(capsule.reward_id)) {
-        const CostuemSpec* spec = costumeInfo ? costumeInfo->Spec(capsule.reward_id) : nullptr;
-        const MyCostuemInfo* owned = costumeInfo ? costumeInfo->Owned(capsule.reward_id) : nullptr;
-        int duplicate = 0;
-        if (capsule.reward_id == dupleCardIndex) {
-            duplicate = nextCardCount;
-            nextCardCount = 0; // the later capsule of the two counts its cards in full
-        }
-        if (spec && owned) {
-            const Look look = GachaRules::BallLook(capsule.reward_id, costumeInfo).value_or(Look::CARD_B_A);
-            const std::string grade = spec->card_grade;
-            const int have = owned->item_cnt;
-            const int need = spec->require_card;
-            GameObject* opening = SpawnEffect(GachaBallCard::FX_GachaBallOpenCard, ThreeCapsuleGroup.get(), x, y);
-            goldTr[i] = opening;
-            if (GachaBallCard* card = CardOf(opening))
-                card->SetCard(capsule.reward_id, capsule.reward_num, grade, have, need, look, true, duplicate);
-            const bool complete = have - duplicate >= need;
-            if (complete) ReportCompletedCard(*this, capsule.reward_id);
-            co_await engine::WaitForSeconds(kCardOpenWait);
-
-            ReturnToPool(goldTr[i]);
-            if (GameObject* three = ThreeCapsuleGroup.get(); complete && three) SpawnBackgroundIdleFX(*three, x, y);
-            GameObject* settled =
-                SpawnEffect(complete ? GachaBallCard::FX_GachaBallCardMax : GachaBallCard::FX_GachaBallCardIdle,
-                            ThreeCapsuleGroup.get(), x, y);
-            goldTr[i] = settled;
-            if (GachaBallCard* card = CardOf(settled))
-                card->SetCard(capsule.reward_id, capsule.reward_num, grade, have, need, look, false, duplicate);
-            if (complete) {
-                ShowCostumeButtonGlows(*this);
-                co_await engine::WaitForSeconds(kCompletedWait);
-                co_await engine::WaitForSeconds(kStepWait);
-            } else {
-                gauge = SpawnEffect(GachaBallCard::FX_GachaBallCardGage, ThreeCapsuleGroup.get(), x, y);
-                co_await engine::WaitForSeconds(kStepWait);
-            }
-        } else {
-            CardLacksRecord(*this, capsule.reward_id);
-            co_await engine::WaitForSeconds(kStepWait);
-        }
-    } else {
-        GameObject* opened = SpawnEffect(GachaBallCard::FX_GachaBallOpen, ThreeCapsuleGroup.get(), x, y);
-        goldTr[i] = opened;
-        if (GachaBallItem* item = opened ? opened->GetComponent<GachaBallItem>() : nullptr)
-            item->SetBallItem(capsule.reward_id, capsule.reward_num,
-                              GachaRules::BallLook(capsule.reward_id, costumeInfo).value_or(Look::ITEM));
-        co_await engine::WaitForSeconds(kStepWait);
+    CapsuleSlot slot;
+    slot.effect = &goldTr[i];
+    slot.group = ThreeCapsuleGroup;
+    slot.x = static_cast<float>(goldIdlePosX[i]);
+    slot.y = static_cast<float>(goldIdlePosY[i]);
+    slot.capsule = Capsule(i) ? *Capsule(i) : GachRewardList{};
+    if (GachaRules::IsCostumeCard(slot.capsule.reward_id) && slot.capsule.reward_id == dupleCardIndex) {
+        slot.duplicate = nextCardCount;
+        nextCardCount = 0; // the later capsule of the two counts its cards in full
     }
+    const bool isCard = GachaRules::IsCostumeCard(slot.capsule.reward_id);
+    slot.look = GachaRules::BallLook(slot.capsule.reward_id, costumeInfo).value_or(isCard ? Look::CARD_B_A : Look::ITEM);
+    slot.reportAsItOpens = true;
+    engine::Ref<GameObject> gauge;
+    co_await OpenCapsule(*this, std::move(slot), gauge);
 
     if (isLast) {
         ShowResultGroup(*this, true);
@@ -361,55 +390,19 @@ engine::Routine GachaPopup::ShowGoldCapsuleOpenAni(int index) {
 }
 
 engine::Routine GachaPopup::ShowNormalCapsuleOpenAni() {
-    const GachRewardList capsule = Capsule(0) ? *Capsule(0) : GachRewardList{};
-    GameObject* group = OneCapsuleGroup.get();
     engine::SetActive(normalIdleBall, false);
+    CapsuleSlot slot;
+    slot.effect = &normalTr;
+    slot.group = OneCapsuleGroup;
+    slot.capsule = Capsule(0) ? *Capsule(0) : GachRewardList{};
+    const bool isCard = GachaRules::IsCostumeCard(slot.capsule.reward_id);
+    // The card view takes the first look; a buff its own.
+    if (isCard)
+        slot.look = ballImageIdxList.empty() ? Look::CARD_B_A : static_cast<Look>(ballImageIdxList[0]);
+    else
+        slot.look = GachaRules::BallLook(slot.capsule.reward_id, costumeInfo).value_or(Look::ITEM);
     engine::Ref<GameObject> gauge;
-
-    if (GachaRules::IsCostumeCard(capsule.reward_id)) {
-        const CostuemSpec* spec = costumeInfo ? costumeInfo->Spec(capsule.reward_id) : nullptr;
-        const MyCostuemInfo* owned = costumeInfo ? costumeInfo->Owned(capsule.reward_id) : nullptr;
-        if (spec && owned) {
-            const Look look = ballImageIdxList.empty() ? Look::CARD_B_A : static_cast<Look>(ballImageIdxList[0]);
-            const std::string grade = spec->card_grade;
-            const int have = owned->item_cnt;
-            const int need = spec->require_card;
-            GameObject* opening = SpawnEffect(GachaBallCard::FX_GachaBallOpenCard, group, 0.f, 0.f);
-            normalTr = opening;
-            if (GachaBallCard* card = CardOf(opening))
-                card->SetCard(capsule.reward_id, capsule.reward_num, grade, have, need, look, true, 0);
-            co_await engine::WaitForSeconds(kCardOpenWait);
-
-            ReturnToPool(normalTr);
-            group = OneCapsuleGroup.get();
-            const bool complete = have >= need;
-            if (complete && group) SpawnBackgroundIdleFX(*group, 0.f, 0.f);
-            GameObject* settled = SpawnEffect(
-                complete ? GachaBallCard::FX_GachaBallCardMax : GachaBallCard::FX_GachaBallCardIdle, group, 0.f, 0.f);
-            normalTr = settled;
-            if (GachaBallCard* card = CardOf(settled))
-                card->SetCard(capsule.reward_id, capsule.reward_num, grade, have, need, look, false, 0);
-            if (complete) {
-                ReportCompletedCard(*this, capsule.reward_id);
-                ShowCostumeButtonGlows(*this);
-                co_await engine::WaitForSeconds(kCompletedWait);
-                co_await engine::WaitForSeconds(kStepWait);
-            } else {
-                gauge = SpawnEffect(GachaBallCard::FX_GachaBallCardGage, group, 0.f, 0.f);
-                co_await engine::WaitForSeconds(kStepWait);
-            }
-        } else {
-            CardLacksRecord(*this, capsule.reward_id);
-            co_await engine::WaitForSeconds(kStepWait);
-        }
-    } else {
-        GameObject* opened = SpawnEffect(GachaBallCard::FX_GachaBallOpen, group, 0.f, 0.f);
-        normalTr = opened;
-        if (GachaBallItem* item = opened ? opened->GetComponent<GachaBallItem>() : nullptr)
-            item->SetBallItem(capsule.reward_id, capsule.reward_num,
-                              GachaRules::BallLook(capsule.reward_id, costumeInfo).value_or(Look::ITEM));
-        co_await engine::WaitForSeconds(kStepWait);
-    }
+    co_await OpenCapsule(*this, std::move(slot), gauge);
 
     ShowResultGroup(*this, false);
     InitResultReward(0);
