@@ -280,6 +280,10 @@ TEST_F(GachaRewardPageTest, ACoinDrawAtTheDoubleWithTwoCardsOfOneCostumeCountsTh
 
 TEST_F(GachaRewardPageTest, ACompletedCostumeGlowsWaitsLongerAndIsReportedOncePerDevice) {
     network->costumeInfo->myCostumeList[1].item_cnt = 5; // 31 complete with this capsule's card
+    LocalDataManager* local = LocalDataManager::Instance();
+    local->SetFreeGachaCount();
+    local->SetFreeGachaCount();
+    local->SetGachaCount();
     BuildAndWait({{1, 31, 1}}, 0);
     popup->ClickCapculeBall(3);
     h.RunSeconds(1.35);
@@ -289,7 +293,7 @@ TEST_F(GachaRewardPageTest, ACompletedCostumeGlowsWaitsLongerAndIsReportedOncePe
     EXPECT_FALSE(popup->listBackgroundIdle[0]->GetComponent<GachaBallCard>()->CardRoot->activeSelf());
     EXPECT_TRUE(popup->isShowCostumeButtonFX) << "the costume buttons glow";
     EXPECT_EQ(Events("FISRST_COSTUME_COMPLETED_M"), 1);
-    EXPECT_EQ(LocalDataManager::Instance()->GetFirstCostumeMax(), 1);
+    EXPECT_EQ(local->GetFirstCostumeMax(), 1);
     h.RunSeconds(1.9);
     EXPECT_FALSE(Active(popup->ResultObject)) << "1.5 s and 0.5 s more";
     h.RunSeconds(0.15);
@@ -306,6 +310,10 @@ TEST_F(GachaRewardPageTest, ACompletedCostumeGlowsWaitsLongerAndIsReportedOncePe
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(std::get<std::string>(*type), "Alice");
     EXPECT_NE(event->parameters.Find("PLAYER_HOW_MANY_CARD"), nullptr);
+    EXPECT_EQ(event->valueToSum, 3.0f) << "the free and the coin draws made";
+    const platform::EventValue* total = event->parameters.Find("GACHA_USE_TOTAL_COUNT");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(std::get<int>(*total), 3);
 
     // The next draw completes another costume: the device has reported its first already.
     GameObject* background = popup->listBackgroundIdle[0].get();
