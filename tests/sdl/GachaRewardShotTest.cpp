@@ -25,7 +25,8 @@ CostuemSpec Spec(int iid, const char* grade, int cards) {
 
 // The reward page of a coin draw over the lobby with its three capsules opened: a card that
 // completes its costume (the completed effect over its background glow), a collecting card
-// with its gauge, and a gold two-hour buff (kept as gacha-reward.png).
+// with its gauge, and a gold two-hour buff (kept as gacha-machine.png, gacha-idle.png and
+// gacha-reward.png).
 TEST(GachaRewardShot, TheRewardPageShowsItsOpenedCapsules) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
@@ -59,6 +60,7 @@ TEST(GachaRewardShot, TheRewardPageShowsItsOpenedCapsules) {
     s.harness().RunSeconds(1.0);
     ASSERT_TRUE(s.Capture("gacha-machine.png"));
     s.harness().RunSeconds(2.7);
+    ASSERT_TRUE(s.Capture("gacha-idle.png"));
     for (int i = 0; i < 3; ++i) popup->ClickCapculeBall(i);
     s.harness().RunSeconds(2.5);
     ASSERT_TRUE(s.Capture("gacha-reward.png"));
