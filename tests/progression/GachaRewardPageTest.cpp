@@ -256,6 +256,14 @@ TEST_F(GachaRewardPageTest, ThreeCapsulesTappedQuicklyOnlyTheThirdFinishesThePag
     EXPECT_EQ(Name(popup->goldTr[0]), "FX_GachaBallOpenCard") << "the card still opens beside it";
     h.RunSeconds(1.0);
     EXPECT_EQ(Name(popup->goldTr[0]), "FX_GachaBallCardIdle");
+
+    // A more-draw rebuilds the page: the slots' effects go back to the pool.
+    GameObject* earlier = popup->goldTr[2].get();
+    Build({{1, 16, 600}, {1, 17, 600}, {1, 23, 600}}, 1);
+    EXPECT_FALSE(popup->goldTr[2]);
+    EXPECT_FALSE(engine::PoolManager::Pools(GachaBallCard::kEffectPool).IsSpawned(earlier));
+    EXPECT_EQ(popup->clickCapsuleCount, 0);
+    EXPECT_FALSE(Active(popup->ResultObject));
 }
 
 TEST_F(GachaRewardPageTest, ACoinDrawAtTheDoubleWithTwoCardsOfOneCostumeCountsTheLaterOnce) {
