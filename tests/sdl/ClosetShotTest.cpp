@@ -35,7 +35,7 @@ TEST(ClosetShot, TheClosetDrawsItsCardsAndPanels) {
     // The picture tables a layout would carry.
     ImageManager* images = ImageManager::Instance();
     ASSERT_NE(images, nullptr);
-    for (int i = 0; i < 6; ++i) images->CostumeImage.push_back("costume_look_" + std::to_string(i));
+    for (int i = 0; i < 6; ++i) images->CostumeImage.push_back("costume_icon_" + std::to_string(i));
     images->CostumeGradeImage = {"costume_grade_A", "costume_grade_B", "costume_grade_S"};
     images->CostumeGradeBackImage = {"costume_grade_back_A", "costume_grade_back_B", "costume_grade_back_S"};
     for (int i = 0; i < 17; ++i) images->TreasureRewardIconImage.push_back("reward_icon_" + std::to_string(i));
