@@ -36,6 +36,9 @@
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
 #include "events/OneClearPopup.h"
+#include "events/TreasureBoxLevelInfoPopup.h"
+#include "events/TreasureEndPopup.h"
+#include "events/TreasureOpenPopup.h"
 #include "events/TreasureRewardInfoPopup.h"
 #include "events/TreasureRewardPopup.h"
 #include "events/TrophyContestPopup.h"
@@ -208,12 +211,12 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", Show<TrophyContestPopup>},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
-    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
-    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
+    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Show<TreasureBoxLevelInfoPopup>},
+    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Show<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Show<TreasureRewardInfoPopup>},
     // 56 opens over the treasure clear popup; the back key leaves it alone.
     {D::POPUP_TREASUREREWARD, "TreasureRewardPopup", Show<TreasureRewardPopup>},
-    {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
+    {D::POPUP_TREASUREEND, "TreasureEndPopup", Show<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
@@ -281,10 +284,10 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", CloseTrophyContest},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
-    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
-    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
+    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Close<TreasureBoxLevelInfoPopup>},
+    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Close<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Close<TreasureRewardInfoPopup>},
-    {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
+    {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
@@ -390,6 +393,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
         TemplateOf<TrophyContestPopup>(),
+        TemplateOf<TreasureOpenPopup>(),
+        TemplateOf<TreasureEndPopup>(),
+        TemplateOf<TreasureBoxLevelInfoPopup>(),
         TemplateOf<TreasureRewardInfoPopup>(),
         TemplateOf<TreasureRewardPopup>(),
     };
