@@ -6,8 +6,9 @@
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
-#include "engine/Debug.h"
+#include "core/ui/ImageManager.h"
 #include "engine/GameObject.h"
+#include "events/TreasureboxManager.h"
 #include "server/NetworkManager.h"
 
 namespace {
@@ -100,10 +101,10 @@ std::string TreasureRewardInfoPopup::AmountText(int rewardType, int amount) {
 }
 
 std::string TreasureRewardInfoPopup::getIconImage(int idx) {
-    // wired at merge: TreasureboxManager::getIconImage(idx)
-    engine::Debug::Log("[TreasureRewardInfo] reward icons wait for the treasure map's icon table");
-    static_cast<void>(idx);
-    return {};
+    // The play scene fills no icon table of its own.
+    if (ImageManager* images = ImageManager::Instance(); images && images->TreasureRewardIconImage.empty())
+        for (int i = 0; i < 17; ++i) images->TreasureRewardIconImage.push_back("reward_icon_" + std::to_string(i));
+    return TreasureboxManager::getIconImage(idx);
 }
 
 // ---- opening ----
@@ -152,9 +153,7 @@ void TreasureRewardInfoPopup::StartClose() {
     const NetworkManager* network = NetworkManager::Instance();
     const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
     const int ball = user ? user->game_level_tbox : 1;
-    // wired at merge: TreasureboxManager::SetTreasurePlayState(ball)
-    engine::Debug::Log("[TreasureRewardInfo] the treasure play state of ball " + std::to_string(ball) +
-                       " waits for the treasure map");
+    TreasureboxManager::SetTreasurePlayState(ball);
     D::Add(D::POPUP_TREASURELEVELINFO);
     Close();
 }

@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
 #include "events/TreasureRewardInfoPopup.h"
+#include "events/TreasureboxManager.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -115,7 +116,7 @@ void TreasureRewardPopup::BuildTemplate(engine::GameObject& root) {
 std::string TreasureRewardPopup::AmountText(int rewardType, const std::string& value) {
     if (rewardType == 11 || rewardType == 13) {
         const std::optional<int> seconds = NumberText::ParseInt(value);
-        return seconds ? std::to_string(*seconds / 3600) + "hr" : std::string();
+        return seconds ? TreasureboxManager::RewardAmountText(rewardType, *seconds) : std::string();
     }
     return "x" + value;
 }

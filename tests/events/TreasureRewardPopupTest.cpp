@@ -135,6 +135,19 @@ TEST_F(TreasureRewardInfoPopupTest, ThreeRewardsStandFirstLeftThirdMiddleSecondR
     EXPECT_FLOAT_EQ(x(1), -130.f);
     EXPECT_FLOAT_EQ(x(2), -9.f);
     EXPECT_FLOAT_EQ(x(3), 110.f);
+    EXPECT_EQ(popup.ObjImg[1]->sprite, "reward_icon_8") << "coins";
+}
+
+TEST_F(TreasureRewardInfoPopupTest, IconsFollowTheRewardTable) {
+    GoldBox({{1, 1}, {15, 1}, {13, 3600}, {10, 5}, {12, 1}});
+    TreasureRewardInfoPopup& popup = Open(0);
+    // Five rewards: slot 0 shows reward 4, 1 reward 1, 2 reward 3, 3 reward 2, 4 reward 5.
+    EXPECT_EQ(popup.ObjImg[0]->sprite, "reward_icon_9");  // lives
+    EXPECT_EQ(popup.ObjImg[1]->sprite, "reward_icon_0");  // medals
+    EXPECT_EQ(popup.ObjImg[2]->sprite, "reward_icon_12"); // medal buff
+    EXPECT_EQ(popup.ObjImg[3]->sprite, "reward_icon_11"); // scissors
+    EXPECT_EQ(popup.ObjImg[4]->sprite, "");               // no such reward
+    EXPECT_EQ(popup.ObjText[4]->text, "x1");
 }
 
 TEST_F(TreasureRewardInfoPopupTest, TimedRewardsReadInMinutesOthersAsCounts) {
@@ -167,6 +180,8 @@ TEST_F(TreasureRewardInfoPopupTest, StartQueuesTheBallsStartPopupAndKeepsTheBloc
     popup.StartClose();
     popup.StartClose(); // a second tap while closing is ignored
     EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_TREASURELEVELINFO}));
+    EXPECT_EQ(G::NowPlayTreasureLevel, 3) << "the current ball";
+    EXPECT_EQ(G::NowPlayLevel, 0);
     h.RunSeconds(1.0);
     EXPECT_FALSE(Active(popup.Switch));
     EXPECT_NE(D::GetNowPopupState(), D::POPUP_TREASUREREWARDINFO);
