@@ -394,4 +394,16 @@ TEST_F(TreasureRewardPopupTest, TheBackKeyLeavesItOpen) {
     EXPECT_TRUE(popup.IsOpen());
 }
 
+TEST_F(TreasureRewardPopupTest, ANewBoxLevelClearNeverShowsTheBoxOfAnEarlierOne) {
+    // An earlier event's box, still held; this clear goes to the offline queue (no account yet).
+    Result({{9, "500"}});
+    User().coin = 0;
+    NetworkManager::Instance()->GameResulttBox(true, 1000, 5, 3, 0, 0, 0, 0, 0, 0, 0, false);
+    EXPECT_FALSE(NetworkManager::Instance()->treasureResult.has_value());
+    TreasureRewardPopup& popup = Open();
+    h.RunSeconds(1.5);
+    EXPECT_EQ(User().coin, 0);
+    EXPECT_TRUE(Active(popup.buttonObj));
+}
+
 } // namespace
