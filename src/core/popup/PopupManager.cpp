@@ -35,8 +35,12 @@
 #include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
+#include "events/LevelTreasureClearPopup.h"
+#include "events/LevelTreasureFailPopup.h"
 #include "events/OneClearPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
+#include "events/TreasureConnectionPopup.h"
+#include "events/TreasureContinuePopup.h"
 #include "events/TreasureEndPopup.h"
 #include "events/TreasureOpenPopup.h"
 #include "events/TreasureRewardInfoPopup.h"
@@ -51,6 +55,9 @@
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
 #include "progression/BunnyQuestPopup.h"
+#include "progression/GachaInfoPopup.h"
+#include "progression/GachaPopup.h"
+#include "progression/CostumePopup.h"
 #include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
@@ -146,6 +153,14 @@ void CloseQuest() {
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
+// The back key waits while the gacha's costume-tutorial overlay or its first hand shows.
+void CloseGacha() {
+    GachaPopup* popup = GachaPopup::Instance();
+    if (!popup) return;
+    const auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->activeSelf(); };
+    if (shown(popup->CostumeTutorialObject) || shown(popup->TutorialObject)) return;
+    popup->Close();
+}
 
 // The league's explanation pages; the rejoin page comes after the shorter-league notice when
 // the end-of-league reply asked for it.
@@ -222,8 +237,8 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
-    {D::POPUP_GACHA, "GachaPopup", nullptr},
-    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
+    {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
@@ -292,8 +307,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
-    {D::POPUP_GACHA, "GachaPopup", nullptr},          // nothing while its tutorial is up
-    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
+    {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
@@ -386,6 +401,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<OneClearPopup>(),
         TemplateOf<QuestPopup>(),
         TemplateOf<BunnyQuestPopup>(),
+        TemplateOf<GachaPopup>(),
+        TemplateOf<GachaInfoPopup>(),
+        TemplateOf<CostumePopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
@@ -396,6 +414,11 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TreasureOpenPopup>(),
         TemplateOf<TreasureEndPopup>(),
         TemplateOf<TreasureBoxLevelInfoPopup>(),
+        // The treasure level's results, play scene only: its pump and back key open and close them.
+        TemplateOf<LevelTreasureClearPopup>(),
+        TemplateOf<LevelTreasureFailPopup>(),
+        TemplateOf<TreasureContinuePopup>(),
+        TemplateOf<TreasureConnectionPopup>(),
         TemplateOf<TreasureRewardInfoPopup>(),
         TemplateOf<TreasureRewardPopup>(),
     };
