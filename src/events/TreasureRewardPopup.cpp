@@ -12,6 +12,8 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
+#include "events/LevelTreasureClearPopup.h"
+#include "events/TreasureConnectionPopup.h"
 #include "events/TreasureRewardInfoPopup.h"
 #include "events/TreasureboxManager.h"
 #include "server/NetworkManager.h"
@@ -124,10 +126,9 @@ std::string TreasureRewardPopup::AmountText(int rewardType, const std::string& v
 // ---- opening ----
 
 void TreasureRewardPopup::ShowPopup() {
-    if (IsOpen()) return; // one opening per result
+    if (IsOpen()) return;
     engine::SetActive(Switch, true);
     D::POPUP_STATE(D::POPUP_TREASUREREWARD);
-    rewardApplied = false;
     InitPopup();
     StopCoroutine(opening_);
     opening_ = StartCoroutine(ShowBoxAni());
@@ -165,13 +166,24 @@ engine::Routine TreasureRewardPopup::ShowBoxAni() {
         OpenGoldBox();
         co_return;
     }
-    co_await ContinueAfterConnection();
+    WaitForResult();
 }
 
-engine::Routine TreasureRewardPopup::ContinueAfterConnection() {
-    // wired at merge: TreasureConnectionPopup::ShowPopup(1), then wait until it has closed
-    engine::Debug::Log("[TreasureReward] no box result yet: the waiting popup comes with the treasure results");
-    co_await engine::WaitForSeconds(0.0);
+void TreasureRewardPopup::WaitForResult() {
+    TreasureConnectionPopup* connection = TreasureConnectionPopup::Instance();
+    if (!connection) {
+        ContinueAfterConnection();
+        return;
+    }
+    connection->OnCloseHandler = [popup = engine::Ref<TreasureRewardPopup>(this)] {
+        if (TreasureRewardPopup* live = popup.get(); live && live->IsOpen()) live->ContinueAfterConnection();
+    };
+    connection->ShowPopup(TreasureConnectionPopup::kWaitingForBoxResult);
+}
+
+void TreasureRewardPopup::ContinueAfterConnection() {
+    // The waiting popup has given the screen back: this popup is the one shown again.
+    D::POPUP_STATE(D::POPUP_TREASUREREWARD);
     // The result may have come while the waiting popup was up; without it the player can still leave.
     if (HasRewards()) {
         OpenGoldBox();
@@ -292,6 +304,5 @@ void TreasureRewardPopup::ClosePopup() {
     if (G::NowPlayTreasureLevel == kSilverBox && !HasRewards()) return;
     StopCoroutine(opening_);
     engine::SetActive(Switch, false);
-    // wired at merge: LevelTreasureClearPopup::Close1()
-    engine::Debug::Log("[TreasureReward] the clear popup's close comes with the treasure results");
+    if (LevelTreasureClearPopup* clear = LevelTreasureClearPopup::Instance()) clear->Close1();
 }

@@ -18,6 +18,7 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/Scene.h"
+#include "events/TreasureConnectionPopup.h"
 #include "events/TreasureRewardInfoPopup.h"
 #include "events/TreasureRewardPopup.h"
 #include "lobby/Lobby.h"
@@ -25,6 +26,7 @@
 #include "server/NetworkManager.h"
 #include "support/EngineHarness.h"
 #include "support/PlaySceneSetup.h"
+#include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
 
 namespace {
@@ -306,19 +308,16 @@ TEST_F(TreasureRewardPopupTest, AValueThatIsNoNumberOrATypeOutsideTheTableIsNeit
     EXPECT_EQ(TreasureRewardPopup::AmountText(11, "soon"), "");
 }
 
-TEST_F(TreasureRewardPopupTest, ResultsOfNoOrMoreThanFiveRewardsShowAndApplyNothing) {
-    for (std::size_t count : {std::size_t{0}, std::size_t{6}}) {
-        SCOPED_TRACE(count);
-        User().coin = 100;
-        Result(std::vector<TreasureRewardInfo>(count, TreasureRewardInfo{9, "10"}));
-        TreasureRewardPopup& popup = Open();
-        h.RunSeconds(1.5);
-        for (const auto& layout : popup.IconAniObject) EXPECT_FALSE(Active(layout));
-        EXPECT_EQ(User().coin, 100);
-        EXPECT_TRUE(Active(popup.buttonObj)) << "the player can always leave";
-        popup.ClosePopup();
-        EXPECT_FALSE(popup.IsOpen());
-    }
+TEST_F(TreasureRewardPopupTest, AResultOfMoreThanFiveRewardsShowsAndAppliesNothing) {
+    User().coin = 100;
+    Result(std::vector<TreasureRewardInfo>(6, TreasureRewardInfo{9, "10"}));
+    TreasureRewardPopup& popup = Open();
+    h.RunSeconds(1.5);
+    for (const auto& layout : popup.IconAniObject) EXPECT_FALSE(Active(layout));
+    EXPECT_EQ(User().coin, 100);
+    EXPECT_TRUE(Active(popup.buttonObj)) << "the player can always leave";
+    popup.ClosePopup();
+    EXPECT_FALSE(popup.IsOpen());
 }
 
 TEST_F(TreasureRewardPopupTest, TheBoxTappedDuringTheOpeningAppliesTheResultOnce) {
@@ -352,14 +351,56 @@ TEST_F(TreasureRewardPopupTest, TheGoldBoxOpensAfterTheWaitForItsResult) {
     EXPECT_EQ(User().coin, 50);
 }
 
-TEST_F(TreasureRewardPopupTest, ALevel5BoxWithoutAResultEndsWithItsCloseButton) {
+TEST_F(TreasureRewardPopupTest, WithoutAResultTheWaitingPopupComesAndTheOpeningGoesOnWhenItCloses) {
+    // The result arrives while the waiting popup is up (a late reply), or never (offline replay).
+    for (bool arrives : {true, false}) {
+        SCOPED_TRACE(arrives ? "the result arrives" : "no result");
+        testing_support::ResetPlayScene();
+        testing_support::PreparePlayer();
+        h.LoadScene("TreasureRewardScene", [](engine::Scene&) {});
+        h.StepFrame();
+        G::NowPlayTreasureLevel = 5;
+        NetworkManager::Instance()->treasureResult.reset();
+        testing_support::ScopedNetworkReachability reachability;
+        reachability->SetOnline(false);
+        User().coin = 0;
+        TreasureRewardPopup& popup = Open();
+        h.RunSeconds(0.8);
+        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_TREASURECONNECTION) << "0.7 s without a result";
+        EXPECT_FALSE(Active(popup.buttonObj));
+        TreasureConnectionPopup& connection = *TreasureConnectionPopup::Instance();
+        h.RunSeconds(1.0);
+        connection.Close(); // offline: it shows itself again
+        h.RunSeconds(1.0);
+        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_TREASURECONNECTION);
+        EXPECT_TRUE(connection.IsOpen());
+        EXPECT_FALSE(Active(popup.buttonObj));
+
+        reachability->SetOnline(true);
+        if (arrives) Result({{9, "40"}});
+        connection.Close();
+        h.RunSeconds(1.0);
+        EXPECT_FALSE(connection.IsOpen());
+        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_TREASUREREWARD) << "the box popup is on screen again";
+        EXPECT_TRUE(Active(popup.buttonObj)) << "never stuck";
+        EXPECT_EQ(Active(popup.reward10Object2), arrives);
+        EXPECT_EQ(User().coin, arrives ? 40 : 0);
+        popup.ClosePopup();
+        EXPECT_FALSE(popup.IsOpen());
+    }
+}
+
+TEST_F(TreasureRewardPopupTest, OpeningAgainShowsTheBoxWithoutGivingItTwice) {
     User().coin = 0;
+    Result({{9, "50"}});
     TreasureRewardPopup& popup = Open();
+    popup.ShowPopup(); // ignored while open
     h.RunSeconds(1.5);
-    EXPECT_TRUE(Active(popup.buttonObj)) << "never stuck";
-    EXPECT_EQ(User().coin, 0);
     popup.ClosePopup();
-    EXPECT_FALSE(popup.IsOpen());
+    Open();
+    h.RunSeconds(1.5);
+    EXPECT_EQ(Texts(1), (std::vector<std::string>{"x50"}));
+    EXPECT_EQ(User().coin, 50);
 }
 
 TEST_F(TreasureRewardPopupTest, TheLevel10BoxShowsItsRewardsThenItsButtonAndClosesOnlyWithRewards) {
@@ -400,10 +441,10 @@ TEST_F(TreasureRewardPopupTest, ANewBoxLevelClearNeverShowsTheBoxOfAnEarlierOne)
     User().coin = 0;
     NetworkManager::Instance()->GameResulttBox(true, 1000, 5, 3, 0, 0, 0, 0, 0, 0, 0, false);
     EXPECT_FALSE(NetworkManager::Instance()->treasureResult.has_value());
-    TreasureRewardPopup& popup = Open();
+    Open();
     h.RunSeconds(1.5);
     EXPECT_EQ(User().coin, 0);
-    EXPECT_TRUE(Active(popup.buttonObj));
+    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_TREASURECONNECTION) << "no result: the waiting popup";
 }
 
 } // namespace
