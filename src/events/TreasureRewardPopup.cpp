@@ -44,14 +44,6 @@ UserInfo_Jons* User() {
     return network ? network->userInfo() : nullptr;
 }
 
-engine::Image* AddImage(engine::GameObject& parent, std::string name, std::string sprite, engine::Vector2 position,
-                        engine::Vector2 size) {
-    auto* image = PopupLayout::Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
-    image->sprite = std::move(sprite);
-    image->raycastTarget = false;
-    return image;
-}
-
 // Slot k of a layout of n rewards: up to three in a row, a fourth and fifth on a second row.
 engine::Vector2 SlotPosition(int n, int k) {
     const int perRow = n == 4 ? 2 : 3;
@@ -79,27 +71,27 @@ void TreasureRewardPopup::BuildTemplate(engine::GameObject& root) {
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Treasure_Reward", {0.f, 360.f}, {560.f, 70.f}, 42);
 
     engine::GameObject* boxes = PopupLayout::Place(body, "Boxes", {0.f, 150.f}, {320.f, 260.f});
-    popup->reward5Object = AddImage(*boxes, "reward5Object", "treasure_box_silver", {}, {240.f, 200.f})->gameObject();
+    popup->reward5Object =
+        PopupLayout::AddImage(*boxes, "reward5Object", "treasure_box_silver", {}, {240.f, 200.f})->gameObject();
     popup->reward10Object1 = PopupLayout::AddButton(*boxes, "GoldBoxButton", "treasure_box_gold", {}, {240.f, 200.f},
                                                     *popup, &TreasureRewardPopup::ShowGold)
                                  ->gameObject();
     popup->reward10Object2 =
-        AddImage(*boxes, "reward10Object2", "treasure_box_gold_open", {}, {260.f, 220.f})->gameObject();
+        PopupLayout::AddImage(*boxes, "reward10Object2", "treasure_box_gold_open", {}, {260.f, 220.f})->gameObject();
 
     // Layout n-1 holds the n slots of a result of n rewards.
-    std::vector<engine::Ref<engine::Image>>* icons[kLayouts] = {&popup->IconImages1, &popup->IconImages2,
-                                                               &popup->IconImages3, &popup->IconImages4,
-                                                               &popup->IconImages5};
+    std::vector<engine::Ref<engine::Image>>* icons[kLayouts] = {
+        &popup->IconImages1, &popup->IconImages2, &popup->IconImages3, &popup->IconImages4, &popup->IconImages5};
     std::vector<engine::Ref<engine::Text>>* texts[kLayouts] = {&popup->IconText1, &popup->IconText2, &popup->IconText3,
-                                                              &popup->IconText4, &popup->IconText5};
+                                                               &popup->IconText4, &popup->IconText5};
     for (int n = 1; n <= kLayouts; ++n) {
         engine::GameObject* layout =
             PopupLayout::Place(body, "IconAniObject" + std::to_string(n), {0.f, -140.f}, {560.f, 320.f});
         for (int k = 0; k < n; ++k) {
-            engine::GameObject* slot = PopupLayout::Place(*layout, "Slot" + std::to_string(k + 1), SlotPosition(n, k),
-                                                          {130.f, 140.f});
+            engine::GameObject* slot =
+                PopupLayout::Place(*layout, "Slot" + std::to_string(k + 1), SlotPosition(n, k), {130.f, 140.f});
             slot->AddComponent<engine::Image>()->sprite = "treasure_reward_slot";
-            icons[n - 1]->push_back(AddImage(*slot, "Icon", "", {0.f, 14.f}, {96.f, 96.f}));
+            icons[n - 1]->push_back(PopupLayout::AddImage(*slot, "Icon", "", {0.f, 14.f}, {96.f, 96.f}));
             texts[n - 1]->push_back(PopupLayout::AddText(*slot, "Amount", "", {0.f, -50.f}, {130.f, 40.f}, 30));
         }
         layout->SetActive(false);
@@ -209,14 +201,14 @@ void TreasureRewardPopup::ShowGold() {
 // ---- the rewards ----
 
 std::vector<engine::Ref<engine::Image>>* TreasureRewardPopup::IconsOf(int count) {
-    std::vector<engine::Ref<engine::Image>>* icons[kLayouts] = {&IconImages1, &IconImages2, &IconImages3,
-                                                               &IconImages4, &IconImages5};
+    std::vector<engine::Ref<engine::Image>>* icons[kLayouts] = {&IconImages1, &IconImages2, &IconImages3, &IconImages4,
+                                                                &IconImages5};
     return count >= 1 && count <= kLayouts ? icons[count - 1] : nullptr;
 }
 
 std::vector<engine::Ref<engine::Text>>* TreasureRewardPopup::TextsOf(int count) {
     std::vector<engine::Ref<engine::Text>>* texts[kLayouts] = {&IconText1, &IconText2, &IconText3, &IconText4,
-                                                              &IconText5};
+                                                               &IconText5};
     return count >= 1 && count <= kLayouts ? texts[count - 1] : nullptr;
 }
 
@@ -245,8 +237,8 @@ void TreasureRewardPopup::SetITemInfo(engine::Image* icon, engine::Text* amount,
     const bool known = (type >= 1 && type <= 11) || type == 13 || type == 15;
     const std::optional<int> value = NumberText::ParseInt(reward.reward_value);
     if (!known || !value) {
-        engine::Debug::LogWarning(engine::Format("[TreasureReward] reward {0} of type {1} with value \"{2}\": not given",
-                                                 i, type, reward.reward_value));
+        engine::Debug::LogWarning(engine::Format(
+            "[TreasureReward] reward {0} of type {1} with value \"{2}\": not given", i, type, reward.reward_value));
         ShowSlot(icon, amount, false);
         return;
     }

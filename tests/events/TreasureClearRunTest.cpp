@@ -46,8 +46,7 @@ protected:
         int n = 0;
         const std::optional<GameServerDouble::Account> account = server.AccountOf(accountId);
         if (!account) return 0;
-        for (const Json& params : account->tboxResults)
-            n += params.value("result", std::string()) == "success";
+        for (const Json& params : account->tboxResults) n += params.value("result", std::string()) == "success";
         return n;
     }
     // Presses the active button of that name inside the popup: the clear popup's OK stays under the
@@ -119,9 +118,12 @@ protected:
         state.score = kThresholds[b - 1] + 100;
         state.remainGoalNum = -1;
         state.GameClear();
-        ASSERT_TRUE(PumpUntil([&state] { return state.GetGameState() == IngameStateManager::GAME_STATE::FINALE ||
-                                                state.GetGameState() == IngameStateManager::GAME_STATE::AFTER_FINALE; },
-                              10.0));
+        ASSERT_TRUE(PumpUntil(
+            [&state] {
+                return state.GetGameState() == IngameStateManager::GAME_STATE::FINALE ||
+                       state.GetGameState() == IngameStateManager::GAME_STATE::AFTER_FINALE;
+            },
+            10.0));
         state.SkipFinale();
     }
 };
@@ -165,7 +167,7 @@ TEST_F(TreasureClearRunTest, FiveBallsClearedOpenTheBoxOnceAndLeadBackToTheMainM
     ASSERT_TRUE(Press("OKButton"));
     ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_TREASUREREWARD; }, 5.0));
     PumpUntil([] { return false; }, 0.2);
-    ASSERT_TRUE(Press("GoldBoxButton")); // tapped during the opening
+    ASSERT_TRUE(Press("GoldBoxButton"));  // tapped during the opening
     PumpUntil([] { return false; }, 2.0); // the timed opening shows the same result
     EXPECT_EQ(life.medalBuffTime, 4600);
     EXPECT_EQ(life.life, 10);

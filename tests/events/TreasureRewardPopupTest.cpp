@@ -40,8 +40,10 @@ bool Active(const engine::GameObject* object) { return object && object->activeI
 template <class T>
 bool Active(const engine::Ref<T>& ref) {
     const T* live = ref.get();
-    if constexpr (std::is_same_v<T, engine::GameObject>) return Active(live);
-    else return live && Active(live->gameObject());
+    if constexpr (std::is_same_v<T, engine::GameObject>)
+        return Active(live);
+    else
+        return live && Active(live->gameObject());
 }
 
 // ---- popup 55 ----
@@ -68,8 +70,10 @@ protected:
     static void GoldBox(const std::vector<std::pair<int, int>>& rewards) {
         TreasureRewardsInfo row;
         row.gid = 5;
-        int* slots[5][2] = {{&row.reward_1, &row.reward_1_num}, {&row.reward_2, &row.reward_2_num},
-                            {&row.reward_3, &row.reward_3_num}, {&row.reward_4, &row.reward_4_num},
+        int* slots[5][2] = {{&row.reward_1, &row.reward_1_num},
+                            {&row.reward_2, &row.reward_2_num},
+                            {&row.reward_3, &row.reward_3_num},
+                            {&row.reward_4, &row.reward_4_num},
                             {&row.reward_5, &row.reward_5_num}};
         for (std::size_t i = 0; i < rewards.size(); ++i) {
             *slots[i][0] = rewards[i].first;
@@ -105,12 +109,8 @@ TEST_F(TreasureRewardInfoPopupTest, TheSlotsFollowTheBoxsCountOfRewards) {
         std::vector<std::string> slots;
     };
     const Case cases[] = {
-        {0, {"-", "-", "-", "-", "-"}},
-        {1, {"-", "-", "x1", "-", "-"}},
-        {2, {"-", "x1", "-", "x2", "-"}},
-        {3, {"-", "x1", "x3", "x2", "-"}},
-        {4, {"x4", "x1", "x3", "x2", "-"}},
-        {5, {"x4", "x1", "x3", "x2", "x5"}},
+        {0, {"-", "-", "-", "-", "-"}},    {1, {"-", "-", "x1", "-", "-"}},    {2, {"-", "x1", "-", "x2", "-"}},
+        {3, {"-", "x1", "x3", "x2", "-"}}, {4, {"x4", "x1", "x3", "x2", "-"}}, {5, {"x4", "x1", "x3", "x2", "x5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -227,9 +227,8 @@ protected:
     }
     // The texts of layout n's slots, "-" for a hidden slot.
     static std::vector<std::string> Texts(int n) {
-        std::vector<engine::Ref<engine::Text>>* layouts[] = {&Popup().IconText1, &Popup().IconText2,
-                                                             &Popup().IconText3, &Popup().IconText4,
-                                                             &Popup().IconText5};
+        std::vector<engine::Ref<engine::Text>>* layouts[] = {&Popup().IconText1, &Popup().IconText2, &Popup().IconText3,
+                                                             &Popup().IconText4, &Popup().IconText5};
         std::vector<std::string> texts;
         for (const auto& text : *layouts[n - 1]) texts.push_back(Active(text) ? text->text : "-");
         return texts;
@@ -332,7 +331,7 @@ TEST_F(TreasureRewardPopupTest, TheBoxTappedDuringTheOpeningAppliesTheResultOnce
     EXPECT_TRUE(Active(popup.reward10Object2));
     EXPECT_TRUE(Active(popup.buttonObj));
     EXPECT_EQ(User().coin, 150);
-    popup.ShowGold(); // the opened box takes no second tap
+    popup.ShowGold();  // the opened box takes no second tap
     h.RunSeconds(1.5); // the timed opening shows the same result
     EXPECT_EQ(Texts(1), (std::vector<std::string>{"x50"}));
     EXPECT_EQ(User().coin, 150);
