@@ -169,6 +169,9 @@ void TreasureboxManager::DrawBall(int ball, bool open, bool flag, bool numberSho
     engine::SetActive(FlagObject[at], flag);
     if (engine::Text* text = LevelText[at].get()) {
         text->gameObject()->SetActive(numberShown);
+        // The walk empties a cleared ball's number; a ball shown again (a new run after a fail)
+        // gets its number back.
+        if (numberShown) text->text = std::to_string(ball);
         text->color = green ? kOpenNumber : kLockedNumber;
     }
 }
