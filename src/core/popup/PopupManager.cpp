@@ -32,12 +32,13 @@
 #include "engine/TypeName.h"
 #include "events/LeagueInformPopup.h"
 #include "events/LeagueNoticePopup.h"
-#include "events/TreasureEndPopup.h"
-#include "events/TreasureOpenPopup.h"
 #include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
 #include "events/OneClearPopup.h"
+#include "events/TreasureBoxLevelInfoPopup.h"
+#include "events/TreasureEndPopup.h"
+#include "events/TreasureOpenPopup.h"
 #include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -208,7 +209,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", Show<TrophyContestPopup>},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
-    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
+    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Show<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Show<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Show<TreasureEndPopup>},
@@ -279,7 +280,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", CloseTrophyContest},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
-    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", nullptr},
+    {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Close<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Close<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
@@ -390,6 +391,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TrophyContestPopup>(),
         TemplateOf<TreasureOpenPopup>(),
         TemplateOf<TreasureEndPopup>(),
+        TemplateOf<TreasureBoxLevelInfoPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
