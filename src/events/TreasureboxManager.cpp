@@ -14,12 +14,13 @@
 #include "engine/Observable.h"
 #include "engine/Pool.h"
 #include "engine/Renderers.h"
+#include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/UIControls.h"
+#include "events/TreasureRewardInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/StageManager.h"
 #include "server/NetworkManager.h"
-#include "engine/Templates.h"
 #include "social/UserPicture.h"
 
 using engine::GameObject;
@@ -361,8 +362,7 @@ void TreasureboxManager::ClickTreasureLevelBall(int idx) {
 
 void TreasureboxManager::ClickTreasureBox(int idx) {
     if (isMoveTreasureLevel) return;
-    // wired at merge: TreasureRewardInfoPopup::showIndex = idx
-    engine::Debug::Log("[TreasureboxManager] box " + std::to_string(idx) + " preview");
+    if (TreasureRewardInfoPopup* preview = TreasureRewardInfoPopup::Instance()) preview->showIndex = idx;
     D::Add(D::POPUP_TREASUREREWARDINFO);
 }
 

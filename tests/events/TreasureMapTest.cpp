@@ -17,6 +17,7 @@
 #include "engine/UIControls.h"
 #include "events/TreasureEndPopup.h"
 #include "events/TreasureOpenPopup.h"
+#include "events/TreasureRewardInfoPopup.h"
 #include "events/TreasureboxManager.h"
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
@@ -260,8 +261,10 @@ TEST_F(TreasureMapTest, OnlyTheCurrentBallStartsAndTheBoxOpensItsPreview) {
     EXPECT_EQ(G::NowPlayTreasureLevel, 2);
 
     D::ResetForTest();
+    TreasureRewardInfoPopup::Instance()->showIndex = 2;
     ASSERT_TRUE(Press("TreasureBoxButton"));
     EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_TREASUREREWARDINFO}));
+    EXPECT_EQ(TreasureRewardInfoPopup::Instance()->showIndex, 0) << "the level-5 box";
 }
 
 TEST_F(TreasureMapTest, TheBoxPreviewShowsTheLayoutOfItsRewardCount) {
