@@ -122,10 +122,13 @@ void TreasureboxManager::BuildView(GameObject& map) {
 
     // The box with its preview above it.
     GameObject* box = PopupLayout::Place(map, "TreasureBox", {0.f, 200.f}, {260.f, 220.f});
-    PopupLayout::AddButton(*box, "TreasureBoxButton", "", {0.f, 0.f}, {260.f, 220.f},
-                           [ref = engine::Ref<TreasureboxManager>(this)] {
-                               if (TreasureboxManager* live = ref.get()) live->ClickTreasureBox(0);
-                           });
+    engine::Button* boxButton = PopupLayout::AddButton(*box, "TreasureBoxButton", "", {0.f, 0.f}, {260.f, 220.f},
+                                                       [ref = engine::Ref<TreasureboxManager>(this)] {
+                                                           if (TreasureboxManager* live = ref.get())
+                                                               live->ClickTreasureBox(0);
+                                                       });
+    // The box's pictures show through: the button only takes the taps.
+    if (auto* area = boxButton->gameObject()->GetComponent<engine::Image>()) area->color.a = 0.f;
     BoxIdle = Hidden(Picture(*box, "BoxIdle", "treasure_box_idle", {0.f, 0.f}, {240.f, 200.f}));
     BoxStart = Hidden(Picture(*box, "BoxStart", "treasure_box_open", {0.f, 0.f}, {260.f, 220.f}));
     GoldBoxObj = Hidden(Picture(*box, "GoldBox", "treasure_box_gold_glow", {0.f, 0.f}, {260.f, 220.f}));

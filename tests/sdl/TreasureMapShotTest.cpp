@@ -7,6 +7,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/LifeManager.h"
 #include "engine/Settings.h"
+#include "engine/UIControls.h"
 #include "events/TreasureboxManager.h"
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
@@ -55,7 +56,12 @@ TEST(TreasureMapShot, TheMapItsInvitationAndItsAllClearedPopup) {
     s.harness().RunSeconds(1.0);
     ASSERT_EQ(D::POPUP_STATE(), D::POPUP_TREASUREOPEN);
     ASSERT_TRUE(s.Capture("treasure_open.png"));
-    ASSERT_TRUE(s.harness().PressButton("OKButton"));
+    engine::GameObject* ok = nullptr;
+    for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
+        if (button->gameObject()->name() == "OKButton" && button->gameObject()->activeInHierarchy())
+            ok = button->gameObject();
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(s.harness().PressButton(ok->Path()));
     s.harness().RunSeconds(2.5);
     ASSERT_TRUE(GameGlobalData::isTreasureMap);
     ASSERT_TRUE(s.Capture("treasure_map.png"));
