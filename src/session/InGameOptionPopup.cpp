@@ -252,8 +252,8 @@ void InGameOptionPopup::ReStart() {
     G::crystalAccess = G::CrystalAccess::RETRY_OPTION;
 
     if (G::isTreauseLevel) {
-        // No level result: the treasure run goes on from its start popup.
-        // TreasureBoxLevelInfoPopup (51) lands with "The treasure map".
+        // No level result: the treasure run goes on from its start popup, which the play
+        // scene's pump shows.
         D::Add(D::POPUP_TREASURELEVELINFO);
         return;
     }

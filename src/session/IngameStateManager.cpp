@@ -38,6 +38,7 @@
 #include "events/LevelTreasureClearPopup.h"
 #include "events/LevelTreasureFailPopup.h"
 #include "events/MetaContentsManager.h"
+#include "events/TreasureBoxLevelInfoPopup.h"
 #include "events/TreasureConnectionPopup.h"
 #include "events/TreasureContinuePopup.h"
 #include "progression/STMManger.h"
@@ -888,20 +889,28 @@ bool TakeFlag(bool& flag) { return std::exchange(flag, false); }
 
 void IngameStateManager::LoadLevel() {
     G::isPossibleGet3MoveAd = true;
-    const int level = G::NowPlayLevel;
-    playedLevel = level;
+    const bool treasure = G::isTreauseLevel;
+    // A treasure level plays the record of its ball; the main level is 0 meanwhile.
+    const int level = treasure ? G::NowPlayTreasureLevel : G::NowPlayLevel;
+    playedLevel = G::NowPlayLevel;
     if (!isDirectScene)
-        AudioManager::PlayBGM(G::isTreauseLevel ? SoundCommon::INGAME_BGM_TREASURE : SoundCommon::INGAME_BGM, true);
-    if (level >= 1) {
+        AudioManager::PlayBGM(treasure ? SoundCommon::INGAME_BGM_TREASURE : SoundCommon::INGAME_BGM, true);
+    const tBoxGameInfo_Json* treasureRecord = treasure ? TreasureBoxLevelInfoPopup::FindLevelRecord(level) : nullptr;
+    if (treasure && !treasureRecord) {
+        engine::Debug::LogError(engine::Format(
+            "[IngameStateManager] treasure level {0} has no level record; it is not started", level));
+    } else if (level >= 1) {
         InitQuestCount();
         SetLevel(level);
         if (IngameMatchManager* match = IngameMatchManager::Instance()) match->ResetLastSpecialCount();
         IngameMapManager* map = IngameMapManager::Instance();
         HandDownRules();
-        if (map && map->StartLevel(level)) {
+        const bool built = map && (treasureRecord ? map->StartLevel(TreasureLevelRecord(*treasureRecord))
+                                                  : map->StartLevel(level));
+        if (built) {
             ShowBotUI(false);
             ShowStartSlide();
-            FacebookAppEventEnter();
+            if (!treasure) FacebookAppEventEnter();
         } else {
             // The board has logged why; a level it could not build is not played.
             engine::Debug::LogError(engine::Format("[IngameStateManager] level {0} could not be built; it is not started", level));
@@ -915,6 +924,16 @@ void IngameStateManager::LoadLevel() {
     }
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLevelStart();
     G::GameStartTime = AppEventParam::LocalNow();
+}
+
+GameInfo_Json IngameStateManager::TreasureLevelRecord(const tBoxGameInfo_Json& record) {
+    GameInfo_Json level;
+    static_cast<GameInfoBase_Json&>(level) = record;
+    level.move = record.moves;
+    // One score for every trophy; random_data and is_drop are not read by the board.
+    level.star_point_1 = level.star_point_2 = level.star_point_3 = record.star_point;
+    level.moves_crystal = 0;
+    return level;
 }
 
 void IngameStateManager::SetLevel(int level) {
@@ -1191,7 +1210,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_ITEMRECOMMEND:
         if (InGameItemRecommedPopup* popup = InGameItemRecommedPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_TREASURELEVELINFO: NotBuilt("TreasureBoxLevelInfoPopup::ShowPopup"); break; // "The treasure map"
+    case D::POPUP_TREASURELEVELINFO:
+        if (TreasureBoxLevelInfoPopup* popup = TreasureBoxLevelInfoPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_TREASURELEVELCLEAR:
         if (LevelTreasureClearPopup* popup = LevelTreasureClearPopup::Instance()) popup->ShowPopup();
         break;
@@ -1237,7 +1258,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
-        {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
         {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},                 // lands with "Social II"
         {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
@@ -1246,6 +1266,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     };
     if (popupID == D::POPUP_LEVELINFO) {
         if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_TREASURELEVELINFO) {
+        if (TreasureBoxLevelInfoPopup* popup = TreasureBoxLevelInfoPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_CONNECTION) {

@@ -208,6 +208,9 @@ TEST_F(PlayCommandsTest, AnOfflineBoxLevelClearIsQueuedAndReplayedWithoutItsBoxR
 
 TEST_F(PlayCommandsTest, TheTreasureCheckFillsTheSavedTreasureState) {
     SetAccount(server.CreateAccount());
+    server.OpenTreasureEvent(3600);
+    server.SetTreasure("tboxID", 7);
+    server.SetTreasure("tboxRewardList", engine::Json::array({{{"gid", 5}, {"reward_1", 1}, {"reward_1_num", 50}}}));
     network->SendCheckTreasure();
     ASSERT_TRUE(PumpUntil([&] { return network->treasureCheckInfo.has_value(); }));
     EXPECT_EQ(network->tboxID(), 7);
