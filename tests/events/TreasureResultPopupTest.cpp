@@ -32,6 +32,7 @@ protected:
     // Treasure ball `ball` in play, the player's treasure level at `ballReached`.
     IngameStateManager& PlayBall(int ball, int ballReached = 0) {
         D::ResetForTest(); // what the last attempt left queued
+        G::isTreauseLevel = false; // the board comes from the test's own record
         IngameStateManager& state = Play(12, 12);
         G::isTreauseLevel = true;
         G::NowPlayLevel = 0;
