@@ -278,10 +278,7 @@ TEST_F(TreasureResultPopupTest, TheQuitConfirmationContinuesOrGivesUp) {
         EXPECT_EQ(confirm->index_, 0);
         EXPECT_TRUE(On(confirm->continuObj));
         EXPECT_FALSE(On(confirm->continuCoinObj));
-        if (giveUp)
-            confirm->Close();
-        else
-            ASSERT_TRUE(PressIn(confirm->continuObj, "ContinueButton"));
+        ASSERT_TRUE(PressIn(confirm->continuObj, giveUp ? "GiveUpButton" : "ContinueButton"));
         Settle();
         EXPECT_EQ(D::GetNowPopupState(), 0);
         EXPECT_EQ(LeavingForTheMap(), giveUp);
