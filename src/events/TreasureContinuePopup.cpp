@@ -52,13 +52,16 @@ void TreasureContinuePopup::BuildTemplate(engine::GameObject& root) {
 
     // The quit layout: keep playing, or give up the treasure run.
     popup->continuObj = PopupLayout::Place(body, "ContinueLayout", {0.f, -150.f}, {560.f, 300.f});
-    PopupLayout::AddLocaleText(*popup->continuObj, "Description", "Popup_Description_Treasure_Quit", {0.f, 90.f},
+    PopupLayout::AddLocaleText(*popup->continuObj, "Description", "Popup_Description_Treasure_Quit", {0.f, 100.f},
                                {540.f, 90.f}, 30);
     engine::Button* keep = PopupLayout::AddButton(*popup->continuObj, "ContinueButton", "btn_option_keep",
-                                                  {0.f, -40.f}, {360.f, 96.f}, *popup,
+                                                  {0.f, -5.f}, {360.f, 96.f}, *popup,
                                                   &TreasureContinuePopup::ContinueButton);
     PopupLayout::AddLocaleText(*keep->gameObject(), "Label", "Popup_Button_Option_Keep_Going", {}, {340.f, 80.f},
                                34);
+    engine::Button* quit = PopupLayout::AddButton(*popup->continuObj, "GiveUpButton", "btn_option_quit",
+                                                  {0.f, -115.f}, {360.f, 96.f}, *popup, &TreasureContinuePopup::Close);
+    PopupLayout::AddLocaleText(*quit->gameObject(), "Label", "Popup_Button_Option_Quit", {}, {340.f, 80.f}, 34);
 
     // The coin-continue layout: one continue for coins.
     popup->continuCoinObj = PopupLayout::Place(body, "CoinContinueLayout", {0.f, -150.f}, {560.f, 300.f});

@@ -115,21 +115,7 @@ void InGameOptionPopup::BuildTemplate(engine::GameObject& root) {
     PopupLayout::AddLocaleText(*restart->gameObject(), "Label", "Popup_Button_Option_Restart", {}, {360.f, 80.f}, 34);
 
     popup->TreasureObject = PopupLayout::Place(body, "Treasure", {0.f, -140.f}, {560.f, 110.f});
-    for (int k = 0; k < kTreasureLevels; ++k) {
-        const engine::Vector2 at{-220.f + 110.f * static_cast<float>(k), 0.f};
-        engine::GameObject* slot = PopupLayout::Place(*popup->TreasureObject, "Ball_" + std::to_string(k + 1), at,
-                                                      {90.f, 90.f});
-        auto ball = [&](const char* name, const char* sprite, engine::Vector2 pos, engine::Vector2 size) {
-            engine::GameObject* o = PopupLayout::Place(*slot, name, pos, size);
-            auto* image = o->AddComponent<engine::Image>();
-            image->sprite = sprite;
-            image->raycastTarget = false;
-            return engine::Ref<engine::GameObject>(o);
-        };
-        popup->ClearBallObject[k] = ball("Clear", "option_treasure_ball_on", {}, {80.f, 80.f});
-        popup->NoneClearBallObject[k] = ball("NoneClear", "option_treasure_ball_off", {}, {80.f, 80.f});
-        popup->ClearCheckObject[k] = ball("Check", "icon_check", {22.f, -22.f}, {44.f, 44.f});
-    }
+    popup->balls = TreasureBallRow::Build(*popup->TreasureObject, {0.f, 0.f});
 
     engine::Button* quit = PopupLayout::AddButton(body, "QuitButton", "btn_option_quit", {0.f, -270.f}, {380.f, 96.f},
                                                   *popup, &InGameOptionPopup::GameQuit);
@@ -191,24 +177,7 @@ void InGameOptionPopup::InitPopup() {
     SetActive(EffectOffObject, G::isEffect);
 }
 
-void InGameOptionPopup::SetCheckUI(int level) {
-    for (int k = 0; k < kTreasureLevels; ++k) {
-        SetActive(ClearBallObject[k], false);
-        SetActive(NoneClearBallObject[k], false);
-        SetActive(ClearCheckObject[k], false);
-    }
-    for (int ball = 1; ball <= kTreasureLevels; ++ball) {
-        const std::size_t k = static_cast<std::size_t>(ball - 1);
-        if (ball <= level - 1) {
-            SetActive(ClearCheckObject[k], true);
-            SetActive(ClearBallObject[k], true);
-        } else if (ball == level) {
-            SetActive(ClearBallObject[k], true);
-        } else {
-            SetActive(NoneClearBallObject[k], true);
-        }
-    }
-}
+void InGameOptionPopup::SetCheckUI(int level) { balls.SetCleared(level); }
 
 // ---- closing ----
 

@@ -6,11 +6,11 @@
 // keep-going button opens this menu again.
 //
 // Opened directly (button, back key, the warnings, focus loss): queuing 17 opens nothing.
-#include <array>
 #include <string>
 
 #include "core/popup/PopupBase.h"
 #include "engine/Renderers.h"
+#include "events/TreasureBallRow.h"
 
 namespace engine {
 class GameObject;
@@ -18,16 +18,13 @@ class GameObject;
 
 class InGameOptionPopup final : public PopupBase<InGameOptionPopup> {
 public:
-    static constexpr int kTreasureLevels = 5;
-
     engine::Ref<engine::Text> levelText;
     std::string strID_Level = "Popup_Title_Level_Info"; // a format with one placeholder: the level
     engine::Ref<engine::GameObject> RestartObject;    // normal levels
     engine::Ref<engine::GameObject> TreasureObject;   // treasure levels
-    // Per treasure level 1 to 5: the reached ball, the ball not reached, the check mark.
-    std::array<engine::Ref<engine::GameObject>, kTreasureLevels> ClearBallObject;
-    std::array<engine::Ref<engine::GameObject>, kTreasureLevels> NoneClearBallObject;
-    std::array<engine::Ref<engine::GameObject>, kTreasureLevels> ClearCheckObject;
+    // Per treasure level 1 to 5: the reached ball, the ball not reached, the check mark (the
+    // treasure icons stay hidden here).
+    TreasureBallRow balls;
     // SoundOffObject shows while music plays (a press turns it off), SoundOnObject while it
     // is off; the same for the effects.
     engine::Ref<engine::GameObject> SoundOnObject;

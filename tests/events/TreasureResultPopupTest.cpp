@@ -32,6 +32,7 @@ protected:
     // Treasure ball `ball` in play, the player's treasure level at `ballReached`.
     IngameStateManager& PlayBall(int ball, int ballReached = 0) {
         D::ResetForTest(); // what the last attempt left queued
+        G::isTreauseLevel = false; // the board comes from the test's own record
         IngameStateManager& state = Play(12, 12);
         G::isTreauseLevel = true;
         G::NowPlayLevel = 0;
@@ -66,6 +67,51 @@ protected:
 
     testing_support::ScopedNetworkReachability reachability;
 };
+
+// A cleared ball reports through the treasure command and raises the map's clear flag; the
+// treasure clear popup comes through the queue in place of the level clear popup.
+TEST_F(TreasureResultPopupTest, AClearedBallReportsItsResultAndQueuesTheTreasureClearPopup) {
+    IngameStateManager& state = PlayBall(3);
+    NetworkManager::Instance()->set_tBoxlevelInfoList(std::vector<tBoxGameInfo_Json>(5));
+    state.score = 1200;
+    state.moveCount = 0;
+    state.remainGoalNum = -1;
+    state.GameClear();
+    h.RunSeconds(1.0 + 1.6 + 0.8 + 0.05); // the clear banner
+    const engine::Json ends = Queued("game_end_tbox");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].value("gid", 0), 3);
+    EXPECT_EQ(ends[0].value("result", std::string()), "success");
+    EXPECT_EQ(ends[0].value("score", 0), 1200);
+    EXPECT_TRUE(Queued("game_end").empty()) << "no numbered level's result";
+    EXPECT_TRUE(G::isClearLevelTbox) << "the walk to ball 4 runs back in the lobby";
+    UntilShown(D::POPUP_TREASURELEVELCLEAR);
+    EXPECT_EQ(Lines("[LevelClearPopup]"), 0);
+    EXPECT_EQ(GameDataManager::GameData()->userInfo.game_level_tbox, 3) << "the walk raises it, not the popup";
+}
+
+// A failed ball reports its fail, takes the treasure road back to ball 1 and shows the
+// treasure fail popup: from a dead board, and from the continue offers given up.
+TEST_F(TreasureResultPopupTest, AFailedBallReportsItsFailAndShowsTheTreasureFailPopup) {
+    for (const bool deadBoard : {true, false}) {
+        SCOPED_TRACE(deadBoard ? "a dead board" : "the offers given up");
+        IngameStateManager& state = PlayBall(4);
+        if (deadBoard)
+            state.GameOver();
+        else
+            ContinueOfferParts::OnFailProcess();
+        const engine::Json ends = Queued("game_end_tbox");
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].value("gid", 0), 4);
+        EXPECT_EQ(ends[0].value("result", std::string()), "fail");
+        EXPECT_EQ(ends[0].value("resultreason", 0), 1);
+        EXPECT_TRUE(Queued("game_end").empty());
+        EXPECT_EQ(GameDataManager::GameData()->userInfo.game_level_tbox, 1);
+        UntilShown(D::POPUP_TREASURELEVELFAIL);
+        EXPECT_EQ(Lines("[LevelFailPopup]"), 0);
+        EXPECT_EQ(G::lastFailedLevel_Treasure, 4);
+    }
+}
 
 // Every attempt loads the play scene again, so every attempt has a popup object of its own.
 TEST_F(TreasureResultPopupTest, FailsAreCountedOncePerPopupObjectAndAClearOfThatBallResets) {
@@ -232,10 +278,7 @@ TEST_F(TreasureResultPopupTest, TheQuitConfirmationContinuesOrGivesUp) {
         EXPECT_EQ(confirm->index_, 0);
         EXPECT_TRUE(On(confirm->continuObj));
         EXPECT_FALSE(On(confirm->continuCoinObj));
-        if (giveUp)
-            confirm->Close();
-        else
-            ASSERT_TRUE(PressIn(confirm->continuObj, "ContinueButton"));
+        ASSERT_TRUE(PressIn(confirm->continuObj, giveUp ? "GiveUpButton" : "ContinueButton"));
         Settle();
         EXPECT_EQ(D::GetNowPopupState(), 0);
         EXPECT_EQ(LeavingForTheMap(), giveUp);

@@ -258,7 +258,8 @@ TEST_F(ContinuePopupTest, TheFailureReportsByLevelKind) {
         ComtinuePopup::Instance()->gotoFail();
         EXPECT_EQ(Queued("game_end").size(), c.levelResult ? 1u : 0u);
         EXPECT_EQ(Queued("game_end_tbox").size(), c.treasure ? 1u : 0u);
-        EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEVELFAIL);
+        // A treasure level has its own fail popup, which leads back to the treasure map.
+        EXPECT_EQ(D::GetNowPopupState(), c.treasure ? D::POPUP_TREASURELEVELFAIL : D::POPUP_LEVELFAIL);
     }
 }
 

@@ -171,9 +171,9 @@ TEST_F(InGameOptionPopupTest, TheTreasureLevelShowsItsBallsInsteadOfTheRestart) 
     for (int ball = 1; ball <= 5; ++ball) {
         SCOPED_TRACE(ball);
         const auto k = static_cast<std::size_t>(ball - 1);
-        EXPECT_EQ(menu->ClearBallObject[k]->activeSelf(), ball <= 3);
-        EXPECT_EQ(menu->ClearCheckObject[k]->activeSelf(), ball <= 2);
-        EXPECT_EQ(menu->NoneClearBallObject[k]->activeSelf(), ball >= 4);
+        EXPECT_EQ(menu->balls.ClearBallObject[k]->activeSelf(), ball <= 3);
+        EXPECT_EQ(menu->balls.ClearCheckObject[k]->activeSelf(), ball <= 2);
+        EXPECT_EQ(menu->balls.NoneClearBallObject[k]->activeSelf(), ball >= 4);
     }
     EXPECT_NE(menu->levelText->text.find('3'), std::string::npos);
 }
