@@ -54,6 +54,14 @@ engine::Text* PopupLayout::AddLocaleText(engine::GameObject& parent, std::string
     return label;
 }
 
+engine::Image* PopupLayout::AddImage(engine::GameObject& parent, std::string name, std::string sprite,
+                                     engine::Vector2 position, engine::Vector2 size) {
+    auto* image = Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
+    image->sprite = std::move(sprite);
+    image->raycastTarget = false;
+    return image;
+}
+
 engine::Button* PopupLayout::AddButton(engine::GameObject& parent, std::string name, std::string sprite,
                                        engine::Vector2 position, engine::Vector2 size,
                                        std::function<void()> onClick) {

@@ -43,6 +43,9 @@ public:
     // language changes (LocaleSingle).
     static engine::Text* AddLocaleText(engine::GameObject& parent, std::string name, std::string localeKey,
                                        engine::Vector2 position, engine::Vector2 size, int fontSize = 32);
+    // A picture that takes no press (the buttons under it still do).
+    static engine::Image* AddImage(engine::GameObject& parent, std::string name, std::string sprite,
+                                   engine::Vector2 position, engine::Vector2 size);
     static engine::Button* AddButton(engine::GameObject& parent, std::string name, std::string sprite,
                                      engine::Vector2 position, engine::Vector2 size, std::function<void()> onClick);
 
