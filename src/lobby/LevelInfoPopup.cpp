@@ -606,8 +606,17 @@ void LevelInfoPopup::StartOrStepAside(bool inLobby) {
         CloseToPlay();
         return;
     }
-    const NetworkManager* network = NetworkManager::Instance();
     D::Add(D::POPUP_LEVELINFO);
+    QueueNoLifeOffer(inLobby);
+    G::playFailBecauseNoLife = true;
+    if (inLobby)
+        Close();
+    else
+        Close2();
+}
+
+void LevelInfoPopup::QueueNoLifeOffer(bool inLobby) {
+    const NetworkManager* network = NetworkManager::Instance();
     if (network && network->IsEarnFreeLifeForFirstZeroLife()) {
         G::lifeshopBecauseNoLife = true;
         if (FacebookManager* social = FacebookManager::Instance())
@@ -618,11 +627,6 @@ void LevelInfoPopup::StartOrStepAside(bool inLobby) {
         D::Add(D::POPUP_FREELIFE);
     }
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventFirstZeroLife();
-    G::playFailBecauseNoLife = true;
-    if (inLobby)
-        Close();
-    else
-        Close2();
 }
 
 void LevelInfoPopup::ReportStartItemAdvice() {

@@ -196,6 +196,9 @@ public:
     void GameStartButton_InGame();
     void StartOrStepAside(bool inLobby);
     void FacebookAppEvent();
+    // Without a life: the life shop (7) when the first empty-lives gift was had, else the free
+    // life (26), queued; the caller queues the popup that comes back after it first.
+    static void QueueNoLifeOffer(bool inLobby);
     // The new player's funnel step of the play press; empty outside levels 5 to 20.
     static std::string PlayFunnelStep(int level);
 
@@ -239,6 +242,14 @@ public:
     // unlock level reached, this level failed often enough in a row, an allowance (or none
     // needed) and a video loaded.
     static bool IsAdBoosterOffered(int level);
+    // What the offer reads of one road (the level road here, the treasure road in popup 51).
+    struct AdBoosterRoad {
+        int unlockLevel = 0;
+        int lastFailedLevel = 0;
+        int lastFailedCount = 0;
+        int allowance = 0; // the saved count of videos left, read unless they are unlimited
+    };
+    static bool AdBoosterAllowed(const AdBoosterRoad& road, int level);
     void OnShowAdButtonClick();
     // The steps both video buttons share: none while animating or watching, the blocked-ads notice,
     // nothing before a video is loaded; else the result goes to `onResult` and the ads come back.

@@ -94,14 +94,23 @@ void SetAnimatorFlag(const engine::Ref<engine::GameObject>& object, const std::s
 // the advertised slot
 
 bool LevelInfoPopup::IsAdBoosterOffered(int level) {
+    const UserGameDataContainer* data = GameDataManager::GameData();
+    if (!data) return false;
+    return AdBoosterAllowed({.unlockLevel = G::ad_failBoost_unlockLevel,
+                             .lastFailedLevel = G::lastFailedLevel,
+                             .lastFailedCount = G::lastFailedCount,
+                             .allowance = data->ad_booster_available_cnt},
+                            level);
+}
+
+bool LevelInfoPopup::AdBoosterAllowed(const AdBoosterRoad& road, int level) {
     const NetworkManager* network = NetworkManager::Instance();
     const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
     const AdManager* ads = AdManager::Instance();
-    const UserGameDataContainer* data = GameDataManager::GameData();
-    if (!user || !ads || !data) return false;
-    return user->pay_count <= 0 && !ads->IsAdBlocked() && user->game_level >= G::ad_failBoost_unlockLevel &&
-           G::lastFailedLevel == level && G::lastFailedCount >= G::continueFailRewardCount &&
-           (G::ad_failBoost_unlimit || data->ad_booster_available_cnt >= 1) && ads->IsAdLoaded();
+    if (!user || !ads) return false;
+    return user->pay_count <= 0 && !ads->IsAdBlocked() && user->game_level >= road.unlockLevel &&
+           road.lastFailedLevel == level && road.lastFailedCount >= G::continueFailRewardCount &&
+           (G::ad_failBoost_unlimit || road.allowance >= 1) && ads->IsAdLoaded();
 }
 
 void LevelInfoPopup::ChooseSlotLayout() {

@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "core/ui/DynamicScrollRect.h"
 #include "core/ui/ImageManager.h"
+#include "events/TreasureboxManager.h"
 #include "economy/Goods.h"
 #include "engine/Templates.h"
 #include "engine/UIControls.h"
@@ -119,6 +120,9 @@ void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
     if (engine::GameObject* gacha = lobby.gachaButton.get()) OnPress(*gacha, lobby, &Lobby::ClickGachButton);
     engine::GameObject* closet = FeatureButton(canvas, "CostumeButton", "Closet", {-280.f, 150.f});
     lobby.costumeButton = closet;
+    lobby.costumeNewMark = Hidden(PopupLayout::Place(*closet, "NewMark", {40.f, 45.f}, {56.f, 32.f}));
+    AddImage(*lobby.costumeNewMark.get(), "quest_new");
+    PopupLayout::AddText(*lobby.costumeNewMark.get(), "Label", "NEW", {0.f, 0.f}, {56.f, 32.f}, 18);
     OnPress(*closet, lobby, &Lobby::ClickCostumeButton);
     if (engine::GameObject* fan = lobby.fanPageButton.get()) OnPress(*fan, lobby, &Lobby::OnClickFanPageButton);
     if (engine::GameObject* cross = lobby.crossPromotionButton.get())
@@ -224,6 +228,11 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     PopupLayout::Stretch(*treasure);
     AddImage(*treasure, "lobby_treasure_bg");
     lobby->treasureMap = treasure;
+    // The treasure map's manager stands beside the map, so that its timers and routines run
+    // while the loading popup has yet to show the map; the balls, box and previews are the map's.
+    engine::GameObject* treasureManagerObject = engine::GameObject::CreateUI("TreasureboxManager", canvas);
+    treasureManagerObject->AddComponent<TreasureboxManager>()->BuildView(*treasure);
+    TreasureboxManager::MarkBuiltByScene(*treasureManagerObject);
     lobby->levelMapLight = PopupLayout::Place(*canvas, "LevelMapLight", {0.f, 0.f}, {0.f, 0.f});
     lobby->treasureLight = Hidden(PopupLayout::Place(*canvas, "TreasureLight", {0.f, 0.f}, {0.f, 0.f}));
 

@@ -35,7 +35,12 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Tween.h"
 #include "engine/StringFormat.h"
+#include "events/LevelTreasureClearPopup.h"
+#include "events/LevelTreasureFailPopup.h"
 #include "events/MetaContentsManager.h"
+#include "events/TreasureBoxLevelInfoPopup.h"
+#include "events/TreasureConnectionPopup.h"
+#include "events/TreasureContinuePopup.h"
 #include "progression/STMManger.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
@@ -543,7 +548,12 @@ void IngameStateManager::ShowLevelClearPopup() {
     if (gameState == GAME_STATE::AFTER_FINALE) return; // the board's late completion after a skip
     AudioManager::StopAll();
     AudioManager::PlayBGM(SoundCommon::INGAME_CLEAR_POPUP, true);
-    if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->ShowPopup();
+    if (G::isTreauseLevel) {
+        // The treasure clear popup comes through the pump, after whatever waits in the queue.
+        POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_TREASURELEVELCLEAR);
+    } else if (LevelClearPopup* popup = LevelClearPopup::Instance()) {
+        popup->ShowPopup();
+    }
     if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowBtnSkip(false);
     gameState = GAME_STATE::AFTER_FINALE;
     HandDownRules();
@@ -614,10 +624,17 @@ void IngameStateManager::GameOver() {
     gameState = GAME_STATE::FAIL;
     HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: game over");
-    if (NetworkManager* network = NetworkManager::Instance())
-        network->GameResult(false, score, G::NowPlayLevel, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt,
-                            item4Cnt, 0, 1);
-    STMManger::CountLevelResult(false, 1);
+    NetworkManager* network = NetworkManager::Instance();
+    if (G::isTreauseLevel) {
+        if (network)
+            network->GameResulttBox(false, score, G::NowPlayTreasureLevel, moveCount, addMoveCnt, item1Cnt, item2Cnt,
+                                    item3Cnt, item4Cnt, item5Cnt, 1, false);
+    } else {
+        if (network)
+            network->GameResult(false, score, G::NowPlayLevel, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt,
+                                item4Cnt, 0, 1);
+        STMManger::CountLevelResult(false, 1);
+    }
     StartCoroutine(ShowFailPopupLater());
 }
 
@@ -632,7 +649,11 @@ void IngameStateManager::GameContinue() {
 engine::Routine IngameStateManager::ShowFailPopupLater() {
     AudioManager::StopAll();
     co_await engine::WaitForSeconds(kEndPopupDelay);
-    if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
+    if (G::isTreauseLevel) {
+        if (LevelTreasureFailPopup* popup = LevelTreasureFailPopup::Instance()) popup->ShowPopup();
+    } else if (LevelFailPopup* popup = LevelFailPopup::Instance()) {
+        popup->ShowPopup();
+    }
 }
 
 engine::Routine IngameStateManager::ShowContinuePopupLater() {
@@ -713,12 +734,22 @@ engine::Routine IngameStateManager::ShowLevelClearText() {
     if (const GameDataManager* data = GameDataManager::Instance())
         starPointBeforeClear = std::max(0, data->GetStarPoint(level));
     FacebookAppEventClear();
-    if (NetworkManager* network = NetworkManager::Instance()) {
-        network->GameResult(true, finalScore, level, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt, item4Cnt,
-                            item5Cnt, 0);
-        network->RefreshRankData(level, finalScore, trophy);
+    NetworkManager* network = NetworkManager::Instance();
+    if (G::isTreauseLevel) {
+        // A treasure ball reports through its own command; the lobby's walk reads the clear flag.
+        if (network) {
+            network->GameResulttBox(true, finalScore, G::NowPlayTreasureLevel, moveCount, addMoveCnt, item1Cnt,
+                                    item2Cnt, item3Cnt, item4Cnt, item5Cnt, 0, false);
+            network->RefreshRankDataTbox(G::NowPlayTreasureLevel, finalScore, trophy);
+        }
+    } else {
+        if (network) {
+            network->GameResult(true, finalScore, level, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt,
+                                item4Cnt, item5Cnt, 0);
+            network->RefreshRankData(level, finalScore, trophy);
+        }
+        STMManger::CountLevelResult(true, 0);
     }
-    STMManger::CountLevelResult(true, 0);
     engine::Debug::Log(engine::Format("[IngameStateManager] level {0} cleared: final score {1}, trophy {2}", level,
                                       finalScore, trophy));
     // A new player's first levels go straight on: no finale, no clear popup.
@@ -858,20 +889,28 @@ bool TakeFlag(bool& flag) { return std::exchange(flag, false); }
 
 void IngameStateManager::LoadLevel() {
     G::isPossibleGet3MoveAd = true;
-    const int level = G::NowPlayLevel;
-    playedLevel = level;
+    const bool treasure = G::isTreauseLevel;
+    // A treasure level plays the record of its ball; the main level is 0 meanwhile.
+    const int level = treasure ? G::NowPlayTreasureLevel : G::NowPlayLevel;
+    playedLevel = G::NowPlayLevel;
     if (!isDirectScene)
-        AudioManager::PlayBGM(G::isTreauseLevel ? SoundCommon::INGAME_BGM_TREASURE : SoundCommon::INGAME_BGM, true);
-    if (level >= 1) {
+        AudioManager::PlayBGM(treasure ? SoundCommon::INGAME_BGM_TREASURE : SoundCommon::INGAME_BGM, true);
+    const tBoxGameInfo_Json* treasureRecord = treasure ? TreasureBoxLevelInfoPopup::FindLevelRecord(level) : nullptr;
+    if (treasure && !treasureRecord) {
+        engine::Debug::LogError(engine::Format(
+            "[IngameStateManager] treasure level {0} has no level record; it is not started", level));
+    } else if (level >= 1) {
         InitQuestCount();
         SetLevel(level);
         if (IngameMatchManager* match = IngameMatchManager::Instance()) match->ResetLastSpecialCount();
         IngameMapManager* map = IngameMapManager::Instance();
         HandDownRules();
-        if (map && map->StartLevel(level)) {
+        const bool built = map && (treasureRecord ? map->StartLevel(TreasureLevelRecord(*treasureRecord))
+                                                  : map->StartLevel(level));
+        if (built) {
             ShowBotUI(false);
             ShowStartSlide();
-            FacebookAppEventEnter();
+            if (!treasure) FacebookAppEventEnter();
         } else {
             // The board has logged why; a level it could not build is not played.
             engine::Debug::LogError(engine::Format("[IngameStateManager] level {0} could not be built; it is not started", level));
@@ -885,6 +924,16 @@ void IngameStateManager::LoadLevel() {
     }
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventLevelStart();
     G::GameStartTime = AppEventParam::LocalNow();
+}
+
+GameInfo_Json IngameStateManager::TreasureLevelRecord(const tBoxGameInfo_Json& record) {
+    GameInfo_Json level;
+    static_cast<GameInfoBase_Json&>(level) = record;
+    level.move = record.moves;
+    // One score for every trophy; random_data and is_drop are not read by the board.
+    level.star_point_1 = level.star_point_2 = level.star_point_3 = record.star_point;
+    level.moves_crystal = 0;
+    return level;
 }
 
 void IngameStateManager::SetLevel(int level) {
@@ -1161,11 +1210,19 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_ITEMRECOMMEND:
         if (InGameItemRecommedPopup* popup = InGameItemRecommedPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_TREASURELEVELINFO: NotBuilt("TreasureBoxLevelInfoPopup::ShowPopup"); break; // "The treasure map"
-    case D::POPUP_TREASURELEVELCLEAR: NotBuilt("LevelTreasureClearPopup::ShowPopup"); break;  // "The treasure map"
-    case D::POPUP_TREASURELEVELFAIL: NotBuilt("LevelTreasureFailPopup::ShowPopup"); break;    // "The treasure map"
+    case D::POPUP_TREASURELEVELINFO:
+        if (TreasureBoxLevelInfoPopup* popup = TreasureBoxLevelInfoPopup::Instance()) popup->ShowPopup();
+        break;
+    case D::POPUP_TREASURELEVELCLEAR:
+        if (LevelTreasureClearPopup* popup = LevelTreasureClearPopup::Instance()) popup->ShowPopup();
+        break;
+    case D::POPUP_TREASURELEVELFAIL:
+        if (LevelTreasureFailPopup* popup = LevelTreasureFailPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_COINSHOP_AD: ShowThroughPopupManager(D::POPUP_COINSHOP_AD); break;
-    case D::POPUP_TREASURECONTINUE: NotBuilt("TreasureContinuePopup::ShowPopup"); break;      // "The treasure map"
+    case D::POPUP_TREASURECONTINUE:
+        if (TreasureContinuePopup* popup = TreasureContinuePopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_IOS_PUSH_ASK: NotBuilt("AskPushPopup::ShowPopup"); break; // lands with "The analytics catalogue"
     case D::POPUP_INVITEFRIENDS: NotBuilt("InviteFriendsPopup::ShowPopup"); break;          // lands with "Social II"
     case D::POPUP_SHAREREWARD: NotBuilt("ShareRewardPopup::ShowPopup"); break;              // lands with "Social II"
@@ -1201,10 +1258,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
-        {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup::Close"},      // lands with "The treasure map"
-        {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
-        {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
-        {D::POPUP_TREASURECONNECTION, "TreasureConnectionPopup::Close"},       // lands with "The treasure map"
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
         {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},                 // lands with "Social II"
         {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
@@ -1213,6 +1266,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     };
     if (popupID == D::POPUP_LEVELINFO) {
         if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_TREASURELEVELINFO) {
+        if (TreasureBoxLevelInfoPopup* popup = TreasureBoxLevelInfoPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_CONNECTION) {
@@ -1229,6 +1286,18 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_LEVELFAIL) {
         if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_TREASURELEVELCLEAR) {
+        if (LevelTreasureClearPopup* popup = LevelTreasureClearPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_TREASURELEVELFAIL) {
+        if (LevelTreasureFailPopup* popup = LevelTreasureFailPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_TREASURECONNECTION) {
+        if (TreasureConnectionPopup* popup = TreasureConnectionPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_INGAMEITEMSHOP) {

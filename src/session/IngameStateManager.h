@@ -12,6 +12,8 @@
 #include "board/IngameGoalCode.h"
 #include "board/LevelDecoder.h"
 #include "core/Singleton.h"
+#include "core/records/LevelRecords.h"
+#include "core/records/TreasureRecords.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -140,6 +142,9 @@ public:
     // CheckStartItems, SetStartItems, StartGame, each step handing on to the next ----
     // Builds NowPlayLevel and starts the goal slide; a level below 1 builds nothing.
     void LoadLevel();
+    // A treasure level's record as the board builds it: its codes and game mode, its moves, its
+    // one score for all three trophies, no crystal moves.
+    static GameInfo_Json TreasureLevelRecord(const tBoxGameInfo_Json& record);
     void SetLevel(int level);
     void ShowStartSlide();
     // After the goal slide: the three-move bonus, the board's images, then the tutorial.

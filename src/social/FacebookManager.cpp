@@ -890,6 +890,35 @@ void FacebookManager::SendMedalPointEarned(int earned, std::string_view location
     SendAppEvent(kEvent, static_cast<float>(earned), parameters);
 }
 
+void FacebookManager::SendAppEventTreasureLevelStart(int level, bool isRestry, bool is3move, bool isUfo,
+                                                     bool isTurtle) {
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("TREASUREHUNT_LEVEL_NUMBER", level);
+    AddShortPlatformBlock(parameters);
+    const LifeManager* life = LifeManager::Instance();
+    std::vector<std::string> used;
+    if (is3move) used.emplace_back("3 MOVE");
+    if (isUfo) used.emplace_back("UFO");
+    if (isTurtle) used.emplace_back(life && life->isTurtleBuff == 1 ? "FREE TURTLE" : "TURTLE");
+    std::string usedText;
+    for (const std::string& name : used) usedText += (usedText.empty() ? "" : " / ") + name;
+    parameters.Set("START_ITEM_USED_TYPE", usedText.empty() ? std::string("NONE") : usedText);
+    parameters.Set("PLAYER_LIFE_REMAINS", life ? (life->isFreeLife == 1 ? 9999 : life->life) : 0);
+    const LocalDataManager* local = LocalDataManager::Instance();
+    parameters.Set("PREVIOUSLY_PLAYED_COUNT", local ? local->GetTreasureLevelPlayCount(level) : 0);
+    parameters.Set("PREVIOUSLY_FAIL_COUNT", local ? local->GetTreasureLevelFailCount(level) : 0);
+    const NetworkManager* network = NetworkManager::Instance();
+    const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
+    parameters.Set("PLAYER_DAYS_SINCE_INSTALL", user ? user->reg_since_ago : 0);
+    parameters.Set("PLAYER_DAYS_SINCE_LAST_LOGIN", user ? user->last_login_since_ago : 0);
+    parameters.Set("DID_PLAYER_EVER_PAY", YesNo(user && user->pay_count >= 1));
+    parameters.Set("WAS_IT_RETRY", YesNo(isRestry));
+    parameters.Set("PLAYER_LEVEL", TopLevel());
+    AppEventParameters::SetParam(parameters, ParamType::TIME_STAMP_DAY);
+    SendAppEvent("TREASUREHUNT_LEVEL_STARTED_M", 0.f, parameters);
+}
+
 void FacebookManager::SendAppEventTreasureLevelClear(int level, int moves) {
     EventParameters parameters;
     AddPlayerUID(parameters);

@@ -259,6 +259,7 @@ public:
     // "BOX_COMPLETED_M", then "FIRST_", "SECOND_" or "THIRD_BOX_COMPLETED_M" for boxes 1 to 3.
     void SendAppEventSTMBoxOpen(int boxID);
     // "TREASUREHUNT_LEVEL_CLEARED_M" and "TREASUREHUNT_LEVEL_FAILED_M".
+    void SendAppEventTreasureLevelStart(int level, bool isRestry, bool is3move, bool isUfo, bool isTurtle);
     void SendAppEventTreasureLevelClear(int level, int moves);
     void SendAppEventTreasureLevelFail(int level, int moves, int resultReason, bool isQuit);
     // An attribution milestone, sent once per install (its flag is stored first).

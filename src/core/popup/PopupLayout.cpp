@@ -12,6 +12,14 @@ engine::GameObject* PopupLayout::Place(engine::GameObject& parent, std::string n
     return object;
 }
 
+engine::Image* PopupLayout::AddImage(engine::GameObject& parent, std::string name, std::string sprite,
+                                     engine::Vector2 position, engine::Vector2 size) {
+    auto* image = Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
+    image->sprite = std::move(sprite);
+    image->raycastTarget = false;
+    return image;
+}
+
 void PopupLayout::Stretch(engine::GameObject& object) {
     engine::RectData& rect = object.transform().rectData();
     rect.anchorMin = {0.f, 0.f};
@@ -52,14 +60,6 @@ engine::Text* PopupLayout::AddLocaleText(engine::GameObject& parent, std::string
     engine::Text* label = AddText(parent, std::move(name), {}, position, size, fontSize);
     label->gameObject()->AddComponent<LocaleSingle>()->Bind(label, std::move(localeKey));
     return label;
-}
-
-engine::Image* PopupLayout::AddImage(engine::GameObject& parent, std::string name, std::string sprite,
-                                     engine::Vector2 position, engine::Vector2 size) {
-    auto* image = Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
-    image->sprite = std::move(sprite);
-    image->raycastTarget = false;
-    return image;
 }
 
 engine::Button* PopupLayout::AddButton(engine::GameObject& parent, std::string name, std::string sprite,
