@@ -172,8 +172,9 @@ void GachaPopup::DrawFreeMachine() {
     SetActive(FreeButtonObj, ready);
     SetActive(FreeTimerObj, !ready);
     if (!ready) {
-        freeTimerRedrawStarted_ = false; // a new countdown gets its own redraw
-        SetText(FreeTimeText, RemainSaleTimeCal(Net()->freeGachaRemaintime));
+        const int remain = Net()->freeGachaRemaintime;
+        if (remain > 1) freeTimerRedrawStarted_ = false; // a new countdown gets its own redraw
+        SetText(FreeTimeText, RemainSaleTimeCal(remain));
     }
     for (const auto& ani : coinButtonAnis)
         if (engine::Animator* live = ani.get()) live->setEnabled(!ready);
@@ -197,6 +198,7 @@ void GachaPopup::Update() {
 engine::Routine GachaPopup::ResetGachaFree() {
     co_await engine::WaitForSeconds(1.f);
     if (NetworkManager* network = Net()) network->freeGachaRemaintime = 0;
+    freeTimerRedrawStarted_ = false;
     // Over the reward page only the free machine is redrawn: a whole redraw would take away
     // the capsules being opened.
     if (Shown(RewardObject))
@@ -516,7 +518,7 @@ void GachaPopup::BuildTemplate(engine::GameObject& root) {
     engine::GameObject& body = *frame.MainBG;
 
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Gacha", {0.f, 485.f}, {460.f, 70.f}, 40);
-    frame.tween->CloseButton = Button(body, "CloseButton", "btn_close", {295.f, 490.f}, {80.f, 80.f}, *popup,
+    frame.tween->CloseButton = Button(body, "GachaCloseButton", "btn_close", {295.f, 490.f}, {80.f, 80.f}, *popup,
                                       [](GachaPopup& p) { p.OnClickClosetButton(); });
     Button(body, "InfoButton", "btn_question", {-295.f, 490.f}, {70.f, 70.f}, *popup,
            [](GachaPopup& p) { p.OnClickInfoButton(); });
