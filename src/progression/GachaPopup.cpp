@@ -526,12 +526,12 @@ void GachaPopup::BuildTemplate(engine::GameObject& root) {
     // The free machine, left.
     engine::GameObject* freeMachine = Picture(body, "FreeMachine", "gacha_machine_free", {-165.f, 110.f},
                                               {300.f, 560.f});
-    PopupLayout::AddLocaleText(*freeMachine, "Name", "Popup_Title_Gacha_Free", {0.f, 240.f}, {280.f, 50.f}, 30);
+    PopupLayout::AddLocaleText(*freeMachine, "Name", "Popup_Title_Gacha_Free", {-25.f, 240.f}, {220.f, 50.f}, 26);
     for (int i = 0; i < kFreeWindowSlots; ++i)
         popup->FreeWindowIcons[static_cast<std::size_t>(i)] = PopupLayout::AddImage(
             *freeMachine, "Window" + std::to_string(i), "", {-80.f + 80.f * static_cast<float>(i), 120.f},
             {70.f, 70.f});
-    Button(*freeMachine, "FreeInfoButton", "btn_question", {115.f, 240.f}, {50.f, 50.f}, *popup,
+    Button(*freeMachine, "FreeInfoButton", "btn_question", {120.f, 240.f}, {50.f, 50.f}, *popup,
            [](GachaPopup& p) { p.OnClickFreeGachaInfo(); });
     popup->FreeButtonObj = Button(body, "FreeButton", "btn_gacha_free", {-165.f, -240.f}, {260.f, 100.f}, *popup,
                                   [](GachaPopup& p) { p.OnClickFreeButton(); });
@@ -542,12 +542,12 @@ void GachaPopup::BuildTemplate(engine::GameObject& root) {
     // The coin machine, right: normal price, free n-th draw, sale.
     engine::GameObject* coinMachine = Picture(body, "CoinMachine", "gacha_machine_coin", {165.f, 110.f},
                                               {300.f, 560.f});
-    PopupLayout::AddLocaleText(*coinMachine, "Name", "Popup_Title_Gacha_Coin", {0.f, 240.f}, {280.f, 50.f}, 30);
+    PopupLayout::AddLocaleText(*coinMachine, "Name", "Popup_Title_Gacha_Coin", {-25.f, 240.f}, {220.f, 50.f}, 26);
     for (int i = 0; i < kCoinWindowSlots; ++i)
         popup->CoinWindowIcons[static_cast<std::size_t>(i)] = PopupLayout::AddImage(
             *coinMachine, "Window" + std::to_string(i), "",
             {-80.f + 80.f * static_cast<float>(i % 3), 150.f - 80.f * static_cast<float>(i / 3)}, {70.f, 70.f});
-    Button(*coinMachine, "CoinInfoButton", "btn_question", {115.f, 240.f}, {50.f, 50.f}, *popup,
+    Button(*coinMachine, "CoinInfoButton", "btn_question", {120.f, 240.f}, {50.f, 50.f}, *popup,
            [](GachaPopup& p) { p.OnClickCoinGachaInfo(); });
     const auto coinButton = [&](std::string name, std::string sprite) {
         engine::GameObject* button = Button(body, std::move(name), std::move(sprite), {165.f, -240.f}, {260.f, 100.f},
