@@ -101,4 +101,16 @@ TEST_F(GachaTutorialRunTest, TheLobbysOverlayLeadsThroughTheTutorialToTheNextLev
     EXPECT_EQ(G::NowPlayLevel, kLevel);
 }
 
+// With "gacha_popup_exposure" the lobby's start-up opens the gacha while the free draw is ready.
+TEST_F(GachaTutorialRunTest, TheStartUpOpensTheGachaWhileTheFreeDrawIsReady) {
+    server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
+                                                           {"option_id", "gacha_popup_exposure"},
+                                                           {"option_value", "1"}}}));
+    ASSERT_TRUE(EnterLobbyAs(41, [](GameServerDouble::Account& a) { a.gachaRemainTime = 0; }));
+    ASSERT_TRUE(Shown(D::POPUP_GACHA));
+    GachaPopup* popup = GachaPopup::Instance();
+    EXPECT_FALSE(popup->isTutorial);
+    EXPECT_TRUE(Active(popup->FreeButtonObj));
+}
+
 } // namespace
