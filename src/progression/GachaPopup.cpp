@@ -502,14 +502,6 @@ engine::GameObject* Hidden(engine::GameObject* object) {
     return object;
 }
 
-// A capsule of two halves, each with its gold shine as first child.
-void Capsule(engine::GameObject& ball, engine::Ref<engine::Image>& up, engine::Ref<engine::Image>& down, float size) {
-    up = PopupLayout::AddImage(ball, "Up", "GachaBallUpImage_0", {0.f, size / 4.f}, {size, size / 2.f});
-    down = PopupLayout::AddImage(ball, "Down", "GachaBallDownImage_0", {0.f, -size / 4.f}, {size, size / 2.f});
-    Hidden(Picture(*up->gameObject(), "Shine", "gacha_ball_shine", {0.f, 0.f}, {size, size / 2.f}));
-    Hidden(Picture(*down->gameObject(), "Shine", "gacha_ball_shine", {0.f, 0.f}, {size, size / 2.f}));
-}
-
 } // namespace
 
 void GachaPopup::BuildTemplate(engine::GameObject& root) {
@@ -598,37 +590,11 @@ void GachaPopup::BuildTemplate(engine::GameObject& root) {
     engine::GameObject* reward = Hidden(Picture(body, "RewardPage", "gacha_reward_bg", {0.f, 0.f}, {680.f, 1080.f}));
     reward->GetComponent<engine::Image>()->raycastTarget = true;
     popup->RewardObject = reward;
-    popup->OneMachineAni = Hidden(Picture(*reward, "OneMachineAni", "gacha_machine_free", {0.f, 60.f},
-                                          {360.f, 620.f}));
-    popup->ThreeMachineAni = Hidden(Picture(*reward, "ThreeMachineAni", "gacha_machine_coin", {0.f, 60.f},
-                                            {360.f, 620.f}));
-    popup->ThreeCapsuleGroup = Hidden(Group(*reward, "ThreeCapsules", {0.f, 80.f}, {600.f, 700.f}));
-    for (int i = 0; i < kCapsules; ++i) {
-        const auto s = static_cast<std::size_t>(i);
-        const engine::Vector2 at{static_cast<float>(goldIdlePosX[s]), static_cast<float>(goldIdlePosY[s])};
-        engine::GameObject* open = Hidden(Group(*popup->ThreeCapsuleGroup, "OpenBall" + std::to_string(i), at,
-                                                {180.f, 180.f}));
-        popup->goldOpenBall[s] = open;
-        Capsule(*open, popup->goldOpenBallUp[s], popup->goldOpenBallDown[s], 180.f);
-        engine::GameObject* idle = Hidden(Button(*popup->ThreeCapsuleGroup, "IdleBall" + std::to_string(i), "", at,
-                                                 {180.f, 180.f}, *popup,
-                                                 [i](GachaPopup& p) { p.ClickCapculeBall(i); }));
-        popup->goldIdleBall[s] = idle;
-        Capsule(*idle, popup->goldIdleBallUp[s], popup->goldIdleBallDown[s], 180.f);
-    }
-    popup->OneCapsuleGroup = Hidden(Group(*reward, "OneCapsule", {0.f, 80.f}, {600.f, 700.f}));
-    popup->normalOpenBall = Hidden(Group(*popup->OneCapsuleGroup, "OpenBall", {0.f, 0.f}, {240.f, 240.f}));
-    Capsule(*popup->normalOpenBall, popup->normalOpenBallUp, popup->normalOpenBallDown, 240.f);
-    popup->normalIdleBall = Hidden(Button(*popup->OneCapsuleGroup, "IdleBall", "", {0.f, 0.f}, {240.f, 240.f},
-                                          *popup, [](GachaPopup& p) { p.ClickCapculeBall(3); }));
-    Capsule(*popup->normalIdleBall, popup->normalIdleBallUp, popup->normalIdleBallDown, 240.f);
-    popup->TouchText = Hidden(PopupLayout::AddLocaleText(*reward, "TouchText", "Popup_Description_Gacha_Touch",
-                                                         {0.f, -330.f}, {560.f, 50.f}, 30)
-                                  ->gameObject());
+    // The machines, the capsules and the result group (GachaPopupReward.cpp).
+    popup->BuildRewardPage(*reward);
 
     // The result: closet, play, more draws and the explanation, and back to the machines.
-    engine::GameObject* result = Hidden(Group(*reward, "Result", {0.f, -390.f}, {680.f, 260.f}));
-    popup->ResultObject = result;
+    engine::GameObject* result = Group(*popup->ResultObject, "Buttons", {0.f, -390.f}, {680.f, 260.f});
     popup->ExplainText = PopupLayout::AddText(*result, "Explain", "", {0.f, 100.f}, {600.f, 44.f}, 26);
     popup->MoreGachaObj = Group(*result, "MoreGacha", {-170.f, 10.f}, {280.f, 100.f});
     popup->MoreFreeButtonObj = Hidden(Button(*popup->MoreGachaObj, "MoreFreeButton", "btn_gacha_free", {0.f, 0.f},
