@@ -8,10 +8,10 @@
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
-#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/StringFormat.h"
+#include "events/TreasureRewardPopup.h"
 #include "server/NetworkManager.h"
 #include "session/LevelClearPopup.h"
 
@@ -121,8 +121,7 @@ void LevelTreasureClearPopup::Close() {
         parameters.Set("CURRENT_LIVES", user ? user->life : 0);
         events->LogFirebaseEvent(level == 5 ? "Treasure_Reward_Silver" : "Treasure_Reward_Gold", parameters, false);
     }
-    // wired at merge: TreasureRewardPopup::ShowPopup()
-    engine::Debug::Log("[LevelTreasureClearPopup] TreasureRewardPopup::ShowPopup is wired at merge");
+    if (TreasureRewardPopup* box = TreasureRewardPopup::Instance()) box->ShowPopup();
 }
 
 void LevelTreasureClearPopup::Close1() {

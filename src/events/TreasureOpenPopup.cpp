@@ -43,6 +43,8 @@ void TreasureOpenPopup::TweenCompClose() {
 }
 
 void TreasureOpenPopup::OKButton() {
+    // A press during an animation does nothing: the map flag must not go up without the switch.
+    if (isTween) return;
     Close1();
     GameGlobalData::isTreasureMap = true;
 }
@@ -57,8 +59,9 @@ void TreasureOpenPopup::TweenCompClose1() {
     FinishClose();
     POPUP_DEFINE::Clear();
     HideBlockerWhenQueueEmpty(PopupBlocker::Lobby);
-    // The flag was raised by OK; the switch itself reads it as the map being shown, so it is
-    // lowered for the one press that opens the map.
+    // OK raised the flag to keep the lobby's map checks off during the close; the switch reads
+    // it as the map being shown, so it goes down for the switch that opens the map (and stays
+    // down if the lobby refuses to switch now).
     GameGlobalData::isTreasureMap = false;
     if (Lobby* lobby = Lobby::Existing()) lobby->CilckTreasureBoxButton();
 }

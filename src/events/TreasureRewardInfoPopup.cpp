@@ -6,8 +6,9 @@
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
-#include "engine/Debug.h"
+#include "core/ui/ImageManager.h"
 #include "engine/GameObject.h"
+#include "events/TreasureboxManager.h"
 #include "server/NetworkManager.h"
 
 namespace {
@@ -31,18 +32,9 @@ const TreasureRewardsInfo* BoxRow(int gid) {
     const NetworkManager* network = NetworkManager::Instance();
     const std::vector<TreasureRewardsInfo>* table = network ? network->tBoxRewardList() : nullptr;
     if (!table) return nullptr;
-    const auto row = std::find_if(table->begin(), table->end(), [gid](const TreasureRewardsInfo& r) {
-        return r.gid == gid;
-    });
+    const auto row =
+        std::find_if(table->begin(), table->end(), [gid](const TreasureRewardsInfo& r) { return r.gid == gid; });
     return row == table->end() ? nullptr : &*row;
-}
-
-engine::Image* AddImage(engine::GameObject& parent, std::string name, std::string sprite, engine::Vector2 position,
-                        engine::Vector2 size) {
-    auto* image = PopupLayout::Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
-    image->sprite = std::move(sprite);
-    image->raycastTarget = false;
-    return image;
 }
 
 } // namespace
@@ -57,14 +49,14 @@ void TreasureRewardInfoPopup::BuildTemplate(engine::GameObject& root) {
 
     // The box: its glow and its picture, both set from the box pictures.
     engine::GameObject* box = PopupLayout::Place(body, "Box", {0.f, 150.f}, {300.f, 240.f});
-    popup->ItemShowFx1 = AddImage(*box, "ItemShowFx1", "fx_treasure_box_glow", {0.f, 0.f}, {300.f, 240.f})
-                             ->gameObject();
-    popup->itemImage2 = AddImage(*box, "itemImage2", "", {0.f, -6.f}, {236.f, 196.f});
-    popup->itemImage1 = AddImage(*box, "itemImage1", "", {0.f, 0.f}, {220.f, 180.f});
-    popup->ItemShowFx2 = AddImage(*box, "ItemShowFx2", "fx_treasure_box_sparkle", {0.f, 0.f}, {300.f, 240.f})
-                             ->gameObject();
-    PopupLayout::AddLocaleText(body, "Description", "Popup_Description_Treasure_Reward_Info", {0.f, 0.f},
-                               {540.f, 60.f}, 28);
+    popup->ItemShowFx1 =
+        PopupLayout::AddImage(*box, "ItemShowFx1", "fx_treasure_box_glow", {0.f, 0.f}, {300.f, 240.f})->gameObject();
+    popup->itemImage2 = PopupLayout::AddImage(*box, "itemImage2", "", {0.f, -6.f}, {236.f, 196.f});
+    popup->itemImage1 = PopupLayout::AddImage(*box, "itemImage1", "", {0.f, 0.f}, {220.f, 180.f});
+    popup->ItemShowFx2 =
+        PopupLayout::AddImage(*box, "ItemShowFx2", "fx_treasure_box_sparkle", {0.f, 0.f}, {300.f, 240.f})->gameObject();
+    PopupLayout::AddLocaleText(body, "Description", "Popup_Description_Treasure_Reward_Info", {0.f, 0.f}, {540.f, 60.f},
+                               28);
 
     // The reward slots, placed by the number of rewards when the popup fills.
     engine::GameObject* rewards = PopupLayout::Place(body, "Rewards", {0.f, 20.f}, {560.f, 300.f});
@@ -72,13 +64,13 @@ void TreasureRewardInfoPopup::BuildTemplate(engine::GameObject& root) {
         engine::GameObject* slot = PopupLayout::Place(*rewards, "Objx" + std::to_string(i), {}, kSlotSize);
         slot->AddComponent<engine::Image>()->sprite = "treasure_reward_slot";
         popup->Objx[i] = slot;
-        popup->ObjImg[i] = AddImage(*slot, "ObjImg", "", {0.f, 12.f}, {84.f, 84.f});
+        popup->ObjImg[i] = PopupLayout::AddImage(*slot, "ObjImg", "", {0.f, 12.f}, {84.f, 84.f});
         popup->ObjText[i] = PopupLayout::AddText(*slot, "ObjText", "", {0.f, -44.f}, {104.f, 36.f}, 26);
         slot->SetActive(false);
     }
 
-    frame.tween->Button1 = PopupLayout::AddButton(body, "TreasureStartButton", "btn_ok", {0.f, -300.f},
-                                                  {260.f, 90.f}, *popup, &TreasureRewardInfoPopup::StartClose)
+    frame.tween->Button1 = PopupLayout::AddButton(body, "TreasureStartButton", "btn_ok", {0.f, -300.f}, {260.f, 90.f},
+                                                  *popup, &TreasureRewardInfoPopup::StartClose)
                                ->gameObject();
     PopupLayout::AddLocaleText(*frame.tween->Button1.get(), "Label", "Popup_Button_Treasure_Start", {0.f, 0.f},
                                {240.f, 80.f});
@@ -100,10 +92,10 @@ std::string TreasureRewardInfoPopup::AmountText(int rewardType, int amount) {
 }
 
 std::string TreasureRewardInfoPopup::getIconImage(int idx) {
-    // wired at merge: TreasureboxManager::getIconImage(idx)
-    engine::Debug::Log("[TreasureRewardInfo] reward icons wait for the treasure map's icon table");
-    static_cast<void>(idx);
-    return {};
+    // The play scene fills no icon table of its own.
+    if (ImageManager* images = ImageManager::Instance(); images && images->TreasureRewardIconImage.empty())
+        for (int i = 0; i < 17; ++i) images->TreasureRewardIconImage.push_back("reward_icon_" + std::to_string(i));
+    return TreasureboxManager::getIconImage(idx);
 }
 
 // ---- opening ----
@@ -152,9 +144,7 @@ void TreasureRewardInfoPopup::StartClose() {
     const NetworkManager* network = NetworkManager::Instance();
     const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
     const int ball = user ? user->game_level_tbox : 1;
-    // wired at merge: TreasureboxManager::SetTreasurePlayState(ball)
-    engine::Debug::Log("[TreasureRewardInfo] the treasure play state of ball " + std::to_string(ball) +
-                       " waits for the treasure map");
+    TreasureboxManager::SetTreasurePlayState(ball);
     D::Add(D::POPUP_TREASURELEVELINFO);
     Close();
 }

@@ -12,7 +12,10 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
+#include "events/LevelTreasureClearPopup.h"
+#include "events/TreasureConnectionPopup.h"
 #include "events/TreasureRewardInfoPopup.h"
+#include "events/TreasureboxManager.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -39,14 +42,6 @@ bool HasRewards() {
 UserInfo_Jons* User() {
     NetworkManager* network = NetworkManager::Instance();
     return network ? network->userInfo() : nullptr;
-}
-
-engine::Image* AddImage(engine::GameObject& parent, std::string name, std::string sprite, engine::Vector2 position,
-                        engine::Vector2 size) {
-    auto* image = PopupLayout::Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
-    image->sprite = std::move(sprite);
-    image->raycastTarget = false;
-    return image;
 }
 
 // Slot k of a layout of n rewards: up to three in a row, a fourth and fifth on a second row.
@@ -76,27 +71,27 @@ void TreasureRewardPopup::BuildTemplate(engine::GameObject& root) {
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Treasure_Reward", {0.f, 360.f}, {560.f, 70.f}, 42);
 
     engine::GameObject* boxes = PopupLayout::Place(body, "Boxes", {0.f, 150.f}, {320.f, 260.f});
-    popup->reward5Object = AddImage(*boxes, "reward5Object", "treasure_box_silver", {}, {240.f, 200.f})->gameObject();
+    popup->reward5Object =
+        PopupLayout::AddImage(*boxes, "reward5Object", "treasure_box_silver", {}, {240.f, 200.f})->gameObject();
     popup->reward10Object1 = PopupLayout::AddButton(*boxes, "GoldBoxButton", "treasure_box_gold", {}, {240.f, 200.f},
                                                     *popup, &TreasureRewardPopup::ShowGold)
                                  ->gameObject();
     popup->reward10Object2 =
-        AddImage(*boxes, "reward10Object2", "treasure_box_gold_open", {}, {260.f, 220.f})->gameObject();
+        PopupLayout::AddImage(*boxes, "reward10Object2", "treasure_box_gold_open", {}, {260.f, 220.f})->gameObject();
 
     // Layout n-1 holds the n slots of a result of n rewards.
-    std::vector<engine::Ref<engine::Image>>* icons[kLayouts] = {&popup->IconImages1, &popup->IconImages2,
-                                                               &popup->IconImages3, &popup->IconImages4,
-                                                               &popup->IconImages5};
+    std::vector<engine::Ref<engine::Image>>* icons[kLayouts] = {
+        &popup->IconImages1, &popup->IconImages2, &popup->IconImages3, &popup->IconImages4, &popup->IconImages5};
     std::vector<engine::Ref<engine::Text>>* texts[kLayouts] = {&popup->IconText1, &popup->IconText2, &popup->IconText3,
-                                                              &popup->IconText4, &popup->IconText5};
+                                                               &popup->IconText4, &popup->IconText5};
     for (int n = 1; n <= kLayouts; ++n) {
         engine::GameObject* layout =
             PopupLayout::Place(body, "IconAniObject" + std::to_string(n), {0.f, -140.f}, {560.f, 320.f});
         for (int k = 0; k < n; ++k) {
-            engine::GameObject* slot = PopupLayout::Place(*layout, "Slot" + std::to_string(k + 1), SlotPosition(n, k),
-                                                          {130.f, 140.f});
+            engine::GameObject* slot =
+                PopupLayout::Place(*layout, "Slot" + std::to_string(k + 1), SlotPosition(n, k), {130.f, 140.f});
             slot->AddComponent<engine::Image>()->sprite = "treasure_reward_slot";
-            icons[n - 1]->push_back(AddImage(*slot, "Icon", "", {0.f, 14.f}, {96.f, 96.f}));
+            icons[n - 1]->push_back(PopupLayout::AddImage(*slot, "Icon", "", {0.f, 14.f}, {96.f, 96.f}));
             texts[n - 1]->push_back(PopupLayout::AddText(*slot, "Amount", "", {0.f, -50.f}, {130.f, 40.f}, 30));
         }
         layout->SetActive(false);
@@ -115,7 +110,7 @@ void TreasureRewardPopup::BuildTemplate(engine::GameObject& root) {
 std::string TreasureRewardPopup::AmountText(int rewardType, const std::string& value) {
     if (rewardType == 11 || rewardType == 13) {
         const std::optional<int> seconds = NumberText::ParseInt(value);
-        return seconds ? std::to_string(*seconds / 3600) + "hr" : std::string();
+        return seconds ? TreasureboxManager::RewardAmountText(rewardType, *seconds) : std::string();
     }
     return "x" + value;
 }
@@ -123,10 +118,9 @@ std::string TreasureRewardPopup::AmountText(int rewardType, const std::string& v
 // ---- opening ----
 
 void TreasureRewardPopup::ShowPopup() {
-    if (IsOpen()) return; // one opening per result
+    if (IsOpen()) return;
     engine::SetActive(Switch, true);
     D::POPUP_STATE(D::POPUP_TREASUREREWARD);
-    rewardApplied = false;
     InitPopup();
     StopCoroutine(opening_);
     opening_ = StartCoroutine(ShowBoxAni());
@@ -164,13 +158,24 @@ engine::Routine TreasureRewardPopup::ShowBoxAni() {
         OpenGoldBox();
         co_return;
     }
-    co_await ContinueAfterConnection();
+    WaitForResult();
 }
 
-engine::Routine TreasureRewardPopup::ContinueAfterConnection() {
-    // wired at merge: TreasureConnectionPopup::ShowPopup(1), then wait until it has closed
-    engine::Debug::Log("[TreasureReward] no box result yet: the waiting popup comes with the treasure results");
-    co_await engine::WaitForSeconds(0.0);
+void TreasureRewardPopup::WaitForResult() {
+    TreasureConnectionPopup* connection = TreasureConnectionPopup::Instance();
+    if (!connection) {
+        ContinueAfterConnection();
+        return;
+    }
+    connection->OnCloseHandler = [popup = engine::Ref<TreasureRewardPopup>(this)] {
+        if (TreasureRewardPopup* live = popup.get(); live && live->IsOpen()) live->ContinueAfterConnection();
+    };
+    connection->ShowPopup(TreasureConnectionPopup::kWaitingForBoxResult);
+}
+
+void TreasureRewardPopup::ContinueAfterConnection() {
+    // The waiting popup has given the screen back: this popup is the one shown again.
+    D::POPUP_STATE(D::POPUP_TREASUREREWARD);
     // The result may have come while the waiting popup was up; without it the player can still leave.
     if (HasRewards()) {
         OpenGoldBox();
@@ -196,14 +201,14 @@ void TreasureRewardPopup::ShowGold() {
 // ---- the rewards ----
 
 std::vector<engine::Ref<engine::Image>>* TreasureRewardPopup::IconsOf(int count) {
-    std::vector<engine::Ref<engine::Image>>* icons[kLayouts] = {&IconImages1, &IconImages2, &IconImages3,
-                                                               &IconImages4, &IconImages5};
+    std::vector<engine::Ref<engine::Image>>* icons[kLayouts] = {&IconImages1, &IconImages2, &IconImages3, &IconImages4,
+                                                                &IconImages5};
     return count >= 1 && count <= kLayouts ? icons[count - 1] : nullptr;
 }
 
 std::vector<engine::Ref<engine::Text>>* TreasureRewardPopup::TextsOf(int count) {
     std::vector<engine::Ref<engine::Text>>* texts[kLayouts] = {&IconText1, &IconText2, &IconText3, &IconText4,
-                                                              &IconText5};
+                                                               &IconText5};
     return count >= 1 && count <= kLayouts ? texts[count - 1] : nullptr;
 }
 
@@ -232,8 +237,8 @@ void TreasureRewardPopup::SetITemInfo(engine::Image* icon, engine::Text* amount,
     const bool known = (type >= 1 && type <= 11) || type == 13 || type == 15;
     const std::optional<int> value = NumberText::ParseInt(reward.reward_value);
     if (!known || !value) {
-        engine::Debug::LogWarning(engine::Format("[TreasureReward] reward {0} of type {1} with value \"{2}\": not given",
-                                                 i, type, reward.reward_value));
+        engine::Debug::LogWarning(engine::Format(
+            "[TreasureReward] reward {0} of type {1} with value \"{2}\": not given", i, type, reward.reward_value));
         ShowSlot(icon, amount, false);
         return;
     }
@@ -291,6 +296,5 @@ void TreasureRewardPopup::ClosePopup() {
     if (G::NowPlayTreasureLevel == kSilverBox && !HasRewards()) return;
     StopCoroutine(opening_);
     engine::SetActive(Switch, false);
-    // wired at merge: LevelTreasureClearPopup::Close1()
-    engine::Debug::Log("[TreasureReward] the clear popup's close comes with the treasure results");
+    if (LevelTreasureClearPopup* clear = LevelTreasureClearPopup::Instance()) clear->Close1();
 }

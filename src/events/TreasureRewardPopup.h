@@ -36,7 +36,9 @@ public:
     std::vector<engine::Ref<engine::Image>> IconImages1, IconImages2, IconImages3, IconImages4, IconImages5;
     std::vector<engine::Ref<engine::Text>> IconText1, IconText2, IconText3, IconText4, IconText5;
 
-    // The rewards of this opening's result have been applied.
+    // The box result has been applied. The popup lives with one play scene, which plays one
+    // level and gets one result, so a second opening (the clear popup's close again) shows the
+    // rewards without giving them twice.
     bool rewardApplied = false;
 
     static void BuildTemplate(engine::GameObject& root);
@@ -61,8 +63,10 @@ public:
     static std::string AmountText(int rewardType, const std::string& value);
 
 private:
+    // Without a result: the waiting popup 57, and this popup's opening goes on once it has closed.
+    void WaitForResult();
     // After the waiting popup 57: the result if it has arrived, else the close button.
-    engine::Routine ContinueAfterConnection();
+    void ContinueAfterConnection();
     void OpenGoldBox();
     std::vector<engine::Ref<engine::Image>>* IconsOf(int count);
     std::vector<engine::Ref<engine::Text>>* TextsOf(int count);

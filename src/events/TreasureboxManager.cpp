@@ -14,12 +14,13 @@
 #include "engine/Observable.h"
 #include "engine/Pool.h"
 #include "engine/Renderers.h"
+#include "engine/Templates.h"
 #include "engine/Tween.h"
 #include "engine/UIControls.h"
+#include "events/TreasureRewardInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/StageManager.h"
 #include "server/NetworkManager.h"
-#include "engine/Templates.h"
 #include "social/UserPicture.h"
 
 using engine::GameObject;
@@ -121,10 +122,13 @@ void TreasureboxManager::BuildView(GameObject& map) {
 
     // The box with its preview above it.
     GameObject* box = PopupLayout::Place(map, "TreasureBox", {0.f, 200.f}, {260.f, 220.f});
-    PopupLayout::AddButton(*box, "TreasureBoxButton", "", {0.f, 0.f}, {260.f, 220.f},
-                           [ref = engine::Ref<TreasureboxManager>(this)] {
-                               if (TreasureboxManager* live = ref.get()) live->ClickTreasureBox(0);
-                           });
+    engine::Button* boxButton = PopupLayout::AddButton(*box, "TreasureBoxButton", "", {0.f, 0.f}, {260.f, 220.f},
+                                                       [ref = engine::Ref<TreasureboxManager>(this)] {
+                                                           if (TreasureboxManager* live = ref.get())
+                                                               live->ClickTreasureBox(0);
+                                                       });
+    // The box's pictures show through: the button only takes the taps.
+    if (auto* area = boxButton->gameObject()->GetComponent<engine::Image>()) area->color.a = 0.f;
     BoxIdle = Hidden(Picture(*box, "BoxIdle", "treasure_box_idle", {0.f, 0.f}, {240.f, 200.f}));
     BoxStart = Hidden(Picture(*box, "BoxStart", "treasure_box_open", {0.f, 0.f}, {260.f, 220.f}));
     GoldBoxObj = Hidden(Picture(*box, "GoldBox", "treasure_box_gold_glow", {0.f, 0.f}, {260.f, 220.f}));
@@ -169,6 +173,9 @@ void TreasureboxManager::DrawBall(int ball, bool open, bool flag, bool numberSho
     engine::SetActive(FlagObject[at], flag);
     if (engine::Text* text = LevelText[at].get()) {
         text->gameObject()->SetActive(numberShown);
+        // The walk empties a cleared ball's number; a ball shown again (a new run after a fail)
+        // gets its number back.
+        if (numberShown) text->text = std::to_string(ball);
         text->color = green ? kOpenNumber : kLockedNumber;
     }
 }
@@ -358,8 +365,7 @@ void TreasureboxManager::ClickTreasureLevelBall(int idx) {
 
 void TreasureboxManager::ClickTreasureBox(int idx) {
     if (isMoveTreasureLevel) return;
-    // wired at merge: TreasureRewardInfoPopup::showIndex = idx
-    engine::Debug::Log("[TreasureboxManager] box " + std::to_string(idx) + " preview");
+    if (TreasureRewardInfoPopup* preview = TreasureRewardInfoPopup::Instance()) preview->showIndex = idx;
     D::Add(D::POPUP_TREASUREREWARDINFO);
 }
 

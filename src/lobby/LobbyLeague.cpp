@@ -25,6 +25,7 @@
 #include "events/LeagueRankingPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/LoadingPopup.h"
+#include "events/TreasureRewardInfoPopup.h"
 #include "events/TreasureboxManager.h"
 #include "lobby/StageManager.h"
 #include "platform/EventParameters.h"
@@ -351,9 +352,8 @@ void Lobby::CilckTreasureBoxButton() {
         if (!G::isShowTreasureRewardInfoOpen) {
             G::isShowTreasureRewardInfoOpen = true;
             const UserInfo_Jons* user = User();
-            const int showIndex = user && user->game_level_tbox > 5 ? 1 : 0;
-            // wired at merge: TreasureRewardInfoPopup::showIndex = showIndex
-            engine::Debug::Log("[Lobby] treasure reward preview " + std::to_string(showIndex));
+            if (TreasureRewardInfoPopup* preview = TreasureRewardInfoPopup::Instance())
+                preview->showIndex = user && user->game_level_tbox > 5 ? 1 : 0;
         }
         G::isTreasureMap = true;
         // showAutoLevelPopup is started by nothing, so there is no routine to stop here.

@@ -18,7 +18,9 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
+#include "engine/Engine.h"
 #include "lobby/LevelInfoTutorial.h"
+#include "progression/GachaPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -70,14 +72,16 @@ std::string IconOf(int itemId) {
 
 void ClickSound() { AudioManager::PlayEffect(SoundCommon::BUTTON_CLICK, false); }
 
+// The capsule machine's popup when one was made in this scene; the closet never makes one.
+GachaPopup* ExistingGacha() {
+    const std::vector<GachaPopup*> found = engine::FindObjectsOfType<GachaPopup>(true);
+    return found.empty() ? nullptr : found.front();
+}
+
 // The capsule machine's tutorial is running and hands over to the closet.
 bool GachaTutorialRunning() {
-    // wired at merge: GachaPopup::isGachaTutorial
-    return false;
-}
-void EndGachaTutorial() {
-    // wired at merge: GachaPopup::isGachaTutorial = false
-    engine::Debug::Log("[CostumePopup] the capsule machine's tutorial hands over to the closet");
+    const GachaPopup* gacha = ExistingGacha();
+    return gacha && gacha->isGachaTutorial;
 }
 
 int LevelReached() {
@@ -137,7 +141,7 @@ void CostumePopup::ShowPopup() {
 void CostumePopup::TweenComp() {
     isTween = false;
     if (!GachaTutorialRunning()) return;
-    EndGachaTutorial();
+    ExistingGacha()->isGachaTutorial = false;
     SetActive(oneCardTutorialObj, true);
     SetActive(goToGachaButton, false);
 }
@@ -607,17 +611,17 @@ struct PanelParts {
 
 PanelParts BuildPanel(engine::GameObject& body, std::string name) {
     PanelParts p;
-    p.panel = L::Place(body, std::move(name), {110.f, 330.f}, {420.f, 330.f});
-    p.normalBG = Picture(*p.panel, "NormalBG", "costume_panel_bg", {0.f, 0.f}, {420.f, 330.f});
-    p.buffBG = Picture(*p.panel, "BuffBG", "costume_panel_buff_bg", {0.f, 0.f}, {420.f, 330.f});
-    p.effect = L::AddText(*p.panel, "Effect", "", {0.f, 105.f}, {390.f, 90.f}, 24);
-    p.icon = L::AddImage(*p.panel, "ItemIcon", "", {-120.f, 5.f}, {90.f, 90.f});
-    p.amount = L::AddText(*p.panel, "ItemCount", "", {-120.f, -60.f}, {140.f, 36.f}, 26);
-    p.none = Picture(*p.panel, "ItemNone", "costume_item_none", {-120.f, 5.f}, {90.f, 90.f});
-    p.running = L::Place(*p.panel, "BuffRunning", {60.f, -110.f}, {280.f, 70.f});
+    p.panel = L::Place(body, std::move(name), {135.f, 270.f}, {380.f, 300.f});
+    p.normalBG = Picture(*p.panel, "NormalBG", "costume_panel_bg", {0.f, 0.f}, {380.f, 300.f});
+    p.buffBG = Picture(*p.panel, "BuffBG", "costume_panel_buff_bg", {0.f, 0.f}, {380.f, 300.f});
+    p.effect = L::AddText(*p.panel, "Effect", "", {0.f, 95.f}, {350.f, 80.f}, 24);
+    p.icon = L::AddImage(*p.panel, "ItemIcon", "", {-110.f, 5.f}, {90.f, 90.f});
+    p.amount = L::AddText(*p.panel, "ItemCount", "", {-110.f, -55.f}, {140.f, 36.f}, 26);
+    p.none = Picture(*p.panel, "ItemNone", "costume_item_none", {-110.f, 5.f}, {90.f, 90.f});
+    p.running = L::Place(*p.panel, "BuffRunning", {50.f, -100.f}, {260.f, 64.f});
     p.runningIcon = L::AddImage(*p.running, "Icon", "", {-110.f, 0.f}, {56.f, 56.f});
     p.runningTime = L::AddText(*p.running, "Time", "", {30.f, 0.f}, {210.f, 50.f}, 26);
-    p.charging = L::Place(*p.panel, "Charging", {60.f, -110.f}, {280.f, 70.f});
+    p.charging = L::Place(*p.panel, "Charging", {50.f, -100.f}, {260.f, 64.f});
     Picture(*p.charging, "Clock", "costume_clock", {-110.f, 0.f}, {50.f, 50.f});
     p.chargeTime = L::AddText(*p.charging, "Time", "", {30.f, 0.f}, {210.f, 50.f}, 26);
     return p;
@@ -631,15 +635,15 @@ void CostumePopup::BuildTemplate(engine::GameObject& root) {
     const PopupFrame frame = L::BuildFrame(root, *popup, {700.f, 1180.f});
     engine::GameObject& body = *frame.MainBG;
 
-    L::AddLocaleText(body, "Header", "Popup_Title_Costume", {0.f, 540.f}, {460.f, 70.f}, 40);
+    L::AddLocaleText(body, "Header", "Popup_Title_Costume", {0.f, 555.f}, {460.f, 70.f}, 40);
     engine::Button* close =
-        L::AddButton(body, "CloseButton", "btn_close", {305.f, 545.f}, {80.f, 80.f}, *popup, &CostumePopup::Close);
+        L::AddButton(body, "CloseButton", "btn_close", {305.f, 555.f}, {80.f, 80.f}, *popup, &CostumePopup::Close);
     frame.tween->CloseButton = close->gameObject();
 
-    popup->gradeImage = L::AddImage(body, "Grade", "", {-290.f, 470.f}, {70.f, 70.f});
-    popup->titleText = L::AddText(body, "Title", "", {110.f, 470.f}, {420.f, 50.f}, 34);
-    popup->descriptionText = L::AddText(body, "Description", "", {110.f, 420.f}, {420.f, 50.f}, 22);
-    popup->mascotFigure = Picture(body, "Mascot", "costume_mascot", kMascotPosition, {220.f, 300.f});
+    popup->gradeImage = L::AddImage(body, "Grade", "", {-290.f, 495.f}, {64.f, 64.f});
+    popup->titleText = L::AddText(body, "Title", "", {135.f, 495.f}, {380.f, 46.f}, 34);
+    popup->descriptionText = L::AddText(body, "Description", "", {135.f, 452.f}, {380.f, 40.f}, 22);
+    popup->mascotFigure = Picture(body, "Mascot", "costume_mascot", kMascotPosition, {200.f, 280.f});
 
     const PanelParts worn = BuildPanel(body, "EquipedPanel");
     popup->equipedPanel = worn.panel;
@@ -654,7 +658,7 @@ void CostumePopup::BuildTemplate(engine::GameObject& root) {
     popup->equipedBuffTimeText = worn.runningTime;
     popup->equipedCharging = worn.charging;
     popup->equipedChargeTimeText = worn.chargeTime;
-    engine::Button* claim = L::AddButton(*worn.panel, "ClaimButton", "btn_claim", {60.f, -110.f}, {240.f, 76.f},
+    engine::Button* claim = L::AddButton(*worn.panel, "ClaimButton", "btn_claim", {50.f, -100.f}, {240.f, 70.f},
                                          *popup, &CostumePopup::ClaimItem);
     L::AddLocaleText(*claim->gameObject(), "Label", "Popup_Button_Claim", {0.f, 0.f}, {220.f, 60.f}, 30);
     popup->claimButton = claim->gameObject();
@@ -672,11 +676,11 @@ void CostumePopup::BuildTemplate(engine::GameObject& root) {
     popup->nonEquipedBuffTimeText = other.runningTime;
     popup->nonEquipedCharging = other.charging;
     popup->nonEquipedChargeTimeText = other.chargeTime;
-    engine::GameObject* gaugeGroup = L::Place(*other.panel, "GaugeGroup", {60.f, -30.f}, {280.f, 40.f});
+    engine::GameObject* gaugeGroup = L::Place(*other.panel, "GaugeGroup", {50.f, -30.f}, {260.f, 40.f});
     popup->gaugeGroup = gaugeGroup;
-    popup->panelGauge = Gauge(*gaugeGroup, {0.f, 0.f}, {280.f, 36.f});
-    popup->panelGaugeText = L::AddText(*gaugeGroup, "Count", "", {0.f, 0.f}, {280.f, 36.f}, 24);
-    engine::Button* wear = L::AddButton(*other.panel, "WearButton", "btn_costume_wear", {60.f, -30.f}, {240.f, 76.f},
+    popup->panelGauge = Gauge(*gaugeGroup, {0.f, 0.f}, {260.f, 36.f});
+    popup->panelGaugeText = L::AddText(*gaugeGroup, "Count", "", {0.f, 0.f}, {260.f, 36.f}, 24);
+    engine::Button* wear = L::AddButton(*other.panel, "WearButton", "btn_costume_wear", {50.f, -30.f}, {240.f, 70.f},
                                         [self] {
                                             if (CostumePopup* live = self.get())
                                                 live->ClaimWearCostume(live->nowCostumeId - kFirstCostumeId);
@@ -688,17 +692,17 @@ void CostumePopup::BuildTemplate(engine::GameObject& root) {
     for (int i = 0; i < kCards; ++i) {
         const auto s = static_cast<std::size_t>(i);
         const std::string n = std::to_string(i);
-        const engine::Vector2 at{-215.f + 215.f * static_cast<float>(i % 3), 20.f - 290.f * static_cast<float>(i / 3)};
+        const engine::Vector2 at{-215.f + 215.f * static_cast<float>(i % 3), -20.f - 285.f * static_cast<float>(i / 3)};
         engine::Button* card = L::AddButton(body, "Card" + n, "costume_card_bg", at, {200.f, 270.f}, [self, i] {
             if (CostumePopup* live = self.get()) live->ClickCardUI(i);
         });
         engine::GameObject& c = *card->gameObject();
         popup->cardObj[s] = &c;
         popup->cardGradeBG[s] = L::AddImage(c, "GradeBG", "", {0.f, 10.f}, {190.f, 250.f});
+        popup->cardSelect[s] = Picture(c, "Select", "costume_card_select", {0.f, 0.f}, {212.f, 282.f});
         popup->cardCharacter[s] = L::AddImage(c, "Character", "", {0.f, 30.f}, {150.f, 150.f});
         popup->cardGrade[s] = L::AddImage(c, "Grade", "", {-70.f, 110.f}, {50.f, 50.f});
         popup->cardLock[s] = Picture(c, "Lock", "costume_card_lock", {0.f, 10.f}, {200.f, 270.f});
-        popup->cardSelect[s] = Picture(c, "Select", "costume_card_select", {0.f, 0.f}, {212.f, 282.f});
         popup->cardCheck[s] = Picture(c, "Check", "icon_check", {70.f, 110.f}, {48.f, 48.f});
         popup->cardWorn[s] = Picture(c, "Worn", "costume_card_worn", {0.f, -95.f}, {170.f, 44.f});
         L::AddLocaleText(*popup->cardWorn[s].get(), "Label", "Popup_Button_Costume_Worn", {0.f, 0.f}, {160.f, 40.f},
@@ -716,7 +720,7 @@ void CostumePopup::BuildTemplate(engine::GameObject& root) {
         popup->cardWearButton[s] = wearCard->gameObject();
     }
 
-    engine::Button* gacha = L::AddButton(body, "GoToGachaButton", "btn_costume_gacha", {0.f, -510.f},
+    engine::Button* gacha = L::AddButton(body, "GoToGachaButton", "btn_costume_gacha", {0.f, -525.f},
                                          {360.f, 90.f}, *popup, &CostumePopup::GoToGacha);
     popup->goToGachaButton = gacha->gameObject();
     popup->goToGachaA = L::AddLocaleText(*gacha->gameObject(), "LabelA", "Popup_Button_Costume_Gacha", {0.f, 0.f},
@@ -736,7 +740,7 @@ void CostumePopup::BuildTemplate(engine::GameObject& root) {
     for (std::size_t i = 0; i < popup->costumeExplainObj.size(); ++i)
         popup->costumeExplainObj[i] =
             Picture(body, "CostumeExplain" + std::to_string(i), "quest_tuto_bubble", {0.f, 0.f}, {600.f, 300.f});
-    popup->getItemObj = Picture(body, "GetItem", "quest_tuto_bubble", {110.f, 330.f}, {420.f, 330.f});
+    popup->getItemObj = Picture(body, "GetItem", "quest_tuto_bubble", {135.f, 270.f}, {380.f, 300.f});
     popup->trPivotEarnedTop = L::Place(*frame.Switch, "PivotEarnedTop", {0.f, 880.f}, {1.f, 1.f});
     popup->trPivotEarnedBottom = L::Place(*frame.Switch, "PivotEarnedBottom", {0.f, -880.f}, {1.f, 1.f});
     for (engine::GameObject* hidden : {popup->cardTutorialObj.get(), popup->oneCardTutorialObj.get(),

@@ -948,6 +948,8 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
         }
         if (local) local->ClearBuyingMove5History(treasureLevel, true);
         if (treasureLevel == 5 || treasureLevel == 10) ShowLoadingAnimation(true, true);
+        // This clear's box comes with its own reply: an earlier box is never shown or given again.
+        if (treasureLevel == 5 || treasureLevel == 10) treasureResult.reset();
         isSuceesTreasureResult = true;
         ++GameGlobalData::sessionCleartCount;
         GameGlobalData::continuous_fail_count = 0;

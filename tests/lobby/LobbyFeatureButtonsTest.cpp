@@ -156,6 +156,18 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
          }},
         {"closet queues 72", [&] { D::POPUP_STATE(22); lobby.ClickCostumeButton(); },
          [&] { EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_COSTUME})); }},
+        {"closet's new mark follows the new-costume flag",
+         [&] {
+             G::isNewCloseGet = true;
+             lobby.CheckClosetStatus();
+         },
+         [&] {
+             ASSERT_TRUE(lobby.costumeNewMark);
+             EXPECT_TRUE(lobby.costumeNewMark->activeSelf());
+             G::isNewCloseGet = false;
+             lobby.CheckClosetStatus();
+             EXPECT_FALSE(lobby.costumeNewMark->activeSelf());
+         }},
         {"event sale: 0 s left still shows 00:00:00",
          [&] {
              lobby.uiSaleBtn->SetActive(true);
