@@ -25,6 +25,7 @@
 #include "lobby/StageManager.h"
 #include "platform/EventParameters.h"
 #include "progression/BunnyQuestPopup.h"
+#include "progression/GachaPopup.h"
 #include "progression/QuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
@@ -166,12 +167,12 @@ void Lobby::ShowCoinShopPopup() {
         CloseShown<LobbyItemShopPopup>();
         D::Add(D::POPUP_LOBBYITEMSHOP);
         openShop("Lobby Item Shop Popup");
-    } else if (D::POPUP_STATE() == D::POPUP_GACHA && InLobbyScene()) {
-        const LifeManager* lives = LifeManager::Instance();
+    } else if (GachaPopup* gacha = GachaPopup::Instance();
+               D::POPUP_STATE() == D::POPUP_GACHA && InLobbyScene() && gacha && !gacha->isTween) {
+        const NetworkManager* network = NetworkManager::Instance();
         if (FacebookManager* social = FacebookManager::Instance())
-            social->SendAppEventGachaPopup("1-2. Coin Shop", 0, lives && lives->freeGachaTime <= 0.f);
-        // GachaPopup (its tween and Close) lands with "Costumes and gacha".
-        NotBuilt("GachaPopup::Close");
+            social->SendAppEventGachaPopup("1-2. Coin Shop", 0, network && network->freeGachaRemaintime <= 0);
+        gacha->Close();
         D::Add(D::POPUP_GACHA);
         openShop("Gacha Popup");
     }

@@ -13,6 +13,7 @@ public:
     engine::Ref<engine::GameObject> freeInfoObj;
     engine::Ref<engine::GameObject> premiumInfoObj;
     engine::Ref<engine::GameObject> goldInfoObj;
+    engine::Ref<engine::GameObject> blockerObj; // its own, under the panel
     engine::Ref<engine::Text> titleText;
     engine::Ref<engine::Text> pinkText;
     engine::Ref<engine::Text> blueText;
@@ -30,6 +31,7 @@ public:
         std::string_view blue;
     };
     static Keys KeysOf(TYPE type);
+    bool Shown() const;
 
 private:
     void TweenComp();

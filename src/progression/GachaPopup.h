@@ -186,7 +186,8 @@ protected:
 
 private:
     bool freeTimerRedrawStarted_ = false; // the one-second redraw runs for this countdown
-    void SendDraw(GachaType type, int price, bool isFree);
+    void SendDraw(GachaType type, int price);
+    void DrawFreeMachine();
     void SendCoinDraw(int price);
     void ToCoinShop();
 };

@@ -1119,6 +1119,19 @@ void FacebookManager::SendAppEventFBLOGIN(std::string_view locationString, int c
     SendAppEvent("FB_LOGIN_INDUCEMENT_FUNNEL_M", 0.0f, parameters);
 }
 
+namespace {
+
+// Whole minutes from the session's start to now (local wall clock, as the start was taken).
+int MinutesInSession() {
+    if (!GameGlobalData::SessionStartTime) return 0;
+    const std::int64_t nowMicros =
+        engine::Time::UtcNowMicros() + std::int64_t{engine::Time::LocalUtcOffsetSeconds()} * 1'000'000;
+    const auto since = std::chrono::microseconds{nowMicros} - GameGlobalData::SessionStartTime->time_since_epoch();
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(since).count() / 60);
+}
+
+} // namespace
+
 void FacebookManager::FanPageAppEvent(std::string_view step) {
     const NetworkManager* network = NetworkManager::Instance();
     const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
@@ -1127,14 +1140,7 @@ void FacebookManager::FanPageAppEvent(std::string_view step) {
     AddPlayerUID(parameters);
     parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
     parameters.Set("DID_PLAYER_EVER_PAY", std::string(user && user->pay_count > 0 ? "YES" : "NO"));
-    int minutes = 0;
-    if (GameGlobalData::SessionStartTime) {
-        const std::int64_t nowMicros = engine::Time::UtcNowMicros() +
-                                       std::int64_t{engine::Time::LocalUtcOffsetSeconds()} * 1'000'000;
-        const auto since = std::chrono::microseconds{nowMicros} - GameGlobalData::SessionStartTime->time_since_epoch();
-        minutes = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(since).count() / 60);
-    }
-    parameters.Set("PLAYER_MINUTES_SINCE_SESSION_START", minutes);
+    parameters.Set("PLAYER_MINUTES_SINCE_SESSION_START", MinutesInSession());
     SendAppEvent("LIKE_BUTTON_CLICK_M", 0.0f, parameters);
 }
 
@@ -1176,6 +1182,61 @@ void FacebookManager::SendAppEventGachaPopup(std::string_view step, int value, b
     parameters.Set("PLAYER_HOW_MANY_CARD", CostumeCardText(info, nullptr));
     parameters.Set("IS_FREE_GACHA_ON", isFree);
     SendAppEvent("GACHA_POPUP_M", static_cast<float>(value), parameters);
+}
+
+namespace {
+
+// "Type id+num", the capsules joined by " and ".
+std::string RewardSpecific(const std::vector<GachRewardList>& rewards) {
+    std::string text;
+    for (const GachRewardList& row : rewards) {
+        if (!text.empty()) text += " and ";
+        text += "Type " + std::to_string(row.reward_id) + "+" + std::to_string(row.reward_num);
+    }
+    return text;
+}
+
+} // namespace
+
+void FacebookManager::SendAppEventGachaRewardFree(const std::vector<GachRewardList>& rewardList) {
+    if (rewardList.empty()) return;
+    NetworkManager* network = NetworkManager::Instance();
+    const CostumeInfo* costumes = network ? network->TryToGetCostumeData() : nullptr;
+    if (!costumes) return;
+    const UserInfo_Jons* user = network->userInfo();
+    const LocalDataManager* local = LocalDataManager::Instance();
+    const int minutes = MinutesInSession();
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
+    parameters.Set("DID_PLAYER_EVER_PAY", std::string(user && user->pay_count > 0 ? "YES" : "NO"));
+    parameters.Set("PLAYER_HOW_MANY_CARD", CostumeCardText(*costumes, nullptr));
+    parameters.Set("GACHA_REWARD_SPECIFIC", RewardSpecific({rewardList.front()}));
+    parameters.Set("FREE_GACHA_USE_TOTAL_COUNT", local ? local->GetFreeGachaCount() : 0);
+    parameters.Set("PLAYER_MINUTES_SINCE_SESSION_START", minutes);
+    SendAppEvent("GACHA_REWARD_FREE_M", static_cast<float>(minutes), parameters);
+}
+
+void FacebookManager::SendAppEventGachaReward(int coinN, std::string_view /*whichStr*/,
+                                              const std::vector<GachRewardList>& rewardList) {
+    if (rewardList.size() != 3) return;
+    NetworkManager* network = NetworkManager::Instance();
+    const CostumeInfo* costumes = network ? network->TryToGetCostumeData() : nullptr;
+    if (!costumes) return;
+    const UserInfo_Jons* user = network->userInfo();
+    const LocalDataManager* local = LocalDataManager::Instance();
+    const int coinDraws = local ? local->GetGachaCount() : 0;
+    EventParameters parameters;
+    AddPlayerUID(parameters);
+    parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
+    parameters.Set("DID_PLAYER_EVER_PAY", std::string(user && user->pay_count > 0 ? "YES" : "NO"));
+    parameters.Set("PLAYER_HOW_MANY_CARD", CostumeCardText(*costumes, nullptr));
+    parameters.Set("GACHA_REWARD_SPECIFIC", RewardSpecific(rewardList));
+    parameters.Set("COIN_GACHA_USE_TOTAL_COUNT", coinDraws);
+    parameters.Set("PRICE_IN_COIN", coinN);
+    parameters.Set("PLAYER_MINUTES_SINCE_SESSION_START", MinutesInSession());
+    parameters.Set("IS_FIRST_TIME_COIN_GACHA", std::string(coinDraws > 1 ? "NO" : "YES"));
+    SendAppEvent("GACHA_REWARD_COIN_M", static_cast<float>(coinN), parameters);
 }
 
 std::string FacebookManager::CostumeCardText(const CostumeInfo& info, int* complete) {

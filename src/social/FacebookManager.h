@@ -18,6 +18,7 @@
 #include "core/Singleton.h"
 #include "core/records/CoinPurchaseEventInfo.h"
 #include "core/records/CostumeRecords.h"
+#include "core/records/GachaRecords.h"
 #include "core/records/SocialRecords.h"
 #include "engine/Json.h"
 #include "engine/Object.h"
@@ -146,6 +147,13 @@ public:
     void SendAppeventLeagueFinished();
     // "GACHA_POPUP_M": a step of the gacha popup; nothing without the costume information.
     void SendAppEventGachaPopup(std::string_view step, int value, bool isFree);
+    // "GACHA_REWARD_FREE_M": a free draw succeeded (after its stored count rose), summing the
+    // minutes in session; nothing without capsules or without the costume information.
+    void SendAppEventGachaRewardFree(const std::vector<GachRewardList>& rewardList);
+    // "GACHA_REWARD_COIN_M": a coin draw succeeded (after its stored count rose), summing the
+    // coins it took; nothing unless it has three capsules and the costume information is in.
+    // whichStr names the machine's page and is not sent.
+    void SendAppEventGachaReward(int coinN, std::string_view whichStr, const std::vector<GachRewardList>& rewardList);
     // "OFF_HV_UID": once a run, whether the player's server id is known ("OK") or not ("off").
     void SendAppEventOFFHVUID();
     bool isSendOff = false;

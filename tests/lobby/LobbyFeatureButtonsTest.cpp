@@ -21,6 +21,7 @@
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/StageManager.h"
+#include "progression/GachaPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
@@ -133,6 +134,14 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
              EXPECT_FALSE(D::IsContain(D::POPUP_GACHA)) << "handed out first";
              EXPECT_EQ(D::listPopup, (std::vector<int>{36, 13})) << "the others wait";
              lobby.SetActiveGachaTutorial(false);
+             // The gacha opened into its tutorial's info panel: both step aside for the cases
+             // after this one.
+             D::ResetForTest();
+             h.RunSeconds(1.0);
+             GachaPopup::Instance()->CloseInfo();
+             GachaPopup::Instance()->Close();
+             h.RunSeconds(1.0);
+             ASSERT_FALSE(GachaPopup::Instance()->IsOpen());
          }},
         {"gacha without the overlay: queued behind the rest, the start-up mark cleared",
          [&] {

@@ -10,6 +10,7 @@
 #include "economy/CoinShopPopup.h"
 #include "economy/LifeShopPopup.h"
 #include "lobby/StageManager.h"
+#include "progression/GachaPopup.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace {
@@ -44,8 +45,8 @@ protected:
             Open(12);
             return;
         }
-        if (popupID == D::POPUP_COINSHOP) {
-            PopupManager::Instance()->Showpopup(D::POPUP_COINSHOP);
+        if (popupID == D::POPUP_COINSHOP || popupID == D::POPUP_GACHA) {
+            PopupManager::Instance()->Showpopup(popupID);
             h.RunSeconds(1.0);
             return;
         }
@@ -113,6 +114,9 @@ TEST_F(LobbyShopButtonsTest, TheShopButtonsRouteByThePopupOnScreen) {
         }
         if (c.onScreen == D::POPUP_COINSHOP) {
             EXPECT_FALSE(CoinShopPopup::Instance()->IsOpen()) << "the coin shop closed";
+        }
+        if (c.onScreen == D::POPUP_GACHA) {
+            EXPECT_FALSE(GachaPopup::Instance()->IsOpen()) << "the gacha closed";
         }
         D::ResetForTest();
     }
