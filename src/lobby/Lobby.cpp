@@ -42,6 +42,8 @@
 #include "events/OneClearBoosterInfo.h"
 #include "events/UIOneTryBtn.h"
 #include "events/OptimoveTargeting.h"
+#include "events/TreasureOpenPopup.h"
+#include "events/TreasureboxManager.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/MiniMap.h"
 #include "lobby/StageManager.h"
@@ -257,7 +259,7 @@ void Lobby::StartScene() {
         ActiveTreasureMap(true);
         SetActive(levelMapLight, false);
         SetActive(treasureLight, true);
-        engine::Debug::Log("[Lobby] TreasureboxManager::SetTreasureStage lands with \"The treasure map\"");
+        if (TreasureboxManager* treasure = TreasureboxManager::Existing()) treasure->SetTreasureStage();
         SetUITreasure(true);
     } else {
         AppEventInfo::timeSpent().SetWhere(TimeSpent::WHERE::Lobby);
@@ -1109,7 +1111,8 @@ void Lobby::RemainTBoxTimeCal(int time) {
     const std::string text = TBoxTimeText_(time);
     SetText(TboxTimeText, text);
     SetText(TboxUITimeText, text);
-    // The treasure-open popup's time text lands with "The treasure map".
+    if (TreasureOpenPopup* invitation = TreasureOpenPopup::Existing())
+        if (engine::Text* shown = invitation->timeText.get()) shown->text = text;
     if (Level() < G::treasure_start_level) {
         SetText(TboxTimeText, "");
         SetText(TboxUITimeText, "");

@@ -25,6 +25,7 @@
 #include "events/LeagueRankingPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/LoadingPopup.h"
+#include "events/TreasureboxManager.h"
 #include "lobby/StageManager.h"
 #include "platform/EventParameters.h"
 #include "progression/BunnyQuestPopup.h"
@@ -313,7 +314,6 @@ void Lobby::SetTreasureButtonLock(bool bLocked) {
 void Lobby::ActiveTreasureMap(bool isActive) {
     Show(treasureMap, isActive);
     Show(levelMap, !isActive);
-    // Drawing the treasure map's balls (TreasureboxManager) lands with "The treasure map".
 }
 
 void Lobby::SetUITreasure(bool isTreasure) {
@@ -323,10 +323,11 @@ void Lobby::SetUITreasure(bool isTreasure) {
 }
 
 void Lobby::CilckTreasureBoxButton() {
-    // The treasure marker's walk (TreasureboxManager::isMoveTreasureLevel) refuses too; it lands
-    // with "The treasure map".
     const StageManager* stages = StageManager::Existing();
-    if ((stages && stages->isPicMove) || !G::isCheckedGameStartUpPopup) return;
+    TreasureboxManager* treasure = TreasureboxManager::Existing();
+    if ((treasure && treasure->isMoveTreasureLevel) || (stages && stages->isPicMove) ||
+        !G::isCheckedGameStartUpPopup)
+        return;
 
     waitUpdatePopups = false;
     // The loading popup covers the switch: the maps change 0.5 s after it opens, it closes 1 s later.
@@ -349,15 +350,17 @@ void Lobby::CilckTreasureBoxButton() {
     } else {
         if (!G::isShowTreasureRewardInfoOpen) {
             G::isShowTreasureRewardInfoOpen = true;
-            // TreasureRewardInfoPopup::showIndex (1 past treasure level 5, else 0) lands with
-            // "The treasure map".
+            const UserInfo_Jons* user = User();
+            const int showIndex = user && user->game_level_tbox > 5 ? 1 : 0;
+            // wired at merge: TreasureRewardInfoPopup::showIndex = showIndex
+            engine::Debug::Log("[Lobby] treasure reward preview " + std::to_string(showIndex));
         }
         G::isTreasureMap = true;
         // showAutoLevelPopup is started by nothing, so there is no routine to stop here.
         D::Remove(D::POPUP_LEVELINFO);
         Show(levelMapLight, false);
         Show(treasureLight, true);
-        // TreasureboxManager::SetTreasureStage lands with "The treasure map".
+        if (treasure) treasure->SetTreasureStage();
         SetUITreasure(true);
         AudioManager::StopAll();
         eventName = "TreasureMap_Enter";

@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "core/ui/DynamicScrollRect.h"
 #include "core/ui/ImageManager.h"
+#include "events/TreasureboxManager.h"
 #include "economy/Goods.h"
 #include "engine/Templates.h"
 #include "engine/UIControls.h"
@@ -224,6 +225,11 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     PopupLayout::Stretch(*treasure);
     AddImage(*treasure, "lobby_treasure_bg");
     lobby->treasureMap = treasure;
+    // The treasure map's manager stands beside the map, so that its timers and routines run
+    // while the loading popup has yet to show the map; the balls, box and previews are the map's.
+    engine::GameObject* treasureManagerObject = engine::GameObject::CreateUI("TreasureboxManager", canvas);
+    treasureManagerObject->AddComponent<TreasureboxManager>()->BuildView(*treasure);
+    TreasureboxManager::MarkBuiltByScene(*treasureManagerObject);
     lobby->levelMapLight = PopupLayout::Place(*canvas, "LevelMapLight", {0.f, 0.f}, {0.f, 0.f});
     lobby->treasureLight = Hidden(PopupLayout::Place(*canvas, "TreasureLight", {0.f, 0.f}, {0.f, 0.f}));
 

@@ -593,17 +593,6 @@ GameObject* AddUI(GameObject& parent, std::string name, engine::Vector2 position
     return object;
 }
 
-// An effect: one placeholder picture and an animator that idles.
-void RegisterEffect(const char* name, const char* sprite, engine::Vector2 size) {
-    engine::Templates::Register(name, [sprite, size](GameObject& root) {
-        root.transform().rectData().sizeDelta = size;
-        auto* image = root.AddComponent<engine::Image>();
-        image->sprite = sprite;
-        image->raycastTarget = false;
-        root.AddComponent<engine::Canvas>()->sortingOrder = 3;
-    });
-}
-
 void BuildUserPicture(GameObject& root) {
     root.transform().rectData().sizeDelta = {96.f, 96.f};
     auto* picture = root.AddComponent<UserPicture>();
@@ -650,6 +639,16 @@ void BuildFriendPicture(GameObject& root) {
 }
 
 } // namespace
+
+void StageManager::RegisterEffect(const char* name, const char* sprite, engine::Vector2 size) {
+    engine::Templates::Register(name, [sprite, size](GameObject& root) {
+        root.transform().rectData().sizeDelta = size;
+        auto* image = root.AddComponent<engine::Image>();
+        image->sprite = sprite;
+        image->raycastTarget = false;
+        root.AddComponent<engine::Canvas>()->sortingOrder = 3;
+    });
+}
 
 void StageManager::RegisterTemplates() {
     engine::Templates::Register(Stage::kTemplateName, &Stage::BuildTemplate);

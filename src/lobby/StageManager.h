@@ -76,6 +76,8 @@ public:
 
     // The pool's templates (once per engine).
     static void RegisterTemplates();
+    // An effect template of the pool: one placeholder picture over the map.
+    static void RegisterEffect(const char* name, const char* sprite, engine::Vector2 size);
 
 protected:
     void Start() override;

@@ -554,10 +554,11 @@ void IngameTutorialManager::BuildOverlay(GameObject& root) {
     character1 = AddImage(*box, "character1", "tutorial_character_1", {-250.f, 20.f}, {140.f, 170.f})->gameObject();
     character2 = AddImage(*box, "character2", "tutorial_character_2", {-250.f, 20.f}, {140.f, 170.f})->gameObject();
     textName = AddText(*box, "textName", "", {-250.f, -72.f}, {150.f, 36.f}, 22);
-    textTutorial = AddText(*box, "textTutorial", "", {70.f, 0.f}, {470.f, 160.f}, 28);
+    textTutorial = AddText(*box, "textTutorial", "", {50.f, 0.f}, {400.f, 160.f}, 28);
     constexpr engine::Color kInk{0.12f, 0.15f, 0.25f, 1.f};
     textTutorial->color = kInk;
-    textName->color = kInk;
+    // The name sits under the portrait, over the dimmed board.
+    textName->color = engine::Color{0.95f, 0.95f, 0.97f, 1.f};
 
     GameObject* tab = AddImage(*overlay, "tabObject", "tutorial_tab", {0.f, kTabHintY}, {300.f, 60.f})->gameObject();
     AddText(*tab, "Text", "Tap to continue", {}, {300.f, 60.f}, 26);

@@ -26,7 +26,7 @@ void OutOfMoveAdPopup::BuildTemplate(engine::GameObject& root) {
     engine::GameObject* goals = PopupLayout::Place(body, "Goals", {0.f, 90.f}, {520.f, 140.f});
     for (int i = 0; i < kGoalIcons; ++i) {
         engine::GameObject* slot = PopupLayout::Place(*goals, "Goal_" + std::to_string(i + 1),
-                                                      {-195.f + 130.f * static_cast<float>(i), 0.f}, {110.f, 110.f});
+                                                      {-195.f + kGoalSpacing * static_cast<float>(i), 0.f}, {110.f, 110.f});
         auto* icon = slot->AddComponent<UIGoalIcon>();
         engine::GameObject* picture = PopupLayout::Place(*slot, "Icon", {}, {96.f, 96.f});
         icon->imgIcon = picture->AddComponent<engine::Image>();
@@ -61,6 +61,9 @@ void OutOfMoveAdPopup::InitPopup() {
         UIGoalIcon* icon = listGoalIcons[i].get();
         if (!icon) continue;
         icon->gameObject()->SetActive(static_cast<int>(i) < shown);
+        // The shown icons make one row, centred whatever their number.
+        icon->gameObject()->transform().rectData().anchoredPosition.x =
+            kGoalSpacing * (static_cast<float>(i) - (static_cast<float>(shown) - 1.f) / 2.f);
         // Each icon shows its goal's picture and whether it is met, so the offer is not a row of blanks.
         if (const IngameGoalCode* goal = state ? state->GetGoalCode(static_cast<int>(i)) : nullptr)
             icon->Init(goal->sprite, goal->count <= 0);

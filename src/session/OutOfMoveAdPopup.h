@@ -17,6 +17,7 @@ class UIGoalIcon;
 class OutOfMoveAdPopup final : public PopupBase<OutOfMoveAdPopup> {
 public:
     static constexpr int kGoalIcons = 4;
+    static constexpr float kGoalSpacing = 130.f; // between the goal icons' centres
 
     std::vector<engine::Ref<UIGoalIcon>> listGoalIcons;
     std::function<void()> OnSuccessWatchAD; // after a rewarded video

@@ -34,6 +34,12 @@ GameServerDouble::GameServerDouble() {
     shopData_["shopInfo"] = DefaultShopInfo();
     shopData_["coinSaleList"] = DefaultCoinSaleList();
     shopData_["coinSaleInfo"] = DefaultCoinSaleInfo();
+    treasure_ = engine::Json::object();
+    treasure_["tboxGameRankList"] = DefaultTreasureLevels();
+    treasure_["subTboxGameList"] = engine::Json::array();
+    treasure_["tboxRewardList"] = DefaultTreasureRewards();
+    treasure_["tboxRemainTime"] = 0;
+    treasure_["tboxID"] = 1;
     InstallProtocol();
 }
 
@@ -449,6 +455,8 @@ Reply GameServerDouble::Serve(const Received& request) {
     for (const Command& command : commands) results.push_back(Answer(command));
     Reply reply = Reply::Json(engine::DumpJson(results));
     reply.delay = step.delay;
+    for (const Command& command : commands)
+        if (command.cmd == "game_end_tbox" && treasureEndDelay_ > reply.delay) reply.delay = treasureEndDelay_;
     return reply;
 }
 
@@ -481,6 +489,7 @@ engine::Json GameServerDouble::Answer(const Command& command) {
 
 void GameServerDouble::InstallProtocol() {
     InstallCostumeCommands();
+    InstallTreasureCommands();
     // Authentication: a known id is kept, anything else gets a new account.
     handlers_["check_auth"] = [this](const Command& command, Account* account) {
         checkAuthTokens_.push_back(TextOf(command.params, "access_token"));
@@ -514,6 +523,7 @@ void GameServerDouble::InstallProtocol() {
         result["life_once_received"] = std::to_string(account->life_once_received);
         result["move_once_received"] = std::to_string(account->move_once_received);
         result["league_honor_point"] = std::to_string(account->league_honor_point);
+        result["game_level_tbox"] = std::to_string(account->game_level_tbox);
         return result;
     };
     handlers_["user_item"] = [](const Command&, Account* account) -> engine::Json {
@@ -688,6 +698,7 @@ void GameServerDouble::InstallProtocol() {
         user["move_once_received"] = account ? account->move_once_received : 0;
         user["pay_count"] = account ? account->pay_count : 0;
         user["league_honor_point"] = account ? account->league_honor_point : 0;
+        user["game_level_tbox"] = account ? account->game_level_tbox : 1;
         engine::Json items = engine::Json::array();
         if (account)
             for (const auto& [iid, count] : account->items) items.push_back({{"iid", iid}, {"item_cnt", count}});
@@ -703,6 +714,7 @@ void GameServerDouble::InstallProtocol() {
                 if (const auto part = account->questBoard->find(from); part != account->questBoard->end())
                     result[to] = *part;
         for (const auto& [key, value] : shopData_.items()) result[key] = value;
+        for (const auto& [key, value] : treasure_.items()) result[key] = value;
         return result;
     };
     handlers_["game_start"] = [](const Command& command, Account*) {
@@ -712,12 +724,6 @@ void GameServerDouble::InstallProtocol() {
         info["success"] = true;
         info["gameInfo"] = {{"gid", command.params.value("gid", 0)}, {"move", 17}, {"block_data", "server-layout"}};
         item["gameInfo"] = std::move(info);
-        return item;
-    };
-    handlers_["game_start_tbox"] = [](const Command&, Account*) {
-        engine::Json item = engine::Json::object();
-        item["success"] = true;
-        item["gameInfo"] = {{"success", true}, {"gameInfo", engine::Json::object()}};
         return item;
     };
     const auto recordResult = [](const engine::Json& params, Account& account) {
@@ -746,10 +752,6 @@ void GameServerDouble::InstallProtocol() {
         if (!account->oneClearResult.is_null()) item["oneClearResult"] = account->oneClearResult;
         return item;
     };
-    handlers_["game_end_tbox"] = [](const Command&, Account* account) -> engine::Json {
-        if (!account) return Fail("no account");
-        return engine::Json::object();
-    };
     handlers_["quest_process"] = [](const Command&, Account* account) -> engine::Json {
         if (!account) return Fail("no account");
         engine::Json item = engine::Json::object();
@@ -765,16 +767,6 @@ void GameServerDouble::InstallProtocol() {
         return item;
     };
     InstallQuestCommands();
-    handlers_["get_tbox_info"] = [](const Command&, Account* account) -> engine::Json {
-        if (!account) return Fail("no account");
-        engine::Json item = engine::Json::object();
-        item["success"] = true;
-        item["id"] = 0;
-        item["tboxRemainTime"] = 3600;
-        item["tboxID"] = 7;
-        item["tboxRewardList"] = engine::Json::array({{{"gid", 5}, {"reward_1", 1}, {"reward_1_num", 50}}});
-        return item;
-    };
     handlers_["get_party_info"] = [](const Command&, Account*) {
         engine::Json item = engine::Json::object();
         item["success"] = true;
@@ -845,6 +837,7 @@ void GameServerDouble::InstallProtocol() {
             for (const engine::Json& entry : list) {
                 account->synced[name].push_back(entry);
                 if (name == "game_end") recordResult(entry, *account);
+                if (name == "game_end_tbox") RecordTreasureResult(entry, *account);
             }
         }
         return engine::Json();

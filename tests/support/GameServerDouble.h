@@ -82,6 +82,11 @@ public:
         engine::Json costumes;
         std::vector<int> gachaCharged; // the coins each draw cost, in order
         std::map<int, int> costumeClaims; // claims per costume id
+        // The treasure map: the ball to play next (1..5, 6 = all cleared), as "user_info" and
+        // "game_init_v2" answer it. A successful "game_end_tbox" of that ball or above raises
+        // it to the ball after; a failed one sets it to 1, online or replayed.
+        int game_level_tbox = 1;
+        std::vector<engine::Json> tboxResults; // "game_end_tbox" params as they arrived, online or replayed
     };
 
     struct Command {
@@ -228,6 +233,31 @@ public:
     // Six costumes 30..35: the basic one (needs no card), then B/A/S costumes with a buff each.
     static engine::Json DefaultCostumeRecord();
 
+    // ---- the treasure map ----
+    // "game_init_v2" (and "get_tbox_info") carry the event under its own keys:
+    // "tboxGameRankList" (five playable treasure levels, gid 1..5: an easy three-colour board
+    // with goal "b1_2/", moves 20 and star_point 500), "subTboxGameList" (empty),
+    // "tboxRewardList" (box 5: medal buff 3600 s and two lives; box 10: 300 coins),
+    // "tboxRemainTime" (0 until set: no event runs, so other runs are not invited) and
+    // "tboxID" (1). Tests replace a key's value, or remove the key with a null value.
+    static engine::Json TreasureLevelRecord(int gid, int moves = 20, int starPoint = 500,
+                                            const std::string& goals = "b1_2/");
+    static engine::Json DefaultTreasureLevels();
+    static engine::Json DefaultTreasureRewards();
+    void SetTreasure(const std::string& key, engine::Json value);
+    engine::Json Treasure(const std::string& key) const;
+    // An event that runs: tboxRemainTime = seconds.
+    void OpenTreasureEvent(int seconds = 86'400) { SetTreasure("tboxRemainTime", seconds); }
+    // What a successful "game_end_tbox" of box level 5 or 10 answers as result.rewardInfo:
+    // [{reward_type, reward_value}] (reward_value as the server sends it, text or not). Unset:
+    // the non-empty slots of the box's "tboxRewardList" row, amounts as decimal text.
+    void SetTreasureBoxResult(int boxLevel, engine::Json rewardInfo);
+    // Every later "game_end_tbox" post is answered this late (0: at once).
+    void DelayTreasureEnd(std::chrono::milliseconds delay);
+    // A failed "game_end_tbox": AnswerUnsuccessful("game_end_tbox") ("success": false, the
+    // account unchanged) or FailTransport("game_end_tbox") (HTTP 500: the client queues it).
+    // "game_start_tbox" answers gameInfo {success, gameInfo: the record of its gid}.
+
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
@@ -245,6 +275,8 @@ private:
     void InstallProtocol();
     void InstallQuestCommands();
     void InstallCostumeCommands();
+    void InstallTreasureCommands();
+    static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
     engine::Json FindPackageLocked(int pid) const;
@@ -295,6 +327,9 @@ private:
     std::map<bool, std::vector<Capsule>> lastCapsules_;
     int freeGachaWait_ = 86'400;
     bool saleAfterFree_ = false;
+    engine::Json treasure_;                  // the event's keys of the game data, by key
+    std::map<int, engine::Json> treasureBoxResults_;
+    std::chrono::milliseconds treasureEndDelay_{0};
 };
 
 } // namespace testing_support

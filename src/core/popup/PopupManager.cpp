@@ -37,6 +37,8 @@
 #include "events/LeagueRewardPopup.h"
 #include "events/OneClearPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
+#include "events/TreasureEndPopup.h"
+#include "events/TreasureOpenPopup.h"
 #include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -208,9 +210,9 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Show<TreasureBoxLevelInfoPopup>},
-    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
+    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Show<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
-    {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
+    {D::POPUP_TREASUREEND, "TreasureEndPopup", Show<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
@@ -279,9 +281,9 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Close<TreasureBoxLevelInfoPopup>},
-    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", nullptr},
+    {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Close<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
-    {D::POPUP_TREASUREEND, "TreasureEndPopup", nullptr},
+    {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
@@ -387,6 +389,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
         TemplateOf<TrophyContestPopup>(),
+        TemplateOf<TreasureOpenPopup>(),
+        TemplateOf<TreasureEndPopup>(),
         TemplateOf<TreasureBoxLevelInfoPopup>(),
     };
     for (const PopupTemplate& t : templates)
