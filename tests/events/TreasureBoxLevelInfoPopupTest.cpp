@@ -19,6 +19,7 @@
 #include "economy/LifeManager.h"
 #include "economy/LobbyItemShopPopup.h"
 #include "engine/Canvas.h"
+#include "engine/Json.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
@@ -43,20 +44,10 @@ protected:
     }
 };
 
-// A treasure level record that the board can build: `moves` moves, `points` for every trophy.
+// The double's treasure level `gid` (an easy three-colour board, goal "b1_2/"), as the game
+// data holds it: `moves` moves, `points` for every trophy.
 tBoxGameInfo_Json TreasureLevel(int gid, int moves, int points) {
-    tBoxGameInfo_Json record;
-    record.gid = gid;
-    std::string cells;
-    for (int i = 0; i < 81; ++i) cells += (i % 2 ? "b5" : "b1") + std::string("/");
-    record.block_data = cells;
-    record.goal_data = "b1_10/";
-    record.drop_rate = "b1_1/b5_1/|b1_1/b5_1/|b1_1/b5_1/";
-    record.moves = moves;
-    record.star_point = points;
-    record.random_data = "unread";
-    record.is_drop = true;
-    return record;
+    return engine::FromJsonValue<tBoxGameInfo_Json>(GameServerDouble::TreasureLevelRecord(gid, moves, points)).value();
 }
 
 class TreasureBoxLevelInfoPopupTest : public server_tests::ServerTest {

@@ -13,25 +13,17 @@
 #include "session/InGameOptionPopup.h"
 #include "session/IngameUIManager.h"
 #include "session/LevelEndTestFixture.h"
+#include "support/GameServerDouble.h"
 
 namespace {
 
 using D = POPUP_DEFINE;
+using testing_support::GameServerDouble;
 
-// Ball `gid`: a 9 × 9 board of reds and blues, `moves` moves, `points` for every trophy.
+// The double's treasure level `gid` (an easy three-colour board, goal "b1_2/"), as the game
+// data holds it: `moves` moves, `points` for every trophy.
 tBoxGameInfo_Json Ball(int gid, int moves, int points) {
-    tBoxGameInfo_Json record;
-    record.gid = gid;
-    std::string cells;
-    for (int i = 0; i < 81; ++i) cells += (i % 2 ? "b5" : "b1") + std::string("/");
-    record.block_data = cells;
-    record.goal_data = "b1_30/";
-    record.drop_rate = "b1_1/b5_1/|b1_1/b5_1/|b1_1/b5_1/";
-    record.moves = moves;
-    record.star_point = points;
-    record.random_data = "1/2/3";
-    record.is_drop = true;
-    return record;
+    return engine::FromJsonValue<tBoxGameInfo_Json>(GameServerDouble::TreasureLevelRecord(gid, moves, points)).value();
 }
 
 class TreasureLevelBoardTest : public LevelEndFixture {
@@ -69,15 +61,18 @@ TEST_F(TreasureLevelBoardTest, TheBoardIsBuiltFromTheRecordOfItsBall) {
     EXPECT_EQ(state.GetMoveCount(), 23);
     EXPECT_EQ(state.goalScore, (std::array{1500, 1500, 1500})) << "one score for every trophy";
     EXPECT_EQ(state.goalNum, 1);
+    EXPECT_EQ(state.GetGoalCode(0)->code, "b1");
     EXPECT_EQ(IngameUIManager::Instance()->textLevel->text, "Level 3");
     EXPECT_EQ(G::NowPlayLevel, 0) << "the main level stays 0";
 
-    const GameInfo_Json built = IngameStateManager::TreasureLevelRecord(Ball(1, 21, 800));
+    const tBoxGameInfo_Json ball = Ball(1, 21, 800);
+    const GameInfo_Json built = IngameStateManager::TreasureLevelRecord(ball);
     EXPECT_EQ(built.gid, 1);
     EXPECT_EQ(built.move, 21);
     EXPECT_EQ(built.moves_crystal, 0);
-    EXPECT_EQ(built.goal_data, "b1_30/");
-    EXPECT_EQ(built.drop_rate, "b1_1/b5_1/|b1_1/b5_1/|b1_1/b5_1/");
+    EXPECT_EQ(built.block_data, ball.block_data);
+    EXPECT_EQ(built.goal_data, "b1_2/");
+    EXPECT_EQ(built.drop_rate, ball.drop_rate);
 }
 
 TEST_F(TreasureLevelBoardTest, ABallWithoutARecordStaysInStartWithALogLine) {
