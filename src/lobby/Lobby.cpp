@@ -977,9 +977,7 @@ void Lobby::StageProgress() {
     // Counted and discarded, as the game always did; nothing to show.
 }
 
-void Lobby::CheckClosetStatus() {
-    // The closet button's "new" mark comes with "Costumes and gacha".
-}
+void Lobby::CheckClosetStatus() { SetActive(costumeNewMark, G::isNewCloseGet); }
 
 void Lobby::CheckTresureButton() {
     const NetworkManager* network = Net();

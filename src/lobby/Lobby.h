@@ -256,6 +256,7 @@ public:
     engine::Ref<engine::Text> questUnlockText;
     engine::Ref<engine::GameObject> questTextObject;
     engine::Ref<engine::GameObject> costumeButton; // the closet
+    engine::Ref<engine::GameObject> costumeNewMark; // its "new" mark (CheckClosetStatus)
     engine::Ref<engine::Text> txtChallengeReaminTime;
 
     // League button: lock badge and its text, picture, rank, countdown and its frames.

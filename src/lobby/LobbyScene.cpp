@@ -120,6 +120,9 @@ void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
     if (engine::GameObject* gacha = lobby.gachaButton.get()) OnPress(*gacha, lobby, &Lobby::ClickGachButton);
     engine::GameObject* closet = FeatureButton(canvas, "CostumeButton", "Closet", {-280.f, 150.f});
     lobby.costumeButton = closet;
+    lobby.costumeNewMark = Hidden(PopupLayout::Place(*closet, "NewMark", {40.f, 45.f}, {56.f, 32.f}));
+    AddImage(*lobby.costumeNewMark.get(), "quest_new");
+    PopupLayout::AddText(*lobby.costumeNewMark.get(), "Label", "NEW", {0.f, 0.f}, {56.f, 32.f}, 18);
     OnPress(*closet, lobby, &Lobby::ClickCostumeButton);
     if (engine::GameObject* fan = lobby.fanPageButton.get()) OnPress(*fan, lobby, &Lobby::OnClickFanPageButton);
     if (engine::GameObject* cross = lobby.crossPromotionButton.get())

@@ -29,6 +29,7 @@
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "events/MetaContentsManager.h"
+#include "events/TreasureContinuePopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "progression/QuestPopup.h"
@@ -977,10 +978,10 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
     for (int i = 0; i < 5; ++i) params["ingameitem" + std::to_string(i + 1)] = items[i];
     params["resultreason"] = resultReason;
 
-    // The box level 5's result is not kept: its reward comes from the local table.
-    const bool keep = treasureLevel != 5;
+    // Every ball's result is kept until it can be posted, the box level's too: a queued clear
+    // replays without its box result, which then comes with the server's later records.
     if (ShouldQueueOffline()) {
-        if (keep) QueueOffline(EnumOfflineDataType::game_end_tbox, params);
+        QueueOffline(EnumOfflineDataType::game_end_tbox, params);
         ShowLoadingAnimation(false, false);
         isSuceesTreasureResult = false;
         return;
@@ -1004,11 +1005,11 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
             }
             isSuceesTreasureResult = false;
         },
-        [this, params, keep](int) {
+        [this, params](int) {
             engine::Debug::Log("error");
             isSuceesTreasureResult = false;
             ShowLoadingAnimation(false, false);
-            if (keep) QueueOffline(EnumOfflineDataType::game_end_tbox, params);
+            QueueOffline(EnumOfflineDataType::game_end_tbox, params);
         },
         "");
 }
@@ -2128,8 +2129,6 @@ bool PurchaseGranted(const engine::Json* item, const std::string& pendingHash, s
     return true;
 }
 
-void NotBuilt(std::string_view call) { engine::Debug::Log("[NetworkManager] " + std::string(call) + " is not in this build yet"); }
-
 } // namespace
 
 std::string NetworkManager::NewRequestHash() {
@@ -2253,8 +2252,9 @@ void NetworkManager::OnItemBuyReply(std::string_view body, const std::string& cm
             }
             break;
         case POPUP_DEFINE::POPUP_TREASURECONTINUE:
-            // TreasureContinuePopup::Close3 (on success only) lands with "The treasure map".
-            if (success) NotBuilt("TreasureContinuePopup::Close3");
+            // A failed purchase leaves the popup held: the reply's failure popup covers it.
+            if (success)
+                if (TreasureContinuePopup* popup = TreasureContinuePopup::Instance()) popup->Close3();
             break;
         case POPUP_DEFINE::POPUP_ITEMRECOMMEND:
             if (InGameItemRecommedPopup* advice = InGameItemRecommedPopup::Instance()) {

@@ -18,6 +18,7 @@
 #include "engine/Random.h"
 #include "engine/StringFormat.h"
 #include "engine/Tween.h"
+#include "events/LevelTreasureFailPopup.h"
 #include "progression/STMManger.h"
 #include "server/NetworkManager.h"
 #include "session/ContinueOfferLayout.h"
@@ -176,6 +177,10 @@ void ContinueOfferParts::OnFailProcess() {
         }
     }
     // At once, not through the queue.
+    if (G::isTreauseLevel) {
+        if (LevelTreasureFailPopup* popup = LevelTreasureFailPopup::Instance()) popup->ShowPopup();
+        return;
+    }
     if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
 }
 

@@ -15,6 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
+#include "events/TreasureContinuePopup.h"
 #include "server/NetworkManager.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/PartyTimeContinuePopup.h"
@@ -328,8 +329,8 @@ void InGameOptionPopup::GameQuit() {
 
     if (G::isTreauseLevel) {
         Close();
-        // TreasureContinuePopup::index_ = 0 and its popup (66) land with "The treasure map".
-        engine::Debug::Log("[InGameOption] TreasureContinuePopup::index_ = 0 lands with \"The treasure map\"");
+        // The quit confirmation of a treasure level.
+        if (TreasureContinuePopup* confirm = TreasureContinuePopup::Instance()) confirm->index_ = 0;
         D::Add(D::POPUP_TREASURECONTINUE);
         return;
     }

@@ -29,14 +29,18 @@
 #include "economy/LifeManager.h"
 #include "economy/LifeShopPopup.h"
 #include "economy/PackageCoinShop.h"
-#include "events/TreasureBoxLevelInfoPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Tween.h"
 #include "engine/StringFormat.h"
+#include "events/LevelTreasureClearPopup.h"
+#include "events/LevelTreasureFailPopup.h"
 #include "events/MetaContentsManager.h"
+#include "events/TreasureBoxLevelInfoPopup.h"
+#include "events/TreasureConnectionPopup.h"
+#include "events/TreasureContinuePopup.h"
 #include "progression/STMManger.h"
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
@@ -544,7 +548,12 @@ void IngameStateManager::ShowLevelClearPopup() {
     if (gameState == GAME_STATE::AFTER_FINALE) return; // the board's late completion after a skip
     AudioManager::StopAll();
     AudioManager::PlayBGM(SoundCommon::INGAME_CLEAR_POPUP, true);
-    if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->ShowPopup();
+    if (G::isTreauseLevel) {
+        // The treasure clear popup comes through the pump, after whatever waits in the queue.
+        POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_TREASURELEVELCLEAR);
+    } else if (LevelClearPopup* popup = LevelClearPopup::Instance()) {
+        popup->ShowPopup();
+    }
     if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowBtnSkip(false);
     gameState = GAME_STATE::AFTER_FINALE;
     HandDownRules();
@@ -615,10 +624,17 @@ void IngameStateManager::GameOver() {
     gameState = GAME_STATE::FAIL;
     HandDownRules();
     engine::Debug::Log("[IngameStateManager] level decided: game over");
-    if (NetworkManager* network = NetworkManager::Instance())
-        network->GameResult(false, score, G::NowPlayLevel, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt,
-                            item4Cnt, 0, 1);
-    STMManger::CountLevelResult(false, 1);
+    NetworkManager* network = NetworkManager::Instance();
+    if (G::isTreauseLevel) {
+        if (network)
+            network->GameResulttBox(false, score, G::NowPlayTreasureLevel, moveCount, addMoveCnt, item1Cnt, item2Cnt,
+                                    item3Cnt, item4Cnt, item5Cnt, 1, false);
+    } else {
+        if (network)
+            network->GameResult(false, score, G::NowPlayLevel, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt,
+                                item4Cnt, 0, 1);
+        STMManger::CountLevelResult(false, 1);
+    }
     StartCoroutine(ShowFailPopupLater());
 }
 
@@ -633,7 +649,11 @@ void IngameStateManager::GameContinue() {
 engine::Routine IngameStateManager::ShowFailPopupLater() {
     AudioManager::StopAll();
     co_await engine::WaitForSeconds(kEndPopupDelay);
-    if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
+    if (G::isTreauseLevel) {
+        if (LevelTreasureFailPopup* popup = LevelTreasureFailPopup::Instance()) popup->ShowPopup();
+    } else if (LevelFailPopup* popup = LevelFailPopup::Instance()) {
+        popup->ShowPopup();
+    }
 }
 
 engine::Routine IngameStateManager::ShowContinuePopupLater() {
@@ -714,12 +734,22 @@ engine::Routine IngameStateManager::ShowLevelClearText() {
     if (const GameDataManager* data = GameDataManager::Instance())
         starPointBeforeClear = std::max(0, data->GetStarPoint(level));
     FacebookAppEventClear();
-    if (NetworkManager* network = NetworkManager::Instance()) {
-        network->GameResult(true, finalScore, level, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt, item4Cnt,
-                            item5Cnt, 0);
-        network->RefreshRankData(level, finalScore, trophy);
+    NetworkManager* network = NetworkManager::Instance();
+    if (G::isTreauseLevel) {
+        // A treasure ball reports through its own command; the lobby's walk reads the clear flag.
+        if (network) {
+            network->GameResulttBox(true, finalScore, G::NowPlayTreasureLevel, moveCount, addMoveCnt, item1Cnt,
+                                    item2Cnt, item3Cnt, item4Cnt, item5Cnt, 0, false);
+            network->RefreshRankDataTbox(G::NowPlayTreasureLevel, finalScore, trophy);
+        }
+    } else {
+        if (network) {
+            network->GameResult(true, finalScore, level, moveCount, addMoveCnt, item1Cnt, item2Cnt, item3Cnt,
+                                item4Cnt, item5Cnt, 0);
+            network->RefreshRankData(level, finalScore, trophy);
+        }
+        STMManger::CountLevelResult(true, 0);
     }
-    STMManger::CountLevelResult(true, 0);
     engine::Debug::Log(engine::Format("[IngameStateManager] level {0} cleared: final score {1}, trophy {2}", level,
                                       finalScore, trophy));
     // A new player's first levels go straight on: no finale, no clear popup.
@@ -1183,10 +1213,16 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_TREASURELEVELINFO:
         if (TreasureBoxLevelInfoPopup* popup = TreasureBoxLevelInfoPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_TREASURELEVELCLEAR: NotBuilt("LevelTreasureClearPopup::ShowPopup"); break;  // "The treasure map"
-    case D::POPUP_TREASURELEVELFAIL: NotBuilt("LevelTreasureFailPopup::ShowPopup"); break;    // "The treasure map"
+    case D::POPUP_TREASURELEVELCLEAR:
+        if (LevelTreasureClearPopup* popup = LevelTreasureClearPopup::Instance()) popup->ShowPopup();
+        break;
+    case D::POPUP_TREASURELEVELFAIL:
+        if (LevelTreasureFailPopup* popup = LevelTreasureFailPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_COINSHOP_AD: ShowThroughPopupManager(D::POPUP_COINSHOP_AD); break;
-    case D::POPUP_TREASURECONTINUE: NotBuilt("TreasureContinuePopup::ShowPopup"); break;      // "The treasure map"
+    case D::POPUP_TREASURECONTINUE:
+        if (TreasureContinuePopup* popup = TreasureContinuePopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_IOS_PUSH_ASK: NotBuilt("AskPushPopup::ShowPopup"); break; // lands with "The analytics catalogue"
     case D::POPUP_INVITEFRIENDS: NotBuilt("InviteFriendsPopup::ShowPopup"); break;          // lands with "Social II"
     case D::POPUP_SHAREREWARD: NotBuilt("ShareRewardPopup::ShowPopup"); break;              // lands with "Social II"
@@ -1222,9 +1258,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
-        {D::POPUP_TREASURELEVELCLEAR, "LevelTreasureClearPopup::Close"},       // lands with "The treasure map"
-        {D::POPUP_TREASURELEVELFAIL, "LevelTreasureFailPopup::Close"},         // lands with "The treasure map"
-        {D::POPUP_TREASURECONNECTION, "TreasureConnectionPopup::Close"},       // lands with "The treasure map"
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
         {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},                 // lands with "Social II"
         {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
@@ -1253,6 +1286,18 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_LEVELFAIL) {
         if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_TREASURELEVELCLEAR) {
+        if (LevelTreasureClearPopup* popup = LevelTreasureClearPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_TREASURELEVELFAIL) {
+        if (LevelTreasureFailPopup* popup = LevelTreasureFailPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_TREASURECONNECTION) {
+        if (TreasureConnectionPopup* popup = TreasureConnectionPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_INGAMEITEMSHOP) {

@@ -748,8 +748,12 @@ void LevelClearPopup::CheckSuccessShare(bool isRestart, bool isTreasure, bool is
     if (share && share->IsActivated()) {
         int kind = -1;
         int count = 0;
-        ConditionCounter& success = isChampLeague ? share->champSuccessCounter : share->normalSuccessCounter;
-        ConditionCounter& fail = isChampLeague ? share->champFailCounter : share->normalFailCounter;
+        ConditionCounter& success = isTreasure      ? share->treasureSuccessCounter
+                                    : isChampLeague ? share->champSuccessCounter
+                                                    : share->normalSuccessCounter;
+        ConditionCounter& fail = isTreasure      ? share->treasureFailCounter
+                                 : isChampLeague ? share->champFailCounter
+                                                 : share->normalFailCounter;
         if (success.IsMultipleOf()) {
             kind = 0;
             count = success.Count();

@@ -99,8 +99,9 @@ public:
     void LeftSlideButton();
     void RightSlideButton();
     void LevelUpForChallenge();
-    // The share prompt when one is due, then the loading popup with the same flags.
-    void CheckSuccessShare(bool isRestart, bool isTreasure, bool isChampLeague);
+    // The share prompt when one is due, then the loading popup with the same flags. The
+    // streak counters are those of the level's kind (treasure, crown league or numbered).
+    static void CheckSuccessShare(bool isRestart, bool isTreasure, bool isChampLeague);
     void StartCallback() {}
     void FacebookAppEvent() {}
 

@@ -9,6 +9,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
+#include "events/LevelTreasureFailPopup.h"
 #include "events/MetaContentsManager.h"
 #include "session/InGameStartBoosterAD.h"
 #include "session/InGameStartPopup.h"
@@ -159,7 +160,7 @@ engine::Routine SlideManager::Timer(double seconds, std::function<void()> action
 void SlideManager::ShowFailEffect() {
     AudioManager::PlayBGM(SoundCommon::INGAME_FAIL_POPUP, false);
     if (GameGlobalData::isTreauseLevel) {
-        // LevelTreasureFailPopup::ShowPopup lands with the treasure levels
+        if (LevelTreasureFailPopup* popup = LevelTreasureFailPopup::Instance()) popup->ShowPopup();
     } else {
         if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
     }

@@ -164,7 +164,7 @@ TEST_F(PlayCommandsTest, AnOnlineResultAppliesTheQuestBoardOfItsReply) {
     EXPECT_EQ(server.Envelopes().back().size(), 2u);   // with "quest_process"
 }
 
-TEST_F(PlayCommandsTest, AnItemUseLowersTheOwnedCountAndTheBoxLevelFiveResultIsNotKept) {
+TEST_F(PlayCommandsTest, AnItemUseLowersTheOwnedCountAndEveryTreasureResultIsKeptOffline) {
     SetAccount("none");
     network->ItemUse(2);
     network->ItemUse(99);   // not an in-level item: still sent and lowered where owned
@@ -176,15 +176,41 @@ TEST_F(PlayCommandsTest, AnItemUseLowersTheOwnedCountAndTheBoxLevelFiveResultIsN
     network->userInfo()->game_level_tbox = 5;
     GameGlobalData::NowPlayTreasureLevel = 5;
     network->GameResulttBox(false, 0, 5, 0, 0, 0, 0, 0, 0, 0, 1, false);
-    EXPECT_TRUE(StoredList("game_end_tbox").empty());
+    // The box level's result waits in the queue like the others'.
+    ASSERT_EQ(StoredList("game_end_tbox").size(), 1u);
+    EXPECT_EQ(StoredList("game_end_tbox")[0]["gid"], 5);
     EXPECT_EQ(network->userInfo()->game_level_tbox, 1);
     GameGlobalData::NowPlayTreasureLevel = 4;
     network->GameResulttBox(false, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1, false);
-    EXPECT_EQ(StoredList("game_end_tbox").size(), 1u);
+    EXPECT_EQ(StoredList("game_end_tbox").size(), 2u);
+}
+
+// The box level's clear while offline waits in the queue and goes out with the replay; the box
+// result is not part of the replay, so none is there afterwards.
+TEST_F(PlayCommandsTest, AnOfflineBoxLevelClearIsQueuedAndReplayedWithoutItsBoxResult) {
+    const std::string id = server.CreateAccount();
+    SetAccount(id);
+    reachability->SetOnline(false);
+    GameGlobalData::NowPlayTreasureLevel = 5;
+    network->GameResulttBox(true, 2100, 5, 3, 0, 0, 0, 0, 0, 0, 0, false);
+    EXPECT_FALSE(network->isSuceesTreasureResult) << "nothing is in flight: the close of the clear popup is free";
+    ASSERT_EQ(StoredList("game_end_tbox").size(), 1u);
+    EXPECT_EQ(StoredList("game_end_tbox")[0]["gid"], 5);
+    EXPECT_EQ(StoredList("game_end_tbox")[0]["result"], "success");
+    EXPECT_EQ(server.PostCount(), 0u);
+
+    reachability->SetOnline(true);
+    ASSERT_TRUE(PumpUntil([] { return engine::Prefs::GetString(OfflineDataManager::kStoreKey, "none") == "none"; }));
+    ASSERT_EQ(server.AccountOf(id)->synced.at("game_end_tbox").size(), 1u);
+    EXPECT_EQ(server.AccountOf(id)->synced.at("game_end_tbox")[0]["gid"], 5);
+    EXPECT_FALSE(network->treasureResult.has_value());
 }
 
 TEST_F(PlayCommandsTest, TheTreasureCheckFillsTheSavedTreasureState) {
     SetAccount(server.CreateAccount());
+    server.OpenTreasureEvent(3600);
+    server.SetTreasure("tboxID", 7);
+    server.SetTreasure("tboxRewardList", engine::Json::array({{{"gid", 5}, {"reward_1", 1}, {"reward_1_num", 50}}}));
     network->SendCheckTreasure();
     ASSERT_TRUE(PumpUntil([&] { return network->treasureCheckInfo.has_value(); }));
     EXPECT_EQ(network->tboxID(), 7);

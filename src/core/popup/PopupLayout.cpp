@@ -12,6 +12,14 @@ engine::GameObject* PopupLayout::Place(engine::GameObject& parent, std::string n
     return object;
 }
 
+engine::Image* PopupLayout::AddImage(engine::GameObject& parent, std::string name, std::string sprite,
+                                     engine::Vector2 position, engine::Vector2 size) {
+    auto* image = Place(parent, std::move(name), position, size)->AddComponent<engine::Image>();
+    image->sprite = std::move(sprite);
+    image->raycastTarget = false;
+    return image;
+}
+
 void PopupLayout::Stretch(engine::GameObject& object) {
     engine::RectData& rect = object.transform().rectData();
     rect.anchorMin = {0.f, 0.f};

@@ -37,6 +37,9 @@ public:
                                  std::string bodySprite = "popup_bg");
 
     // Positions are anchored positions from the parent's centre.
+    // A picture that lets taps through to what lies below.
+    static engine::Image* AddImage(engine::GameObject& parent, std::string name, std::string sprite,
+                                   engine::Vector2 position, engine::Vector2 size);
     static engine::Text* AddText(engine::GameObject& parent, std::string name, std::string text,
                                  engine::Vector2 position, engine::Vector2 size, int fontSize = 32);
     // A label showing the text of a language-table key, in the language's font, following

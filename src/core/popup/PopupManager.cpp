@@ -35,10 +35,16 @@
 #include "events/LeagueRankingPopup.h"
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
+#include "events/LevelTreasureClearPopup.h"
+#include "events/LevelTreasureFailPopup.h"
 #include "events/OneClearPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
+#include "events/TreasureConnectionPopup.h"
+#include "events/TreasureContinuePopup.h"
 #include "events/TreasureEndPopup.h"
 #include "events/TreasureOpenPopup.h"
+#include "events/TreasureRewardInfoPopup.h"
+#include "events/TreasureRewardPopup.h"
 #include "events/TrophyContestPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -49,6 +55,9 @@
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
 #include "progression/BunnyQuestPopup.h"
+#include "progression/GachaInfoPopup.h"
+#include "progression/GachaPopup.h"
+#include "progression/CostumePopup.h"
 #include "progression/QuestPopup.h"
 #include "server/ConnetionPopup.h"
 #include "server/NetworkManager.h"
@@ -144,6 +153,14 @@ void CloseQuest() {
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
+// The back key waits while the gacha's costume-tutorial overlay or its first hand shows.
+void CloseGacha() {
+    GachaPopup* popup = GachaPopup::Instance();
+    if (!popup) return;
+    const auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->activeSelf(); };
+    if (shown(popup->CostumeTutorialObject) || shown(popup->TutorialObject)) return;
+    popup->Close();
+}
 
 // The league's explanation pages; the rejoin page comes after the shorter-league notice when
 // the end-of-league reply asked for it.
@@ -211,15 +228,17 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Show<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Show<TreasureOpenPopup>},
-    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
+    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Show<TreasureRewardInfoPopup>},
+    // 56 opens over the treasure clear popup; the back key leaves it alone.
+    {D::POPUP_TREASUREREWARD, "TreasureRewardPopup", Show<TreasureRewardPopup>},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Show<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
-    {D::POPUP_GACHA, "GachaPopup", nullptr},
-    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
+    {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
@@ -282,14 +301,14 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Close<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Close<TreasureOpenPopup>},
-    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", nullptr},
+    {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Close<TreasureRewardInfoPopup>},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", nullptr},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
-    {D::POPUP_GACHA, "GachaPopup", nullptr},          // nothing while its tutorial is up
-    {D::POPUP_COSTUME, "CostumePopup", nullptr},
+    {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
+    {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
@@ -382,6 +401,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<OneClearPopup>(),
         TemplateOf<QuestPopup>(),
         TemplateOf<BunnyQuestPopup>(),
+        TemplateOf<GachaPopup>(),
+        TemplateOf<GachaInfoPopup>(),
+        TemplateOf<CostumePopup>(),
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
@@ -392,6 +414,13 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TreasureOpenPopup>(),
         TemplateOf<TreasureEndPopup>(),
         TemplateOf<TreasureBoxLevelInfoPopup>(),
+        // The treasure level's results, play scene only: its pump and back key open and close them.
+        TemplateOf<LevelTreasureClearPopup>(),
+        TemplateOf<LevelTreasureFailPopup>(),
+        TemplateOf<TreasureContinuePopup>(),
+        TemplateOf<TreasureConnectionPopup>(),
+        TemplateOf<TreasureRewardInfoPopup>(),
+        TemplateOf<TreasureRewardPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
