@@ -26,6 +26,7 @@
 #include "lobby/LoadingPopup.h"
 #include "server/ServerTestFixture.h"
 #include "social/FacebookManager.h"
+#include "support/PopupTestScene.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/ScriptedSocialNetwork.h"
 
@@ -36,13 +37,6 @@ using G = GameGlobalData;
 using P = TreasureBoxLevelInfoPopup;
 using engine::GameObject;
 using testing_support::GameServerDouble;
-
-class PopupPump : public engine::Component {
-protected:
-    void Update() override {
-        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
-    }
-};
 
 // The double's treasure level `gid` (an easy three-colour board, goal "b1_2/"), as the game
 // data holds it: `moves` moves, `points` for every trophy.
@@ -73,19 +67,7 @@ protected:
         social->Init([] {}, [](bool) {});
         sdk->answerAtOnce = true;
         G::CURRENT_SCENE = G::LOBBY_SCENE;
-        h.LoadScene("LobbyLike", [](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            popups->transform().rectData() = {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}};
-            GameObject::Create("Pump")->AddComponent<PopupPump>();
-            // One set of roots stands for both scenes; CURRENT_SCENE says which one the popup sees.
-            PopupSceneRegistry::Register(G::LOBBY_SCENE, popups, blocker);
-            PopupSceneRegistry::Register(G::INGAME_SCENE, popups, blocker);
-        });
+        testing_support::LoadPopupScene(h, "LobbyLike", {G::LOBBY_SCENE, G::INGAME_SCENE});
         ads = AdManager::Instance();
         ads->InitAdMediation();
         ASSERT_TRUE(PumpUntil([this] { return ads->IsAdLoaded(); }));
