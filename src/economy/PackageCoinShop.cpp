@@ -74,8 +74,7 @@ void FillSpriteTables() {
     if (images->CoinPackageImage.empty())
         for (int i = 0; i < 5; ++i) images->CoinPackageImage.push_back("coinshop_package_" + std::to_string(i));
     if (images->CoinTagImage.empty()) images->CoinTagImage = {"coinshop_tag_popular", "coinshop_tag_best"};
-    if (images->TreasureRewardIconImage.empty())
-        for (int i = 0; i < 17; ++i) images->TreasureRewardIconImage.push_back("reward_icon_" + std::to_string(i));
+    images->PlaceRewardSprites();
 }
 
 void ShowLevelCoinCounter(bool show) {

@@ -31,7 +31,8 @@ public:
     static constexpr std::string_view FX_GachaBallCardIdle = "FX_GachaBallCardIdle"; // a card still collecting
     static constexpr std::string_view FX_GachaBallCardMax = "FX_GachaBallCardMax";   // a card that completed it
     static constexpr std::string_view FX_GachaBallCardGage = "FX_GachaBallCardGage"; // the collecting gauge's shine
-    // Registers the five capsule effects (once) and fills ImageManager's capsule sprites when empty.
+    // Registers the five capsule effects (once) and fills ImageManager's reward, costume and
+    // capsule sprites the scene left empty.
     static void RegisterEffectTemplates();
 
     void SetActiveCard(bool active);

@@ -163,6 +163,11 @@ public:
     engine::Routine ResetGachaFree();
 
     // ---- the reward page (GachaPopupReward.cpp) ----
+    // Builds the reward page's views into `page` (the template's RewardObject): the machine
+    // animations with their dropping capsules, the one- and three-capsule groups with the idle
+    // capsules, the touch text and the result group (ResultObject), which the result buttons
+    // then go into. Registers the capsule effects of the stage pool.
+    void BuildRewardPage(engine::GameObject& page);
     void InitRewardPage(int index);  // 0 one capsule, else three
     void ClickCapculeBall(int index); // 0..2 the three capsules, 3 the single one
     engine::Routine ShowNormalBallIdle();

@@ -264,6 +264,10 @@ public:
     // claim history and whether the player changed costume since the last claim, summing the
     // complete costumes. Nothing without the costume information.
     void SendAppEventCostumeEffect(int costumeType);
+    // "FISRST_COSTUME_COMPLETED_M" (FacebookManagerCostume.cpp), when a drawn card completes the
+    // first collectible costume: the cards per costume of `costumeInfo`, the completed costume's
+    // name and the draws made, summing the free and the coin draws. Nothing without the record.
+    void SendAppEventCostumeFirstMax(int costumeType, const CostumeInfo* costumeInfo);
     // "PLAYER_HOW_MANY_CARD": "iid:cards / " per owned costume but the default one (30), the
     // cards capped at what completes the costume; `complete` counts the complete ones.
     static std::string CostumeCardText(const CostumeInfo& info, int* complete = nullptr);

@@ -1,5 +1,8 @@
 #include "core/ui/ImageManager.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "engine/Debug.h"
 #include "engine/StringFormat.h"
 
@@ -40,6 +43,20 @@ std::string ImageManager::GetGradeImage(std::string_view grade) {
 std::string ImageManager::GetGradeBackImage(std::string_view grade) {
     const int entry = GradeIndex(grade);
     return entry < 0 ? std::string() : SpriteAt(CostumeGradeBackImage, "CostumeGradeBackImage", entry);
+}
+
+void ImageManager::PlaceRewardSprites() {
+    const auto fill = [](SpriteTable& table, std::string_view prefix, std::initializer_list<std::string_view> names) {
+        if (!table.empty()) return;
+        for (std::string_view name : names) table.push_back(std::string(prefix) + std::string(name));
+    };
+    if (TreasureRewardIconImage.empty())
+        for (int i = 0; i < 17; ++i) TreasureRewardIconImage.push_back("reward_icon_" + std::to_string(i));
+    fill(CostumeImage, "costume_icon_", {"30", "31", "32", "33", "34", "35"});
+    fill(CostumeGradeImage, "costume_grade_", {"A", "B", "S"});
+    fill(CostumeGradeBackImage, "costume_grade_back_", {"A", "B", "S"});
+    fill(GachaBallUpImage, "gacha_ball_up_", {"item", "card", "gold"});
+    fill(GachaBallDownImage, "gacha_ball_down_", {"item", "card", "gold"});
 }
 
 std::string ImageManager::GetImageName(int, int, int) { return {}; }
