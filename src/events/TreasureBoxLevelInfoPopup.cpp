@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "analytics/pipeline/AppEventManager.h"
 #include "core/GameConstant.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
@@ -15,7 +14,6 @@
 #include "core/popup/PopupLayout.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/records/TreasureRecords.h"
-#include "core/ui/ImageManager.h"
 #include "economy/AdManager.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/ItemShopPopup.h"
@@ -79,32 +77,7 @@ void Statistics(ADAct action) {
         network->Statistics_WatchingAD(ADType::R_TREASURE_BOOSTER, action, G::NowPlayTreasureLevel);
 }
 
-void Track(std::string_view name) {
-    if (AppEventManager* events = AppEventManager::Instance()) {
-        platform::TextParameters parameters;
-        parameters.Set("hv_scene", std::string(kAdScene));
-        events->LogAdTrackerEvent(name, parameters, true, true);
-    }
-}
-
-// The earned booster's flag for the level start: 3 TNT, 2 rocket, 1 boomerang.
-void SetBoosterFlag(int id) {
-    if (id == 3) G::useTNT = true;
-    if (id == 2) G::useRocket = true;
-    if (id == 1) G::useBoomerang = true;
-}
-
-std::string RewardBoxSprite() {
-    const ImageManager* images = ImageManager::Instance();
-    return images && !images->rewardBox.empty() ? images->rewardBox : std::string("ad_reward_box");
-}
-
-std::string RewardSprite(int id) {
-    const ImageManager* images = ImageManager::Instance();
-    if (images && id >= 0 && static_cast<std::size_t>(id) < images->adRewardImage.size())
-        return images->adRewardImage[static_cast<std::size_t>(id)];
-    return "ad_reward_" + std::to_string(id);
-}
+void Track(std::string_view name) { LevelInfoPopup::TrackAdVideo(name, kAdScene); }
 
 void Place(const engine::Ref<engine::GameObject>& object, engine::Vector2 at, engine::Vector2 size) {
     if (engine::GameObject* live = object.get()) {
@@ -284,8 +257,8 @@ void TreasureBoxLevelInfoPopup::SetADButtonFrame() {
         Show(SelectFX0, true);
         Show(adCheck, true);
         Tint(boosterBG, kChosen);
-        if (engine::Image* icon = boosterIcon.get()) icon->sprite = RewardSprite(earned);
-        SetBoosterFlag(earned);
+        if (engine::Image* icon = boosterIcon.get()) icon->sprite = LevelInfoPopup::AdRewardSprite(earned);
+        LevelInfoPopup::SetAdBoosterFlag(earned);
     } else {
         Statistics(ADAct::IMPRESSION);
         Show(goADButton_bottom, true);
@@ -299,7 +272,7 @@ void TreasureBoxLevelInfoPopup::SetADButtonFrame() {
         Show(SelectFX0, false);
         Show(adCheck, false);
         Tint(boosterBG, engine::Color::white());
-        if (engine::Image* icon = boosterIcon.get()) icon->sprite = RewardBoxSprite();
+        if (engine::Image* icon = boosterIcon.get()) icon->sprite = LevelInfoPopup::AdRewardBoxSprite();
     }
     const engine::Vector2 size{kADFrameScale * defaultButtonSize_x, kADFrameScale * defaultButtonSize_y};
     Place(trADButton, {-206.f, kButtonsY}, size);
@@ -413,6 +386,9 @@ void TreasureBoxLevelInfoPopup::TweenCompCloseToPlay() {
 void TreasureBoxLevelInfoPopup::Close() {
     if (isTween || !IsOpen()) return;
     G::use3Moves = G::useUFO = G::useTurtles = false;
+    // The earned ad booster belongs to this treasure level: each opening for it applies it
+    // again, and a level started from elsewhere must not find it switched on.
+    G::useBoomerang = G::useRocket = G::useTNT = false;
     BeginClose(&P::TweenCompClose);
 }
 
@@ -492,7 +468,7 @@ void TreasureBoxLevelInfoPopup::RewardVideoResult(bool success) {
     if (!G::ad_failBoost_unlimit) G::lastFailedCount_Treasure = 0;
     if (AdRewardPopup* reward = AdRewardPopup::Instance()) reward->reward = rid;
     G::dicFailedBoosterID_Treasure[G::NowPlayTreasureLevel] = rid;
-    SetBoosterFlag(rid);
+    LevelInfoPopup::SetAdBoosterFlag(rid);
     if (NetworkManager* network = NetworkManager::Instance()) {
         const engine::Ref<TreasureBoxLevelInfoPopup> self(this);
         network->WatchingAdForBooster_Treasure(rid, nullptr, [self] {

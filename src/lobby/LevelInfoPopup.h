@@ -250,6 +250,13 @@ public:
         int allowance = 0; // the saved count of videos left, read unless they are unlimited
     };
     static bool AdBoosterAllowed(const AdBoosterRoad& road, int level);
+    // The attribution event of a video started or watched for an ad booster, from `scene`.
+    static void TrackAdVideo(std::string_view name, std::string_view scene);
+    // An earned ad booster's start flag: 3 TNT, 2 rocket, 1 boomerang, others none.
+    static void SetAdBoosterFlag(int id);
+    // The picture of ad reward `id`, and of the reward box an offer shows.
+    static std::string AdRewardSprite(int id);
+    static std::string AdRewardBoxSprite();
     void OnShowAdButtonClick();
     // The steps both video buttons share: none while animating or watching, the blocked-ads notice,
     // nothing before a video is loaded; else the result goes to `onResult` and the ads come back.

@@ -43,32 +43,7 @@ void Statistics(ADAct action) {
         network->Statistics_WatchingAD(ADType::R_BOOSTER, action, G::NowPlayLevel);
 }
 
-void Track(std::string_view name) {
-    if (AppEventManager* events = AppEventManager::Instance()) {
-        platform::TextParameters parameters;
-        parameters.Set("hv_scene", std::string(kAdScene));
-        events->LogAdTrackerEvent(name, parameters, true, true);
-    }
-}
-
-// The advertised booster's flag for the next level start.
-void SetBoosterFlag(int id) {
-    if (id == 3) G::useTNT = true;
-    if (id == 2) G::useRocket = true;
-    if (id == 1) G::useBoomerang = true;
-}
-
-// The scene's pictures, or stand-in names while the scene gave none.
-std::string RewardBoxSprite() {
-    const ImageManager* images = ImageManager::Instance();
-    return images && !images->rewardBox.empty() ? images->rewardBox : std::string("ad_reward_box");
-}
-std::string RewardSprite(int id) {
-    const ImageManager* images = ImageManager::Instance();
-    if (images && id >= 0 && static_cast<std::size_t>(id) < images->adRewardImage.size())
-        return images->adRewardImage[static_cast<std::size_t>(id)];
-    return "ad_reward_" + std::to_string(id);
-}
+void Track(std::string_view name) { LevelInfoPopup::TrackAdVideo(name, kAdScene); }
 
 void Place(UILevelInfoBooster* slot, engine::Vector2 at, engine::Vector2 size) {
     if (!slot) return;
@@ -89,6 +64,36 @@ void SetAnimatorFlag(const engine::Ref<engine::GameObject>& object, const std::s
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// what both pre-level popups' ad boosters share
+
+void LevelInfoPopup::TrackAdVideo(std::string_view name, std::string_view scene) {
+    if (AppEventManager* events = AppEventManager::Instance()) {
+        platform::TextParameters parameters;
+        parameters.Set("hv_scene", std::string(scene));
+        events->LogAdTrackerEvent(name, parameters, true, true);
+    }
+}
+
+void LevelInfoPopup::SetAdBoosterFlag(int id) {
+    if (id == 3) G::useTNT = true;
+    if (id == 2) G::useRocket = true;
+    if (id == 1) G::useBoomerang = true;
+}
+
+// The scene's pictures, or stand-in names while the scene gave none.
+std::string LevelInfoPopup::AdRewardBoxSprite() {
+    const ImageManager* images = ImageManager::Instance();
+    return images && !images->rewardBox.empty() ? images->rewardBox : std::string("ad_reward_box");
+}
+
+std::string LevelInfoPopup::AdRewardSprite(int id) {
+    const ImageManager* images = ImageManager::Instance();
+    if (images && id >= 0 && static_cast<std::size_t>(id) < images->adRewardImage.size())
+        return images->adRewardImage[static_cast<std::size_t>(id)];
+    return "ad_reward_" + std::to_string(id);
+}
 
 // ---------------------------------------------------------------------------------------------
 // the advertised slot
@@ -165,7 +170,7 @@ void LevelInfoPopup::SetADButtonFrame() {
             if (engine::GameObject* fx = slot->FxSelected()) fx->SetActive(false);
             slot->SetBGColor(engine::Color::white());
             if (engine::GameObject* check = slot->Checked()) check->SetActive(false);
-            slot->SetBoosterIcon(RewardBoxSprite());
+            slot->SetBoosterIcon(AdRewardBoxSprite());
         }
     } else {
         if (slot) {
@@ -174,9 +179,9 @@ void LevelInfoPopup::SetADButtonFrame() {
             if (engine::GameObject* fx = slot->FxSelected()) fx->SetActive(true);
             slot->SetBGColor(kChosen);
             if (engine::GameObject* check = slot->Checked()) check->SetActive(true);
-            slot->SetBoosterIcon(RewardSprite(id));
+            slot->SetBoosterIcon(AdRewardSprite(id));
         }
-        SetBoosterFlag(id);
+        SetAdBoosterFlag(id);
     }
     if (!view) return;
     const engine::Vector2 size{0.9f * defaultButtonSize_x, 0.9f * defaultButtonSize_y};
@@ -255,7 +260,7 @@ void LevelInfoPopup::RewardVideoResult(bool success) {
     if (rid == -1) rid = 1; // an empty table grants the boomerang
     if (AdRewardPopup* reward = AdRewardPopup::Instance()) reward->reward = rid;
     G::dicFailedBoosterID[G::NowPlayLevel] = rid;
-    SetBoosterFlag(rid);
+    SetAdBoosterFlag(rid);
     if (NetworkManager* network = NetworkManager::Instance()) {
         const engine::Ref<LevelInfoPopup> self(this);
         network->WatchingAdForBooster(rid, nullptr, [self] {

@@ -25,6 +25,7 @@
 #include "lobby/UILevelInfoAD.h"
 #include "lobby/UILevelInfoBooster.h"
 #include "server/ServerTestFixture.h"
+#include "support/PopupTestScene.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/ScriptedSocialNetwork.h"
 
@@ -34,13 +35,6 @@ using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using engine::GameObject;
 using testing_support::GameServerDouble;
-
-class PopupPump : public engine::Component {
-protected:
-    void Update() override {
-        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
-    }
-};
 
 class LevelInfoAdTest : public server_tests::ServerTest {
 protected:
@@ -61,17 +55,7 @@ protected:
         social->Init([] {}, [](bool) {});
         sdk->answerAtOnce = true;
         G::CURRENT_SCENE = G::LOBBY_SCENE;
-        h.LoadScene("LobbyLike", [](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            popups->transform().rectData() = {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}};
-            GameObject::Create("Pump")->AddComponent<PopupPump>();
-            PopupSceneRegistry::Register(G::LOBBY_SCENE, popups, blocker);
-        });
+        testing_support::LoadPopupScene(h, "LobbyLike", {G::LOBBY_SCENE});
         ads = AdManager::Instance();
         ads->InitAdMediation();
         ASSERT_TRUE(PumpUntil([this] { return ads->IsAdLoaded(); }));

@@ -42,6 +42,8 @@ protected:
         if (storedStars > 0) data->ADdStarPointToList(level - 1, storedStars);
         GamePlayScene::UseLevelRecord(testing_support::RandomThreeColourLevel("b1_25/", 20, level));
         G::NowPlayLevel = level;
+        // A numbered level: a treasure level would build its ball's record instead.
+        G::isTreauseLevel = false;
         if (OfflineDataManager* queue = OfflineDataManager::Instance()) queue->ClearOfflineData();
         engine::Prefs::SetString(OfflineDataManager::kStoreKey, "none");
         h.LoadScene(GamePlayScene::kSceneName, GamePlayScene::Build);
