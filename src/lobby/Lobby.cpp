@@ -660,6 +660,9 @@ void Lobby::CheckWelcomeBackOver7Days() {
     // its reply calls OnGetWelcomebackOver7DaysInfo, its failure FailGetWelcombackOver7DaysInfo.
     engine::Debug::Log(
         "[Lobby] get_dormant_info: NetworkManager::GetWelcomebackOver7daysInfo is not in this build yet");
+    // Until then the lobby goes on as after a reply with no welcome-back series, so the features
+    // that wait for that reply (the gacha button) still show.
+    OnGetWelcomebackOver7DaysInfo();
 }
 
 void Lobby::OnGetWelcomebackOver7DaysInfo() {

@@ -264,11 +264,11 @@ TEST_F(GachaPopupTest, CoinDrawsAreSentAtTheShownPriceAndTheSaleCoversOneDraw) {
 
 TEST_F(GachaPopupTest, TheClientsSaleResetHoldsWhenTheReplyKeepsTheSaleOn) {
     SetMachine(2, 1);
+    GachaPopup* popup = Open();
     server.QueueRaw(Reply::Json(R"([{"success":true,"id":0,"sale_pay_gacha":1,"paid_gacha_count":3,
         "reward":[{"reward_id":16,"reward_num":60},{"reward_id":17,"reward_num":60},{"reward_id":9,"reward_num":60}]},
         {"success":true,"id":1,"result":{"coin":470}},{"success":true,"id":2,"result":[]},
         {"success":true,"id":3,"specCostume":[],"myCostumeList":[],"chargeRemainTime":0}])"));
-    GachaPopup* popup = Open();
     popup->OnClickCoinButton();
     ASSERT_TRUE(AwaitDraw(popup));
     EXPECT_EQ(network->salePayGacha, 0);
@@ -288,8 +288,9 @@ TEST_F(GachaPopupTest, AShortOrPartlyFailedDrawAppliesNothingAndQueuesTheConnect
         D::ResetForTest();
         SetMachine(1, 0);
         network->myGachaRewardList.clear();
-        server.QueueRaw(Reply::Json(body));
         GachaPopup* popup = Open();
+        // After the opening's own report, so the draw is the request that gets this reply.
+        server.QueueRaw(Reply::Json(body));
         popup->OnClickCoinButton();
         ASSERT_TRUE(AwaitDraw(popup));
         PumpFrames(40);
