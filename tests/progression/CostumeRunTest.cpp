@@ -1,5 +1,6 @@
-// A player at level 41, headless through the real scenes against the game-server double: a free
-// draw and a coin draw complete a costume, the lobby's closet button opens the closet, the
+// A player at level 41, headless through the real scenes against the game-server double: the
+// lobby's gacha button opens the machines, a free draw and a coin draw with their capsules opened
+// complete a costume, the lobby's closet button opens the closet, the
 // player wears the costume and claims its turtle booster. After a restart the closet shows what
 // the double holds: fetched again with "get_costume_info", and with that command failing read
 // back from "costumeInfo.json".
@@ -17,9 +18,11 @@
 #include "core/popup/PopupManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Engine.h"
+#include "engine/UIControls.h"
 #include "engine/FileSystem.h"
 #include "engine/Scene.h"
 #include "progression/CostumePopup.h"
+#include "progression/GachaPopup.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
 #include "social/FacebookManager.h"
@@ -46,10 +49,15 @@ protected:
         }
     }
 
-    bool Draw(GachaType type, int price) {
-        std::optional<bool> ok;
-        Net().SetGatchStatus(type, price, [&ok] { ok = true; }, [&ok] { ok = false; });
-        return PumpUntil([&ok] { return ok.has_value(); }, 10.0) && *ok;
+    // Presses the button of that name once it shows (the capsules come after the machine's
+    // animation, the result after the capsule's opening).
+    bool PressWhenShown(const std::string& name) {
+        const auto shown = [&name] {
+            for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
+                if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy()) return true;
+            return false;
+        };
+        return PumpUntil(shown, 15.0) && Press(name);
     }
 
     CostumePopup* OpenCloset() {
@@ -116,9 +124,22 @@ TEST_F(CostumeRunTest, DrawsCompleteACostumeTheClosetWearsItAndClaimsItsItemAndA
     EXPECT_EQ(Sent("get_costume_info"), 1) << "the lobby fetches the record once";
     CloseStartUpPopups();
 
-    // A free draw, then a coin draw: Alice is complete.
-    ASSERT_TRUE(Draw(GachaType::FREE_GACHA, 0));
-    ASSERT_TRUE(Draw(GachaType::PAY_GACHA, 59));
+    // The gacha button opens the machines. A free draw and its capsule, then a coin draw and its
+    // three: Alice is complete.
+    ASSERT_TRUE(Press("GachaButton"));
+    ASSERT_TRUE(Shown(D::POPUP_GACHA));
+    GachaPopup* gacha = GachaPopup::Instance();
+    ASSERT_TRUE(Press("FreeButton"));
+    ASSERT_TRUE(PressWhenShown("normalIdleBall"));
+    ASSERT_TRUE(PressWhenShown("BackButton")) << "the opened capsule leads to the result";
+    ASSERT_TRUE(PumpUntil([gacha] { return !gacha->RewardObject->activeSelf(); }));
+    ASSERT_TRUE(Press("CoinButton"));
+    for (const char* capsule : {"goldIdleBall1", "goldIdleBall2", "goldIdleBall3"})
+        ASSERT_TRUE(PressWhenShown(capsule)) << capsule;
+    ASSERT_TRUE(PressWhenShown("BackButton"));
+    ASSERT_TRUE(Press("GachaCloseButton"));
+    ASSERT_TRUE(PumpUntil([gacha] { return !gacha->IsOpen(); }));
+    EXPECT_EQ(Sent("set_gacha"), 2);
     EXPECT_EQ(server.AccountOf(accountId)->coin, 500 - 59);
     ASSERT_NE(Net().TryToGetCostumeData()->Owned(31), nullptr);
     EXPECT_EQ(Net().TryToGetCostumeData()->Owned(31)->item_cnt, 5);
@@ -135,9 +156,12 @@ TEST_F(CostumeRunTest, DrawsCompleteACostumeTheClosetWearsItAndClaimsItsItemAndA
     ASSERT_TRUE(closet->claimButton->activeSelf());
     ASSERT_TRUE(Press("ClaimButton"));
     LifeManager* lives = LifeManager::Instance();
-    ASSERT_TRUE(PumpUntil([lives] { return lives->isTurtleBuff == 1; }));
-    EXPECT_EQ(Sent("set_claim_costume"), 1);
-    EXPECT_NEAR(lives->TurtleBuffTime, 3600, 5);
+    EXPECT_EQ(lives->isTurtleBuff, 1) << "the coin draw's booster capsule runs";
+    const int fromCapsule = lives->TurtleBuffTime;
+    EXPECT_NEAR(fromCapsule, 600, 30);
+    ASSERT_TRUE(PumpUntil([this] { return Sent("set_claim_costume") == 1 && !Net().isNetWorking; }));
+    ASSERT_TRUE(PumpUntil([lives, fromCapsule] { return lives->TurtleBuffTime > fromCapsule + 3000; }));
+    EXPECT_NEAR(lives->TurtleBuffTime, fromCapsule + 3600, 5) << "the claim adds its hour to the running booster";
     EXPECT_EQ(lives->isUFOBuff, 0);
     EXPECT_EQ(server.AccountOf(accountId)->costumeClaims.at(31), 1);
     EXPECT_TRUE(closet->IsOpen());
