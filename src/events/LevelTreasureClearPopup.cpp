@@ -30,15 +30,6 @@ bool ResultInFlight() {
     return network && network->isSuceesTreasureResult;
 }
 
-engine::Ref<engine::GameObject> AddPicture(engine::GameObject& parent, const char* name, const char* sprite,
-                                           engine::Vector2 position, engine::Vector2 size) {
-    engine::GameObject* object = PopupLayout::Place(parent, name, position, size);
-    auto* image = object->AddComponent<engine::Image>();
-    image->sprite = sprite;
-    image->raycastTarget = false;
-    return engine::Ref<engine::GameObject>(object);
-}
-
 } // namespace
 
 void LevelTreasureClearPopup::BuildTemplate(engine::GameObject& root) {
@@ -49,8 +40,11 @@ void LevelTreasureClearPopup::BuildTemplate(engine::GameObject& root) {
     PopupLayout::AddLocaleText(body, "ClearText", "Popup_Description_Treasure_Level_Clear", {0.f, 220.f},
                                {520.f, 60.f}, 34);
     // The box at the end of the road: at rest, and opened once the fifth ball is cleared.
-    popup->clear5ObjectIdle = AddPicture(body, "Clear5Idle", "treasure_box_gold", {0.f, 60.f}, {200.f, 170.f});
-    popup->clear5ObjectEffect = AddPicture(body, "Clear5Effect", "treasure_box_gold_open", {0.f, 60.f}, {240.f, 200.f});
+    popup->clear5ObjectIdle =
+        PopupLayout::AddImage(body, "Clear5Idle", "treasure_box_gold", {0.f, 60.f}, {200.f, 170.f})->gameObject();
+    popup->clear5ObjectEffect =
+        PopupLayout::AddImage(body, "Clear5Effect", "treasure_box_gold_open", {0.f, 60.f}, {240.f, 200.f})
+            ->gameObject();
     popup->balls = TreasureBallRow::Build(body, {0.f, -110.f});
     popup->socreText = PopupLayout::AddText(body, "ScoreText", "", {0.f, -190.f}, {400.f, 50.f}, 30);
     engine::Button* ok =

@@ -6,19 +6,6 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 
-namespace {
-
-engine::Ref<engine::GameObject> AddPicture(engine::GameObject& parent, const char* name, const char* sprite,
-                                           engine::Vector2 position, engine::Vector2 size) {
-    engine::GameObject* object = PopupLayout::Place(parent, name, position, size);
-    auto* image = object->AddComponent<engine::Image>();
-    image->sprite = sprite;
-    image->raycastTarget = false;
-    return engine::Ref<engine::GameObject>(object);
-}
-
-} // namespace
-
 TreasureBallRow TreasureBallRow::Build(engine::GameObject& parent, engine::Vector2 position) {
     TreasureBallRow row;
     engine::GameObject* strip = PopupLayout::Place(parent, "TreasureBalls", position, {560.f, 110.f});
@@ -26,10 +13,14 @@ TreasureBallRow TreasureBallRow::Build(engine::GameObject& parent, engine::Vecto
         const engine::Vector2 at{-220.f + 110.f * static_cast<float>(k), 0.f};
         engine::GameObject* slot = PopupLayout::Place(*strip, "Ball_" + std::to_string(k + 1), at, {90.f, 90.f});
         const auto i = static_cast<std::size_t>(k);
-        row.ClearBallObject[i] = AddPicture(*slot, "Clear", "option_treasure_ball_on", {}, {80.f, 80.f});
-        row.NoneClearBallObject[i] = AddPicture(*slot, "NoneClear", "option_treasure_ball_off", {}, {80.f, 80.f});
-        row.TreasureIconObj[i] = AddPicture(*slot, "TreasureIcon", "icon_treasure_ball", {0.f, 4.f}, {50.f, 50.f});
-        row.ClearCheckObject[i] = AddPicture(*slot, "Check", "icon_check", {22.f, -22.f}, {44.f, 44.f});
+        row.ClearBallObject[i] =
+            PopupLayout::AddImage(*slot, "Clear", "option_treasure_ball_on", {}, {80.f, 80.f})->gameObject();
+        row.NoneClearBallObject[i] =
+            PopupLayout::AddImage(*slot, "NoneClear", "option_treasure_ball_off", {}, {80.f, 80.f})->gameObject();
+        row.TreasureIconObj[i] =
+            PopupLayout::AddImage(*slot, "TreasureIcon", "icon_treasure_ball", {0.f, 4.f}, {50.f, 50.f})->gameObject();
+        row.ClearCheckObject[i] =
+            PopupLayout::AddImage(*slot, "Check", "icon_check", {22.f, -22.f}, {44.f, 44.f})->gameObject();
     }
     return row;
 }
