@@ -17,11 +17,6 @@ std::optional<int> DrawsLeft(int paidGachaCount, int every) {
     return every - paidGachaCount % every;
 }
 
-int CoinDrawPrice(int paidGachaCount, int salePayGacha) {
-    if (IsFreeNthDraw(paidGachaCount, GameGlobalData::coin_gacha_free_available)) return 0;
-    return salePayGacha == 1 ? GameGlobalData::from_free_to_coin_price : GameGlobalData::coin_gacha_price;
-}
-
 std::optional<BallImageType> BallLook(int rewardId, const CostumeInfo* costumes) {
     if (IsCostumeCard(rewardId)) {
         const CostuemSpec* spec = costumes ? costumes->Spec(rewardId) : nullptr;

@@ -19,9 +19,6 @@ enum class BallImageType { ITEM = 0, CARD_B_A = 1, CARD_S = 2 };
 bool IsFreeNthDraw(int paidGachaCount, int every);
 // Coin draws until the free one, for the result page; none when no coin draw is ever free.
 std::optional<int> DrawsLeft(int paidGachaCount, int every);
-// What the coin machine's next draw costs: 0 on the free n-th draw, the sale price while
-// the sale is on, else the normal price (the options of the game data).
-int CoinDrawPrice(int paidGachaCount, int salePayGacha);
 
 // A costume card (ids from 30; its cards arrive with the draw's costume record).
 inline bool IsCostumeCard(int rewardId) { return rewardId >= kFirstCostumeId; }

@@ -107,10 +107,6 @@ TEST_F(CostumeModelTest, TheFreeNthDrawTheDrawsLeftAndThePrice) {
         EXPECT_EQ(GachaRules::IsFreeNthDraw(c.paid, c.every), c.free);
         EXPECT_EQ(GachaRules::DrawsLeft(c.paid, c.every), c.left);
     }
-    G::coin_gacha_free_available = 5;
-    EXPECT_EQ(GachaRules::CoinDrawPrice(3, 0), G::coin_gacha_price);
-    EXPECT_EQ(GachaRules::CoinDrawPrice(3, 1), G::from_free_to_coin_price);
-    EXPECT_EQ(GachaRules::CoinDrawPrice(5, 1), 0) << "the free n-th draw before the sale";
 }
 
 TEST_F(CostumeModelTest, CapsulesLooksGrantsAndAmounts) {
