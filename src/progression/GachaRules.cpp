@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/GameGlobalData.h"
 #include "economy/LifeManager.h"
 
 namespace GachaRules {
