@@ -174,5 +174,10 @@ void DontDestroyOnLoad(GameObject* object);
 inline void SetActive(const Ref<GameObject>& object, bool active) {
     if (GameObject* live = object.get()) live->SetActive(active);
 }
+// Whether such an object is switched on itself; false when it is gone.
+inline bool ActiveSelf(const Ref<GameObject>& object) {
+    const GameObject* live = object.get();
+    return live && live->activeSelf();
+}
 
 } // namespace engine

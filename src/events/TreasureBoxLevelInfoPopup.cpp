@@ -44,11 +44,6 @@ constexpr float kButtonsY = -72.f;
 
 void Show(const engine::Ref<engine::GameObject>& object, bool active) { engine::SetActive(object, active); }
 
-bool Shown(const engine::Ref<engine::GameObject>& object) {
-    const engine::GameObject* live = object.get();
-    return live && live->activeSelf();
-}
-
 void WriteText(const engine::Ref<engine::Text>& label, const std::string& text) {
     engine::Text* live = label.get();
     if (!live) return;
@@ -297,7 +292,7 @@ void TreasureBoxLevelInfoPopup::ClickUFOItemButton() { PressBooster(kBoosters[1]
 void TreasureBoxLevelInfoPopup::ClickTurtleItemButton() { PressBooster(kBoosters[2]); }
 
 void TreasureBoxLevelInfoPopup::PressBooster(const Booster& b) {
-    if (isTween || Shown(this->*(b.lock)) || BuffOn(b.itemID)) return;
+    if (isTween || engine::ActiveSelf(this->*(b.lock)) || BuffOn(b.itemID)) return;
     ClickSound();
     const int owned = OwnedCount(b.itemID);
     if (owned <= 0) {
@@ -482,7 +477,7 @@ void TreasureBoxLevelInfoPopup::RewardVideoResult(bool success) {
 // every frame
 
 void TreasureBoxLevelInfoPopup::Update() {
-    if (!Shown(Switch)) return;
+    if (!engine::ActiveSelf(Switch)) return;
     UpdateFreeBuffs();
 }
 
@@ -505,7 +500,7 @@ void TreasureBoxLevelInfoPopup::UpdateFreeBuffs() {
         if (BuffOn(buff.itemID)) {
             Show(object, true);
             WriteText(this->*(buff.text), (life->*(buff.time))());
-        } else if (Shown(object)) {
+        } else if (engine::ActiveSelf(object)) {
             Show(object, false);
             InitPopup(nowLevel);
         }

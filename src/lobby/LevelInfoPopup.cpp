@@ -42,11 +42,6 @@ void Show(const engine::Ref<engine::GameObject>& object, bool active) {
     if (engine::GameObject* live = object.get()) live->SetActive(active);
 }
 
-bool Shown(const engine::Ref<engine::GameObject>& object) {
-    const engine::GameObject* live = object.get();
-    return live && live->activeSelf();
-}
-
 void WriteText(const engine::Ref<engine::Text>& label, const std::string& text) {
     engine::Text* live = label.get();
     if (!live) return;
@@ -125,7 +120,7 @@ void UILevelInfo::SetChallengeMode(bool bChallengeMode, bool isHardLevel) {
 }
 
 void UILevelInfo::SetActiveTutorial(bool active) { Show(goTutorial, active); }
-bool UILevelInfo::IsActiveTutorial() const { return Shown(goTutorial); }
+bool UILevelInfo::IsActiveTutorial() const { return engine::ActiveSelf(goTutorial); }
 
 void UILevelInfo::SetActivePivotHat(bool active) {
     Show(goHatPivot, active);
@@ -523,7 +518,7 @@ void LevelInfoPopup::UpdateBuffCountdowns() {
     for (const Countdown& c : countdowns) {
         const engine::Ref<engine::GameObject>& object = view->*(c.object);
         if (!BuffOn(c.booster.itemID) || TutorialOf(c.booster)) {
-            if (Shown(object)) {
+            if (engine::ActiveSelf(object)) {
                 Show(object, false);
                 InitPopup(nowLevel);
             }

@@ -78,11 +78,6 @@ LocalDataManager* Local() { return LocalDataManager::Instance(); }
 
 bool Reachable() { return !NetworkManager::IsOffLine(); }
 
-bool IsActive(const engine::Ref<engine::GameObject>& object) {
-    const engine::GameObject* live = object.get();
-    return live && live->activeSelf();
-}
-
 void SetText(const engine::Ref<engine::Text>& label, std::string text) {
     if (engine::Text* live = label.get()) live->text = std::move(text);
 }
@@ -1081,7 +1076,7 @@ void Lobby::SetTopUI() {
     }
     UpdateMessageCount();
     const NetworkManager* network = Net();
-    if (IsActive(SaleTimeObj) && network && network->coinSaleInfo())
+    if (engine::ActiveSelf(SaleTimeObj) && network && network->coinSaleInfo())
         RemainSaleTimeCal(network->coinSaleInfo()->remain_time);
     RemainTBoxTimeCal(network ? network->tBoxRemainTime() : 0);
 }

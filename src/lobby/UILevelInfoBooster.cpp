@@ -11,11 +11,6 @@ void Show(const engine::Ref<engine::GameObject>& object, bool active) {
     if (engine::GameObject* live = object.get()) live->SetActive(active);
 }
 
-bool Shown(const engine::Ref<engine::GameObject>& object) {
-    const engine::GameObject* live = object.get();
-    return live && live->activeSelf();
-}
-
 // Scale from 0 to `endScale` with the hint's delay and easing.
 engine::Tween Grow(engine::GameObject& object, float endScale) {
     engine::Transform& t = object.transform();
@@ -97,8 +92,8 @@ void UILevelInfoBooster::SetTalkBubbleMoveToCenter() {
     bg->transform().rectData().anchoredPosition.x = -slot->transform().rectData().anchoredPosition.x;
 }
 
-bool UILevelInfoBooster::IsLocked() const { return Shown(goLocked); }
-bool UILevelInfoBooster::IsChecked() const { return Shown(goCheckIcon); }
+bool UILevelInfoBooster::IsLocked() const { return engine::ActiveSelf(goLocked); }
+bool UILevelInfoBooster::IsChecked() const { return engine::ActiveSelf(goCheckIcon); }
 
 engine::Vector3 UILevelInfoBooster::ItemMoveToPosition() const {
     if (const engine::GameObject* target = itemEarnedPos.get()) return target->transform().position();

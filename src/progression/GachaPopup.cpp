@@ -50,8 +50,6 @@ void SetTopUIDepth(int idx) {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetTopUIDepth(idx);
 }
 
-bool Shown(const engine::Ref<engine::GameObject>& object) { return object && object->activeSelf(); }
-
 // The label gets the language's font before its text.
 void SetText(const engine::Ref<engine::Text>& label, std::string text) {
     engine::Text* live = label.get();
@@ -183,7 +181,7 @@ void GachaPopup::DrawFreeMachine() {
 std::string GachaPopup::RemainSaleTimeCal(int seconds) { return LevelInfoTutorial::TimeText(seconds); }
 
 void GachaPopup::Update() {
-    if (!IsOpen() || !Shown(Switch)) return;
+    if (!IsOpen() || !engine::ActiveSelf(Switch)) return;
     const NetworkManager* network = Net();
     if (!network) return;
     const int remain = network->freeGachaRemaintime;
@@ -201,7 +199,7 @@ engine::Routine GachaPopup::ResetGachaFree() {
     freeTimerRedrawStarted_ = false;
     // Over the reward page only the free machine is redrawn: a whole redraw would take away
     // the capsules being opened.
-    if (Shown(RewardObject))
+    if (engine::ActiveSelf(RewardObject))
         DrawFreeMachine();
     else
         InitPopup();
@@ -249,7 +247,7 @@ void GachaPopup::OnClickCoinButton() {
     if (isTween) return;
     SetTopUIDepth(1);
     isSendAppevent = true;
-    if (Shown(CoinFreeButtonObj)) {
+    if (engine::ActiveSelf(CoinFreeButtonObj)) {
         isTween = true;
         SendCoinDraw(0);
     } else if (Coins() < coinPrice) {
