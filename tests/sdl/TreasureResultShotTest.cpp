@@ -1,6 +1,6 @@
 // The treasure level's result popups drawn offscreen over the play scene: the clear popup of
-// ball 3, the fail popup of ball 3 and the quit confirmation (kept as treasure-*.png for people
-// looking at them).
+// ball 3, the fail popup of ball 3, the quit confirmation and the wait for the box's result (kept
+// as treasure-*.png for people looking at them).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,6 +11,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "events/LevelTreasureClearPopup.h"
 #include "events/LevelTreasureFailPopup.h"
+#include "events/TreasureConnectionPopup.h"
 #include "events/TreasureContinuePopup.h"
 
 using namespace sdl_test;
@@ -103,6 +104,20 @@ TEST(TreasureResultShot, TheQuitConfirmation) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->continuObj->activeSelf());
     EXPECT_FALSE(popup->continuCoinObj->activeSelf());
+    GameGlobalData::ResetForTest();
+}
+
+TEST(TreasureResultShot, TheWaitForTheBoxResult) {
+    SdlPlayScene s;
+    EXPECT_TRUE(s.backend().ok()) << s.backend().error();
+    ASSERT_TRUE(StartBall(s));
+    TreasureConnectionPopup* popup = TreasureConnectionPopup::Instance();
+    ASSERT_NE(popup, nullptr);
+    popup->ShowPopup(1);
+    s.harness().RunSeconds(0.8);
+    EXPECT_TRUE(s.Capture("treasure-connection.png"));
+    EXPECT_EQ(POPUP_DEFINE::GetNowPopupState(), POPUP_DEFINE::POPUP_TREASURECONNECTION);
+    EXPECT_TRUE(popup->Switch->activeSelf());
     GameGlobalData::ResetForTest();
 }
 
