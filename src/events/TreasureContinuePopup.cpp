@@ -14,6 +14,7 @@
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/QuestContinuePopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
 
@@ -25,20 +26,6 @@ using D = POPUP_DEFINE;
 const UserInfo_Jons* Player() {
     const NetworkManager* network = NetworkManager::Instance();
     return network ? network->userInfo() : nullptr;
-}
-
-platform::EventParameters CoinShopPayload() {
-    const UserInfo_Jons* user = Player();
-    platform::EventParameters payload;
-    payload.Set("FROM_WHERE", std::string("Treausure Continue Popup"));
-    payload.Set("PLAYER_LEVEL", user ? user->game_level : 0);
-    payload.Set("LEVEL", G::NowPlayLevel);
-    payload.Set("CURRENT_COINS", user ? user->coin : 0);
-    payload.Set("CURRENT_LIVES", user ? user->life : 0);
-    if (G::isTreauseLevel) payload.Set("TREASURE_LEVEL", G::NowPlayTreasureLevel);
-    std::string type = G::isTreauseLevel ? "Treasure" : G::isChallenge ? "Challenge" : "Normal";
-    payload.Set("LEVEL_TYPE", std::move(type));
-    return payload;
 }
 
 } // namespace
@@ -149,7 +136,7 @@ void TreasureContinuePopup::BuyContinueButton() {
     if (user && user->coin < price) {
         CloseToLevel();
         D::Add(D::POPUP_TREASURECONTINUE);
-        if (PackageCoinShop* shop = PackageCoinShop::Instance()) shop->setAppEventPayload(CoinShopPayload());
+        if (PackageCoinShop* shop = PackageCoinShop::Instance()) shop->setAppEventPayload(LossWarningParts::CoinShopPayload("Treausure Continue Popup"));
         D::Add(D::POPUP_COINSHOP);
         return;
     }

@@ -74,10 +74,10 @@ void LossWarningParts::ReportFailResult() {
     STMManger::CountLevelResult(false, 1);
 }
 
-platform::EventParameters LossWarningParts::CoinShopPayload() {
+platform::EventParameters LossWarningParts::CoinShopPayload(std::string_view fromWhere) {
     const UserInfo_Jons* user = User();
     platform::EventParameters payload;
-    payload.Set("FROM_WHERE", std::string("Quest Continue Popup"));
+    payload.Set("FROM_WHERE", std::string(fromWhere));
     payload.Set("PLAYER_LEVEL", user ? user->game_level : 0);
     payload.Set("LEVEL", G::NowPlayLevel);
     payload.Set("CURRENT_COINS", user ? user->coin : 0);

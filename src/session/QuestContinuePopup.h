@@ -10,6 +10,7 @@
 // it open.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/popup/PopupBase.h"
 #include "engine/Renderers.h"
@@ -49,8 +50,8 @@ public:
     // The failed result of giving up out of moves (reason 1): the treasure level's own command
     // on a treasure level, else the plain level-end command (crown-league levels too).
     static void ReportFailResult();
-    // The coin shop's analytics payload of a continue short of coins.
-    static platform::EventParameters CoinShopPayload();
+    // The coin shop's analytics payload of a continue short of coins; `fromWhere` names the popup.
+    static platform::EventParameters CoinShopPayload(std::string_view fromWhere = "Quest Continue Popup");
 
 protected:
     // The price label from item 1 of the catalogue (left as it is without one).
