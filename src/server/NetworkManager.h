@@ -27,6 +27,7 @@
 #include "core/records/GachaRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
+#include "core/records/MessageInfo_Json.h"
 #include "core/records/MirelHappinessRecords.h"
 #include "core/records/LeagueRecords.h"
 #include "core/records/LevelRecords.h"
@@ -454,6 +455,25 @@ public:
     // The common parameters of the social commands: from memory, else from the device store
     // (then copied into memory), else none.
     static void AddSocialCommonParams(engine::Json& params);
+
+    // ---- the inbox and the life sends (NetworkManagerSocial.cpp) ----
+    // Each request keeps its own callbacks: an overlapping or later send never runs another
+    // caller's. `Callback` runs on the reply (which is not read), `OnFailed` (may be empty)
+    // after the re-sends gave up, when "error" is logged and the wait display hidden.
+    // The run's inbox (a view of the game data); none before any game data.
+    std::vector<MessageInfo_Json>* messageList() const;
+    // "message_receipt": the message `mid` is served (taken or answered).
+    void GetLifeByMessageForNetwork(int mid, std::function<void()> Callback, std::function<void()> OnFailed = {});
+    // "social_life" to a friend's server user id. Only ids of friendsList go out; any other
+    // is refused with a log line and OnFailed, and nothing is sent.
+    void LifeSendNetwork(std::string friendHVUID, std::function<void()> Callback, std::function<void()> OnFailed = {});
+    // "message_get": a readable reply replaces messageList. OnComplete(caller) runs once after
+    // the reply or the failure alike; the caller is a weak handle the callee tests itself.
+    using MessageListComplete = std::function<void(engine::Ref<engine::GameObject> caller)>;
+    void GetMessageList(engine::Ref<engine::GameObject> caller, MessageListComplete OnComplete);
+    // The inbox reader: the first item with a "result" whose "id" is its position. False when
+    // the reply is not a JSON array (the list is then left alone).
+    bool ReadMessageList(std::string_view body, const std::string& cmd, int retryCount);
 
     // ==== portraits: memory, file ("portraits/<id>" in the data folder), 50x50 download ====
     using ResponseImgDelegate = std::function<void(const std::string& picture)>;

@@ -58,6 +58,7 @@
 #include "session/QuestContinuePopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
+#include "social/InGameMessagePopup.h"
 
 namespace {
 
@@ -1163,7 +1164,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_LIFESHOP:
         if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_MESSAGE: NotBuilt("InGameMessagePopup::ShowPopup"); break;   // lands with "Social II"
+    case D::POPUP_MESSAGE:
+        if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;   // lands with "Social II"
     case D::POPUP_CONTINUE: ShowThroughPopupManager(D::POPUP_CONTINUE); break;
     case D::POPUP_INGAMEITEMSHOP:
@@ -1256,7 +1259,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
         {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
-        {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
         {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},                 // lands with "Social II"
@@ -1266,6 +1268,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     };
     if (popupID == D::POPUP_LEVELINFO) {
         if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_MESSAGE) {
+        if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_TREASURELEVELINFO) {

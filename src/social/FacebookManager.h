@@ -159,6 +159,8 @@ public:
     bool isSendOff = false;
     // "AGE_POPUP_M": the birth-date popup shown (0) or its OK (1).
     void SendAppEventCoppa(int popupState);
+    // "GDPR_CONFIRMED_M": the inbox's policy-update notice; status is its step text.
+    void SendAppEventPolicyUpdate(std::string_view status);
     // "GDPR_USER_CHECKED": the consent popup shown (0) or accepted (1).
     void SendAppEventGDPR(std::string_view country, int isNew, int actionType);
     // "TIME_SPENT_M": one segment between two lobby starts.

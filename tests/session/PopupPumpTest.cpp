@@ -32,8 +32,8 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
     };
     const Case cases[] = {
         {"last queued first",
-         {D::POPUP_ASKLIFE, D::POPUP_MESSAGE},
-         {"InGameMessagePopup::ShowPopup", "InGameAskLifePopup::ShowPopup"},
+         {D::POPUP_ASKLIFE, D::POPUP_IOS_PUSH_ASK},
+         {"AskPushPopup::ShowPopup", "InGameAskLifePopup::ShowPopup"},
          0},
         {"quest continue with nothing to show",
          {D::POPUP_QUESTCONINUE},

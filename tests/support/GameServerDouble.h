@@ -195,6 +195,13 @@ public:
     void ServePicture(const std::string& id, std::string bytes, int status = 200);
     std::string GraphUrl() const { return server_.Url(""); }
     int PictureRequests(const std::string& id) const;
+    // The inbox (GameServerDoubleSocial.cpp): "message_get" answers these messages as its
+    // "result"; "message_receipt" takes its "mid" out of them; "social_life" succeeds. Each
+    // fails with FailTransport(cmd) or QueueRaw like any command.
+    void SetInbox(std::vector<engine::Json> messages);
+    static engine::Json InboxMessage(int mid, int form, std::string fb_uid, std::string fname, int type = 1);
+    std::vector<int> Receipts() const;           // "mid" of every message_receipt, in arrival order
+    std::vector<std::string> LivesSent() const;  // "to" of every social_life
 
     // ---- the daily mission and the tutorial flags ----
     // Every "set_tutorial" as it arrived: its "hv_uid", "type" and "flag".
@@ -276,6 +283,7 @@ private:
     void InstallQuestCommands();
     void InstallCostumeCommands();
     void InstallTreasureCommands();
+    void InstallSocialCommands();
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
@@ -316,6 +324,9 @@ private:
     std::string receiptKey_;
     std::map<std::string, StoreCredit> storeCredits_;
     std::vector<SocialMessage> socialMessages_;
+    std::vector<engine::Json> inbox_;
+    std::vector<int> receipts_;
+    std::vector<std::string> livesSent_;
     std::vector<engine::Json> tutorialFlags_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;

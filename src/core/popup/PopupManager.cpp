@@ -51,6 +51,8 @@
 #include "lobby/LoadingPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
+#include "social/InGameMessagePopup.h"
+#include "social/MessagePopup.h"
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
@@ -196,7 +198,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
-    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", Show<MessagePopup>},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
     {D::POPUP_RANKING, "RankingPopup", nullptr},
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
@@ -273,7 +275,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
-    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", Close<MessagePopup>},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
     {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
@@ -407,6 +409,8 @@ void PopupManager::RegisterPopupTemplates() {
 
         TemplateOf<FBLoginPopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
+        TemplateOf<MessagePopup>(),
+        TemplateOf<InGameMessagePopup>(),
         TemplateOf<LeagueInformPopup>(),
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
