@@ -223,6 +223,11 @@ engine::Observable<engine::HttpRequestPtr> NetworkManager::PostWWW(const engine:
 
 engine::Observable<engine::Json> NetworkManager::WithErrorHandling(
     const engine::Observable<engine::HttpRequestPtr>& www, float timeoutSeconds) {
+    return WithLossMark(www, timeoutSeconds).Select([](const PostReply& reply) { return reply.json; });
+}
+
+engine::Observable<NetworkManager::PostReply> NetworkManager::WithLossMark(
+    const engine::Observable<engine::HttpRequestPtr>& www, float timeoutSeconds) {
     const NetworkManager* network = Instance();
     const double connect = network ? network->connectionTimeout : GameConstant::NETWORK_DEFAULT_CONNECTION_TIMEOUT;
     const double total = network ? network->timeout : GameConstant::NETWORK_DEFAULT_TIMEOUT;
@@ -236,7 +241,7 @@ engine::Observable<engine::Json> NetworkManager::WithErrorHandling(
         .Select([](const engine::HttpRequestPtr& request) {
             engine::JsonResult<engine::Json> parsed = engine::ParseJson(request ? request->Text() : std::string());
             if (!parsed.ok()) throw std::runtime_error("the reply is not JSON: " + parsed.error());
-            return std::move(parsed).value();
+            return PostReply{std::move(parsed).value(), false};
         })
         .Catch([](const engine::StreamError& error) {
             const char* kind = engine::ErrorIs<engine::TimeoutError>(error) ? "timeout"
@@ -244,9 +249,14 @@ engine::Observable<engine::Json> NetworkManager::WithErrorHandling(
                                                                           : "error";
             engine::Debug::LogError(std::string("[Net] Post ") + kind + ": " +
                                     engine::HttpRedaction::JsonText(engine::ErrorMessage(error)));
-            return GenerateErrorJson(error);
+            return PostReply{GenerateErrorJson(error), true};
         })
         .Share();
+}
+
+engine::Observable<NetworkManager::PostReply> NetworkManager::PostMarked(const engine::Json& json, float timeoutSeconds,
+                                                                         std::string url) {
+    return WithLossMark(PostWWW(json, std::move(url)), timeoutSeconds);
 }
 
 engine::Observable<engine::Json> NetworkManager::Post(const engine::Json& json, float timeoutSeconds, std::string url) {

@@ -21,6 +21,7 @@
 
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
+#include "core/records/AWSChallengeInfo.h"
 #include "core/records/AdRecords.h"
 #include "core/records/CoinSaleRecords.h"
 #include "core/records/CostumeRecords.h"
@@ -203,6 +204,16 @@ public:
     static engine::Observable<engine::Json> Post(const engine::Json& json, float timeoutSeconds = -1.f,
                                                  std::string url = {});
     static engine::Json GenerateErrorJson(const engine::StreamError& error);
+    // A reactive post's reply together with whether it was made up here (GenerateErrorJson)
+    // because the request was lost; the flag lives only in memory, never in a reply or a file.
+    struct PostReply {
+        engine::Json json;
+        bool lost = false;
+    };
+    static engine::Observable<PostReply> WithLossMark(const engine::Observable<engine::HttpRequestPtr>& www,
+                                                      float timeoutSeconds);
+    static engine::Observable<PostReply> PostMarked(const engine::Json& json, float timeoutSeconds = -1.f,
+                                                    std::string url = {});
     // One reply tree and completion; the JSON value null fails with "Json is NULL".
     static engine::Observable<engine::Json> Request(const engine::Json& json, float timeoutSeconds = -1.f);
 
@@ -522,6 +533,20 @@ public:
 
     // Records the session end, when the local-data manager is still there to write it.
     void MarkApplicationQuitting() override;
+
+    // ==== the gift-card challenge (NetworkManagerChallenge.cpp) ====
+    // Cold streams: each subscription sends its command once. The two information requests
+    // emit true when a delivered reply was applied to GameGlobalData's record; a request lost
+    // on the way (the made-up failure reply) leaves the record as it was and emits false.
+    engine::Observable<bool> ReqAmazonChallengeInfo();
+    engine::Observable<bool> ReqAmazonProductRemainInfo();
+    // True with AwsChallengeRewardPopup::Info set to the reply's link; false on a refusal
+    // (that goal's stock becomes 0) or a lost request (the stock stays).
+    engine::Observable<bool> ReqAmazonRewardInfo(MOMENT_TYPE moment);
+
+    // ==== cross promotion (NetworkManagerPromotion.cpp) ====
+    // "impression" or "hit" to the promotion host's log; nothing waits for the reply.
+    void SendCrossPromotionImpression(std::string_view action);
 
 protected:
     void Awake() override;
