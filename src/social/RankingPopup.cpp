@@ -248,6 +248,7 @@ void RankingPopup::ChangeState(MainState newMainState, SubState newSubState, boo
         if (ui) {
             ui->SetActiveWorldToggle(newMainState == MainState::WORLD);
             ui->SetActiveFriendsToggle(newMainState == MainState::FRIENDS);
+            ui->SetMainToggleOn(newMainState == MainState::WORLD ? UIRanking::WORLD : UIRanking::FRIENDS);
         }
         refresh = true;
     }
@@ -300,6 +301,8 @@ void RankingPopup::ChangeState(MainState newMainState, SubState newSubState, boo
     currentSubState = newSubState;
     if (ui) ui->SetActiveGuest(false);
     showTabs(newSubState);
+    // The toggles follow what is shown, so a tap on the tab that looks off always reaches us.
+    if (ui) ui->SetSubToggleOn(static_cast<UIRanking::eSubToggle>(static_cast<int>(currentSubState)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -65,7 +65,10 @@ void ItemsAllRanking::SetItem(MainState mainState, SubState subState, int rank, 
     hv_uid = _hvUID;
     fb_uid = _fbUID;
     world_ = mainState == MainState::WORLD;
+    // A recycled row starts with its button usable again.
     sendPending = false;
+    if (engine::GameObject* button = buttonSend.get())
+        if (auto* control = button->GetComponent<engine::Button>()) control->interactable = true;
 
     const bool player = IsPlayer();
     const engine::Color colour = player ? playerNameColor : othersNameColor;
