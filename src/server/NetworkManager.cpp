@@ -42,6 +42,7 @@
 #include "social/FacebookManager.h"
 #include "social/HWShareConditionManager.h"
 #include "social/LevelRankingInfo.h"
+#include "social/RankingPopup.h"
 #include "social/SocialId.h"
 #include "core/ui/ImageManager.h"
 #include "engine/FileSystem.h"
@@ -1449,8 +1450,10 @@ void NetworkManager::PostPopupProcess() {
         } else if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) {
             popup->Close();
         }
+    } else if (shown == POPUP_DEFINE::POPUP_RANKING && scene == GameGlobalData::LOBBY_SCENE) {
+        if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
     }
-    // Closing the lobby's option, inbox and ranking popups (and the play scene's inbox) lands
+    // Closing the lobby's option and inbox popups (and the play scene's inbox) lands
     // with "Social II" and "The periphery".
     POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_CONNECTION);
 }

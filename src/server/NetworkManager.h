@@ -38,6 +38,7 @@
 #include "core/records/TutorialRecords.h"
 #include "core/records/UserInfo.h"
 #include "core/records/WelcomebackRecords.h"
+#include "core/records/WorldRankRecords.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Observable.h"
@@ -465,6 +466,23 @@ public:
     // The common parameters of the social commands: from memory, else from the device store
     // (then copied into memory), else none.
     static void AddSocialCommonParams(engine::Json& params);
+
+    // ==== world rankings ("get_world_rank") ====
+    // onSuccess gets the top-100 object's JSON text, the champion points' JSON text (only for
+    // the level key, else empty) and the player's rank (999 when not a number or above 1000,
+    // -1 when absent). A reply without a top-100 list, or a failed exchange (which hides the
+    // wait display), calls onFail.
+    using WorldRankSuccess = std::function<void(const std::string& rawData, const std::string& champRawData, int myRank)>;
+    static constexpr std::string_view kWorldRankCrystal = "world_rank_crystal_trophy";
+    static constexpr std::string_view kWorldRankGold = "world_rank_gold_trophy";
+    static constexpr std::string_view kWorldRankLevel = "world_rank_game_level";
+    void GetWorldRanking(std::string rankKey, WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    void GetWorldRankByLevel(WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    void GetWorldRankByGoldTrophy(WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    void GetWorldRankByCrystalTrophy(WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    // The reader of a reply body: the three parts, or none when it counts as failed.
+    std::optional<WorldRankReply> ReadWorldRank(std::string_view body, std::string_view rankKey, const std::string& cmd,
+                                                int retryCount);
 
     // ==== portraits: memory, file ("portraits/<id>" in the data folder), 50x50 download ====
     using ResponseImgDelegate = std::function<void(const std::string& picture)>;

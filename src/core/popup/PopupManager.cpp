@@ -74,6 +74,7 @@
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
+#include "social/RankingPopup.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void CloseRanking() {
+    if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
 }
 void CloseTrophyContest() {
     if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
@@ -198,7 +202,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
-    {D::POPUP_RANKING, "RankingPopup", nullptr},
+    {D::POPUP_RANKING, "RankingPopup", Show<RankingPopup>},
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
@@ -275,7 +279,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
-    {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
+    {D::POPUP_RANKING, "RankingPopup", CloseRanking},
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
@@ -421,6 +425,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TreasureConnectionPopup>(),
         TemplateOf<TreasureRewardInfoPopup>(),
         TemplateOf<TreasureRewardPopup>(),
+        TemplateOf<RankingPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
