@@ -28,6 +28,7 @@
 #include "economy/LifeShopPopup.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
+#include "events/EventSaleManager.h"
 #include "events/MetaContentsManager.h"
 #include "events/TreasureContinuePopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -2470,8 +2471,8 @@ const PackageList_Json* StarterPackOffered(const NetworkManager& network, bool b
         return nullptr;
     }
     if (beforeLevelTest) {
-        // EventSaleManager::IsEventOn lands with "Events and offers": until then no sale runs.
-        constexpr bool eventSaleOn = false;
+        const EventSaleManager* sale = EventSaleManager::Instance();
+        const bool eventSaleOn = sale && sale->IsEventOn();
         const bool optimoveBeforeCoinShop =
             GameGlobalData::showBeforeCoinshop.IsExist(POPUP_DEFINE::POPUP_OPTIMOVE_TARGETING);
         if (eventSaleOn || optimoveBeforeCoinShop) return nullptr;

@@ -302,6 +302,11 @@ public:
     // "PURCHASES": a store purchase the game server credited, from the purchase snapshot
     // (nothing without one); sums the snapshot's price.
     void SendAppEventPlayerCoinPurchase(bool isStartPack);
+    // The event sale's popup opened, and one of its packages credited (FacebookManagerSale.cpp).
+    void SendAppEventSpecialPackOpen();
+    void SendAppEventSpecialPackPurchased(int position, int purchaseCount);
+    // "PRODUCT_TYPE" of the purchase events, from GameGlobalData::productType.
+    static std::string ProductTypeName(bool laborSpelledOld);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
     void SendAppEventLifeShopTracking(int step);
     // "PURCHASE_STEP_M": a step of a store purchase (0 the buy button, 1 the store asked, 2 the

@@ -30,6 +30,9 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/EventSaleCompletePopup.h"
+#include "events/EventSaleManager.h"
+#include "events/EventSalePopup.h"
 #include "events/LeagueInformPopup.h"
 #include "events/LeagueNoticePopup.h"
 #include "events/LeagueRankingPopup.h"
@@ -154,6 +157,18 @@ void CloseQuest() {
     if (QuestPopup* popup = QuestPopup::Instance(); popup && !popup->isExtaraPopup) popup->Close();
 }
 
+// Nothing while the sale is off; its completion popup once everything is bought and the
+// reward waits.
+void ShowEventSale() {
+    const EventSaleManager* sale = EventSaleManager::Instance();
+    if (!sale || !sale->IsEventOn()) return;
+    if (sale->IsPurchasedAll() && sale->NeedToReward()) {
+        Show<EventSaleCompletePopup>();
+        return;
+    }
+    Show<EventSalePopup>();
+}
+
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
@@ -253,10 +268,8 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
-    // While EventSaleManager::IsEventOn: EventSaleCompletePopup when all is bought and the
-    // reward is due, else EventSalePopup.
-    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr, true},
-    {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", nullptr, true},
+    {D::POPUP_EVENT_SALE, "EventSalePopup", ShowEventSale, true},
+    {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", Show<EventSaleCompletePopup>, true},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
     // The continue offers of the play scene.
@@ -320,7 +333,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
-    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr},
+    {D::POPUP_EVENT_SALE, "EventSalePopup", Close<EventSalePopup>},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
@@ -426,6 +439,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TreasureRewardInfoPopup>(),
         TemplateOf<TreasureRewardPopup>(),
         TemplateOf<RankingPopup>(),
+        TemplateOf<EventSalePopup>(),
+        TemplateOf<EventSaleCompletePopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
