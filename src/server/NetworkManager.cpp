@@ -811,10 +811,10 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
     ++clearSerial_;
     if (isSuccess) {
         if (share && level == gameLevel) {
-            share->normalSuccessCounter.IncreaseCount();
+            share->IncreaseNormalSuccessCount();
             if (!share->normalFailCounter.IsGreater()) share->normalFailCounter.Reset();
         }
-        if (share) share->isNoMoreMoveClear = moves == 0;
+        if (share) share->SetNoMoreMoveClear(moves == 0);
         if (social) {
             social->SendAppEventInitialLaunchFunnel(InitialLaunchFunnelManager::kLevelClearedStep,
                                                     FacebookManager::InitialLaunchFunnelParameter::Level, level);
@@ -826,7 +826,7 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
     } else {
         if (share && level == gameLevel) {
             share->normalSuccessCounter.Reset();
-            share->normalFailCounter.IncreaseCount();
+            share->IncreaseNormalFailCount();
         }
         if (social) {
             social->SendAppEventInitialLaunchFunnel(InitialLaunchFunnelManager::kLevelFailedStep,
@@ -950,9 +950,9 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
     const int treasureLevel = GameGlobalData::NowPlayTreasureLevel;
     if (isSuccess) {
         if (share) {
-            share->treasureSuccessCounter.IncreaseCount();
+            share->IncreaseTreasureSuccessCount();
             if (!share->treasureFailCounter.IsGreater()) share->treasureFailCounter.Reset();
-            share->isNoMoreMoveClear = moves == 0;
+            share->SetNoMoreMoveClear(moves == 0);
         }
         if (social) {
             social->SendAppEventTreasureLevelClear(treasureLevel, moves);
@@ -968,7 +968,7 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
     } else {
         if (share) {
             share->treasureSuccessCounter.Reset();
-            share->treasureFailCounter.IncreaseCount();
+            share->IncreaseTreasureFailCount();
         }
         if (local) local->SetTreasureLevelFailCount(treasureLevel);
         if (social) {

@@ -466,6 +466,14 @@ public:
     // The common parameters of the social commands: from memory, else from the device store
     // (then copied into memory), else none.
     static void AddSocialCommonParams(engine::Json& params);
+    // ==== the share reward (NetworkManagerShare.cpp) ====
+    // "set_claim_hwshare" + "user_info" in one request, tagged "9999_CLAIM_SHARE_REWARD".
+    // Without an account nothing is sent: the wait display is hidden and neither callback runs.
+    // A granted claim applies the reply's user record (kept, with a warning, when the reply
+    // has none) and then OnSuccess(status_code); a refused one OnFail(status_code); a failed
+    // request OnFail(9999). An unreadable reply is reported and runs neither.
+    void ClaimShareReward(std::function<void(int)> OnSuccess, std::function<void(int)> OnFail);
+    static constexpr int kClaimRequestFailed = 9999;
 
     // ==== world rankings ("get_world_rank") ====
     // onSuccess gets the top-100 object's JSON text, the champion points' JSON text (only for

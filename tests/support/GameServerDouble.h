@@ -266,6 +266,15 @@ public:
     // "game_level_rank" of a level answers this "ranking" list (null: a result without one).
     // Unset: one friend "friend" ("f1") with 1200. Each of its replies comes `delay` late.
     void SetLevelRanking(int gid, engine::Json ranking, std::chrono::milliseconds delay = {});
+    // ---- the share reward ----
+    // "set_claim_hwshare" grants the reward coins (30 until set) once per account and answers
+    // status_code 0; a second claim answers "success": false with status_code 1. A scripted
+    // answer stands for every later claim; "user_info" beside it reports the new total.
+    void SetShareRewardCoins(int coins);
+    void ScriptShareClaim(bool success, int status_code);
+    // The next request is answered as a granted claim whose "user_info" item has no "result".
+    void QueueShareClaimWithoutRecord(int status_code = 0);
+    int ShareClaims() const;   // claims granted so far
 
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
@@ -287,6 +296,7 @@ private:
     void InstallTreasureCommands();
     void InstallRankingCommands();
     std::chrono::milliseconds RankingDelayLocked(const std::vector<Command>& commands) const;
+    void InstallShareCommands();
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
@@ -338,6 +348,9 @@ private:
     std::map<bool, std::vector<Capsule>> lastCapsules_;
     int freeGachaWait_ = 86'400;
     bool saleAfterFree_ = false;
+    int shareRewardCoins_ = 30;
+    std::optional<std::pair<bool, int>> shareClaimScript_;   // success, status_code
+    std::set<std::string> shareClaimed_;                      // accounts that got the reward
     engine::Json treasure_;                  // the event's keys of the game data, by key
     std::map<int, engine::Json> treasureBoxResults_;
     std::chrono::milliseconds treasureEndDelay_{0};

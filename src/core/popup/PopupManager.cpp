@@ -78,6 +78,9 @@
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
 #include "social/RankingPopup.h"
+#include "social/ShareIntroPopup.h"
+#include "social/ShareRewardPopup.h"
+#include "social/SuccessSharePopup.h"
 
 namespace {
 
@@ -262,8 +265,8 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
-    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
-    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", Show<ShareIntroPopup>},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", Show<ShareRewardPopup>},
     // Only with awsChallengeInfo's remaining time at least 1: set isAlreadyShowAwsChallengeInfo first.
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
@@ -328,14 +331,14 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
-    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
-    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", Close<ShareIntroPopup>},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", Close<ShareRewardPopup>},
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
     {D::POPUP_EVENT_SALE, "EventSalePopup", Close<EventSalePopup>},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
-    {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
+    {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", Close<SuccessSharePopup>},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
     // The in-level menu is opened directly, never from the queue: a close row only.
@@ -441,6 +444,10 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<RankingPopup>(),
         TemplateOf<EventSalePopup>(),
         TemplateOf<EventSaleCompletePopup>(),
+        // Sharing: 90 is shown by the clear popups, never from the queue.
+        TemplateOf<ShareIntroPopup>(),
+        TemplateOf<ShareRewardPopup>(),
+        TemplateOf<SuccessSharePopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
