@@ -30,6 +30,7 @@
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 #include "social/MessagePopup.h"
+#include "social/RankingPopup.h"
 
 namespace {
 
@@ -215,7 +216,8 @@ void Lobby::ShowRanking() {
         if (NothingShown()) D::Add(D::POPUP_CONNECTION);
         return;
     }
-    if (NothingShown()) NotBuilt("RankingPopup::ShowPopup"); // lands with "Social II"
+    if (NothingShown())
+        if (RankingPopup* ranking = RankingPopup::Instance()) ranking->ShowPopup();
 }
 
 void Lobby::ShowQuest() {

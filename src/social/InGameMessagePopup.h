@@ -18,5 +18,5 @@ protected:
     bool NeedsPolicyNotice() const override { return !IsAcceptedGDPR(); }
     bool IsPolicyAccepted() const override { return IsAcceptedGDPR(); }
     void SavePolicyAccepted() override { SaveAceptedPP(); }
-    bool ClosesAfterShare(int) const override { return true; }
+    bool ClosesAfterShare(SharingResult) const override { return true; }
 };

@@ -26,6 +26,7 @@
 #include "social/InGameMessagePopup.h"
 #include "social/MessageItem.h"
 #include "social/MessagePopup.h"
+#include "social/UIShareButton.h"
 
 namespace {
 
@@ -248,8 +249,8 @@ void MessageBoxPopup<T>::OnPermissionOkClick() {
 }
 
 template <class T>
-void MessageBoxPopup<T>::OnAfterSharingAction(int result) {
-    engine::Debug::Log("[MessagePopup] share result " + std::to_string(result));
+void MessageBoxPopup<T>::OnAfterSharingAction(SharingResult result) {
+    engine::Debug::Log("[MessagePopup] share result " + std::to_string(static_cast<int>(result)));
     if (ClosesAfterShare(result)) Close();
 }
 
@@ -376,9 +377,12 @@ void MessageBoxPopup<T>::BuildTemplate(engine::GameObject& root) {
     permission->SetActive(false);
     popup->goPermission = permission;
 
-    // The share button sits at the foot.
-    popup->shareButtonObject = PopupLayout::Place(body, "ShareButton", {0.f, -470.f}, {300.f, 90.f});
-    // wired at merge: UIShareButton::SetAfterSharingAction(OnAfterSharingAction) on shareButtonObject
+    // The share button sits at the foot; its result callback is set once, here.
+    UIShareButton* share = UIShareButton::Build(body, {0.f, -470.f});
+    share->SetAfterSharingAction([ref = engine::Ref<T>(popup)](SharingResult result) {
+        if (T* live = ref.get()) live->OnAfterSharingAction(result);
+    });
+    popup->shareButtonScript = share;
 
     // The notice's details, over everything.
     engine::GameObject* info = PopupLayout::Place(body, "goGDPRInfo", {0.f, 0.f}, {640.f, 900.f});
@@ -408,15 +412,15 @@ void MessageBoxPopup<T>::BuildTemplate(engine::GameObject& root) {
 // the twins
 
 void MessagePopup::OnOpenLoggedIn() {
-    // wired at merge: FacebookManager::HardwareShareAppEvent("0-4. Message Box Popup Opened_Aleady loged in")
-    engine::Debug::Log("[MessagePopup] share step 0-4. Message Box Popup Opened_Aleady loged in");
+    if (FacebookManager* social = Social()) social->HardwareShareAppEvent("0-4. Message Box Popup Opened_Aleady loged in");
 }
 
 void MessagePopup::OnOpenLoggedOut() {
     ClearAllMessageObjects();
-    if (FacebookManager* social = Social()) social->SendAppEventFBLOGIN("Message_Box", 0);
-    // wired at merge: FacebookManager::HardwareShareAppEvent("0-3. Message Box Popup Opened_Not loged in")
-    engine::Debug::Log("[MessagePopup] share step 0-3. Message Box Popup Opened_Not loged in");
+    if (FacebookManager* social = Social()) {
+        social->SendAppEventFBLOGIN("Message_Box", 0);
+        social->HardwareShareAppEvent("0-3. Message Box Popup Opened_Not loged in");
+    }
 }
 
 bool MessagePopup::NeedsPolicyNotice() const {
@@ -437,10 +441,8 @@ void MessagePopup::SavePolicyAccepted() {
     engine::Prefs::SetInt(CoppaGDPRChecker::SavePPKey, 1);
 }
 
-bool MessagePopup::ClosesAfterShare(int result) const {
-    constexpr int kSuccessWithReward = 4;
-    constexpr int kNotwrkNotReachable = 5;
-    return result == kSuccessWithReward || result == kNotwrkNotReachable;
+bool MessagePopup::ClosesAfterShare(SharingResult result) const {
+    return result == SharingResult::SuccessWithReward || result == SharingResult::NotwrkNotReachable;
 }
 
 void InGameMessagePopup::OnOpenLoggedIn() {}

@@ -17,8 +17,10 @@
 #include "engine/Object.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
+#include "social/NativeShareManager.h"
 
 class MessageItem;
+class UIShareButton;
 
 // What a row asks of the inbox it sits in, whichever scene's that is.
 class MessageBox {
@@ -60,7 +62,7 @@ public:
     engine::Ref<engine::GameObject> GuestLoginObject;
     engine::Ref<engine::Button> FBButton;
     engine::Ref<engine::GameObject> goPermission;
-    engine::Ref<engine::GameObject> shareButtonObject;   // the share button's place
+    engine::Ref<UIShareButton> shareButtonScript;
     engine::Ref<engine::GameObject> goTopGDPRNotice;
     engine::Ref<engine::Button> btnReadMore;
     engine::Ref<engine::GameObject> goGDPRInfo;
@@ -82,8 +84,7 @@ public:
     void CloseAndQueueBehind(int popupID) override;
     void FBLoginButton();
     void OnPermissionOkClick();
-    // The share button's result (a SharingResult value).
-    void OnAfterSharingAction(int result);
+    void OnAfterSharingAction(SharingResult result);
     void ClearAllMessageObjects();
     void InitGDPR();
     void InitPopup() { InitGDPR(); }
@@ -106,7 +107,7 @@ protected:
     virtual bool NeedsPolicyNotice() const = 0;
     virtual bool IsPolicyAccepted() const = 0;
     virtual void SavePolicyAccepted() = 0;
-    virtual bool ClosesAfterShare(int result) const = 0;
+    virtual bool ClosesAfterShare(SharingResult result) const = 0;
 
 private:
     void RefreshTestStatus();

@@ -14,5 +14,5 @@ protected:
     bool IsPolicyAccepted() const override;
     void SavePolicyAccepted() override;
     // A rewarded share or no network closes the lobby inbox; other results leave it open.
-    bool ClosesAfterShare(int result) const override;
+    bool ClosesAfterShare(SharingResult result) const override;
 };
