@@ -61,6 +61,7 @@
 #include "social/AskLifePopup.h"
 #include "social/InviteFriendsPopup.h"
 #include "social/InvitePopup.h"
+#include "social/ShareRewardPopup.h"
 
 namespace {
 
@@ -1232,7 +1233,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_INVITEFRIENDS:
         if (InviteFriendsPopup* popup = InviteFriendsPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_SHAREREWARD: NotBuilt("ShareRewardPopup::ShowPopup"); break;              // lands with "Social II"
+    case D::POPUP_SHAREREWARD:
+        if (ShareRewardPopup* popup = ShareRewardPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_OPTIMOVE_TARGETING: NotBuilt("OptimoveTargetingPopup::ShowPopup"); break; // "Events and offers"
     case D::POPUP_STUDIO_CROSSPROMOTION:
         NotBuilt("GreyfenCrossPromotionPopup::ShowPopup");
@@ -1264,7 +1267,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     static constexpr CloseRow kCloses[] = {
         {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
-        {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
         {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup::Close"},        // lands with "Events and offers"
         {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
     };
@@ -1282,6 +1284,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_COINSHOP) {
         if (PackageCoinShop* popup = PackageCoinShop::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_SHAREREWARD) {
+        if (ShareRewardPopup* popup = ShareRewardPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_LEVELCLEAR) {

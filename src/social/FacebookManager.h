@@ -134,6 +134,14 @@ public:
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
     // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.
     void FanPageAppEvent(std::string_view step);
+    // "HARDWARE_SHARE_M": a step of the share funnel, with the same keys (FacebookManagerShare.cpp).
+    void HardwareShareAppEvent(std::string_view step);
+    static constexpr std::string_view kShareIntroOpenedStep = "0-0. Share Introduce Popup Opened";
+    static constexpr std::string_view kShareButtonClickStep = "1. Share Button Click";
+    static constexpr std::string_view kShareCloseButtonClickStep = "3. Close Button Click";
+    static constexpr std::string_view kShareCompletedStep = "4. Share Completed";
+    // The share-your-result popup's opening step by its kind (0, 1, 2; any other counts as 0).
+    static std::string_view SuccessShareOpenedStep(int kind);
     // "LEAGUE_ICON_CLICKED_M" and "QUEST_ICON_CLICKED_M": the lobby's league and quest icons tapped.
     void SendAppEventLeagueIconClick();
     void SendAppEventQuestIconClick();
@@ -302,6 +310,11 @@ public:
     // "PURCHASES": a store purchase the game server credited, from the purchase snapshot
     // (nothing without one); sums the snapshot's price.
     void SendAppEventPlayerCoinPurchase(bool isStartPack);
+    // The event sale's popup opened, and one of its packages credited (FacebookManagerSale.cpp).
+    void SendAppEventSpecialPackOpen();
+    void SendAppEventSpecialPackPurchased(int position, int purchaseCount);
+    // "PRODUCT_TYPE" of the purchase events, from GameGlobalData::productType.
+    static std::string ProductTypeName(bool laborSpelledOld);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
     void SendAppEventLifeShopTracking(int step);
     // "PURCHASE_STEP_M": a step of a store purchase (0 the buy button, 1 the store asked, 2 the
@@ -406,6 +419,8 @@ protected:
     void Start() override;
 
 private:
+    // The keys the fan-page and share funnels share: the step, the player and the session minutes.
+    void SendStepsEvent(std::string_view eventName, std::string_view step);
     // ---- the social session's own steps ----
     void LoginCallbackWithTitle(const platform::SocialNetwork::Result& result);
     void LoginCallback(const platform::SocialNetwork::Result& result);

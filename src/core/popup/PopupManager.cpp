@@ -30,6 +30,9 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/EventSaleCompletePopup.h"
+#include "events/EventSaleManager.h"
+#include "events/EventSalePopup.h"
 #include "events/LeagueInformPopup.h"
 #include "events/LeagueNoticePopup.h"
 #include "events/LeagueRankingPopup.h"
@@ -79,6 +82,10 @@
 #include "social/InvitePopup.h"
 #include "social/SendLifePopup.h"
 #include "social/SendMovePopup.h"
+#include "social/RankingPopup.h"
+#include "social/ShareIntroPopup.h"
+#include "social/ShareRewardPopup.h"
+#include "social/SuccessSharePopup.h"
 
 namespace {
 
@@ -93,6 +100,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void CloseRanking() {
+    if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
 }
 void CloseTrophyContest() {
     if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
@@ -166,6 +176,18 @@ void CloseQuest() {
     if (QuestPopup* popup = QuestPopup::Instance(); popup && !popup->isExtaraPopup) popup->Close();
 }
 
+// Nothing while the sale is off; its completion popup once everything is bought and the
+// reward waits.
+void ShowEventSale() {
+    const EventSaleManager* sale = EventSaleManager::Instance();
+    if (!sale || !sale->IsEventOn()) return;
+    if (sale->IsPurchasedAll() && sale->NeedToReward()) {
+        Show<EventSaleCompletePopup>();
+        return;
+    }
+    Show<EventSalePopup>();
+}
+
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
@@ -213,7 +235,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
-    {D::POPUP_RANKING, "RankingPopup", nullptr},
+    {D::POPUP_RANKING, "RankingPopup", Show<RankingPopup>},
     {D::POPUP_SENDLIFE, "SendLifePopup", Show<SendLifePopup>},
     {D::POPUP_ASKLIFE, "AskLifePopup", Show<AskLifePopup>},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
@@ -258,16 +280,14 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Show<InviteFriendsPopup>},
-    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
-    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", Show<ShareIntroPopup>},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", Show<ShareRewardPopup>},
     // Only with awsChallengeInfo's remaining time at least 1: set isAlreadyShowAwsChallengeInfo first.
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
-    // While EventSaleManager::IsEventOn: EventSaleCompletePopup when all is bought and the
-    // reward is due, else EventSalePopup.
-    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr, true},
-    {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", nullptr, true},
+    {D::POPUP_EVENT_SALE, "EventSalePopup", ShowEventSale, true},
+    {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", Show<EventSaleCompletePopup>, true},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
     // The continue offers of the play scene.
@@ -290,7 +310,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
-    {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
+    {D::POPUP_RANKING, "RankingPopup", CloseRanking},
     {D::POPUP_SENDLIFE, "SendLifePopup", Close<SendLifePopup>},
     {D::POPUP_ASKLIFE, "AskLifePopup", Close<AskLifePopup>},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
@@ -326,14 +346,14 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Close<InviteFriendsPopup>},
-    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
-    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", Close<ShareIntroPopup>},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", Close<ShareRewardPopup>},
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
-    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr},
+    {D::POPUP_EVENT_SALE, "EventSalePopup", Close<EventSalePopup>},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
-    {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
+    {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", Close<SuccessSharePopup>},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
     // The in-level menu is opened directly, never from the queue: a close row only.
@@ -445,6 +465,13 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TreasureConnectionPopup>(),
         TemplateOf<TreasureRewardInfoPopup>(),
         TemplateOf<TreasureRewardPopup>(),
+        TemplateOf<RankingPopup>(),
+        TemplateOf<EventSalePopup>(),
+        TemplateOf<EventSaleCompletePopup>(),
+        // Sharing: 90 is shown by the clear popups, never from the queue.
+        TemplateOf<ShareIntroPopup>(),
+        TemplateOf<ShareRewardPopup>(),
+        TemplateOf<SuccessSharePopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
