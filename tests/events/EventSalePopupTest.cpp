@@ -46,6 +46,7 @@ protected:
         server.OpenEventSale(3600, "c");
         server.SetStoreProduct("dv2_exclusive_499", 499, 500);
         server.SetStoreProduct("dv2_exclusive_899", 899, 1200, {{2, 3}, {6, 2}});
+        store->SetReady(true);
         store->products.push_back({"dv2_exclusive_499", "coins", 499, "$4.99", "USD"});
         store->products.push_back({"dv2_exclusive_899", "bundle", 899, "$8.99", "USD"});
         LocalDataManager::Instance()->SetHVUID(id);
