@@ -177,6 +177,7 @@ void Lobby::StartScene() {
     InitOneClear();
     InitNotice();
     CheckFanPage();
+    CheckSharePopup();
     // 12.
     G::ShowQuitInterstitial = false;
     G::ShowCloseInterstitial = false;
@@ -588,10 +589,12 @@ void Lobby::CheckStarterpackPopup() {
 }
 
 void Lobby::CheckSharePopup() {
+    // The share intro, once per device, to a player past the share level while the reward waits.
     LocalDataManager* local = Local();
-    if (!local) return;
-    // LocalDataManager::IsAbleToClaimShareReward lands with "Social II".
-    static_cast<void>(local);
+    if (!local || !local->IsAbleToClaimShareReward() || local->IsEverShowShareIntroPopup()) return;
+    if (Level() <= G::share_function_popup_level) return;
+    local->SetEverShowShareIntroPopup();
+    D::Add(D::POPUP_SHAREINTRO);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "progression/QuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
+#include "social/RankingPopup.h"
 
 namespace {
 
@@ -213,7 +214,8 @@ void Lobby::ShowRanking() {
         if (NothingShown()) D::Add(D::POPUP_CONNECTION);
         return;
     }
-    if (NothingShown()) NotBuilt("RankingPopup::ShowPopup"); // lands with "Social II"
+    if (NothingShown())
+        if (RankingPopup* ranking = RankingPopup::Instance()) ranking->ShowPopup();
 }
 
 void Lobby::ShowQuest() {

@@ -58,6 +58,7 @@
 #include "session/QuestContinuePopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
+#include "social/ShareRewardPopup.h"
 
 namespace {
 
@@ -1225,7 +1226,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         break;
     case D::POPUP_IOS_PUSH_ASK: NotBuilt("AskPushPopup::ShowPopup"); break; // lands with "The analytics catalogue"
     case D::POPUP_INVITEFRIENDS: NotBuilt("InviteFriendsPopup::ShowPopup"); break;          // lands with "Social II"
-    case D::POPUP_SHAREREWARD: NotBuilt("ShareRewardPopup::ShowPopup"); break;              // lands with "Social II"
+    case D::POPUP_SHAREREWARD:
+        if (ShareRewardPopup* popup = ShareRewardPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_OPTIMOVE_TARGETING: NotBuilt("OptimoveTargetingPopup::ShowPopup"); break; // "Events and offers"
     case D::POPUP_STUDIO_CROSSPROMOTION:
         NotBuilt("GreyfenCrossPromotionPopup::ShowPopup");
@@ -1260,7 +1263,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
         {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},                 // lands with "Social II"
-        {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
         {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup::Close"},        // lands with "Events and offers"
         {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
     };
@@ -1278,6 +1280,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_COINSHOP) {
         if (PackageCoinShop* popup = PackageCoinShop::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_SHAREREWARD) {
+        if (ShareRewardPopup* popup = ShareRewardPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_LEVELCLEAR) {

@@ -1132,7 +1132,9 @@ int MinutesInSession() {
 
 } // namespace
 
-void FacebookManager::FanPageAppEvent(std::string_view step) {
+void FacebookManager::FanPageAppEvent(std::string_view step) { SendStepsEvent("LIKE_BUTTON_CLICK_M", step); }
+
+void FacebookManager::SendStepsEvent(std::string_view eventName, std::string_view step) {
     const NetworkManager* network = NetworkManager::Instance();
     const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
     EventParameters parameters;
@@ -1141,7 +1143,7 @@ void FacebookManager::FanPageAppEvent(std::string_view step) {
     parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
     parameters.Set("DID_PLAYER_EVER_PAY", std::string(user && user->pay_count > 0 ? "YES" : "NO"));
     parameters.Set("PLAYER_MINUTES_SINCE_SESSION_START", MinutesInSession());
-    SendAppEvent("LIKE_BUTTON_CLICK_M", 0.0f, parameters);
+    SendAppEvent(eventName, 0.0f, parameters);
 }
 
 namespace {

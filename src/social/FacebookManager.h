@@ -134,6 +134,14 @@ public:
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
     // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.
     void FanPageAppEvent(std::string_view step);
+    // "HARDWARE_SHARE_M": a step of the share funnel, with the same keys (FacebookManagerShare.cpp).
+    void HardwareShareAppEvent(std::string_view step);
+    static constexpr std::string_view kShareIntroOpenedStep = "0-0. Share Introduce Popup Opened";
+    static constexpr std::string_view kShareButtonClickStep = "1. Share Button Click";
+    static constexpr std::string_view kShareCloseButtonClickStep = "3. Close Button Click";
+    static constexpr std::string_view kShareCompletedStep = "4. Share Completed";
+    // The share-your-result popup's opening step by its kind (0, 1, 2; any other counts as 0).
+    static std::string_view SuccessShareOpenedStep(int kind);
     // "LEAGUE_ICON_CLICKED_M" and "QUEST_ICON_CLICKED_M": the lobby's league and quest icons tapped.
     void SendAppEventLeagueIconClick();
     void SendAppEventQuestIconClick();
@@ -411,6 +419,8 @@ protected:
     void Start() override;
 
 private:
+    // The keys the fan-page and share funnels share: the step, the player and the session minutes.
+    void SendStepsEvent(std::string_view eventName, std::string_view step);
     // ---- the social session's own steps ----
     void LoginCallbackWithTitle(const platform::SocialNetwork::Result& result);
     void LoginCallback(const platform::SocialNetwork::Result& result);

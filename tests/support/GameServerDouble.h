@@ -270,6 +270,24 @@ public:
     // account unchanged) or FailTransport("game_end_tbox") (HTTP 500: the client queues it).
     // "game_start_tbox" answers gameInfo {success, gameInfo: the record of its gid}.
 
+    // ---- rankings ----
+    // "get_world_rank" answers the item scripted for its rank_key (keys beside "success",
+    // such as "rank_top_100", "rank_my", "rank_champ_point"); null: "success" false and no
+    // list. Unset: three players "w1".."w3" with 300, 200 and 100 and rank_my 4.
+    void SetWorldRank(const std::string& rankKey, engine::Json item);
+    // "game_level_rank" of a level answers this "ranking" list (null: a result without one).
+    // Unset: one friend "friend" ("f1") with 1200. Each of its replies comes `delay` late.
+    void SetLevelRanking(int gid, engine::Json ranking, std::chrono::milliseconds delay = {});
+    // ---- the share reward ----
+    // "set_claim_hwshare" grants the reward coins (30 until set) once per account and answers
+    // status_code 0; a second claim answers "success": false with status_code 1. A scripted
+    // answer stands for every later claim; "user_info" beside it reports the new total.
+    void SetShareRewardCoins(int coins);
+    void ScriptShareClaim(bool success, int status_code);
+    // The next request is answered as a granted claim whose "user_info" item has no "result".
+    void QueueShareClaimWithoutRecord(int status_code = 0);
+    int ShareClaims() const;   // claims granted so far
+
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
@@ -288,6 +306,9 @@ private:
     void InstallQuestCommands();
     void InstallCostumeCommands();
     void InstallTreasureCommands();
+    void InstallRankingCommands();
+    std::chrono::milliseconds RankingDelayLocked(const std::vector<Command>& commands) const;
+    void InstallShareCommands();
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
@@ -339,9 +360,15 @@ private:
     std::map<bool, std::vector<Capsule>> lastCapsules_;
     int freeGachaWait_ = 86'400;
     bool saleAfterFree_ = false;
+    int shareRewardCoins_ = 30;
+    std::optional<std::pair<bool, int>> shareClaimScript_;   // success, status_code
+    std::set<std::string> shareClaimed_;                      // accounts that got the reward
     engine::Json treasure_;                  // the event's keys of the game data, by key
     std::map<int, engine::Json> treasureBoxResults_;
     std::chrono::milliseconds treasureEndDelay_{0};
+    std::map<std::string, engine::Json> worldRanks_;
+    std::map<int, engine::Json> levelRanks_;
+    std::map<int, std::chrono::milliseconds> levelRankDelays_;
 };
 
 } // namespace testing_support

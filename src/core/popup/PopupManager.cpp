@@ -77,6 +77,10 @@
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
+#include "social/RankingPopup.h"
+#include "social/ShareIntroPopup.h"
+#include "social/ShareRewardPopup.h"
+#include "social/SuccessSharePopup.h"
 
 namespace {
 
@@ -91,6 +95,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void CloseRanking() {
+    if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
 }
 void CloseTrophyContest() {
     if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
@@ -213,7 +220,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
-    {D::POPUP_RANKING, "RankingPopup", nullptr},
+    {D::POPUP_RANKING, "RankingPopup", Show<RankingPopup>},
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
@@ -258,8 +265,8 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
-    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
-    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", Show<ShareIntroPopup>},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", Show<ShareRewardPopup>},
     // Only with awsChallengeInfo's remaining time at least 1: set isAlreadyShowAwsChallengeInfo first.
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
@@ -288,7 +295,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", nullptr},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
-    {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
+    {D::POPUP_RANKING, "RankingPopup", CloseRanking},
     {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
     {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
@@ -324,14 +331,14 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
-    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
-    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", Close<ShareIntroPopup>},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", Close<ShareRewardPopup>},
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
     {D::POPUP_EVENT_SALE, "EventSalePopup", Close<EventSalePopup>},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
-    {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
+    {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", Close<SuccessSharePopup>},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
     // The in-level menu is opened directly, never from the queue: a close row only.
@@ -434,8 +441,13 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TreasureConnectionPopup>(),
         TemplateOf<TreasureRewardInfoPopup>(),
         TemplateOf<TreasureRewardPopup>(),
+        TemplateOf<RankingPopup>(),
         TemplateOf<EventSalePopup>(),
         TemplateOf<EventSaleCompletePopup>(),
+        // Sharing: 90 is shown by the clear popups, never from the queue.
+        TemplateOf<ShareIntroPopup>(),
+        TemplateOf<ShareRewardPopup>(),
+        TemplateOf<SuccessSharePopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
