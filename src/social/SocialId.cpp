@@ -1,6 +1,5 @@
 #include "social/SocialId.h"
 
-
 #include "core/ServerPicture.h"
 #include "engine/Debug.h"
 #include "engine/Settings.h"
