@@ -151,7 +151,6 @@ void EventSalePopup::InitPopup() {
     sale->AssignBGImage(view, [viewRef](const std::string& sprite) {
         if (UIEventSalePopup* live = viewRef.get()) live->SetBGImage(sprite);
     });
-    closeBound_ = true;
     const engine::Ref<EventSalePopup> self(this);
     if (remainSubscription_ != 0) sale->UnsubscribeRemainTimeChangeEvent(remainSubscription_);
     remainSubscription_ = sale->SubscribeRemainTimeChangeEvent(this, [self](int remain) {

@@ -182,10 +182,11 @@ TEST_F(EventSalePopupTest, BuyingEveryPackageCountsThePaidOnesThenHandsOverToThe
     ASSERT_TRUE(PumpUntil([this] { return Data().ev_labor_purchase_list.size() == 3; }));
     EXPECT_EQ(engine::Prefs::GetInt(EventSalePopup::KEY_SALE_NAME, 0), 2);
     ASSERT_TRUE(PumpUntil([] { return EventSalePopup::Instance()->blockedBySFX; }));
-    // After 1.5 s the slots vanish, after one more second the popup closes and 84 follows.
-    h.RunSeconds(1.0);
+    // The slot's exit takes 0.2 s; 1.5 s later the slots vanish, one more second and the popup
+    // closes and 84 follows.
+    h.RunSeconds(1.5);
     EXPECT_TRUE(Popup().ui->listSlots[0]->activeSelf());
-    h.RunSeconds(0.6);
+    h.RunSeconds(0.3);
     EXPECT_FALSE(Popup().ui->listSlots[0]->activeSelf());
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_EVENT_SALE);
     h.RunSeconds(1.0);
