@@ -345,9 +345,9 @@ TEST_F(ShareTest, TheResultPopupOfflineAndItsCloseButton) {
     EXPECT_EQ(popup->ui->img->sprite, "img_ShareSuccess_1");
     reachability->SetOnline(false);
     popup->ui->btnShare->onClick.Invoke();
+    EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_CONNECTION});
     h.RunSeconds(1.0);
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_CONNECTION});
     EXPECT_TRUE(sheet->shares.empty());
 
     reachability->SetOnline(true);
