@@ -158,15 +158,29 @@ public:
     };
     std::optional<IpApiData> ipAPIData;
 
-    // The 7-day welcome-back series, once a "get_dormant_info" result was read (the request
-    // itself comes with the event commands).
+    // ---- welcome-back commands (NetworkManagerWelcome.cpp) ----
+    // The 4-6-day offer of the game data ("welcomeback"); none before any game data.
+    Network::contents::Respnse_Welcomeback* welcomeback() const;
+    // "set_ev_welcomeback_reward" (id 1) as a reactive post: one value, true when the reply's
+    // first item has success true, then completion. Cold: each subscription sends it.
+    engine::Observable<bool> ReqSetWelcomebackReward();
+    // The 7-day series, once a "get_dormant_info" result was read; a later empty result keeps it.
     std::optional<WelcomebackRewardInfo> welcomebackOver7DaysRewardInfo;
-    bool IsWelcomebackOver7DaysUser() const {
-        return welcomebackOver7DaysRewardInfo && !welcomebackOver7DaysRewardInfo->rewardInfo.empty();
-    }
-    bool CanReceiveOver7DaysReward() const {
-        return welcomebackOver7DaysRewardInfo && welcomebackOver7DaysRewardInfo->can_receive == 1;
-    }
+    // The callbacks of the "get_dormant_info" in flight; each request replaces both.
+    std::function<void()> OnSuccessWelcomeBack7DayInfo;
+    std::function<void()> OnFailWelcomeBack7DayInfo;
+    // "get_dormant_info": a readable reply stores the series (when it holds one) and runs the
+    // handler; an unreadable reply or a failed request runs failAction.
+    void GetWelcomebackOver7daysInfo(std::function<void()> handler, std::function<void()> failAction);
+    void ReadWelcomebackOver7DaysInfo(std::string_view body, const std::string& cmd, int retryCount);
+    // "set_claim_dormant": OnResult(true) only for a reply of at least one item and none failed;
+    // a failed request gives OnResult(false).
+    void SendClaimWelcomebackOver7Days(std::function<void(bool)> OnResult);
+    static bool IsClaimDormantSuccess(std::string_view body);
+    // The stored series (shared: popup 75 counts its remain_time down), or false without one.
+    bool TryToGetWelcomeOver7Days(WelcomebackRewardInfo*& info);
+    bool IsWelcomebackOver7DaysUser() const;
+    bool CanReceiveOver7DaysReward() const;
 
     // Replies above this size fail their attempt (a setting, in bytes).
     static constexpr std::string_view kMaxReplyBytesSetting = "server.max-reply-bytes";

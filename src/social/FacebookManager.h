@@ -327,6 +327,9 @@ public:
     void SendAppEventFirstZeroLife();
     // "GUEST_SHARE_LOGIN_M": the clear popup of a logged-out player ("0" shown, "2" close, "3" next).
     void SendAppEventShareButton(std::string_view inpressionStr);
+    // "WELCOMEBACK_REWARD_RECEIVED_M" (FacebookManagerWelcome.cpp): a welcome-back reward the
+    // server granted; type "D4~6", or "D7+" and the day of the 7-day series.
+    void SendAppEventWelcomebackReward(std::string_view rewardType);
 
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.
