@@ -40,7 +40,9 @@
 #include "events/LeagueRewardPopup.h"
 #include "events/LevelTreasureClearPopup.h"
 #include "events/LevelTreasureFailPopup.h"
+#include "events/NoticePopup.h"
 #include "events/OneClearPopup.h"
+#include "events/OptimoveTargetingPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
 #include "events/TreasureConnectionPopup.h"
 #include "events/TreasureContinuePopup.h"
@@ -274,7 +276,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
-    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", Show<NoticePopup>},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
     {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
@@ -290,7 +292,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
     {D::POPUP_EVENT_SALE, "EventSalePopup", ShowEventSale, true},
     {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", Show<EventSaleCompletePopup>, true},
-    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", Show<OptimoveTargetingPopup>, true},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
     // The continue offers of the play scene.
     {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
@@ -342,7 +344,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
-    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", Close<NoticePopup>},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
@@ -354,7 +356,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
     {D::POPUP_EVENT_SALE, "EventSalePopup", Close<EventSalePopup>},
-    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", Close<OptimoveTargetingPopup>},
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", Close<SuccessSharePopup>},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
@@ -476,6 +478,8 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<ShareIntroPopup>(),
         TemplateOf<ShareRewardPopup>(),
         TemplateOf<SuccessSharePopup>(),
+        TemplateOf<OptimoveTargetingPopup>(),
+        TemplateOf<NoticePopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
