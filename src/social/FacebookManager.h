@@ -325,6 +325,10 @@ public:
     void SendAppEventFirstZeroLife();
     // "GUEST_SHARE_LOGIN_M": the clear popup of a logged-out player ("0" shown, "2" close, "3" next).
     void SendAppEventShareButton(std::string_view inpressionStr);
+    // "CROSS_PROMOITON_HALVIND" / "CROSS_PROMOITON_PELLORA": the promotion popups 42 and 95
+    // (0 shown, 1 store button, 2 closed; other steps send no "STEP").
+    void SendAppEventCrossPromotionHalvind(int step);
+    void SendAppEventCrossPromotionPellora(int step);
 
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.
@@ -343,6 +347,8 @@ public:
     static void AddTimeStampBlock(platform::EventParameters& parameters);  // day name and half hour
     // "PLAYER_UID": the server user id stored on the device ("none" without one).
     static void AddPlayerUID(platform::EventParameters& parameters);
+    // The eight player keys of the step funnels (life stores, cross promotion).
+    static void AddFunnelBlock(platform::EventParameters& parameters);
     // Whole seconds rounded to tens, fives up: 4.9 gives 0, 5 gives 10, 24.9 gives 20.
     static int RoundToTenSeconds(double seconds);
 

@@ -69,4 +69,7 @@ public:
 
     // Anchors the rect to the parent's edges: the object covers its parent.
     static void Stretch(engine::GameObject& object);
+    // Binds `onClick` to the button's next press that `accept` lets through (presses during
+    // an animation do not use the binding up); the id returned takes the binding off again.
+    static int BindNextClick(engine::Button& button, std::function<bool()> accept, std::function<void()> onClick);
 };
