@@ -114,7 +114,10 @@ void AwsChallengeInfoPopup::Initialize() {
     if (engine::Button* ok = view->uiBtnOK()) {
         if (okBinding_) ok->onClick.RemoveListener(okBinding_);
         okBinding_ = PopupLayout::BindNextClick(
-            *ok, [self] { return self.get() && !self->isTween; },
+            *ok, [self] {
+                const AwsChallengeInfoPopup* live = self.get();
+                return live && !live->isTween;
+            },
             [self] {
                 if (AwsChallengeInfoPopup* live = self.get()) {
                     live->okBinding_ = 0;
@@ -186,7 +189,10 @@ void AwsChallengeProgressPopup::Initialize() {
     UIAwsChallengeProgress* view = ui.get();
     if (!view) return;
     engine::Ref<AwsChallengeProgressPopup> self(this);
-    const auto accept = [self] { return self.get() && !self->isTween; };
+    const auto accept = [self] {
+        const AwsChallengeProgressPopup* live = self.get();
+        return live && !live->isTween;
+    };
     const auto bind = [this, &accept](engine::Button* button, std::function<void(AwsChallengeProgressPopup&)> act) {
         if (!button) return;
         engine::Ref<AwsChallengeProgressPopup> me(this);

@@ -60,7 +60,11 @@ void AwsChallengeRewardPopup::ShowPopup() {
             if (earnBinding_) earn->onClick.RemoveListener(earnBinding_);
             engine::Ref<AwsChallengeRewardPopup> self(this);
             earnBinding_ = PopupLayout::BindNextClick(
-                *earn, [self] { return self.get() && !self->isTween; },
+                *earn,
+                [self] {
+                    const AwsChallengeRewardPopup* live = self.get();
+                    return live && !live->isTween;
+                },
                 [self] {
                     if (AwsChallengeRewardPopup* live = self.get()) live->EarnReward();
                 });

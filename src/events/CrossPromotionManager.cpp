@@ -152,10 +152,9 @@ void CrossPromotionManager::callAppInfo(std::string projectNameCode, std::string
     BannerURL = host + std::string(kListPath);
     std::string url = BannerURL;
     char separator = '?';
-    for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"from", &projectNameCode},
-                                     {"display", &displayForm},
-                                     {"platform", &platform},
-                                     {"data", &dataFormat}}) {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"from", &projectNameCode}, {"display", &displayForm}, {"platform", &platform}, {"data", &dataFormat}};
+    for (const auto& [key, value] : fields) {
         url += separator;
         url += key;
         url += '=';
@@ -280,14 +279,15 @@ void CrossPromotionManager::CheckStudioCrossPromotion() {
     std::string fileName;
     if (ServerPicture::IsPlainName(name)) {
         fileName = name;
-        PATH_STUDIO_CROSS_PROMOTION_IMG = engine::FileSystem::persistentDataPath().string() + "/" +
-                                          std::string(kStudioImageFolder) + "/" + name;
+        PATH_STUDIO_CROSS_PROMOTION_IMG =
+            (engine::FileSystem::persistentDataPath() / std::string(kStudioImageFolder) / name).string();
     } else {
         PATH_STUDIO_CROSS_PROMOTION_IMG.clear();
         engine::Debug::LogWarning("[X_PROMO] the studio picture's name is not a plain file name: kept in memory only");
     }
     engine::Ref<CrossPromotionManager> self(this);
-    ServerPicture::Fetch(std::move(url), std::string(kStudioImageFolder), std::move(fileName), alive_,
+    std::string folder = fileName.empty() ? std::string() : std::string(kStudioImageFolder);
+    ServerPicture::Fetch(std::move(url), std::move(folder), std::move(fileName), alive_,
                          [self](std::optional<std::string> sprite) {
                              CrossPromotionManager* live = self.get();
                              if (!live) return;

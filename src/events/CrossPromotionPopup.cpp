@@ -1,5 +1,8 @@
 #include "events/CrossPromotionPopup.h"
 
+#include <optional>
+#include <string>
+
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "events/CrossPromotionManager.h"

@@ -2,6 +2,8 @@
 // way comes back as the made-up failure reply, marked as lost, and is never read as the
 // server's word: the records stay as they were. Delivered replies, refusals included, are
 // applied.
+#include <functional>
+
 #include "core/GameGlobalData.h"
 #include "engine/Debug.h"
 #include "engine/StringFormat.h"
@@ -50,6 +52,15 @@ void LogLost(std::string_view cmd) {
                               " did not reach the server: the challenge records stay as they were");
 }
 
+// The reactive post never fails towards its subscriber; should it, the answer is false.
+std::function<void(const engine::StreamError&)> FailWith(const engine::Observer<bool>& down) {
+    return [down](const engine::StreamError& error) {
+        engine::Debug::LogError(engine::ErrorMessage(error));
+        down.OnNext(false);
+        down.OnCompleted();
+    };
+}
+
 // The information requests: emit once whether a delivered reply was applied, then complete.
 template <class R, class Apply>
 engine::Observable<bool> InformationRequest(std::string_view cmd, Apply apply) {
@@ -69,11 +80,7 @@ engine::Observable<bool> InformationRequest(std::string_view cmd, Apply apply) {
                     }
                     down.OnCompleted();
                 },
-                [down](const engine::StreamError& error) {
-                    engine::Debug::LogError(engine::ErrorMessage(error));
-                    down.OnNext(false);
-                    down.OnCompleted();
-                });
+                FailWith(down));
     });
 }
 
@@ -124,10 +131,6 @@ engine::Observable<bool> NetworkManager::ReqAmazonRewardInfo(MOMENT_TYPE moment)
                     }
                     down.OnCompleted();
                 },
-                [down](const engine::StreamError& error) {
-                    engine::Debug::LogError(engine::ErrorMessage(error));
-                    down.OnNext(false);
-                    down.OnCompleted();
-                });
+                FailWith(down));
     });
 }

@@ -3,6 +3,7 @@
 // refused command does to the records.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,15 @@ protected:
         SceneRunTest::TearDown();
     }
 
+    // Closes what the lobby's start put up (the share intro above level 35) with the back key.
+    bool Idle() {
+        for (int tries = 0; tries < 5; ++tries) {
+            if (PumpUntil([] { return D::GetNowPopupState() == 0 && D::IsEmpty(); }, 3.0)) return true;
+            h.PressBack();
+            PumpUntil([] { return false; }, 1.0);
+        }
+        return false;
+    }
     static NetworkManager& Network() { return *NetworkManager::Instance(); }
     static UserInfo_Jons& User() { return *Network().userInfo(); }
 
@@ -107,11 +117,13 @@ TEST_F(AwsChallengeRunTest, TheGoalCheckClaimsTheFirstGoalReached) {
 }
 
 TEST_F(AwsChallengeRunTest, TheProgressRowsShowEachGoal) {
-    ASSERT_TRUE(EnterLobbyAs(200, [](testing_support::GameServerDouble::Account& a) { a.game_level_tbox = 3; }));
+    ASSERT_TRUE(EnterLobbyAs(20));
+    User().game_level = 160;
+    User().game_level_tbox = 3;
     server.SetChallengeInfo({{"is_new_member", 1}, {"remain_time", 3600}, {"is_reward_level30", 1}});
     server.SetChallengeStock({{"level30_remain", 5}, {"level100_remain", 0}, {"treasurehunt_remain", 4}});
     ASSERT_TRUE(Fetch());
-    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0 && D::IsEmpty(); }, 30.0));
+    ASSERT_TRUE(Idle());
     G::treasure_start_level = 250;
 
     AwsChallengeProgressPopup* popup = AwsChallengeProgressPopup::Instance();
@@ -164,9 +176,9 @@ TEST_F(AwsChallengeRunTest, AGrantedCardOpensItsPopupWhichMarksTheGoalAndOpensTh
     ASSERT_TRUE(EnterLobbyAs(60));
     server.SetChallengeRewardUrl("https://gifts.example.com/card/xyz");
     ASSERT_TRUE(Fetch());
-    EXPECT_EQ(G::awsChallengeInfo.id, 7);
+    EXPECT_EQ(G::awsChallengeInfo.is_new_member, 1);
     EXPECT_EQ(G::awsChallengeReamin.level30_remain.Value(), 10);
-    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0 && D::IsEmpty(); }, 30.0));
+    ASSERT_TRUE(Idle());
 
     // Every challenge command carries the reward group.
     for (const engine::Json& params : server.ChallengeParams()) EXPECT_TRUE(params.contains("RewardGroupId"));

@@ -68,6 +68,15 @@ protected:
                                                         {"id", 41}}});
         promo.On("GET", std::string(CrossPromotionManager::kListPath), Reply::Json(engine::DumpJson(list)));
     }
+    // Closes what the lobby's start put up (the share intro above level 35) with the back key.
+    bool Idle() {
+        for (int tries = 0; tries < 5; ++tries) {
+            if (PumpUntil([] { return D::GetNowPopupState() == 0 && D::IsEmpty(); }, 3.0)) return true;
+            h.PressBack();
+            PumpUntil([] { return false; }, 1.0);
+        }
+        return false;
+    }
     static CrossPromotionManager& Manager() { return *CrossPromotionManager::Instance(); }
     bool PicturesIn() {
         return PumpUntil([] {
@@ -112,7 +121,7 @@ TEST_F(CrossPromotionRunTest, AJsonListGivesTheLobbyIconWhosePopupLogsAndOpensTh
     ASSERT_TRUE(lobby->crossPromotionButton->activeSelf());
     EXPECT_EQ(lobby->crossPromotionIcon->sprite, Manager().CM_SmallIcon);
 
-    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0 && D::IsEmpty(); }, 20.0));
+    ASSERT_TRUE(Idle());
     ASSERT_TRUE(Press("CrossPromotionButton"));
     ASSERT_TRUE(Shown(D::POPUP_CROSSPROMOTION));
     EXPECT_EQ(CrossPromotionPopup::Instance()->MainImage->sprite, Manager().CM_LageIconIcon);
@@ -211,7 +220,7 @@ TEST_F(CrossPromotionRunTest, TheStudioPictureIsStoredOnceUnderItsPlainNameAndTh
     EXPECT_EQ(Manager().greyfenCrossPromotion.urlAOS, "https://store.example.com/s?id=1&c=pellora");
 
     // Below the promotion's level the popup leaves no trace.
-    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0 && D::IsEmpty(); }, 20.0));
+    ASSERT_TRUE(Idle());
     GreyfenCrossPromotionPopup::Instance()->ShowPopup();
     h.StepFrames(2);
     EXPECT_EQ(D::GetNowPopupState(), 0);
