@@ -327,6 +327,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     }
     lobby->fanPageButton = FeatureButton(*canvas, "FanPageButton", "Fan page", {280.f, -150.f}, false);
     lobby->crossPromotionButton = FeatureButton(*canvas, "CrossPromotionButton", "Games", {-280.f, -150.f}, false);
+    // The promoted game's icon, once the promotion list's picture arrived.
+    lobby->crossPromotionIcon =
+        PopupLayout::AddImage(*lobby->crossPromotionButton.get(), "Icon", "", {0.f, 0.f}, {100.f, 100.f});
     lobby->challengeButton = FeatureButton(*canvas, "ChallengeButton", "Challenge", {280.f, 150.f}, false);
     engine::GameObject* treasureBar =
         Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 1.f}, {0.f, -140.f}, {400.f, 40.f}));

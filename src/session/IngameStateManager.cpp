@@ -35,6 +35,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Tween.h"
 #include "engine/StringFormat.h"
+#include "events/CrossPromotionPopup.h"
 #include "events/LevelTreasureClearPopup.h"
 #include "events/LevelTreasureFailPopup.h"
 #include "events/MetaContentsManager.h"
@@ -1244,8 +1245,8 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (OptimoveTargetingPopup* popup = OptimoveTargetingPopup::Instance()) popup->ShowPopup();
         break;
     case D::POPUP_STUDIO_CROSSPROMOTION:
-        NotBuilt("GreyfenCrossPromotionPopup::ShowPopup");
-        break;                                                                      // "Events and offers"
+        if (GreyfenCrossPromotionPopup* popup = GreyfenCrossPromotionPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_CONTINUE_3MOVE_AD: ShowThroughPopupManager(D::POPUP_CONTINUE_3MOVE_AD); break;
     default: engine::Debug::Log(engine::Format("[POPUP] {0} does not open in a level: dropped", popupID)); break;
     }
@@ -1272,7 +1273,6 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
-        {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
     };
     if (popupID == D::POPUP_OPTIMOVE_TARGETING) {
         if (OptimoveTargetingPopup* popup = OptimoveTargetingPopup::Instance()) popup->Close();
@@ -1284,6 +1284,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_MESSAGE) {
         if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_STUDIO_CROSSPROMOTION) {
+        if (GreyfenCrossPromotionPopup* popup = GreyfenCrossPromotionPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_TREASURELEVELINFO) {
