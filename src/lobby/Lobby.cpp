@@ -1131,8 +1131,10 @@ void Lobby::UpdateCoinUI() {
 }
 
 void Lobby::UpdateMessageCount() {
-    // The inbox list (NetworkManager::messageList) lands with "Social II": no list, no badge.
-    SetActive(messageCountObject, false);
+    const NetworkManager* network = Net();
+    const std::vector<MessageInfo_Json>* inbox = network ? network->messageList() : nullptr;
+    const FacebookManager* social = FacebookManager::Instance();
+    SetActive(messageCountObject, inbox && !inbox->empty() && !G::isShowMesaage && social && social->isFBLogin);
 }
 
 std::string Lobby::SaleTimeText_(int seconds) {

@@ -498,6 +498,7 @@ void NetworkManager::set_userInfo(UserInfo_Jons value) {
 }
 std::vector<ItemList_Json>* NetworkManager::itemList() const { return View(&UserGameDataContainer::itemList); }
 std::vector<UserInfo_Jons>* NetworkManager::friendsList() const { return View(&UserGameDataContainer::friendsList); }
+std::vector<MessageInfo_Json>* NetworkManager::messageList() const { return View(&UserGameDataContainer::messageInfo); }
 UserInfo_Jons* NetworkManager::GetUserInfoByFBUid(std::string_view fbuid) const {
     std::vector<UserInfo_Jons>* friends = friendsList();
     if (!friends) return nullptr;

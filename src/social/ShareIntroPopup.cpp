@@ -17,7 +17,7 @@ void ShareIntroPopup::BuildTemplate(engine::GameObject& root) {
     popup->txtDesc = PopupLayout::AddText(*frame.MainBG, "Desc", "", {0.f, 0.f}, {540.f, 130.f}, 30);
     UIShareButton* share = UIShareButton::Build(*frame.MainBG, {-140.f, -190.f});
     popup->shareButtonScript = share;
-    engine::Button* login = PopupLayout::AddButton(*frame.MainBG, "LoginButton", "btn_fb_login", {140.f, -190.f},
+    engine::Button* login = PopupLayout::AddButton(*frame.MainBG, "LoginButton", "btn_login", {140.f, -190.f},
                                                    {260.f, 90.f}, *popup, &ShareIntroPopup::LoginButton);
     PopupLayout::AddLocaleText(*login->gameObject(), "Label", "Popup_Button_FB_Login", {0.f, 0.f}, {240.f, 80.f});
     frame.tween->Button1 = share->gameObject();

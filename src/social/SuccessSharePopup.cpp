@@ -113,9 +113,13 @@ void SuccessSharePopup::OnClickShare() {
     engine::BytesResult bytes = engine::Resources::LoadBytes(kShareImage);
     std::optional<engine::RgbaImage> picture;
     if (bytes) picture = engine::DecodeImage(bytes.value());
-    NativeShareManager* sheet = picture ? NativeShareManager::Instance() : nullptr;
-    if (!sheet) {
+    if (!picture) {
         engine::Debug::LogWarning("[SuccessSharePopup] the share picture could not be loaded");
+        OnShareCompleted(SharingResult::Fail);
+        return;
+    }
+    NativeShareManager* sheet = NativeShareManager::Instance();
+    if (!sheet) {
         OnShareCompleted(SharingResult::Fail);
         return;
     }
