@@ -15,6 +15,7 @@
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/ui/ImageManager.h"
 #include "economy/LifeManager.h"
+#include "events/EventSaleManager.h"
 #include "engine/Canvas.h"
 #include "engine/Time.h"
 #include "server/NetworkManager.h"
@@ -352,7 +353,14 @@ bool GameUtils::IsItemLocked(int iid) {
     return user && item && user->game_level < item->unlock_level;
 }
 
+int GameUtils::UnlockLevelOf(int iid) {
+    const ItemList_Json* item = CatalogueRow(iid);
+    return item ? item->unlock_level : 0;
+}
+
 void GameUtils::SetInfinityLife(int sec) { ExtendBuff(kUnlimitedLives, sec); }
+
+void GameUtils::SetTurtleBuff(int sec) { ExtendBuff(kTurtleBuff, sec); }
 
 std::string GameUtils::GetItemIcon(int iid) {
     int index = 0;
@@ -400,8 +408,8 @@ int GameUtils::LeagueRewardIDToEarnItemImageIndex(int rewardID) {
 }
 
 bool GameUtils::IgnoreStartPack() {
-    // The running event sale (EventSaleManager::IsEventOn) lands with the live events.
-    return false;
+    const EventSaleManager* sale = EventSaleManager::Instance();
+    return sale && sale->IsEventOn();
 }
 
 bool GameUtils::IsUserReachedMaxLevel() {

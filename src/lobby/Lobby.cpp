@@ -36,6 +36,7 @@
 #include "events/CrossPromotionManager.h"
 #include "events/LeagueInformPopup.h"
 #include "events/EventSaleManager.h"
+#include "events/EventSaleCompletePopup.h"
 #include "events/UIEventSaleBtn.h"
 #include "events/MetaContentsManager.h"
 #include "events/NoticeInfo.h"
@@ -153,7 +154,7 @@ void Lobby::StartScene() {
     if (CoppaGDPRChecker* coppa = CoppaGDPRChecker::Instance()) coppa->SyncToServer();
     // 6., 7.
     InitOptimoveTargeting();
-    // EventSaleManager::StartUp lands with "Events and offers".
+    if (EventSaleManager* sale = EventSaleManager::Instance()) sale->StartUp();
     CheckEventSale();
     // 8.
     CheckWelcomebackEvent();
@@ -270,8 +271,8 @@ void Lobby::StartScene() {
     // 34.
     CheckTresureButton();
     // 35. The targeted offer by play count lands with "Events and offers".
-    // 36. Event sale or starter pack (EventSaleManager::IsEventOn lands with "Events and offers": off).
-    ShowStarterPackPopup();
+    // 36.
+    CheckEventSalePopups();
     // 37., 38.
     SetActive(challengeButton, false);
     CheckNotice();
@@ -641,10 +642,50 @@ void Lobby::InitOptimoveTargeting() {
 }
 
 void Lobby::CheckEventSale() {
-    // EventSaleManager::IsEventOn lands with "Events and offers": until then the sale is off.
-    const bool on = false;
+    EventSaleManager* sale = EventSaleManager::Instance();
+    const bool on = sale && sale->IsEventOn();
     engine::Debug::Log(engine::Format("EventSaleManager.Instance.IsEventOn {0}", on));
-    if (::UIEventSaleBtn* button = uiSaleBtn.get()) button->SetActive(on);
+    ::UIEventSaleBtn* button = uiSaleBtn.get();
+    if (button) button->SetActive(on);
+    if (!on || !button) return;
+    const engine::Ref<::UIEventSaleBtn> view(button);
+    sale->AssignButtonImage(button, [view](const std::string& sprite) {
+        if (::UIEventSaleBtn* live = view.get()) live->SetBGImage(sprite);
+    });
+    const engine::Ref<Lobby> self(this);
+    const std::uint64_t subscription = sale->SubscribeRemainTimeChangeEvent(this, [self](int secondsLeft) {
+        if (Lobby* lobby = self.get()) lobby->OnEventSaleRemainTimeChange(secondsLeft);
+    });
+    const engine::Object* viewObject = button;
+    OnDestroyActions.push_back([subscription, viewObject] {
+        if (EventSaleManager* live = EventSaleManager::Instance()) {
+            live->UnsubscribeRemainTimeChangeEvent(subscription);
+            live->CancelAssignButtonImage(viewObject);
+        }
+    });
+    if (engine::Button* click = button->Btn()) {
+        click->onClick.RemoveAllListeners();
+        click->onClick.AddListener([self] {
+            if (Lobby* lobby = self.get()) lobby->OnClickEventSaleButton();
+        });
+    }
+}
+
+void Lobby::CheckEventSalePopups() {
+    EventSaleManager* sale = EventSaleManager::Instance();
+    if (!sale || !sale->IsEventOn()) {
+        ShowStarterPackPopup();
+        return;
+    }
+    if (sale->IsPurchasedAll() && sale->NeedToReward()) {
+        if (EventSaleCompletePopup* complete = EventSaleCompletePopup::Instance()) complete->ShowPopup();
+    } else if (!sale->isShowThisSession) {
+        sale->isShowThisSession = true;
+        OfferPopup(D::POPUP_EVENT_SALE);
+    } else if (sale->IsPlayCountReachToShowPopup()) {
+        sale->ResetPlayCount();
+        OfferPopup(D::POPUP_EVENT_SALE);
+    }
 }
 
 void Lobby::CheckWelcomebackEvent() {
@@ -1090,8 +1131,10 @@ void Lobby::UpdateCoinUI() {
 }
 
 void Lobby::UpdateMessageCount() {
-    // The inbox list (NetworkManager::messageList) lands with "Social II": no list, no badge.
-    SetActive(messageCountObject, false);
+    const NetworkManager* network = Net();
+    const std::vector<MessageInfo_Json>* inbox = network ? network->messageList() : nullptr;
+    const FacebookManager* social = FacebookManager::Instance();
+    SetActive(messageCountObject, inbox && !inbox->empty() && !G::isShowMesaage && social && social->isFBLogin);
 }
 
 std::string Lobby::SaleTimeText_(int seconds) {

@@ -129,6 +129,7 @@ public:
     void UpdateDailyMission();
     void InitOptimoveTargeting();
     void CheckEventSale();
+    void CheckEventSalePopups();   // start-up step 36: the sale, its reward or the starter pack
     void CheckWelcomebackEvent();
     void CheckWelcomeBackOver7Days();
     void OnGetWelcomebackOver7DaysInfo();

@@ -18,6 +18,7 @@
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
 #include "engine/UIControls.h"
+#include "events/EventSaleManager.h"
 #include "events/UIEventSaleBtn.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/StageManager.h"
@@ -96,7 +97,8 @@ void Lobby::ClickCostumeButton() { D::Add(D::POPUP_COSTUME); }
 void Lobby::OnEventSaleRemainTimeChange(int secondsLeft) {
     UIEventSaleBtn* button = uiSaleBtn.get();
     if (!button) return;
-    if (secondsLeft < 0) {
+    // At 0 the countdown stops for good: the button goes at once rather than showing 00:00:00.
+    if (secondsLeft <= 0) {
         button->SetActive(false);
         return;
     }
@@ -104,10 +106,8 @@ void Lobby::OnEventSaleRemainTimeChange(int secondsLeft) {
 }
 
 void Lobby::OnClickEventSaleButton() {
-    // EventSaleManager::IsEventOn lands with "Events and offers": until then the sale is off
-    // and the press queues nothing.
-    const bool on = false;
-    if (!on) return;
+    const EventSaleManager* sale = EventSaleManager::Instance();
+    if (!sale || !sale->IsEventOn()) return;
     G::specialPkgWhere = G::eSpecialPkgWhere::LOBBY_ICON;
     D::Add(D::POPUP_EVENT_SALE);
 }

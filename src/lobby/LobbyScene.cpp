@@ -28,6 +28,7 @@
 #include "lobby/StageManager.h"
 #include "lobby/StageRectOcclusion.h"
 #include "progression/QuestRules.h"
+#include "server/MessageFetcher.h"
 
 namespace {
 
@@ -393,6 +394,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->LoadingTextAni = loadingText;
 
     Lobby::MarkBuiltByScene(*canvas);
+
+    // The inbox poller keeps the badge fresh while the player stays here.
+    engine::GameObject::Create("MessageFetcher", canvas)->AddComponent<MessageFetcher>();
 
     // The goal icons of the pre-level popup come from the board's sprite tables.
     auto* images = engine::GameObject::Create("IngameImageManager")->AddComponent<IngameImageManager>();

@@ -21,12 +21,14 @@
 
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
+#include "core/records/AWSChallengeInfo.h"
 #include "core/records/AdRecords.h"
 #include "core/records/CoinSaleRecords.h"
 #include "core/records/CostumeRecords.h"
 #include "core/records/GachaRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
+#include "core/records/MessageInfo_Json.h"
 #include "core/records/MirelHappinessRecords.h"
 #include "core/records/LeagueRecords.h"
 #include "core/records/LevelRecords.h"
@@ -37,6 +39,7 @@
 #include "core/records/TutorialRecords.h"
 #include "core/records/UserInfo.h"
 #include "core/records/WelcomebackRecords.h"
+#include "core/records/WorldRankRecords.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Observable.h"
@@ -155,15 +158,29 @@ public:
     };
     std::optional<IpApiData> ipAPIData;
 
-    // The 7-day welcome-back series, once a "get_dormant_info" result was read (the request
-    // itself comes with the event commands).
+    // ---- welcome-back commands (NetworkManagerWelcome.cpp) ----
+    // The 4-6-day offer of the game data ("welcomeback"); none before any game data.
+    Network::contents::Respnse_Welcomeback* welcomeback() const;
+    // "set_ev_welcomeback_reward" (id 1) as a reactive post: one value, true when the reply's
+    // first item has success true, then completion. Cold: each subscription sends it.
+    engine::Observable<bool> ReqSetWelcomebackReward();
+    // The 7-day series, once a "get_dormant_info" result was read; a later empty result keeps it.
     std::optional<WelcomebackRewardInfo> welcomebackOver7DaysRewardInfo;
-    bool IsWelcomebackOver7DaysUser() const {
-        return welcomebackOver7DaysRewardInfo && !welcomebackOver7DaysRewardInfo->rewardInfo.empty();
-    }
-    bool CanReceiveOver7DaysReward() const {
-        return welcomebackOver7DaysRewardInfo && welcomebackOver7DaysRewardInfo->can_receive == 1;
-    }
+    // The callbacks of the "get_dormant_info" in flight; each request replaces both.
+    std::function<void()> OnSuccessWelcomeBack7DayInfo;
+    std::function<void()> OnFailWelcomeBack7DayInfo;
+    // "get_dormant_info": a readable reply stores the series (when it holds one) and runs the
+    // handler; an unreadable reply or a failed request runs failAction.
+    void GetWelcomebackOver7daysInfo(std::function<void()> handler, std::function<void()> failAction);
+    void ReadWelcomebackOver7DaysInfo(std::string_view body, const std::string& cmd, int retryCount);
+    // "set_claim_dormant": OnResult(true) only for a reply of at least one item and none failed;
+    // a failed request gives OnResult(false).
+    void SendClaimWelcomebackOver7Days(std::function<void(bool)> OnResult);
+    static bool IsClaimDormantSuccess(std::string_view body);
+    // The stored series (shared: popup 75 counts its remain_time down), or false without one.
+    bool TryToGetWelcomeOver7Days(WelcomebackRewardInfo*& info);
+    bool IsWelcomebackOver7DaysUser() const;
+    bool CanReceiveOver7DaysReward() const;
 
     // Replies above this size fail their attempt (a setting, in bytes).
     static constexpr std::string_view kMaxReplyBytesSetting = "server.max-reply-bytes";
@@ -203,6 +220,16 @@ public:
     static engine::Observable<engine::Json> Post(const engine::Json& json, float timeoutSeconds = -1.f,
                                                  std::string url = {});
     static engine::Json GenerateErrorJson(const engine::StreamError& error);
+    // A reactive post's reply together with whether it was made up here (GenerateErrorJson)
+    // because the request was lost; the flag lives only in memory, never in a reply or a file.
+    struct PostReply {
+        engine::Json json;
+        bool lost = false;
+    };
+    static engine::Observable<PostReply> WithLossMark(const engine::Observable<engine::HttpRequestPtr>& www,
+                                                      float timeoutSeconds);
+    static engine::Observable<PostReply> PostMarked(const engine::Json& json, float timeoutSeconds = -1.f,
+                                                    std::string url = {});
     // One reply tree and completion; the JSON value null fails with "Json is NULL".
     static engine::Observable<engine::Json> Request(const engine::Json& json, float timeoutSeconds = -1.f);
 
@@ -463,6 +490,42 @@ public:
     void ClaimShareReward(std::function<void(int)> OnSuccess, std::function<void(int)> OnFail);
     static constexpr int kClaimRequestFailed = 9999;
 
+    // ==== world rankings ("get_world_rank") ====
+    // onSuccess gets the top-100 object's JSON text, the champion points' JSON text (only for
+    // the level key, else empty) and the player's rank (999 when not a number or above 1000,
+    // -1 when absent). A reply without a top-100 list, or a failed exchange (which hides the
+    // wait display), calls onFail.
+    using WorldRankSuccess = std::function<void(const std::string& rawData, const std::string& champRawData, int myRank)>;
+    static constexpr std::string_view kWorldRankCrystal = "world_rank_crystal_trophy";
+    static constexpr std::string_view kWorldRankGold = "world_rank_gold_trophy";
+    static constexpr std::string_view kWorldRankLevel = "world_rank_game_level";
+    void GetWorldRanking(std::string rankKey, WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    void GetWorldRankByLevel(WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    void GetWorldRankByGoldTrophy(WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    void GetWorldRankByCrystalTrophy(WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    // The reader of a reply body: the three parts, or none when it counts as failed.
+    std::optional<WorldRankReply> ReadWorldRank(std::string_view body, std::string_view rankKey, const std::string& cmd,
+                                                int retryCount);
+
+    // ---- the inbox and the life sends (NetworkManagerSocial.cpp) ----
+    // Each request keeps its own callbacks: an overlapping or later send never runs another
+    // caller's. `Callback` runs on the reply (which is not read), `OnFailed` (may be empty)
+    // after the re-sends gave up, when "error" is logged and the wait display hidden.
+    // The run's inbox (a view of the game data); none before any game data.
+    std::vector<MessageInfo_Json>* messageList() const;
+    // "message_receipt": the message `mid` is served (taken or answered).
+    void GetLifeByMessageForNetwork(int mid, std::function<void()> Callback, std::function<void()> OnFailed = {});
+    // "social_life" to a friend's server user id. Only ids of friendsList go out; any other
+    // is refused with a log line and OnFailed, and nothing is sent.
+    void LifeSendNetwork(std::string friendHVUID, std::function<void()> Callback, std::function<void()> OnFailed = {});
+    // "message_get": a readable reply replaces messageList. OnComplete(caller) runs once after
+    // the reply or the failure alike; the caller is a weak handle the callee tests itself.
+    using MessageListComplete = std::function<void(engine::Ref<engine::GameObject> caller)>;
+    void GetMessageList(engine::Ref<engine::GameObject> caller, MessageListComplete OnComplete);
+    // The inbox reader: the first item with a "result" whose "id" is its position. False when
+    // the reply is not a JSON array (the list is then left alone).
+    bool ReadMessageList(std::string_view body, const std::string& cmd, int retryCount);
+
     // ==== portraits: memory, file ("portraits/<id>" in the data folder), 50x50 download ====
     using ResponseImgDelegate = std::function<void(const std::string& picture)>;
     using PortraitReady = std::function<void(const std::string& fbuid)>;
@@ -530,6 +593,20 @@ public:
 
     // Records the session end, when the local-data manager is still there to write it.
     void MarkApplicationQuitting() override;
+
+    // ==== the gift-card challenge (NetworkManagerChallenge.cpp) ====
+    // Cold streams: each subscription sends its command once. The two information requests
+    // emit true when a delivered reply was applied to GameGlobalData's record; a request lost
+    // on the way (the made-up failure reply) leaves the record as it was and emits false.
+    engine::Observable<bool> ReqAmazonChallengeInfo();
+    engine::Observable<bool> ReqAmazonProductRemainInfo();
+    // True with AwsChallengeRewardPopup::Info set to the reply's link; false on a refusal
+    // (that goal's stock becomes 0) or a lost request (the stock stays).
+    engine::Observable<bool> ReqAmazonRewardInfo(MOMENT_TYPE moment);
+
+    // ==== cross promotion (NetworkManagerPromotion.cpp) ====
+    // "impression" or "hit" to the promotion host's log; nothing waits for the reply.
+    void SendCrossPromotionImpression(std::string_view action);
 
 protected:
     void Awake() override;

@@ -1928,6 +1928,8 @@ std::string MoreProductsText(bool isStartPack) {
 
 } // namespace
 
+std::string FacebookManager::ProductTypeName(bool laborSpelledOld) { return ProductTypeText(laborSpelledOld); }
+
 void FacebookManager::SendAppEventItemSpend(std::string_view itemString) {
     EventParameters parameters;
     const std::string uid = StoredHVUID();

@@ -167,6 +167,8 @@ public:
     bool isSendOff = false;
     // "AGE_POPUP_M": the birth-date popup shown (0) or its OK (1).
     void SendAppEventCoppa(int popupState);
+    // "GDPR_CONFIRMED_M": the inbox's policy-update notice; status is its step text.
+    void SendAppEventPolicyUpdate(std::string_view status);
     // "GDPR_USER_CHECKED": the consent popup shown (0) or accepted (1).
     void SendAppEventGDPR(std::string_view country, int isNew, int actionType);
     // "TIME_SPENT_M": one segment between two lobby starts.
@@ -310,6 +312,11 @@ public:
     // "PURCHASES": a store purchase the game server credited, from the purchase snapshot
     // (nothing without one); sums the snapshot's price.
     void SendAppEventPlayerCoinPurchase(bool isStartPack);
+    // The event sale's popup opened, and one of its packages credited (FacebookManagerSale.cpp).
+    void SendAppEventSpecialPackOpen();
+    void SendAppEventSpecialPackPurchased(int position, int purchaseCount);
+    // "PRODUCT_TYPE" of the purchase events, from GameGlobalData::productType.
+    static std::string ProductTypeName(bool laborSpelledOld);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
     void SendAppEventLifeShopTracking(int step);
     // "PURCHASE_STEP_M": a step of a store purchase (0 the buy button, 1 the store asked, 2 the
@@ -320,6 +327,9 @@ public:
     void SendAppEventFirstZeroLife();
     // "GUEST_SHARE_LOGIN_M": the clear popup of a logged-out player ("0" shown, "2" close, "3" next).
     void SendAppEventShareButton(std::string_view inpressionStr);
+    // "WELCOMEBACK_REWARD_RECEIVED_M" (FacebookManagerWelcome.cpp): a welcome-back reward the
+    // server granted; type "D4~6", or "D7+" and the day of the 7-day series.
+    void SendAppEventWelcomebackReward(std::string_view rewardType);
 
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.

@@ -130,6 +130,18 @@ public:
     void SetCoinSale(engine::Json result);         // what "get_coin_sale" answers as "result"
     // A free event-sale package: the coins and items "buy_labor_package" grants for it.
     void SetFreePackage(int pid, int coins, std::map<int, int> items);
+    // ---- the event sale (GameServerDoubleSale.cpp) ----
+    // Three packages in slot order: the free pid 17 (50 medals, an hour of lives), the coin
+    // package pid 21 (500 coins, two hours, 4.99 at 20 %) and the bundle pid 22 (1200 coins,
+    // three hours, items 2 and 6, at 40 %).
+    static engine::Json DefaultSalePackages();
+    // The four image options of the sale ("common_sale_img_*") under `baseUrl`.
+    static engine::Json SaleImageOptions(const std::string& baseUrl);
+    // "game_init_v2" carries a running sale: ev_labor_expose_info {group, pack_remain_time},
+    // an empty ev_labor_purchase_list and the packages as ev_labor_expose_list (the default
+    // three for null); each free package (coin 0) becomes claimable with "buy_labor_package".
+    // Refuse a claim with AnswerUnsuccessful("buy_labor_package").
+    void OpenEventSale(int seconds = 86'400, const std::string& group = "a", engine::Json packages = {});
 
     // ---- the shop lists of the game data ----
     // "game_init_v2" answers them in its result: "packageList" (the starter pack 1 and the
@@ -195,6 +207,13 @@ public:
     void ServePicture(const std::string& id, std::string bytes, int status = 200);
     std::string GraphUrl() const { return server_.Url(""); }
     int PictureRequests(const std::string& id) const;
+    // The inbox (GameServerDoubleSocial.cpp): "message_get" answers these messages as its
+    // "result"; "message_receipt" takes its "mid" out of them; "social_life" succeeds. Each
+    // fails with FailTransport(cmd) or QueueRaw like any command.
+    void SetInbox(std::vector<engine::Json> messages);
+    static engine::Json InboxMessage(int mid, int form, std::string fb_uid, std::string fname, int type = 1);
+    std::vector<int> Receipts() const;           // "mid" of every message_receipt, in arrival order
+    std::vector<std::string> LivesSent() const;  // "to" of every social_life
 
     // ---- the daily mission and the tutorial flags ----
     // Every "set_tutorial" as it arrived: its "hv_uid", "type" and "flag".
@@ -258,6 +277,14 @@ public:
     // account unchanged) or FailTransport("game_end_tbox") (HTTP 500: the client queues it).
     // "game_start_tbox" answers gameInfo {success, gameInfo: the record of its gid}.
 
+    // ---- rankings ----
+    // "get_world_rank" answers the item scripted for its rank_key (keys beside "success",
+    // such as "rank_top_100", "rank_my", "rank_champ_point"); null: "success" false and no
+    // list. Unset: three players "w1".."w3" with 300, 200 and 100 and rank_my 4.
+    void SetWorldRank(const std::string& rankKey, engine::Json item);
+    // "game_level_rank" of a level answers this "ranking" list (null: a result without one).
+    // Unset: one friend "friend" ("f1") with 1200. Each of its replies comes `delay` late.
+    void SetLevelRanking(int gid, engine::Json ranking, std::chrono::milliseconds delay = {});
     // ---- the share reward ----
     // "set_claim_hwshare" grants the reward coins (30 until set) once per account and answers
     // status_code 0; a second claim answers "success": false with status_code 1. A scripted
@@ -286,6 +313,9 @@ private:
     void InstallQuestCommands();
     void InstallCostumeCommands();
     void InstallTreasureCommands();
+    void InstallSocialCommands();
+    void InstallRankingCommands();
+    std::chrono::milliseconds RankingDelayLocked(const std::vector<Command>& commands) const;
     void InstallShareCommands();
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
@@ -327,6 +357,9 @@ private:
     std::string receiptKey_;
     std::map<std::string, StoreCredit> storeCredits_;
     std::vector<SocialMessage> socialMessages_;
+    std::vector<engine::Json> inbox_;
+    std::vector<int> receipts_;
+    std::vector<std::string> livesSent_;
     std::vector<engine::Json> tutorialFlags_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;
@@ -344,6 +377,9 @@ private:
     engine::Json treasure_;                  // the event's keys of the game data, by key
     std::map<int, engine::Json> treasureBoxResults_;
     std::chrono::milliseconds treasureEndDelay_{0};
+    std::map<std::string, engine::Json> worldRanks_;
+    std::map<int, engine::Json> levelRanks_;
+    std::map<int, std::chrono::milliseconds> levelRankDelays_;
 };
 
 } // namespace testing_support

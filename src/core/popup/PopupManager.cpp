@@ -30,6 +30,9 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/EventSaleCompletePopup.h"
+#include "events/EventSaleManager.h"
+#include "events/EventSalePopup.h"
 #include "events/LeagueInformPopup.h"
 #include "events/LeagueNoticePopup.h"
 #include "events/LeagueRankingPopup.h"
@@ -51,6 +54,8 @@
 #include "lobby/LoadingPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
+#include "social/InGameMessagePopup.h"
+#include "social/MessagePopup.h"
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
@@ -74,6 +79,12 @@
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
+#include "social/AskLifePopup.h"
+#include "social/InviteFriendsPopup.h"
+#include "social/InvitePopup.h"
+#include "social/SendLifePopup.h"
+#include "social/SendMovePopup.h"
+#include "social/RankingPopup.h"
 #include "social/ShareIntroPopup.h"
 #include "social/ShareRewardPopup.h"
 #include "social/SuccessSharePopup.h"
@@ -91,6 +102,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void CloseRanking() {
+    if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
 }
 void CloseTrophyContest() {
     if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
@@ -112,6 +126,17 @@ void HideMiniMap() {
 void ShowLevelInfo() {
     if (GameGlobalData::NowPlayLevel == 0) return;
     if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->ShowPopup(GameGlobalData::NowPlayLevel);
+}
+// The invite picker needs the network: without it the pre-level popup steps aside for the
+// connection popup and comes back after it (when a level is being started).
+void ShowInvite() {
+    if (PopupManager::IsInternetReachable()) {
+        Show<InvitePopup>();
+        return;
+    }
+    if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+    if (GameGlobalData::NowPlayLevel != 0) D::Add(D::POPUP_LEVELINFO);
+    D::Add(D::POPUP_CONNECTION);
 }
 // The back key leaves a running tutorial alone.
 void CloseLevelInfo() {
@@ -151,6 +176,18 @@ void CloseStarterPack() {
 // The back key waits while the quest board shows its extra box's reveal.
 void CloseQuest() {
     if (QuestPopup* popup = QuestPopup::Instance(); popup && !popup->isExtaraPopup) popup->Close();
+}
+
+// Nothing while the sale is off; its completion popup once everything is bought and the
+// reward waits.
+void ShowEventSale() {
+    const EventSaleManager* sale = EventSaleManager::Instance();
+    if (!sale || !sale->IsEventOn()) return;
+    if (sale->IsPurchasedAll() && sale->NeedToReward()) {
+        Show<EventSaleCompletePopup>();
+        return;
+    }
+    Show<EventSalePopup>();
 }
 
 void ShowGachaTutorial() {
@@ -194,16 +231,15 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", ShowLevelInfo},
     {D::POPUP_COINSHOP, "CoinShopPopup", ShowCoinShop, true},
     {D::POPUP_CONNECTION, "ConnetionPopup", Show<ConnetionPopup>},
-    // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
-    {D::POPUP_INVITE, "InvitePopup", nullptr},
+    {D::POPUP_INVITE, "InvitePopup", ShowInvite},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
-    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", Show<MessagePopup>},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
-    {D::POPUP_RANKING, "RankingPopup", nullptr},
-    {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
-    {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
+    {D::POPUP_RANKING, "RankingPopup", Show<RankingPopup>},
+    {D::POPUP_SENDLIFE, "SendLifePopup", Show<SendLifePopup>},
+    {D::POPUP_ASKLIFE, "AskLifePopup", Show<AskLifePopup>},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Show<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", Show<LifeFullPopup>},
@@ -245,17 +281,15 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
-    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
+    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Show<InviteFriendsPopup>},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", Show<ShareIntroPopup>},
     {D::POPUP_SHAREREWARD, "ShareRewardPopup", Show<ShareRewardPopup>},
     // Only with awsChallengeInfo's remaining time at least 1: set isAlreadyShowAwsChallengeInfo first.
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
-    // While EventSaleManager::IsEventOn: EventSaleCompletePopup when all is bought and the
-    // reward is due, else EventSalePopup.
-    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr, true},
-    {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", nullptr, true},
+    {D::POPUP_EVENT_SALE, "EventSalePopup", ShowEventSale, true},
+    {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", Show<EventSaleCompletePopup>, true},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
     {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
     // The continue offers of the play scene.
@@ -272,15 +306,15 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", CloseLevelInfo},
     {D::POPUP_COINSHOP, "CoinShopPopup", CloseCoinShop},
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
-    {D::POPUP_INVITE, "InvitePopup", nullptr},
+    {D::POPUP_INVITE, "InvitePopup", Close<InvitePopup>},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
-    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", Close<MessagePopup>},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
-    {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
-    {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
-    {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
+    {D::POPUP_RANKING, "RankingPopup", CloseRanking},
+    {D::POPUP_SENDLIFE, "SendLifePopup", Close<SendLifePopup>},
+    {D::POPUP_ASKLIFE, "AskLifePopup", Close<AskLifePopup>},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Close<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", Close<LifeFullPopup>},
@@ -313,13 +347,13 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
-    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
+    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Close<InviteFriendsPopup>},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", Close<ShareIntroPopup>},
     {D::POPUP_SHAREREWARD, "ShareRewardPopup", Close<ShareRewardPopup>},
     {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
     {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
-    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr},
+    {D::POPUP_EVENT_SALE, "EventSalePopup", Close<EventSalePopup>},
     {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", Close<SuccessSharePopup>},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
@@ -409,7 +443,18 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<CostumePopup>(),
 
         TemplateOf<FBLoginPopup>(),
+        TemplateOf<SendLifePopup>(),
+        TemplateOf<AskLifePopup>(),
+        TemplateOf<InGameAskLifePopup>(),
+        TemplateOf<InvitePopup>(),
+        TemplateOf<InGameInvitePopup>(),
+        TemplateOf<InviteFriendsPopup>(),
+        // Shells that no id leads to: templates only.
+        TemplateOf<SendMovePopup>(),
+        TemplateOf<AskMovePopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
+        TemplateOf<MessagePopup>(),
+        TemplateOf<InGameMessagePopup>(),
         TemplateOf<LeagueInformPopup>(),
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
@@ -424,6 +469,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TreasureConnectionPopup>(),
         TemplateOf<TreasureRewardInfoPopup>(),
         TemplateOf<TreasureRewardPopup>(),
+        TemplateOf<RankingPopup>(),
+        TemplateOf<EventSalePopup>(),
+        TemplateOf<EventSaleCompletePopup>(),
         // Sharing: 90 is shown by the clear popups, never from the queue.
         TemplateOf<ShareIntroPopup>(),
         TemplateOf<ShareRewardPopup>(),
