@@ -8,6 +8,7 @@
 // timer; Manager holds the rules that queue the popup and the two reports to the server.
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,11 @@ public:
     LifeManager::TimerHandle countdown;            // the running countdown, or none
     std::function<void(int)> OnReaminTimeChange;   // the seconds left after every tick
 
+    DataManager() = default;
+    ~DataManager() = default; // a timer left running finds the manager gone and does nothing
+    DataManager(const DataManager&) = delete;
+    DataManager& operator=(const DataManager&) = delete;
+
     // Keeps the rules and the list's first package (the list is not empty), logs both and
     // starts the countdown again.
     void Initialize(const OptimoveExposeInfo& info, const std::vector<PackageList_Json>& listPacakge);
@@ -38,6 +44,9 @@ public:
     // The seconds of unlimited lives (item 10) the package's bundles hold together.
     static int UnlimitedLifeSeconds(const PackageList_Json& package);
     static constexpr int kUnlimitedLifeItem = 10;
+
+private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     const OptimoveExposeInfo& ExposeInfo() const { return exposeInfo; }
     const PackageList_Json& PackageInfo() const { return packageInfo; }
