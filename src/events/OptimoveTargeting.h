@@ -45,13 +45,13 @@ public:
     static int UnlimitedLifeSeconds(const PackageList_Json& package);
     static constexpr int kUnlimitedLifeItem = 10;
 
-private:
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-
     const OptimoveExposeInfo& ExposeInfo() const { return exposeInfo; }
     const PackageList_Json& PackageInfo() const { return packageInfo; }
     bool IsPopupShowed() const { return exposeInfo.is_view == 1; }
     void SetPopupShowed() { exposeInfo.is_view = 1; }
+
+private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 class Manager {
