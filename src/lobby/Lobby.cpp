@@ -147,7 +147,7 @@ void Lobby::StartScene() {
     // service delivers the purchases earlier runs left unfinished.
     if (StoreService* storeService = StoreService::Instance()) storeService->StartUp(Reachable());
     // 2.
-    engine::Debug::Log("[Lobby] CrossPromotionManager::CheckStudioCrossPromotion lands with \"Events and offers\"");
+    if (CrossPromotionManager* promotion = CrossPromotionManager::Instance()) promotion->CheckStudioCrossPromotion();
     // 3.
     FirstShowPopupList.clear();
     // 4., 5.
@@ -891,7 +891,13 @@ void Lobby::CheckFanPage() {
 }
 
 void Lobby::InitCrossPromotion() {
-    // CrossPromotionManager::isCrossPromotionSuceess and its icon land with "Events and offers".
+    const CrossPromotionManager* promotion = CrossPromotionManager::Instance();
+    if (G::isShowCrossPromotion == 1 && promotion && promotion->isCrossPromotionSuceess &&
+        !promotion->CM_SmallIcon.empty()) {
+        if (crossPromotionIcon) crossPromotionIcon->sprite = promotion->CM_SmallIcon;
+        CheckCrossObj(true);
+        return;
+    }
     CheckCrossObj(false);
 }
 
@@ -1150,8 +1156,10 @@ void Lobby::UpdateCoinUI() {
 }
 
 void Lobby::UpdateMessageCount() {
-    // The inbox list (NetworkManager::messageList) lands with "Social II": no list, no badge.
-    SetActive(messageCountObject, false);
+    const NetworkManager* network = Net();
+    const std::vector<MessageInfo_Json>* inbox = network ? network->messageList() : nullptr;
+    const FacebookManager* social = FacebookManager::Instance();
+    SetActive(messageCountObject, inbox && !inbox->empty() && !G::isShowMesaage && social && social->isFBLogin);
 }
 
 std::string Lobby::SaleTimeText_(int seconds) {

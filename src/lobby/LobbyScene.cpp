@@ -29,6 +29,7 @@
 #include "lobby/StageManager.h"
 #include "lobby/StageRectOcclusion.h"
 #include "progression/QuestRules.h"
+#include "server/MessageFetcher.h"
 
 namespace {
 
@@ -326,6 +327,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     }
     lobby->fanPageButton = FeatureButton(*canvas, "FanPageButton", "Fan page", {280.f, -150.f}, false);
     lobby->crossPromotionButton = FeatureButton(*canvas, "CrossPromotionButton", "Games", {-280.f, -150.f}, false);
+    // The promoted game's icon, once the promotion list's picture arrived.
+    lobby->crossPromotionIcon =
+        PopupLayout::AddImage(*lobby->crossPromotionButton.get(), "Icon", "", {0.f, 0.f}, {100.f, 100.f});
     lobby->challengeButton = FeatureButton(*canvas, "ChallengeButton", "Challenge", {280.f, 150.f}, false);
     engine::GameObject* treasureBar =
         Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 1.f}, {0.f, -140.f}, {400.f, 40.f}));
@@ -399,6 +403,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->LoadingTextAni = loadingText;
 
     Lobby::MarkBuiltByScene(*canvas);
+
+    // The inbox poller keeps the badge fresh while the player stays here.
+    engine::GameObject::Create("MessageFetcher", canvas)->AddComponent<MessageFetcher>();
 
     // The goal icons of the pre-level popup come from the board's sprite tables.
     auto* images = engine::GameObject::Create("IngameImageManager")->AddComponent<IngameImageManager>();
