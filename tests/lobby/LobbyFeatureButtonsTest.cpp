@@ -146,13 +146,13 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
         {"gacha without the overlay: queued behind the rest, the start-up mark cleared",
          [&] {
              D::POPUP_STATE(22); // something on screen holds the pump
-             D::Add(13);
+             D::Add(D::POPUP_REVIEW);
              G::isFirstSessionShowGachaPopup = true;
              lobby.ClickGachButton();
          },
          [&] {
              EXPECT_FALSE(G::isFirstSessionShowGachaPopup);
-             EXPECT_EQ(D::listPopup, (std::vector<int>{13, D::POPUP_GACHA}));
+             EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_REVIEW, D::POPUP_GACHA}));
          }},
         {"closet queues 72", [&] { D::POPUP_STATE(22); lobby.ClickCostumeButton(); },
          [&] { EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_COSTUME})); }},
