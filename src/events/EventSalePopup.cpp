@@ -30,9 +30,9 @@ namespace {
 
 using G = GameGlobalData;
 
-constexpr engine::Vector2 kBodySize{1100.f, 760.f};
-constexpr float kSlotX[3] = {-350.f, 0.f, 350.f};
-constexpr float kSlotY = -40.f;
+constexpr engine::Vector2 kBodySize{680.f, 1120.f};
+constexpr engine::Vector2 kSlotSize{640.f, 260.f};
+constexpr float kSlotY[3] = {220.f, -60.f, -340.f};
 
 // "{0}.{1:00}" of a whole-cent amount.
 std::string TwoDecimals(long long cents) {
@@ -94,21 +94,21 @@ void EventSalePopup::BuildTemplate(engine::GameObject& root) {
     auto* ui = view->AddComponent<UIEventSalePopup>();
     ui->tween = frame.tween;
     ui->imgBG = PopupLayout::AddImage(*view, "imgBG", "event_sale_bg", {0.f, 0.f}, kBodySize);
-    ui->imgTitle = PopupLayout::AddImage(*view, "imgTitle", "event_sale_title", {0.f, 310.f}, {700.f, 110.f});
-    ui->txtReaminTime = PopupLayout::AddText(*view, "txtReaminTime", "", {0.f, 235.f}, {400.f, 44.f}, 30);
-    ui->btnClose = PopupLayout::AddButton(*view, "CloseButton", "btn_close", {510.f, 340.f}, {80.f, 80.f},
+    ui->imgTitle = PopupLayout::AddImage(*view, "imgTitle", "event_sale_title", {0.f, 470.f}, {560.f, 110.f});
+    ui->txtReaminTime = PopupLayout::AddText(*view, "txtReaminTime", "", {0.f, 395.f}, {400.f, 44.f}, 30);
+    ui->btnClose = PopupLayout::AddButton(*view, "CloseButton", "btn_close", {300.f, 520.f}, {80.f, 80.f},
                                           *popup, &EventSalePopup::Close);
     for (std::size_t i = 0; i < 3; ++i) {
-        const engine::Vector2 at{kSlotX[i], kSlotY};
-        engine::GameObject* slot = PopupLayout::Place(*view, "Slot" + std::to_string(i), at, {300.f, 470.f});
+        const engine::Vector2 at{0.f, kSlotY[i]};
+        engine::GameObject* slot = PopupLayout::Place(*view, "Slot" + std::to_string(i), at, kSlotSize);
         ui->listSlots[i] = slot;
-        engine::GameObject* mark = PopupLayout::Place(*view, "CompleteMark" + std::to_string(i), at, {300.f, 470.f});
+        engine::GameObject* mark = PopupLayout::Place(*view, "CompleteMark" + std::to_string(i), at, kSlotSize);
         mark->AddComponent<engine::Image>()->sprite = "event_sale_slot_done";
         PopupLayout::AddLocaleText(*mark, "Label", "Popup_EventSale_Purchased", {0.f, 0.f}, {260.f, 60.f}, 34);
         mark->SetActive(false);
         ui->listCompleteMark[i] = mark;
-        ui->listPivotCompleteMark[i] = PopupLayout::Place(*view, "PivotCompleteMark" + std::to_string(i), at,
-                                                          {300.f, 470.f});
+        ui->listPivotCompleteMark[i] =
+            PopupLayout::Place(*view, "PivotCompleteMark" + std::to_string(i), at, kSlotSize);
     }
     popup->ui = ui;
     frame.tween->Button1 = ui->btnClose->gameObject();
@@ -151,7 +151,6 @@ void EventSalePopup::InitPopup() {
     sale->AssignBGImage(view, [viewRef](const std::string& sprite) {
         if (UIEventSalePopup* live = viewRef.get()) live->SetBGImage(sprite);
     });
-    closeBound_ = true;
     const engine::Ref<EventSalePopup> self(this);
     if (remainSubscription_ != 0) sale->UnsubscribeRemainTimeChangeEvent(remainSubscription_);
     remainSubscription_ = sale->SubscribeRemainTimeChangeEvent(this, [self](int remain) {

@@ -73,6 +73,5 @@ private:
     engine::Routine showAllPacakgePurchased();
     void Unbind();
 
-    bool closeBound_ = false;
     std::uint64_t remainSubscription_ = 0;
 };

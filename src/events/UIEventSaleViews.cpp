@@ -20,30 +20,29 @@ engine::GameObject* At(const std::array<engine::Ref<engine::GameObject>, N>& lis
     return list[static_cast<std::size_t>(index)].get();
 }
 
-constexpr engine::Vector2 kSlotSize{300.f, 470.f};
-
+// A slot is a row of the popup's body: the goods on the left, the buy button on the right.
 engine::Button* BuyButton(engine::GameObject& root) {
-    return PopupLayout::AddButton(root, "BuyButton", "btn_green", {0.f, -185.f}, {240.f, 80.f}, [] {});
+    return PopupLayout::AddButton(root, "BuyButton", "btn_buy", {200.f, -60.f}, {200.f, 80.f}, [] {});
 }
 
 void SaleTag(engine::GameObject& root, UIEventSalePackageBase& view) {
-    engine::GameObject* tag = PopupLayout::Place(root, "SaleTag", {105.f, 200.f}, {110.f, 60.f});
+    engine::GameObject* tag = PopupLayout::Place(root, "SaleTag", {250.f, 90.f}, {100.f, 50.f});
     tag->AddComponent<engine::Image>()->sprite = "event_sale_tag";
     view.goSaleTag = tag;
-    view.txtSaleRate = PopupLayout::AddText(*tag, "txtSaleRate", "", {0.f, 0.f}, {100.f, 50.f}, 28);
+    view.txtSaleRate = PopupLayout::AddText(*tag, "txtSaleRate", "", {0.f, 0.f}, {96.f, 44.f}, 26);
 }
 
 void BuildFree(engine::GameObject& root) {
     PopupLayout::Stretch(root);
     root.AddComponent<engine::Image>()->sprite = "event_sale_slot_free";
     auto* view = root.AddComponent<UIEventSaleFreePackage>();
-    PopupLayout::AddLocaleText(root, "Title", "Popup_EventSale_Free", {0.f, 190.f}, {260.f, 50.f}, 32);
-    PopupLayout::AddImage(root, "MedalIcon", "item_medal", {-60.f, 70.f}, {90.f, 90.f});
-    view->txtMedalCount = PopupLayout::AddText(root, "txtMedalCount", "", {60.f, 70.f}, {120.f, 50.f}, 34);
-    PopupLayout::AddImage(root, "LifeIcon", "item_unlimited_life", {-60.f, -50.f}, {90.f, 90.f});
-    view->txtUnlimitLifeHour = PopupLayout::AddText(root, "txtUnlimitLifeHour", "", {60.f, -50.f}, {120.f, 50.f}, 34);
+    PopupLayout::AddLocaleText(root, "Title", "Popup_EventSale_Free", {-200.f, 80.f}, {200.f, 50.f}, 32);
+    PopupLayout::AddImage(root, "MedalIcon", "fx_goods_medal", {-60.f, 30.f}, {70.f, 70.f});
+    view->txtMedalCount = PopupLayout::AddText(root, "txtMedalCount", "", {50.f, 30.f}, {120.f, 50.f}, 34);
+    PopupLayout::AddImage(root, "LifeIcon", "fx_goods_heart", {-60.f, -55.f}, {70.f, 70.f});
+    view->txtUnlimitLifeHour = PopupLayout::AddText(root, "txtUnlimitLifeHour", "", {50.f, -55.f}, {120.f, 50.f}, 34);
     engine::Button* buy = BuyButton(root);
-    PopupLayout::AddLocaleText(*buy->gameObject(), "Label", "Popup_EventSale_Get", {0.f, 0.f}, {220.f, 70.f}, 32);
+    PopupLayout::AddLocaleText(*buy->gameObject(), "Label", "Popup_EventSale_Get", {0.f, 0.f}, {180.f, 70.f}, 32);
     view->btnBuy = buy;
 }
 
@@ -51,13 +50,13 @@ void BuildCoin(engine::GameObject& root) {
     PopupLayout::Stretch(root);
     root.AddComponent<engine::Image>()->sprite = "event_sale_slot_coin";
     auto* view = root.AddComponent<UIEventSaleCoinPackage>();
-    PopupLayout::AddImage(root, "CoinIcon", "shop_coin_pack", {0.f, 110.f}, {140.f, 120.f});
-    view->txtCoinCount = PopupLayout::AddText(root, "txtCoinCount", "", {0.f, 25.f}, {260.f, 50.f}, 38);
-    PopupLayout::AddImage(root, "LifeIcon", "item_unlimited_life", {-60.f, -45.f}, {70.f, 70.f});
-    view->txtUnlimitLifeHour = PopupLayout::AddText(root, "txtUnlimitLifeHour", "", {50.f, -45.f}, {140.f, 44.f}, 30);
-    view->txtOriginalPrice = PopupLayout::AddText(root, "txtOriginalPrice", "", {0.f, -110.f}, {260.f, 36.f}, 24);
+    PopupLayout::AddImage(root, "CoinIcon", "fx_goods_coin", {-220.f, 10.f}, {120.f, 110.f});
+    view->txtCoinCount = PopupLayout::AddText(root, "txtCoinCount", "", {-40.f, 50.f}, {200.f, 50.f}, 38);
+    PopupLayout::AddImage(root, "LifeIcon", "fx_goods_heart", {-90.f, -35.f}, {60.f, 60.f});
+    view->txtUnlimitLifeHour = PopupLayout::AddText(root, "txtUnlimitLifeHour", "", {10.f, -35.f}, {130.f, 44.f}, 30);
+    view->txtOriginalPrice = PopupLayout::AddText(root, "txtOriginalPrice", "", {200.f, 20.f}, {200.f, 36.f}, 24);
     engine::Button* buy = BuyButton(root);
-    view->txtSalePrice = PopupLayout::AddText(*buy->gameObject(), "txtSalePrice", "", {0.f, 0.f}, {220.f, 70.f}, 32);
+    view->txtSalePrice = PopupLayout::AddText(*buy->gameObject(), "txtSalePrice", "", {0.f, 0.f}, {180.f, 70.f}, 30);
     view->btnBuy = buy;
     SaleTag(root, *view);
 }
@@ -66,21 +65,21 @@ void BuildBundle(engine::GameObject& root) {
     PopupLayout::Stretch(root);
     root.AddComponent<engine::Image>()->sprite = "event_sale_slot_bundle";
     auto* view = root.AddComponent<UIEventSaleBundlePackage>();
-    view->imgPackageIcon = PopupLayout::AddImage(root, "imgPackageIcon", "shop_bundle_pack", {0.f, 150.f},
-                                                 {120.f, 100.f});
-    view->txtCoinCount = PopupLayout::AddText(root, "txtCoinCount", "", {0.f, 80.f}, {260.f, 44.f}, 34);
+    view->imgPackageIcon =
+        PopupLayout::AddImage(root, "imgPackageIcon", "shop_bundle_pack", {-230.f, 40.f}, {110.f, 90.f});
+    view->txtCoinCount = PopupLayout::AddText(root, "txtCoinCount", "", {-230.f, -50.f}, {150.f, 40.f}, 30);
     for (int k = 0; k < UIEventSaleBundlePackage::kItemRows; ++k) {
-        const float x = k % 2 == 0 ? -70.f : 70.f;
-        const float y = 30.f - static_cast<float>(k / 2) * 46.f;
-        engine::GameObject* row = PopupLayout::Place(root, "Item" + std::to_string(k), {x, y}, {130.f, 44.f});
+        const float x = -115.f + static_cast<float>(k % 4) * 70.f;
+        const float y = 40.f - static_cast<float>(k / 4) * 70.f;
+        engine::GameObject* row = PopupLayout::Place(root, "Item" + std::to_string(k), {x, y}, {68.f, 64.f});
         UIImageTextPair pair;
         pair.root = row;
-        pair.image = PopupLayout::AddImage(*row, "imgIcon", "", {-40.f, 0.f}, {40.f, 40.f});
-        pair.text = PopupLayout::AddText(*row, "txtCount", "", {22.f, 0.f}, {84.f, 40.f}, 24);
+        pair.image = PopupLayout::AddImage(*row, "imgIcon", "", {0.f, 10.f}, {40.f, 40.f});
+        pair.text = PopupLayout::AddText(*row, "txtCount", "", {0.f, -22.f}, {68.f, 24.f}, 18);
         view->listItems.push_back(pair);
     }
     engine::Button* buy = BuyButton(root);
-    view->txtPrice = PopupLayout::AddText(*buy->gameObject(), "txtPrice", "", {0.f, 0.f}, {220.f, 70.f}, 32);
+    view->txtPrice = PopupLayout::AddText(*buy->gameObject(), "txtPrice", "", {0.f, 0.f}, {180.f, 70.f}, 30);
     view->btnBuy = buy;
     SaleTag(root, *view);
 }

@@ -98,7 +98,8 @@ void Lobby::ClickCostumeButton() { D::Add(D::POPUP_COSTUME); }
 void Lobby::OnEventSaleRemainTimeChange(int secondsLeft) {
     UIEventSaleBtn* button = uiSaleBtn.get();
     if (!button) return;
-    if (secondsLeft < 0) {
+    // At 0 the countdown stops for good: the button goes at once rather than showing 00:00:00.
+    if (secondsLeft <= 0) {
         button->SetActive(false);
         return;
     }

@@ -359,6 +359,8 @@ void GameServerDouble::ClearRecord() {
     posts_ = 0;
     envelopes_.clear();
     socialMessages_.clear();
+    receipts_.clear();
+    livesSent_.clear();
     checkAuthTokens_.clear();
     pictureRequests_.clear();
 }
@@ -491,6 +493,7 @@ engine::Json GameServerDouble::Answer(const Command& command) {
 void GameServerDouble::InstallProtocol() {
     InstallCostumeCommands();
     InstallTreasureCommands();
+    InstallSocialCommands();
     InstallRankingCommands();
     InstallShareCommands();
     InstallChallengeCommands();

@@ -130,6 +130,18 @@ public:
     void SetCoinSale(engine::Json result);         // what "get_coin_sale" answers as "result"
     // A free event-sale package: the coins and items "buy_labor_package" grants for it.
     void SetFreePackage(int pid, int coins, std::map<int, int> items);
+    // ---- the event sale (GameServerDoubleSale.cpp) ----
+    // Three packages in slot order: the free pid 17 (50 medals, an hour of lives), the coin
+    // package pid 21 (500 coins, two hours, 4.99 at 20 %) and the bundle pid 22 (1200 coins,
+    // three hours, items 2 and 6, at 40 %).
+    static engine::Json DefaultSalePackages();
+    // The four image options of the sale ("common_sale_img_*") under `baseUrl`.
+    static engine::Json SaleImageOptions(const std::string& baseUrl);
+    // "game_init_v2" carries a running sale: ev_labor_expose_info {group, pack_remain_time},
+    // an empty ev_labor_purchase_list and the packages as ev_labor_expose_list (the default
+    // three for null); each free package (coin 0) becomes claimable with "buy_labor_package".
+    // Refuse a claim with AnswerUnsuccessful("buy_labor_package").
+    void OpenEventSale(int seconds = 86'400, const std::string& group = "a", engine::Json packages = {});
 
     // ---- the shop lists of the game data ----
     // "game_init_v2" answers them in its result: "packageList" (the starter pack 1 and the
@@ -195,6 +207,13 @@ public:
     void ServePicture(const std::string& id, std::string bytes, int status = 200);
     std::string GraphUrl() const { return server_.Url(""); }
     int PictureRequests(const std::string& id) const;
+    // The inbox (GameServerDoubleSocial.cpp): "message_get" answers these messages as its
+    // "result"; "message_receipt" takes its "mid" out of them; "social_life" succeeds. Each
+    // fails with FailTransport(cmd) or QueueRaw like any command.
+    void SetInbox(std::vector<engine::Json> messages);
+    static engine::Json InboxMessage(int mid, int form, std::string fb_uid, std::string fname, int type = 1);
+    std::vector<int> Receipts() const;           // "mid" of every message_receipt, in arrival order
+    std::vector<std::string> LivesSent() const;  // "to" of every social_life
 
     // ---- the daily mission and the tutorial flags ----
     // Every "set_tutorial" as it arrived: its "hv_uid", "type" and "flag".
@@ -305,6 +324,7 @@ private:
     void InstallQuestCommands();
     void InstallCostumeCommands();
     void InstallTreasureCommands();
+    void InstallSocialCommands();
     void InstallRankingCommands();
     std::chrono::milliseconds RankingDelayLocked(const std::vector<Command>& commands) const;
     void InstallShareCommands();
@@ -349,6 +369,9 @@ private:
     std::string receiptKey_;
     std::map<std::string, StoreCredit> storeCredits_;
     std::vector<SocialMessage> socialMessages_;
+    std::vector<engine::Json> inbox_;
+    std::vector<int> receipts_;
+    std::vector<std::string> livesSent_;
     std::vector<engine::Json> tutorialFlags_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;

@@ -80,9 +80,16 @@ int PopupLayout::BindNextClick(engine::Button& button, std::function<bool()> acc
     auto id = std::make_shared<int>(0);
     engine::Ref<engine::Button> self(&button);
     *id = button.onClick.AddListener([self, id, accept = std::move(accept), onClick = std::move(onClick)] {
-        if (!accept()) return;
+        if (accept && !accept()) return;
         if (engine::Button* live = self.get()) live->onClick.RemoveListener(*id);
         onClick();
     });
     return *id;
+}
+
+void PopupLayout::PlaceUnder(engine::GameObject& object, engine::GameObject& parent) {
+    object.transform().SetParent(&parent.transform(), false);
+    object.transform().localPosition = {};
+    object.transform().localScale = {1.f, 1.f, 1.f};
+    if (object.transform().isRect()) object.transform().rectData().anchoredPosition = {0.f, 0.f};
 }
