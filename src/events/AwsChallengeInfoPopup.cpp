@@ -33,10 +33,10 @@ engine::GameObject* AddGoal(engine::GameObject& body, const std::string& name, c
     engine::GameObject* line = PopupLayout::Place(body, name, {0.f, y}, {560.f, 90.f});
     line->AddComponent<engine::Image>()->sprite = "aws_goal_row";
     PopupLayout::AddImage(*line, "GiftCard", "aws_giftcard", {-220.f, 0.f}, {90.f, 60.f});
-    PopupLayout::AddText(*line, "Text", text, {50.f, 0.f}, {420.f, 80.f}, 26);
-    engine::GameObject* mark = PopupLayout::Place(*line, "SoldOut", {200.f, 0.f}, {150.f, 60.f});
+    PopupLayout::AddText(*line, "Text", text, {-5.f, 0.f}, {310.f, 80.f}, 26);
+    engine::GameObject* mark = PopupLayout::Place(*line, "SoldOut", {210.f, 0.f}, {110.f, 50.f});
     mark->AddComponent<engine::Image>()->sprite = "aws_soldout";
-    PopupLayout::AddText(*mark, "Label", "Ended", {0.f, 0.f}, {140.f, 50.f}, 24);
+    PopupLayout::AddText(*mark, "Label", "Ended", {0.f, 0.f}, {100.f, 44.f}, 22);
     mark->SetActive(false);
     soldOut = mark;
     return line;
@@ -63,12 +63,13 @@ UIAwsChallengeProgressRow* AddRow(engine::GameObject& body, const std::string& n
     });
     row->slider = slider;
     row->txtProgress = PopupLayout::AddText(*bar, "Progress", "", {0.f, 0.f}, {300.f, 30.f}, 22);
-    engine::GameObject* reward = PopupLayout::Place(*line, "RewardIcon", {200.f, 0.f}, {90.f, 90.f});
+    engine::GameObject* reward = PopupLayout::Place(*line, "RewardIcon", {140.f, 0.f}, {56.f, 56.f});
     reward->AddComponent<engine::Image>()->sprite = "aws_reward_done";
     reward->SetActive(false);
     row->goRewardIcon = reward;
-    engine::GameObject* ended = PopupLayout::Place(*line, "SoldOutIcon", {-40.f, 0.f}, {160.f, 60.f});
+    engine::GameObject* ended = PopupLayout::Place(*line, "SoldOutIcon", {-240.f, -40.f}, {104.f, 36.f});
     ended->AddComponent<engine::Image>()->sprite = "aws_soldout";
+    PopupLayout::AddText(*ended, "Label", "Ended", {0.f, 0.f}, {100.f, 32.f}, 20);
     ended->SetActive(false);
     row->goSoldOutIcon = ended;
     engine::Button* go =

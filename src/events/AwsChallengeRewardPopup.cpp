@@ -21,7 +21,7 @@ void AwsChallengeRewardPopup::BuildTemplate(engine::GameObject& root) {
     popup->ui = view;
     PopupLayout::AddLocaleText(body, "Title", "Outgame_Description_Amazon_Challenges_Congre", {0.f, 300.f},
                                {560.f, 70.f}, 40);
-    PopupLayout::AddImage(body, "GiftCard", "aws_giftcard", {0.f, 120.f}, {300.f, 190.f});
+    PopupLayout::AddImage(body, "GiftCard", "aws_giftcard_large", {0.f, 120.f}, {300.f, 190.f});
     view->txtRewardPrice = PopupLayout::AddText(body, "txtRewardPrice", "", {0.f, 120.f}, {260.f, 80.f}, 56);
     view->txtRewardDesc = PopupLayout::AddText(body, "txtRewardDesc", "", {0.f, -60.f}, {560.f, 80.f}, 30);
     engine::Button* earn = PopupLayout::AddButton(body, "EarnRewardButton", "btn_ok", {0.f, -230.f}, {460.f, 100.f},
