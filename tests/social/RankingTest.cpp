@@ -391,10 +391,23 @@ TEST_F(RankingPopupTest, ALifeSentFromAFriendRowMarksTheFriendInAllThreeTabs) {
     ViewRankingTab& level = *popup.uiRanking->viewLevelTab;
     ItemsAllRanking* row = Rows(level)[1];
     ASSERT_EQ(row->hv_uid, "f30");
+    // A failed send leaves the row as it was, its button usable again.
+    server.FailTransport("social_life");
     row->OnPressSendLifeButton();
     EXPECT_TRUE(row->sendPending) << "the button is off while the send is on its way";
     EXPECT_FALSE(row->buttonSend->GetComponent<engine::Button>()->interactable);
-    row->SuccessSendLife();
+    row->OnPressSendLifeButton();
+    ASSERT_TRUE(PumpUntil([&] { return !row->sendPending; }, 15000ms));
+    EXPECT_TRUE(row->buttonSend->activeSelf());
+    EXPECT_TRUE(row->buttonSend->GetComponent<engine::Button>()->interactable);
+    EXPECT_EQ(popup.listFriendsLevel[1].life_remain_time, 0);
+    server.FailTransport("social_life", false);
+    server.ClearRecord();
+
+    row->OnPressSendLifeButton();
+    ASSERT_TRUE(PumpUntil([&] { return row->CheckObj->activeSelf(); }));
+    EXPECT_EQ(SentCount("social_life"), 1) << "one send per press while pending";
+    EXPECT_EQ(server.Envelopes().back().front().params.value("to", std::string()), "f30");
 
     for (const auto* list : {&popup.listFriendsCrystal, &popup.listFriendsGold, &popup.listFriendsLevel})
         for (const auto& r : *list) EXPECT_EQ(r.life_remain_time, r.hv_uid == "f30" ? 12000 : 0) << r.hv_uid;
