@@ -353,7 +353,14 @@ bool GameUtils::IsItemLocked(int iid) {
     return user && item && user->game_level < item->unlock_level;
 }
 
+int GameUtils::UnlockLevelOf(int iid) {
+    const ItemList_Json* item = CatalogueRow(iid);
+    return item ? item->unlock_level : 0;
+}
+
 void GameUtils::SetInfinityLife(int sec) { ExtendBuff(kUnlimitedLives, sec); }
+
+void GameUtils::SetTurtleBuff(int sec) { ExtendBuff(kTurtleBuff, sec); }
 
 std::string GameUtils::GetItemIcon(int iid) {
     int index = 0;

@@ -92,6 +92,7 @@ public:
     static int GetMove3Count() { return GetItemCountByIID(8); }
     static int GetScissorsCount() { return GetItemCountByIID(15); }
     static bool IsItemLocked(int iid);
+    static int UnlockLevelOf(int iid);   // the catalogue's unlock_level; 0 for an unknown item
     static bool IsPunchGunLocked() { return IsItemLocked(2); }
     static bool IsShovelLocked() { return IsItemLocked(3); }
     static bool IsDartLocked() { return IsItemLocked(4); }
@@ -100,6 +101,7 @@ public:
     static bool IsTurtleLocked() { return IsItemLocked(39); }
     static bool IsScissorsLocked() { return IsItemLocked(15); }
     static void SetInfinityLife(int sec);
+    static void SetTurtleBuff(int sec);   // started when off, then extended
     static std::string GetItemIcon(int iid);   // a sprite name
     static int LeagueRewardIDToEarnItemImageIndex(int rewardID);
     static bool IgnoreStartPack();

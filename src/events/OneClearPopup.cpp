@@ -20,19 +20,6 @@ namespace {
 using D = POPUP_DEFINE;
 using G = GameGlobalData;
 
-// Binds `onClick` to the button's next accepted press only: `accept` says whether a press
-// counts (presses during an animation do not use the binding up).
-int BindNextClick(engine::Button& button, std::function<bool()> accept, std::function<void()> onClick) {
-    auto id = std::make_shared<int>(0);
-    engine::Ref<engine::Button> self(&button);
-    *id = button.onClick.AddListener([self, id, accept = std::move(accept), onClick = std::move(onClick)] {
-        if (!accept()) return;
-        if (engine::Button* live = self.get()) live->onClick.RemoveListener(*id);
-        onClick();
-    });
-    return *id;
-}
-
 engine::Animator* AddEffect(engine::GameObject& parent, const std::string& name, const char* sprite,
                             engine::Vector2 at, engine::Vector2 size) {
     engine::GameObject* effect = PopupLayout::Place(parent, name, at, size);
@@ -134,11 +121,11 @@ void OneClearPopup::Prepare() {
         return live && !live->isTween;
     };
     if (engine::Button* close = view->BtnClose())
-        closeBinding_ = BindNextClick(*close, accept, [self] {
+        closeBinding_ = PopupLayout::BindNextClick(*close, accept, [self] {
             if (OneClearPopup* live = self.get()) live->Close();
         });
     if (engine::Button* ok = view->BtnOK())
-        okBinding_ = BindNextClick(*ok, accept, [self] {
+        okBinding_ = PopupLayout::BindNextClick(*ok, accept, [self] {
             if (OneClearPopup* live = self.get()) live->MoveToFrontierLevel();
         });
     listDisposable.push_back(G::oneClearInfo.remainTime.AsObservable()

@@ -29,6 +29,7 @@
 #include "progression/QuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
+#include "social/MessagePopup.h"
 #include "social/RankingPopup.h"
 
 namespace {
@@ -202,7 +203,8 @@ void Lobby::ShowOption() {
 void Lobby::ShowMessage() {
     if (ButtonsBlocked()) return;
     ClickSound();
-    if (NothingShown()) NotBuilt("MessagePopup::ShowPopup"); // lands with "Social II"
+    if (NothingShown())
+        if (MessagePopup* inbox = MessagePopup::Instance()) inbox->ShowPopup();
 }
 
 void Lobby::ShowRanking() {

@@ -28,6 +28,7 @@
 #include "core/records/GachaRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
+#include "core/records/MessageInfo_Json.h"
 #include "core/records/MirelHappinessRecords.h"
 #include "core/records/LeagueRecords.h"
 #include "core/records/LevelRecords.h"
@@ -157,15 +158,29 @@ public:
     };
     std::optional<IpApiData> ipAPIData;
 
-    // The 7-day welcome-back series, once a "get_dormant_info" result was read (the request
-    // itself comes with the event commands).
+    // ---- welcome-back commands (NetworkManagerWelcome.cpp) ----
+    // The 4-6-day offer of the game data ("welcomeback"); none before any game data.
+    Network::contents::Respnse_Welcomeback* welcomeback() const;
+    // "set_ev_welcomeback_reward" (id 1) as a reactive post: one value, true when the reply's
+    // first item has success true, then completion. Cold: each subscription sends it.
+    engine::Observable<bool> ReqSetWelcomebackReward();
+    // The 7-day series, once a "get_dormant_info" result was read; a later empty result keeps it.
     std::optional<WelcomebackRewardInfo> welcomebackOver7DaysRewardInfo;
-    bool IsWelcomebackOver7DaysUser() const {
-        return welcomebackOver7DaysRewardInfo && !welcomebackOver7DaysRewardInfo->rewardInfo.empty();
-    }
-    bool CanReceiveOver7DaysReward() const {
-        return welcomebackOver7DaysRewardInfo && welcomebackOver7DaysRewardInfo->can_receive == 1;
-    }
+    // The callbacks of the "get_dormant_info" in flight; each request replaces both.
+    std::function<void()> OnSuccessWelcomeBack7DayInfo;
+    std::function<void()> OnFailWelcomeBack7DayInfo;
+    // "get_dormant_info": a readable reply stores the series (when it holds one) and runs the
+    // handler; an unreadable reply or a failed request runs failAction.
+    void GetWelcomebackOver7daysInfo(std::function<void()> handler, std::function<void()> failAction);
+    void ReadWelcomebackOver7DaysInfo(std::string_view body, const std::string& cmd, int retryCount);
+    // "set_claim_dormant": OnResult(true) only for a reply of at least one item and none failed;
+    // a failed request gives OnResult(false).
+    void SendClaimWelcomebackOver7Days(std::function<void(bool)> OnResult);
+    static bool IsClaimDormantSuccess(std::string_view body);
+    // The stored series (shared: popup 75 counts its remain_time down), or false without one.
+    bool TryToGetWelcomeOver7Days(WelcomebackRewardInfo*& info);
+    bool IsWelcomebackOver7DaysUser() const;
+    bool CanReceiveOver7DaysReward() const;
 
     // Replies above this size fail their attempt (a setting, in bytes).
     static constexpr std::string_view kMaxReplyBytesSetting = "server.max-reply-bytes";
@@ -492,6 +507,25 @@ public:
     std::optional<WorldRankReply> ReadWorldRank(std::string_view body, std::string_view rankKey, const std::string& cmd,
                                                 int retryCount);
 
+    // ---- the inbox and the life sends (NetworkManagerSocial.cpp) ----
+    // Each request keeps its own callbacks: an overlapping or later send never runs another
+    // caller's. `Callback` runs on the reply (which is not read), `OnFailed` (may be empty)
+    // after the re-sends gave up, when "error" is logged and the wait display hidden.
+    // The run's inbox (a view of the game data); none before any game data.
+    std::vector<MessageInfo_Json>* messageList() const;
+    // "message_receipt": the message `mid` is served (taken or answered).
+    void GetLifeByMessageForNetwork(int mid, std::function<void()> Callback, std::function<void()> OnFailed = {});
+    // "social_life" to a friend's server user id. Only ids of friendsList go out; any other
+    // is refused with a log line and OnFailed, and nothing is sent.
+    void LifeSendNetwork(std::string friendHVUID, std::function<void()> Callback, std::function<void()> OnFailed = {});
+    // "message_get": a readable reply replaces messageList. OnComplete(caller) runs once after
+    // the reply or the failure alike; the caller is a weak handle the callee tests itself.
+    using MessageListComplete = std::function<void(engine::Ref<engine::GameObject> caller)>;
+    void GetMessageList(engine::Ref<engine::GameObject> caller, MessageListComplete OnComplete);
+    // The inbox reader: the first item with a "result" whose "id" is its position. False when
+    // the reply is not a JSON array (the list is then left alone).
+    bool ReadMessageList(std::string_view body, const std::string& cmd, int retryCount);
+
     // ==== portraits: memory, file ("portraits/<id>" in the data folder), 50x50 download ====
     using ResponseImgDelegate = std::function<void(const std::string& picture)>;
     using PortraitReady = std::function<void(const std::string& fbuid)>;
@@ -539,6 +573,19 @@ public:
     void GetCostumeInfo();
     // A capsule row from an object's "mid", "reward_id" and "reward_num" read as decimal text.
     static GachRewardList ParseGachaReward(const engine::Json& object);
+
+    // ---- the targeted offer and the notices (NetworkManagerOffers.cpp) ----
+    // "set_ev_optimove_view": the reply is only logged.
+    void SendOptivmovePopupShow();
+    // "set_ev_optimove_bonus" with `pid`: OnComplete(true) once, for a reply whose first item
+    // has "success" true; OnComplete(false) for a refusal, an unreadable reply or a failure.
+    void SendOptivmoveBonusEarn(int pid, std::function<void(bool accepted)> OnComplete);
+    // "set_notice_reward" with `nid`, "user_info" and "user_item" in one reactive post: true
+    // (after the user record and the items were applied) when the claim succeeded and both
+    // records came back; false otherwise. One value, then completion.
+    engine::Observable<bool> ReqNotice(int nid);
+    // The success flag of one reply item.
+    static bool NoticeHandler(const engine::Json& item);
 
     // ==== the mascot's daily mission and the server-kept tutorial flags ====
     using RawGetMirelHappiness = ::RawGetMirelHappiness;

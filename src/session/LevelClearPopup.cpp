@@ -32,6 +32,7 @@
 #include "session/MedalPoint.h"
 #include "social/FacebookManager.h"
 #include "social/HWShareConditionManager.h"
+#include "social/ScrollFriendRankView.h"
 #include "social/SuccessSharePopup.h"
 
 namespace {
@@ -132,6 +133,7 @@ void LevelClearPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<LevelClearPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {680.f, 1080.f});
     engine::GameObject& body = *frame.MainBG;
+    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -665.f}, {600.f, 250.f});
 
     // Back to front: the two backdrops, the trophy, the score panels, the quests, the buttons.
     engine::GameObject* defaultFrame =
@@ -403,7 +405,7 @@ void LevelClearPopup::InitPopup() {
     if (NetworkManager* network = NetworkManager::Instance())
         network->RefreshRankData(G::NowPlayLevel, SessionScore(), starPoint);
     StartCoroutine(ShowScore());
-    // The friend score strip (ScrollFriendRankView::SetLevel) lands with "Social II": no strip yet.
+    if (ScrollFriendRankView* strip = friendStrip.get()) strip->SetLevel(G::NowPlayLevel);
 
     FillMedals(stored);
 }
@@ -657,7 +659,7 @@ engine::Routine LevelClearPopup::WaitForFrame() {
 void LevelClearPopup::BaseClosePopupCompleted() {
     FinishClose();
     isShowPopup = false;
-    // ScrollFriendRankView::OnClose lands with "Social II", with the strip.
+    if (ScrollFriendRankView* strip = friendStrip.get()) strip->OnClose();
 }
 
 void LevelClearPopup::Close() {

@@ -15,11 +15,11 @@ void ShareIntroPopup::BuildTemplate(engine::GameObject& root) {
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {620.f, 560.f});
     PopupLayout::AddImage(*frame.MainBG, "Image", "img_share_intro", {0.f, 150.f}, {300.f, 160.f});
     popup->txtDesc = PopupLayout::AddText(*frame.MainBG, "Desc", "", {0.f, 0.f}, {540.f, 130.f}, 30);
-    UIShareButton* share = UIShareButton::Build(*frame.MainBG, {-140.f, -190.f});
+    UIShareButton* share = UIShareButton::Build(*frame.MainBG, {-125.f, -170.f}, {230.f, 84.f});
     popup->shareButtonScript = share;
-    engine::Button* login = PopupLayout::AddButton(*frame.MainBG, "LoginButton", "btn_fb_login", {140.f, -190.f},
-                                                   {260.f, 90.f}, *popup, &ShareIntroPopup::LoginButton);
-    PopupLayout::AddLocaleText(*login->gameObject(), "Label", "Popup_Button_FB_Login", {0.f, 0.f}, {240.f, 80.f});
+    engine::Button* login = PopupLayout::AddButton(*frame.MainBG, "LoginButton", "btn_login", {125.f, -170.f},
+                                                   {230.f, 84.f}, *popup, &ShareIntroPopup::LoginButton);
+    PopupLayout::AddLocaleText(*login->gameObject(), "Label", "Popup_Button_FB_Login", {0.f, 0.f}, {210.f, 74.f});
     frame.tween->Button1 = share->gameObject();
     frame.tween->Button2 = login->gameObject();
     frame.tween->CloseButton = PopupLayout::AddButton(*frame.MainBG, "CloseButton", "btn_close", {280.f, 250.f},

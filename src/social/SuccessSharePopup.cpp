@@ -47,10 +47,10 @@ void SuccessSharePopup::BuildTemplate(engine::GameObject& root) {
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {640.f, 760.f});
     auto* view = frame.MainBG->AddComponent<UIShareSuccessPopup>();
     popup->ui = view;
-    view->img = PopupLayout::AddImage(*frame.MainBG, "Image", std::string(kImages[0]), {0.f, 130.f}, {520.f, 360.f});
-    view->txtDesc = PopupLayout::AddText(*frame.MainBG, "Desc", "", {0.f, -140.f}, {560.f, 140.f}, 30);
+    view->img = PopupLayout::AddImage(*frame.MainBG, "Image", std::string(kImages[0]), {0.f, 150.f}, {480.f, 320.f});
+    view->txtDesc = PopupLayout::AddText(*frame.MainBG, "Desc", "", {0.f, -90.f}, {540.f, 120.f}, 30);
     // The buttons' listeners are set at each show.
-    view->btnShare = PopupLayout::AddButton(*frame.MainBG, "ShareButton", "btn_share", {0.f, -290.f}, {280.f, 90.f},
+    view->btnShare = PopupLayout::AddButton(*frame.MainBG, "ShareButton", "btn_share", {0.f, -230.f}, {280.f, 90.f},
                                             [] {});
     PopupLayout::AddLocaleText(*view->btnShare->gameObject(), "Label", "Common_Button_Share", {0.f, 0.f},
                                {260.f, 80.f});
@@ -113,9 +113,13 @@ void SuccessSharePopup::OnClickShare() {
     engine::BytesResult bytes = engine::Resources::LoadBytes(kShareImage);
     std::optional<engine::RgbaImage> picture;
     if (bytes) picture = engine::DecodeImage(bytes.value());
-    NativeShareManager* sheet = picture ? NativeShareManager::Instance() : nullptr;
-    if (!sheet) {
+    if (!picture) {
         engine::Debug::LogWarning("[SuccessSharePopup] the share picture could not be loaded");
+        OnShareCompleted(SharingResult::Fail);
+        return;
+    }
+    NativeShareManager* sheet = NativeShareManager::Instance();
+    if (!sheet) {
         OnShareCompleted(SharingResult::Fail);
         return;
     }

@@ -11,6 +11,7 @@
 #include "engine/Canvas.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/UIControls.h"
 #include "events/MetaContentsManager.h"
@@ -345,15 +346,23 @@ TEST_F(ShareTest, TheResultPopupOfflineAndItsCloseButton) {
     EXPECT_EQ(popup->ui->img->sprite, "img_ShareSuccess_1");
     reachability->SetOnline(false);
     popup->ui->btnShare->onClick.Invoke();
+    EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_CONNECTION});
     h.RunSeconds(1.0);
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_CONNECTION});
     EXPECT_TRUE(sheet->shares.empty());
 
     reachability->SetOnline(true);
     D::Clear();
     popup->ShowPopup(2, 0, [&closed] { ++closed; });
     h.RunSeconds(1.0);
+    // The picture missing from the package: the popup stays, the wait display is down.
+    engine::Resources::SetRoot(h.dataDir());
+    popup->ui->btnShare->onClick.Invoke();
+    engine::Resources::SetRoot({});
+    h.RunSeconds(1.0);
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_SUCCESS_SHARE);
+    EXPECT_FALSE(network->isNetWorking);
+    EXPECT_TRUE(sheet->shares.empty());
     popup->ui->btnClose->onClick.Invoke();
     h.RunSeconds(1.0);
     EXPECT_EQ(closed, 2);

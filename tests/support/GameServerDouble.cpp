@@ -359,6 +359,8 @@ void GameServerDouble::ClearRecord() {
     posts_ = 0;
     envelopes_.clear();
     socialMessages_.clear();
+    receipts_.clear();
+    livesSent_.clear();
     checkAuthTokens_.clear();
     pictureRequests_.clear();
 }
@@ -491,8 +493,10 @@ engine::Json GameServerDouble::Answer(const Command& command) {
 void GameServerDouble::InstallProtocol() {
     InstallCostumeCommands();
     InstallTreasureCommands();
+    InstallSocialCommands();
     InstallRankingCommands();
     InstallShareCommands();
+    InstallChallengeCommands();
     // Authentication: a known id is kept, anything else gets a new account.
     handlers_["check_auth"] = [this](const Command& command, Account* account) {
         checkAuthTokens_.push_back(TextOf(command.params, "access_token"));

@@ -207,6 +207,13 @@ public:
     void ServePicture(const std::string& id, std::string bytes, int status = 200);
     std::string GraphUrl() const { return server_.Url(""); }
     int PictureRequests(const std::string& id) const;
+    // The inbox (GameServerDoubleSocial.cpp): "message_get" answers these messages as its
+    // "result"; "message_receipt" takes its "mid" out of them; "social_life" succeeds. Each
+    // fails with FailTransport(cmd) or QueueRaw like any command.
+    void SetInbox(std::vector<engine::Json> messages);
+    static engine::Json InboxMessage(int mid, int form, std::string fb_uid, std::string fname, int type = 1);
+    std::vector<int> Receipts() const;           // "mid" of every message_receipt, in arrival order
+    std::vector<std::string> LivesSent() const;  // "to" of every social_life
 
     // ---- the daily mission and the tutorial flags ----
     // Every "set_tutorial" as it arrived: its "hv_uid", "type" and "flag".
@@ -287,6 +294,17 @@ public:
     // The next request is answered as a granted claim whose "user_info" item has no "result".
     void QueueShareClaimWithoutRecord(int status_code = 0);
     int ShareClaims() const;   // claims granted so far
+    // ---- the gift-card challenge ----
+    // "get_ev_amazon_info" / "get_ev_amazon_product" answer these keys beside "success"
+    // (until set: a new member with a day left and nothing rewarded; ten cards per goal);
+    // "set_ev_amazon_reward" answers "reward_notification_url" and records its "moment_id".
+    // Refuse a command with AnswerUnsuccessful, lose it with FailTransport.
+    void SetChallengeInfo(engine::Json info);
+    void SetChallengeStock(engine::Json stock);
+    void SetChallengeRewardUrl(std::string url);
+    std::vector<std::string> ChallengeRewardMoments() const;
+    // The params of every challenge command, in arrival order.
+    std::vector<engine::Json> ChallengeParams() const;
 
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
@@ -306,9 +324,11 @@ private:
     void InstallQuestCommands();
     void InstallCostumeCommands();
     void InstallTreasureCommands();
+    void InstallSocialCommands();
     void InstallRankingCommands();
     std::chrono::milliseconds RankingDelayLocked(const std::vector<Command>& commands) const;
     void InstallShareCommands();
+    void InstallChallengeCommands();
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
@@ -349,6 +369,9 @@ private:
     std::string receiptKey_;
     std::map<std::string, StoreCredit> storeCredits_;
     std::vector<SocialMessage> socialMessages_;
+    std::vector<engine::Json> inbox_;
+    std::vector<int> receipts_;
+    std::vector<std::string> livesSent_;
     std::vector<engine::Json> tutorialFlags_;
     std::vector<std::string> checkAuthTokens_;
     std::map<std::string, int> pictureRequests_;
@@ -369,6 +392,11 @@ private:
     std::map<std::string, engine::Json> worldRanks_;
     std::map<int, engine::Json> levelRanks_;
     std::map<int, std::chrono::milliseconds> levelRankDelays_;
+    engine::Json challengeInfo_;
+    engine::Json challengeStock_;
+    std::string challengeRewardUrl_ = "https://gifts.example.com/card/1";
+    std::vector<std::string> challengeMoments_;
+    std::vector<engine::Json> challengeParams_;
 };
 
 } // namespace testing_support

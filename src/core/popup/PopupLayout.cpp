@@ -1,5 +1,7 @@
 #include "core/popup/PopupLayout.h"
 
+#include <memory>
+
 #include "core/locale/LocaleSingle.h"
 #include "engine/GameObject.h"
 
@@ -72,4 +74,22 @@ engine::Button* PopupLayout::AddButton(engine::GameObject& parent, std::string n
     button->targetGraphic = image;
     if (onClick) button->onClick.AddListener(std::move(onClick));
     return button;
+}
+
+int PopupLayout::BindNextClick(engine::Button& button, std::function<bool()> accept, std::function<void()> onClick) {
+    auto id = std::make_shared<int>(0);
+    engine::Ref<engine::Button> self(&button);
+    *id = button.onClick.AddListener([self, id, accept = std::move(accept), onClick = std::move(onClick)] {
+        if (accept && !accept()) return;
+        if (engine::Button* live = self.get()) live->onClick.RemoveListener(*id);
+        onClick();
+    });
+    return *id;
+}
+
+void PopupLayout::PlaceUnder(engine::GameObject& object, engine::GameObject& parent) {
+    object.transform().SetParent(&parent.transform(), false);
+    object.transform().localPosition = {};
+    object.transform().localScale = {1.f, 1.f, 1.f};
+    if (object.transform().isRect()) object.transform().rectData().anchoredPosition = {0.f, 0.f};
 }

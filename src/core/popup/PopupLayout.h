@@ -69,4 +69,12 @@ public:
 
     // Anchors the rect to the parent's edges: the object covers its parent.
     static void Stretch(engine::GameObject& object);
+
+    // Moves a made view or effect under `parent` at local position 0 and scale 1.
+    static void PlaceUnder(engine::GameObject& object, engine::GameObject& parent);
+
+    // Binds `onClick` to the button's next accepted press only: `accept` says whether a press
+    // counts (presses during an animation do not use the binding up). Returns the listener id,
+    // for taking an unused binding out again.
+    static int BindNextClick(engine::Button& button, std::function<bool()> accept, std::function<void()> onClick);
 };

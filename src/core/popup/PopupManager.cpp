@@ -30,6 +30,9 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/AwsChallengeInfoPopup.h"
+#include "events/AwsChallengeRewardPopup.h"
+#include "events/CrossPromotionPopup.h"
 #include "events/EventSaleCompletePopup.h"
 #include "events/EventSaleManager.h"
 #include "events/EventSalePopup.h"
@@ -40,7 +43,9 @@
 #include "events/LeagueRewardPopup.h"
 #include "events/LevelTreasureClearPopup.h"
 #include "events/LevelTreasureFailPopup.h"
+#include "events/NoticePopup.h"
 #include "events/OneClearPopup.h"
+#include "events/OptimoveTargetingPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
 #include "events/TreasureConnectionPopup.h"
 #include "events/TreasureContinuePopup.h"
@@ -54,6 +59,8 @@
 #include "lobby/LoadingPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
+#include "social/InGameMessagePopup.h"
+#include "social/MessagePopup.h"
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
@@ -77,6 +84,11 @@
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
+#include "social/AskLifePopup.h"
+#include "social/InviteFriendsPopup.h"
+#include "social/InvitePopup.h"
+#include "social/SendLifePopup.h"
+#include "social/SendMovePopup.h"
 #include "social/RankingPopup.h"
 #include "social/ShareIntroPopup.h"
 #include "social/ShareRewardPopup.h"
@@ -119,6 +131,17 @@ void HideMiniMap() {
 void ShowLevelInfo() {
     if (GameGlobalData::NowPlayLevel == 0) return;
     if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->ShowPopup(GameGlobalData::NowPlayLevel);
+}
+// The invite picker needs the network: without it the pre-level popup steps aside for the
+// connection popup and comes back after it (when a level is being started).
+void ShowInvite() {
+    if (PopupManager::IsInternetReachable()) {
+        Show<InvitePopup>();
+        return;
+    }
+    if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+    if (GameGlobalData::NowPlayLevel != 0) D::Add(D::POPUP_LEVELINFO);
+    D::Add(D::POPUP_CONNECTION);
 }
 // The back key leaves a running tutorial alone.
 void CloseLevelInfo() {
@@ -197,6 +220,12 @@ void ShowLeagueRejoin() {
     }
     if (LeagueNoticePopup* notice = LeagueNoticePopup::Instance()) notice->ShowPopup([] { ShowLeagueInform<3>(); });
 }
+// The challenge's information only while the challenge has time left.
+void ShowAwsChallengeInfo() {
+    if (GameGlobalData::awsChallengeInfo.remain_time.Value() < 1) return;
+    GameGlobalData::isAlreadyShowAwsChallengeInfo = true;
+    if (AwsChallengeInfoPopup* popup = AwsChallengeInfoPopup::Instance()) popup->ShowPopup();
+}
 void PressLeagueInformOK() {
     if (LeagueInformPopup* popup = LeagueInformPopup::Instance()) popup->OKButton();
 }
@@ -213,16 +242,15 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", ShowLevelInfo},
     {D::POPUP_COINSHOP, "CoinShopPopup", ShowCoinShop, true},
     {D::POPUP_CONNECTION, "ConnetionPopup", Show<ConnetionPopup>},
-    // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
-    {D::POPUP_INVITE, "InvitePopup", nullptr},
+    {D::POPUP_INVITE, "InvitePopup", ShowInvite},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
-    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", Show<MessagePopup>},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
     {D::POPUP_RANKING, "RankingPopup", Show<RankingPopup>},
-    {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
-    {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
+    {D::POPUP_SENDLIFE, "SendLifePopup", Show<SendLifePopup>},
+    {D::POPUP_ASKLIFE, "AskLifePopup", Show<AskLifePopup>},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Show<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", Show<LifeFullPopup>},
@@ -240,7 +268,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
-    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
+    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Show<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
@@ -257,24 +285,24 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
-    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", Show<NoticePopup>},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
     {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
-    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
+    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Show<InviteFriendsPopup>},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", Show<ShareIntroPopup>},
     {D::POPUP_SHAREREWARD, "ShareRewardPopup", Show<ShareRewardPopup>},
     // Only with awsChallengeInfo's remaining time at least 1: set isAlreadyShowAwsChallengeInfo first.
-    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", ShowAwsChallengeInfo},
+    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", Show<AwsChallengeProgressPopup>},
+    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", Show<AwsChallengeRewardPopup>},
     {D::POPUP_EVENT_SALE, "EventSalePopup", ShowEventSale, true},
     {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", Show<EventSaleCompletePopup>, true},
-    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
-    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", Show<OptimoveTargetingPopup>, true},
+    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", Show<GreyfenCrossPromotionPopup>},
     // The continue offers of the play scene.
     {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
     {D::POPUP_CONTINUE_3MOVE_AD, "ContinueADPopup", Show<ContinueADPopup>},
@@ -289,15 +317,15 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", CloseLevelInfo},
     {D::POPUP_COINSHOP, "CoinShopPopup", CloseCoinShop},
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
-    {D::POPUP_INVITE, "InvitePopup", nullptr},
+    {D::POPUP_INVITE, "InvitePopup", Close<InvitePopup>},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
-    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", Close<MessagePopup>},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
     {D::POPUP_RANKING, "RankingPopup", CloseRanking},
-    {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
-    {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
+    {D::POPUP_SENDLIFE, "SendLifePopup", Close<SendLifePopup>},
+    {D::POPUP_ASKLIFE, "AskLifePopup", Close<AskLifePopup>},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Close<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", Close<LifeFullPopup>},
@@ -311,7 +339,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
-    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
+    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Close<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Close<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
@@ -325,22 +353,22 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
-    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", Close<NoticePopup>},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
-    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
+    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Close<InviteFriendsPopup>},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", Close<ShareIntroPopup>},
     {D::POPUP_SHAREREWARD, "ShareRewardPopup", Close<ShareRewardPopup>},
-    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", Close<AwsChallengeInfoPopup>},
+    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", Close<AwsChallengeProgressPopup>},
+    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", Close<AwsChallengeRewardPopup>},
     {D::POPUP_EVENT_SALE, "EventSalePopup", Close<EventSalePopup>},
-    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", Close<OptimoveTargetingPopup>},
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", Close<SuccessSharePopup>},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
-    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", Close<GreyfenCrossPromotionPopup>},
     // The in-level menu is opened directly, never from the queue: a close row only.
     {D::POPUP_INGAMEOPTION, "InGameOptionPopup", Close<InGameOptionPopup>},
 };
@@ -426,7 +454,18 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<CostumePopup>(),
 
         TemplateOf<FBLoginPopup>(),
+        TemplateOf<SendLifePopup>(),
+        TemplateOf<AskLifePopup>(),
+        TemplateOf<InGameAskLifePopup>(),
+        TemplateOf<InvitePopup>(),
+        TemplateOf<InGameInvitePopup>(),
+        TemplateOf<InviteFriendsPopup>(),
+        // Shells that no id leads to: templates only.
+        TemplateOf<SendMovePopup>(),
+        TemplateOf<AskMovePopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
+        TemplateOf<MessagePopup>(),
+        TemplateOf<InGameMessagePopup>(),
         TemplateOf<LeagueInformPopup>(),
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
@@ -448,6 +487,13 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<ShareIntroPopup>(),
         TemplateOf<ShareRewardPopup>(),
         TemplateOf<SuccessSharePopup>(),
+        TemplateOf<OptimoveTargetingPopup>(),
+        TemplateOf<NoticePopup>(),
+        TemplateOf<CrossPromotionPopup>(),
+        TemplateOf<GreyfenCrossPromotionPopup>(),
+        TemplateOf<AwsChallengeInfoPopup>(),
+        TemplateOf<AwsChallengeProgressPopup>(),
+        TemplateOf<AwsChallengeRewardPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);

@@ -57,6 +57,7 @@ void ImageManager::PlaceRewardSprites() {
     fill(CostumeGradeBackImage, "costume_grade_back_", {"A", "B", "S"});
     fill(GachaBallUpImage, "gacha_ball_up_", {"item", "card", "gold"});
     fill(GachaBallDownImage, "gacha_ball_down_", {"item", "card", "gold"});
+    fill(WelcomebackRewardBox, "welcomeback_box_", {"closed", "opened"});
 }
 
 std::string ImageManager::GetImageName(int, int, int) { return {}; }
