@@ -16,6 +16,7 @@
 #include "engine/FileSystem.h"
 #include "economy/GoodsEarnManager.h"
 #include "engine/Json.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Object.h"
 #include "engine/UIControls.h"
 #include "economy/LifeManager.h"
@@ -40,6 +41,20 @@ class SocialRunTest : public testing_support::SceneRunTest {
 protected:
     static engine::Json Option(int oid, const char* id, const char* value) {
         return {{"oid", oid}, {"option_id", id}, {"option_value", value}};
+    }
+    // The pre-level popup first at the lobby's start, and a success target of 1: every frontier
+    // clear is a streak to share. The bot clears the easy levels the run plays.
+    void PrepareRun() {
+        server.SetGameData("optionList", engine::Json::array({Option(1, "popup_order_num", "1"),
+                                                              Option(2, "hw_share_success", "1")}));
+        server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
+            return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
+        });
+        PlayEasyLevels("b1_2/", 20);
+        engine::Prefs::SetInt("EverShowShareIntroPopup", 0);   // a device that has not seen the share intro
+        autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
+        bot->stallSeconds = 600.0;
+        bot->sceneStallSeconds = 600.0;
     }
     // A tap on the map's ball of that level, as a player would.
     static bool TapLevelBall(int level) {
@@ -70,17 +85,7 @@ protected:
 };
 
 TEST_F(SocialRunTest, TheShareIntroThenALevelClearOffersTheResultShare) {
-    // The pre-level popup first at the lobby's start, and a success target of 1: every frontier
-    // clear is a streak to share.
-    server.SetGameData("optionList", engine::Json::array({Option(1, "popup_order_num", "1"),
-                                                          Option(2, "hw_share_success", "1")}));
-    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-    });
-    PlayEasyLevels("b1_2/", 20);
-    autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
-    bot->stallSeconds = 600.0;
-    bot->sceneStallSeconds = 600.0;
+    PrepareRun();
     ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) { a.coin = kCoins; }));
 
     // The share intro is queued once per device, behind the pre-level popup.
@@ -133,15 +138,7 @@ TEST_F(SocialRunTest, ALoggedInPlayerTakesALifeSeesTheRankingAndSharesAClear) {
     sdk->token = "tok-run";
     sdk->graphReplies["/me/permissions"] = {"", R"({"data":[{"permission":"user_friends","status":"granted"}]})"};
     server.SetInbox({GameServerDouble::InboxMessage(11, 1, "2001", "Bo")});
-    server.SetGameData("optionList", engine::Json::array({Option(1, "popup_order_num", "1"),
-                                                          Option(2, "hw_share_success", "1")}));
-    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-    });
-    PlayEasyLevels("b1_2/", 20);
-    autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
-    bot->stallSeconds = 600.0;
-    bot->sceneStallSeconds = 600.0;
+    PrepareRun();
     ASSERT_TRUE(EnterLobbyAs(kLevel));
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
     ASSERT_TRUE(Press("CloseButton"));
