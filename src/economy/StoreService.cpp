@@ -11,6 +11,7 @@
 #include "economy/LifeManager.h"
 #include "economy/StorePurchaseFailPopup.h"
 #include "engine/Debug.h"
+#include "events/MetaContentsManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
@@ -102,6 +103,12 @@ void StoreService::FillLives(StoreLedgerEntry& entry) {
                 if (ids[k] == 10 && counts[k] > 0) entry.lifeSeconds += counts[k];
             return;
         }
+        // Otherwise the targeted offer's package, when it is the offer on hand.
+        if (const MetaContentsManager* meta = MetaContentsManager::Instance()) {
+            const PackageList_Json& offer = meta->optimoveManager.DataMgr().PackageInfo();
+            if (offer.pid == entry.itemId)
+                entry.lifeSeconds = OptimoveTargeting::DataManager::UnlimitedLifeSeconds(offer);
+        }
         return;
     }
     if (!IsBundleProduct(entry.productId) || entry.itemId < 12 || entry.itemId > 16) return;
@@ -141,6 +148,10 @@ void StoreService::EnsureStoreListener() {
 std::string StoreService::GetPriceText(std::string_view productId) const {
     const std::optional<platform::StoreProduct> product = platform::InAppStore::Current().FindProduct(productId);
     return product ? product->priceText : std::string();
+}
+
+std::optional<platform::StoreProduct> StoreService::FindProduct(std::string_view productId) const {
+    return platform::InAppStore::Current().FindProduct(productId);
 }
 
 void StoreService::RecordPaid(const platform::StoreTransaction& transaction, int itemId) {

@@ -40,6 +40,7 @@
 #include "events/UIEventSaleBtn.h"
 #include "events/MetaContentsManager.h"
 #include "events/NoticeInfo.h"
+#include "events/NoticePopup.h"
 #include "events/OneClearBoosterInfo.h"
 #include "events/UIOneTryBtn.h"
 #include "events/OptimoveTargeting.h"
@@ -146,7 +147,7 @@ void Lobby::StartScene() {
     // service delivers the purchases earlier runs left unfinished.
     if (StoreService* storeService = StoreService::Instance()) storeService->StartUp(Reachable());
     // 2.
-    engine::Debug::Log("[Lobby] CrossPromotionManager::CheckStudioCrossPromotion lands with \"Events and offers\"");
+    if (CrossPromotionManager* promotion = CrossPromotionManager::Instance()) promotion->CheckStudioCrossPromotion();
     // 3.
     FirstShowPopupList.clear();
     // 4., 5.
@@ -270,7 +271,8 @@ void Lobby::StartScene() {
     }
     // 34.
     CheckTresureButton();
-    // 35. The targeted offer by play count lands with "Events and offers".
+    // 35. The targeted offer by play count.
+    CheckOptimoveTargetingPlayCount();
     // 36.
     CheckEventSalePopups();
     // 37., 38.
@@ -637,8 +639,23 @@ void Lobby::SyncMirelDailyTutorialLocalData() {
 }
 
 void Lobby::InitOptimoveTargeting() {
-    // MetaContentsManager::optimoveManager and OptimoveTargeting::Manager::ShowPopup land with
-    // "Events and offers"; without a manager nothing happens.
+    MetaContentsManager* meta = MetaContentsManager::Instance();
+    if (!meta) return;
+    OptimoveTargeting::Manager& offer = meta->optimoveManager;
+    if (offer.IsPopupShowed() || offer.IsPopupShowedOnSessionStart()) return;
+    offer.SetPopupShowedOnSessionStart();
+    offer.ShowPopup();
+}
+
+void Lobby::CheckOptimoveTargetingPlayCount() {
+    MetaContentsManager* meta = MetaContentsManager::Instance();
+    if (!meta || !meta->optimoveManager.IsPlayCountReachToShowPopup()) return;
+    meta->optimoveManager.ResetPlayCount();
+    // Once among the start-up candidates, even when the session-start show put it there too.
+    if (G::isCheckedGameStartUpPopup)
+        D::Add(D::POPUP_OPTIMOVE_TARGETING);
+    else
+        AddFirstShowPopupList(D::POPUP_OPTIMOVE_TARGETING);
 }
 
 void Lobby::CheckEventSale() {
@@ -855,10 +872,12 @@ void Lobby::InitNotice() {
 }
 
 void Lobby::CheckNotice() {
-    if (!G::noticeInfo.noticeExist.Value()) return;
-    const auto& notices = G::noticeInfo.listNoticeInfos;
-    const bool forced = std::any_of(notices.begin(), notices.end(), [](const auto& n) { return n.is_force == 1; });
-    if (forced) D::Add(D::POPUP_NOTICE);
+    if (G::noticeInfo.noticeExist.Value() && G::noticeInfo.IsForceNoticeExist()) D::Add(D::POPUP_NOTICE);
+}
+
+void Lobby::OnClickNotice() {
+    if (D::POPUP_STATE() != 0) return;
+    if (NoticePopup* popup = NoticePopup::Instance()) popup->ShowPopup();
 }
 
 void Lobby::CheckFanPage() {
@@ -872,7 +891,13 @@ void Lobby::CheckFanPage() {
 }
 
 void Lobby::InitCrossPromotion() {
-    // CrossPromotionManager::isCrossPromotionSuceess and its icon land with "Events and offers".
+    const CrossPromotionManager* promotion = CrossPromotionManager::Instance();
+    if (G::isShowCrossPromotion == 1 && promotion && promotion->isCrossPromotionSuceess &&
+        !promotion->CM_SmallIcon.empty()) {
+        if (crossPromotionIcon) crossPromotionIcon->sprite = promotion->CM_SmallIcon;
+        CheckCrossObj(true);
+        return;
+    }
     CheckCrossObj(false);
 }
 

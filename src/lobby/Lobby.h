@@ -128,6 +128,7 @@ public:
     void StartDailyMission();
     void UpdateDailyMission();
     void InitOptimoveTargeting();
+    void CheckOptimoveTargetingPlayCount();
     void CheckEventSale();
     void CheckEventSalePopups();   // start-up step 36: the sale, its reward or the starter pack
     void CheckWelcomebackEvent();
@@ -140,6 +141,8 @@ public:
     void CheckOneClearOneDay();
     void InitNotice();
     void CheckNotice();
+    // The notice button: the notices open at once while no popup is on screen.
+    void OnClickNotice();
     void CheckFanPage();
     void InitCrossPromotion();
     void CheckCrossObj(bool isActive);

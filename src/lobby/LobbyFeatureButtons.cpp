@@ -18,6 +18,7 @@
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
 #include "engine/UIControls.h"
+#include "events/AwsChallengeRewardPopup.h"
 #include "events/EventSaleManager.h"
 #include "events/UIEventSaleBtn.h"
 #include "lobby/LevelInfoPopup.h"
@@ -246,12 +247,17 @@ void Lobby::GetChallengeRewardURL(MOMENT_TYPE moment) {
     case MOMENT_TYPE::treasure5: rewarded = info.is_reward_treasurehunt.Value(); break;
     }
     if (rewarded == 1) return;
-    // NetworkManager::ReqAmazonRewardInfo (success: popup 81; failure: AwsChallengeRewardPopup::Info
-    // cleared) lands with "Events and offers: sales, targeted offers, notices, coin sale, cross
-    // promotion, welcome-back, seasonal event, gift-card challenge".
-    engine::Debug::Log(engine::Format(
-        "[Lobby] gift-card reward {0}: NetworkManager::ReqAmazonRewardInfo is not in this build yet",
-        static_cast<int>(moment)));
+    NetworkManager* network = NetworkManager::Instance();
+    if (!network) return;
+    network->ReqAmazonRewardInfo(moment)
+        .Subscribe([](const bool& success) {
+            if (success) {
+                D::Add(D::POPUP_AWS_CHALLENGE_REWARD);
+                return;
+            }
+            AwsChallengeRewardPopup::Info.reset();
+        })
+        .AddTo(this);
 }
 
 void Lobby::SetDailyButton(bool /*isActive*/) {

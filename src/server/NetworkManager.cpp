@@ -43,6 +43,8 @@
 #include "social/FacebookManager.h"
 #include "social/HWShareConditionManager.h"
 #include "social/LevelRankingInfo.h"
+#include "social/InGameMessagePopup.h"
+#include "social/MessagePopup.h"
 #include "social/RankingPopup.h"
 #include "social/SocialId.h"
 #include "core/ui/ImageManager.h"
@@ -1454,9 +1456,14 @@ void NetworkManager::PostPopupProcess() {
         }
     } else if (shown == POPUP_DEFINE::POPUP_RANKING && scene == GameGlobalData::LOBBY_SCENE) {
         if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
+    } else if (shown == POPUP_DEFINE::POPUP_MESSAGE) {
+        if (scene == GameGlobalData::LOBBY_SCENE) {
+            if (MessagePopup* popup = MessagePopup::Instance()) popup->Close();
+        } else if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) {
+            popup->Close();
+        }
     }
-    // Closing the lobby's option and inbox popups (and the play scene's inbox) lands
-    // with "Social II" and "The periphery".
+    // Closing the lobby's option popup lands with "The periphery".
     POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_CONNECTION);
 }
 

@@ -574,6 +574,19 @@ public:
     // A capsule row from an object's "mid", "reward_id" and "reward_num" read as decimal text.
     static GachRewardList ParseGachaReward(const engine::Json& object);
 
+    // ---- the targeted offer and the notices (NetworkManagerOffers.cpp) ----
+    // "set_ev_optimove_view": the reply is only logged.
+    void SendOptivmovePopupShow();
+    // "set_ev_optimove_bonus" with `pid`: OnComplete(true) once, for a reply whose first item
+    // has "success" true; OnComplete(false) for a refusal, an unreadable reply or a failure.
+    void SendOptivmoveBonusEarn(int pid, std::function<void(bool accepted)> OnComplete);
+    // "set_notice_reward" with `nid`, "user_info" and "user_item" in one reactive post: true
+    // (after the user record and the items were applied) when the claim succeeded and both
+    // records came back; false otherwise. One value, then completion.
+    engine::Observable<bool> ReqNotice(int nid);
+    // The success flag of one reply item.
+    static bool NoticeHandler(const engine::Json& item);
+
     // ==== the mascot's daily mission and the server-kept tutorial flags ====
     using RawGetMirelHappiness = ::RawGetMirelHappiness;
     using RawHappinessRewardInfo = ::RawHappinessRewardInfo;

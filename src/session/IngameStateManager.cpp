@@ -35,9 +35,11 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Tween.h"
 #include "engine/StringFormat.h"
+#include "events/CrossPromotionPopup.h"
 #include "events/LevelTreasureClearPopup.h"
 #include "events/LevelTreasureFailPopup.h"
 #include "events/MetaContentsManager.h"
+#include "events/OptimoveTargetingPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
 #include "events/TreasureConnectionPopup.h"
 #include "events/TreasureContinuePopup.h"
@@ -1239,10 +1241,12 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_SHAREREWARD:
         if (ShareRewardPopup* popup = ShareRewardPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_OPTIMOVE_TARGETING: NotBuilt("OptimoveTargetingPopup::ShowPopup"); break; // "Events and offers"
+    case D::POPUP_OPTIMOVE_TARGETING:
+        if (OptimoveTargetingPopup* popup = OptimoveTargetingPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_STUDIO_CROSSPROMOTION:
-        NotBuilt("GreyfenCrossPromotionPopup::ShowPopup");
-        break;                                                                      // "Events and offers"
+        if (GreyfenCrossPromotionPopup* popup = GreyfenCrossPromotionPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_CONTINUE_3MOVE_AD: ShowThroughPopupManager(D::POPUP_CONTINUE_3MOVE_AD); break;
     default: engine::Debug::Log(engine::Format("[POPUP] {0} does not open in a level: dropped", popupID)); break;
     }
@@ -1269,15 +1273,21 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
-        {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup::Close"},        // lands with "Events and offers"
-        {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
     };
+    if (popupID == D::POPUP_OPTIMOVE_TARGETING) {
+        if (OptimoveTargetingPopup* popup = OptimoveTargetingPopup::Instance()) popup->Close();
+        return;
+    }
     if (popupID == D::POPUP_LEVELINFO) {
         if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_MESSAGE) {
         if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_STUDIO_CROSSPROMOTION) {
+        if (GreyfenCrossPromotionPopup* popup = GreyfenCrossPromotionPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_TREASURELEVELINFO) {

@@ -2132,12 +2132,16 @@ void FacebookManager::SendAppEventLifeShopTracking(int step) {
     }
     EventParameters parameters;
     if (text) parameters.Set("STEP", std::string(text));
+    AddFunnelBlock(parameters);
+    SendAppEvent("LIFE_STORE_TRACKING", 0.f, parameters);
+}
+
+void FacebookManager::AddFunnelBlock(EventParameters& parameters) {
     for (ParamType type : {ParamType::PLAYER_DAYS_SINCE_LAST_PURCHASE, ParamType::DID_PLAYER_EVER_PAY,
                            ParamType::IS_FIRST_SESSION, ParamType::SESSION_TIME_IN_SECONDS,
                            ParamType::SESSION_COUNT_FAIL, ParamType::PLACE_LAST_PLAYED, ParamType::LEVEL_LAST_PLAYED,
                            ParamType::COUNT_FAIL_STREAK})
         AppEventParameters::SetParam(parameters, type);
-    SendAppEvent("LIFE_STORE_TRACKING", 0.f, parameters);
 }
 
 void FacebookManager::SendAppEventPurchaseStep(IAP_PURCHASE_STEP step, int /*number*/, std::string_view /*text*/) {

@@ -330,6 +330,10 @@ public:
     // "WELCOMEBACK_REWARD_RECEIVED_M" (FacebookManagerWelcome.cpp): a welcome-back reward the
     // server granted; type "D4~6", or "D7+" and the day of the 7-day series.
     void SendAppEventWelcomebackReward(std::string_view rewardType);
+    // "CROSS_PROMOITON_HALVIND" / "CROSS_PROMOITON_PELLORA": the promotion popups 42 and 95
+    // (0 shown, 1 store button, 2 closed; other steps send no "STEP").
+    void SendAppEventCrossPromotionHalvind(int step);
+    void SendAppEventCrossPromotionPellora(int step);
 
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.
@@ -348,6 +352,8 @@ public:
     static void AddTimeStampBlock(platform::EventParameters& parameters);  // day name and half hour
     // "PLAYER_UID": the server user id stored on the device ("none" without one).
     static void AddPlayerUID(platform::EventParameters& parameters);
+    // The eight player keys of the step funnels (life stores, cross promotion).
+    static void AddFunnelBlock(platform::EventParameters& parameters);
     // Whole seconds rounded to tens, fives up: 4.9 gives 0, 5 gives 10, 24.9 gives 20.
     static int RoundToTenSeconds(double seconds);
 

@@ -9,13 +9,7 @@
 #include "engine/Debug.h"
 #include "engine/StringFormat.h"
 #include "social/FacebookManager.h"
-
-namespace {
-// The share button's outcomes that end this popup (SharingResult::SuccessWithReward and
-// SharingResult::NotwrkNotReachable).
-constexpr int kSuccessWithReward = 4;
-constexpr int kNotwrkNotReachable = 5;
-} // namespace
+#include "social/UIShareButton.h"
 
 void InviteFriendsPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<InviteFriendsPopup>();
@@ -23,12 +17,11 @@ void InviteFriendsPopup::BuildTemplate(engine::GameObject& root) {
     engine::GameObject& body = *frame.MainBG;
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Invite_Friends", {0.f, 250.f}, {440.f, 70.f}, 42);
     PopupLayout::AddLocaleText(body, "Message", strID_Message, {0.f, 110.f}, {520.f, 180.f}, 30);
-    // wired at merge: UIShareButton::SetAfterSharingAction(OnAfterSharingAction) on this button
-    engine::Button* share = PopupLayout::AddButton(body, "ShareButton", "btn_share", {0.f, -60.f}, {360.f, 100.f}, [] {
-        engine::Debug::Log("[SHARE] the share button is not in this build yet");
+    UIShareButton* share = UIShareButton::Build(body, {0.f, -60.f}, {360.f, 100.f});
+    share->SetAfterSharingAction([ref = engine::Ref<InviteFriendsPopup>(popup)](SharingResult result) {
+        if (InviteFriendsPopup* live = ref.get()) live->OnAfterSharingAction(result);
     });
-    PopupLayout::AddLocaleText(*share->gameObject(), "Label", "Popup_Button_Invite_Share", {0.f, 0.f}, {340.f, 90.f}, 32);
-    popup->shareButton = share;
+    popup->shareButtonScript = share;
     engine::Button* login = PopupLayout::AddButton(body, "LoginButton", "btn_login", {0.f, -190.f}, {360.f, 100.f},
                                                    *popup, &InviteFriendsPopup::LoginButton);
     PopupLayout::AddLocaleText(*login->gameObject(), "Label", "Popup_Button_FBLogin", {0.f, 0.f}, {340.f, 90.f}, 32);
@@ -41,8 +34,8 @@ void InviteFriendsPopup::BuildTemplate(engine::GameObject& root) {
 
 void InviteFriendsPopup::ShowPopup() {
     if (isTween) return;
-    // wired at merge: FacebookManager::HardwareShareAppEvent("0-2. Invite Friends Popup Opened")
-    engine::Debug::Log("[SHARE] funnel step 0-2. Invite Friends Popup Opened");
+    if (FacebookManager* social = FacebookManager::Instance())
+        social->HardwareShareAppEvent("0-2. Invite Friends Popup Opened");
     BeginShow(POPUP_DEFINE::POPUP_INVITEFRIENDS, PopupBlocker::Scene, &InviteFriendsPopup::TweenComp);
 }
 
@@ -60,9 +53,9 @@ void InviteFriendsPopup::LoginButton() {
     }
 }
 
-void InviteFriendsPopup::OnAfterSharingAction(int result) {
-    engine::Debug::Log(engine::Format("호출 결과 : {0}", result));
-    if (result == kSuccessWithReward || result == kNotwrkNotReachable) Close();
+void InviteFriendsPopup::OnAfterSharingAction(SharingResult result) {
+    engine::Debug::Log(engine::Format("호출 결과 : {0}", static_cast<int>(result)));
+    if (result == SharingResult::SuccessWithReward || result == SharingResult::NotwrkNotReachable) Close();
 }
 
 void InviteFriendsPopup::Close() { BeginClose(&InviteFriendsPopup::TweenCompClose); }

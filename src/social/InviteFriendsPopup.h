@@ -4,12 +4,15 @@
 #include "core/popup/PopupBase.h"
 #include "engine/GameObject.h"
 #include "engine/UIControls.h"
+#include "social/NativeShareManager.h"
+
+class UIShareButton;
 
 class InviteFriendsPopup final : public PopupBase<InviteFriendsPopup> {
 public:
     static constexpr const char* strID_Message = "Popup_Description_Invite_Friends";
 
-    engine::Ref<engine::Button> shareButton;   // the share button (UIShareButton)
+    engine::Ref<UIShareButton> shareButtonScript;
     engine::Ref<engine::Button> loginButton;
 
     static void BuildTemplate(engine::GameObject& root);
@@ -19,9 +22,9 @@ public:
     // With a connection: the login-inducement event and a social login; the popup stays.
     // Without: closes and queues the connection popup.
     void LoginButton();
-    // The share button's outcome (a SharingResult value): closes for a rewarded share (4)
-    // and for a missing connection (5).
-    void OnAfterSharingAction(int result);
+    // The share button's outcome: closes for a rewarded share (the button has queued this
+    // popup again) and for a missing connection (it has queued the connection popup).
+    void OnAfterSharingAction(SharingResult result);
     void Close();
     void TweenCompClose();
 };

@@ -17,6 +17,7 @@
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 #include "social/SocialId.h"
+#include "social/UIShareButton.h"
 #include "social/ViewRankingTab.h"
 
 namespace {
@@ -49,7 +50,6 @@ bool RankingPopup::WorldRankingOn() { return G::worldRankingActivated; }
 void RankingPopup::OnPopupAwake() {
     if (created_) return;
     created_ = true;
-    // wired at merge: UIShareButton::SetShareType(ranking) with OnAfterSharingAction as its result
     LoadFriendsRankings();
     if (WorldRankingOn()) LoadWorldRankings();
     if (UIRanking* ui = uiRanking.get()) {
@@ -312,9 +312,9 @@ void RankingPopup::ShowPopup() {
     if (isTween) return;
     InitPopup();
     if (!BeginShow(D::POPUP_RANKING, PopupBlocker::Lobby, &RankingPopup::OnTweenShowComplete)) return;
-    // wired at merge: FacebookManager::HardwareShareAppEvent(step) -- the share funnel's step
-    engine::Debug::Log(LoggedIn() ? "[Ranking] 0-6. Ranking Popup Opened_Aleady loged in"
-                                  : "[Ranking] 0-5. Ranking Popup Opened_Not loged in");
+    if (FacebookManager* social = FacebookManager::Instance())
+        social->HardwareShareAppEvent(LoggedIn() ? "0-6. Ranking Popup Opened_Aleady loged in"
+                                                 : "0-5. Ranking Popup Opened_Not loged in");
 }
 
 void RankingPopup::InitPopup() {
@@ -551,11 +551,9 @@ void UIRanking::OnCloseClick() {
 
 namespace {
 
-engine::GameObject* Picture(engine::GameObject& parent, std::string name, std::string sprite, engine::Vector2 position,
-                            engine::Vector2 size) {
-    engine::GameObject* object = PopupLayout::Place(parent, std::move(name), position, size);
-    object->AddComponent<engine::Image>()->sprite = std::move(sprite);
-    return object;
+engine::GameObject* PictureOf(engine::GameObject& parent, std::string name, std::string sprite,
+                              engine::Vector2 position, engine::Vector2 size) {
+    return PopupLayout::AddImage(parent, std::move(name), std::move(sprite), position, size)->gameObject();
 }
 
 // A tab toggle with its on- and off-looks and a label; the toggle belongs to `group`.
@@ -569,10 +567,8 @@ engine::Toggle* AddTab(engine::GameObject& parent, std::string name, std::string
     auto* toggle = object->AddComponent<engine::Toggle>();
     toggle->targetGraphic = hit;
     toggle->group = group;
-    off = Picture(*object, "Off", "ranking_tab_off", {0.f, 0.f}, size);
-    on = Picture(*object, "On", "ranking_tab_on", {0.f, 0.f}, size);
-    on->GetComponent<engine::Image>()->raycastTarget = false;
-    off->GetComponent<engine::Image>()->raycastTarget = false;
+    off = PictureOf(*object, "Off", "ranking_tab_off", {0.f, 0.f}, size);
+    on = PictureOf(*object, "On", "ranking_tab_on", {0.f, 0.f}, size);
     engine::Text* label = PopupLayout::AddLocaleText(*object, "Label", std::move(labelKey), {0.f, 0.f},
                                                      {size.x - 16.f, size.y - 8.f}, 28);
     label->raycastTarget = false;
@@ -588,7 +584,7 @@ ViewRankingTab* AddTabView(engine::GameObject& body, std::string name, RankingPo
     auto* tab = object->AddComponent<ViewRankingTab>();
     tab->owner = &popup;
     engine::GameObject* view = PopupLayout::Place(*object, "ScrollView", {0.f, kListY + 60.f}, {kListWidth + 20.f, kListHeight});
-    Picture(*view, "Back", "league_list_bg", {0.f, 0.f}, {kListWidth + 20.f, kListHeight});
+    PictureOf(*view, "Back", "league_list_bg", {0.f, 0.f}, {kListWidth + 20.f, kListHeight});
     view->AddComponent<engine::RectMask2D>();
     auto* list = view->AddComponent<DynamicScrollRectVertical>();
     list->horizontal = false;
@@ -625,10 +621,11 @@ void RankingPopup::BuildTemplate(engine::GameObject& root) {
     frame.tween->CloseButton =
         PopupLayout::AddButton(body, "CloseButton", "btn_close", {300.f, 520.f}, {80.f, 80.f}, *ui, &UIRanking::OnCloseClick)
             ->gameObject();
-    // wired at merge: UIShareButton on this button (the share sheet's ranking picture)
-    popup->shareButton = PopupLayout::AddButton(body, "ShareButton", "ranking_share", {-290.f, 520.f}, {72.f, 72.f}, [] {
-                             engine::Debug::Log("[Ranking] the share button lands with the share sheet");
-                         })->gameObject();
+    UIShareButton* share = UIShareButton::Build(body, {0.f, -505.f}, {260.f, 80.f});
+    share->SetAfterSharingAction([ref = engine::Ref<RankingPopup>(popup)](SharingResult result) {
+        if (RankingPopup* live = ref.get()) live->OnAfterSharingAction(static_cast<int>(result));
+    });
+    popup->shareButtonScript = share;
 
     engine::GameObject* mainBar = PopupLayout::Place(body, "WorldFriendsTab", {0.f, 430.f}, {600.f, 80.f});
     ui->goWorldFriendsTab = mainBar;
@@ -652,7 +649,7 @@ void RankingPopup::BuildTemplate(engine::GameObject& root) {
     ui->viewLevelTab = AddTabView(body, "LevelTab", *popup);
 
     // The guest's login panel and the friends-permission panel.
-    engine::GameObject* guest = Picture(body, "GuestPanel", "league_list_bg", {0.f, -60.f}, {600.f, 500.f});
+    engine::GameObject* guest = PictureOf(body, "GuestPanel", "league_list_bg", {0.f, -60.f}, {600.f, 500.f});
     PopupLayout::AddLocaleText(*guest, "Message", "Popup_Description_Ranking_Login", {0.f, 80.f}, {540.f, 200.f}, 32);
     engine::Button* login = PopupLayout::AddButton(*guest, "FBButton", "btn_login", {0.f, -120.f}, {340.f, 96.f},
                                                    *popup, &RankingPopup::OnFBLoginButton);
@@ -661,7 +658,7 @@ void RankingPopup::BuildTemplate(engine::GameObject& root) {
     ui->goGuest = guest;
     guest->SetActive(false);
 
-    engine::GameObject* permission = Picture(body, "PermissionPanel", "league_list_bg", {0.f, -60.f}, {600.f, 500.f});
+    engine::GameObject* permission = PictureOf(body, "PermissionPanel", "league_list_bg", {0.f, -60.f}, {600.f, 500.f});
     PopupLayout::AddLocaleText(*permission, "Message", "Popup_Description_Ranking_Permission", {0.f, 80.f},
                                {540.f, 200.f}, 32);
     PopupLayout::AddOKButton(*permission, {0.f, -120.f}, {240.f, 90.f}, *popup, &RankingPopup::OnPermissionOkClick);

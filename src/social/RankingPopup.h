@@ -56,7 +56,7 @@ public:
 
     engine::Ref<class UIRanking> uiRanking;
     engine::Ref<engine::Button> FBButton;       // the guest panel's login button
-    engine::Ref<engine::GameObject> shareButton;   // the share button's object
+    engine::Ref<UIShareButton> shareButtonScript;
 
     static void BuildTemplate(engine::GameObject& root);
 

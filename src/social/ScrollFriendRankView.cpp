@@ -286,13 +286,17 @@ void ScrollFriendRankView::SetLevel(int level) {
     }
 
     engine::SetActive(IconLoading, true);
-    // wired at merge: LevelRankingInfo::SetFriendList(level, onGetFriendListComplete)
-    engine::Debug::Log("[RANK] the friend list of level " + std::to_string(level) + " is not in this build yet");
+    // A cached list is served before this returns; a reply after the popup's close reaches no strip.
+    if (LevelRankingInfo* cache = GameDataManager::LevelRnakingManager()) {
+        cache->SetFriendList(level, [strip = engine::Ref<ScrollFriendRankView>(this)](std::vector<GameRank_Json>& list) {
+            if (ScrollFriendRankView* live = strip.get()) live->onGetFriendListComplete(&list);
+        });
+    }
     if (engine::Button* button = FBButton.get()) button->interactable = GoogleFamilyPolicyManager::IsOver13Age();
 }
 
 void ScrollFriendRankView::OnClose() {
-    // wired at merge: LevelRankingInfo::ClearOnCompleteEvent()
+    if (LevelRankingInfo* cache = GameDataManager::LevelRnakingManager()) cache->ClearOnCompleteEvent();
 }
 
 void ScrollFriendRankView::onGetFriendListComplete(const std::vector<GameRank_Json>* friendList) {

@@ -7,6 +7,7 @@
 #include "core/LocalDataManager.h"
 #include "core/popup/PopupLayout.h"
 #include "core/ui/ImageManager.h"
+#include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
@@ -307,8 +308,18 @@ void ViewRankingTab::Update() {
     if (!bar) return;
     const std::string me = PlayerId();
     ItemsAllRanking* mine = myItemInScrollView.get();
-    const bool inView = mine && !me.empty() && mine->hv_uid == me &&
-                        bar->transform().position().y <= mine->transform().position().y - showMyRankOffset;
+    bool inView = false;
+    if (mine && !me.empty() && mine->hv_uid == me) {
+        // Centres on the screen, turned back into the bar's own units (up is positive).
+        const std::optional<engine::RectLayout::Placement> barPlace = engine::RectLayout::Place(*bar->gameObject());
+        const std::optional<engine::RectLayout::Placement> rowPlace = engine::RectLayout::Place(*mine->gameObject());
+        if (barPlace && rowPlace && barPlace->scale.y != 0.f) {
+            const engine::Rect barRect = barPlace->screen();
+            const engine::Rect rowRect = rowPlace->screen();
+            const float rise = ((rowRect.y + rowRect.height / 2.f) - (barRect.y + barRect.height / 2.f)) / barPlace->scale.y;
+            inView = rise >= showMyRankOffset;
+        }
+    }
     bool show = false;
     if (inView) {
         show = false;
@@ -325,13 +336,9 @@ void ViewRankingTab::Update() {
 
 namespace {
 
-engine::GameObject* Picture(engine::GameObject& parent, std::string name, std::string sprite, engine::Vector2 position,
-                            engine::Vector2 size) {
-    engine::GameObject* object = PopupLayout::Place(parent, std::move(name), position, size);
-    auto* image = object->AddComponent<engine::Image>();
-    image->sprite = std::move(sprite);
-    image->raycastTarget = false;
-    return object;
+engine::GameObject* PictureOf(engine::GameObject& parent, std::string name, std::string sprite,
+                              engine::Vector2 position, engine::Vector2 size) {
+    return PopupLayout::AddImage(parent, std::move(name), std::move(sprite), position, size)->gameObject();
 }
 
 engine::GameObject* Hidden(engine::GameObject* object) {
@@ -365,11 +372,11 @@ ValueBlocks BuildLayout(engine::GameObject& frame) {
     blocks.name = PopupLayout::AddText(frame, "Name", "", {-20.f, 20.f}, {260.f, 40.f}, 28);
     blocks.name->alignment = engine::TextAnchor::MiddleLeft;
     blocks.trophy = PopupLayout::Place(frame, "Trophy", {-20.f, -22.f}, {260.f, 40.f});
-    blocks.iconGold = Hidden(Picture(*blocks.trophy, "IconGold", "trophy_3", {-112.f, 0.f}, {36.f, 36.f}));
-    blocks.iconCrystal = Picture(*blocks.trophy, "IconCrystal", "icon_trophy_crystal", {-112.f, 0.f}, {36.f, 36.f});
+    blocks.iconGold = Hidden(PictureOf(*blocks.trophy, "IconGold", "trophy_3", {-112.f, 0.f}, {36.f, 36.f}));
+    blocks.iconCrystal = PictureOf(*blocks.trophy, "IconCrystal", "icon_trophy_crystal", {-112.f, 0.f}, {36.f, 36.f});
     blocks.trophyText = ValueText(*blocks.trophy, "Value", {30.f, 0.f}, {200.f, 40.f});
     blocks.level = Hidden(PopupLayout::Place(frame, "Level", {-20.f, -22.f}, {260.f, 40.f}));
-    Picture(*blocks.level, "Badge", "ranking_level_badge", {-112.f, 0.f}, {36.f, 36.f});
+    PictureOf(*blocks.level, "Badge", "ranking_level_badge", {-112.f, 0.f}, {36.f, 36.f});
     blocks.levelText = ValueText(*blocks.level, "Value", {30.f, 0.f}, {200.f, 40.f});
     return blocks;
 }
@@ -379,17 +386,17 @@ ValueBlocks BuildLayout(engine::GameObject& frame) {
 void ViewRankingTab::BuildRow(engine::GameObject& root) {
     root.transform().rectData().sizeDelta = {kRowWidth, 100.f};
     auto* row = root.AddComponent<ItemsAllRanking>();
-    engine::GameObject* frame = Picture(root, "Frame", "ranking_row_frame", {0.f, 0.f}, {kRowWidth, 96.f});
+    engine::GameObject* frame = PictureOf(root, "Frame", "ranking_row_frame", {0.f, 0.f}, {kRowWidth, 96.f});
     row->userFrameImage = frame->GetComponent<engine::Image>();
     const char* medals[] = {"league_rank_medal_gold", "league_rank_medal_silver", "league_rank_medal_bronze"};
     for (std::size_t k = 0; k < 3; ++k)
         row->ObjsMedalIcons[k] =
-            Hidden(Picture(root, "Medal" + std::to_string(k + 1), medals[k], {-255.f, 0.f}, {64.f, 64.f}));
+            Hidden(PictureOf(root, "Medal" + std::to_string(k + 1), medals[k], {-255.f, 0.f}, {64.f, 64.f}));
     row->TextRankNo = PopupLayout::AddText(root, "TextRankNo", "", {-255.f, 0.f}, {80.f, 60.f}, 30);
     row->TextRankNo->color = kValueColour;
-    row->imageProfile = Picture(root, "ImageProfile", "", {-175.f, 0.f}, {76.f, 76.f})->GetComponent<engine::Image>();
+    row->imageProfile = PictureOf(root, "ImageProfile", "", {-175.f, 0.f}, {76.f, 76.f})->GetComponent<engine::Image>();
     for (std::size_t k = 0; k < 4; ++k)
-        row->ObjLeagueIcons[k] = Hidden(Picture(root, "LeagueIcon" + std::to_string(k + 1),
+        row->ObjLeagueIcons[k] = Hidden(PictureOf(root, "LeagueIcon" + std::to_string(k + 1),
                                                 "lobby_league_tier_" + std::to_string(k + 1), {-140.f, -30.f},
                                                 {30.f, 30.f}));
 
@@ -404,7 +411,7 @@ void ViewRankingTab::BuildRow(engine::GameObject& root) {
     row->worldLevel = w.level;
     row->txtLevel_world = w.levelText;
     engine::GameObject* champ = Hidden(PopupLayout::Place(*world, "ChampLeague", {-20.f, -22.f}, {260.f, 40.f}));
-    Picture(*champ, "Icon", "ranking_champ", {-112.f, 0.f}, {36.f, 36.f});
+    PictureOf(*champ, "Icon", "ranking_champ", {-112.f, 0.f}, {36.f, 36.f});
     row->txtChamp_world = ValueText(*champ, "ChampPoint", {-40.f, 0.f}, {100.f, 40.f});
     row->txtChampLevel_world = ValueText(*champ, "ChampLevel", {70.f, 0.f}, {100.f, 40.f});
     row->worldChampLeague = champ;
@@ -427,7 +434,7 @@ void ViewRankingTab::BuildRow(engine::GameObject& root) {
                                                             live->OnPressSendLifeButton();
                                                     })
                                  ->gameObject());
-    row->CheckObj = Hidden(Picture(root, "CheckObj", "icon_check", {235.f, 0.f}, {56.f, 56.f}));
+    row->CheckObj = Hidden(PictureOf(root, "CheckObj", "icon_check", {235.f, 0.f}, {56.f, 56.f}));
 }
 
 void ViewRankingTab::RegisterRowTemplate() {

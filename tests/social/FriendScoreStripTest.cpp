@@ -5,6 +5,7 @@
 
 #include "analytics/consent/GoogleFamilyPolicyManager.h"
 #include "core/GameDataManager.h"
+#include "core/records/LevelRecords.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/ui/ImageManager.h"
@@ -200,6 +201,39 @@ TEST_F(FriendScoreStripTest, TheButtonsTargetsByLoginAndConnection) {
     Login(false);
     strip->listFBButton->OnPressLevelInfoButton();
     EXPECT_EQ(sdk->loginPermissions.size(), 1u);
+}
+
+// Offline, a level without friends' scores is padded with the stock rankers at once, from the
+// level's trophy thresholds; the popup's close drops a callback still waiting for the server.
+TEST_F(FriendScoreStripTest, TheCacheFillsTheStripAndTheCloseDropsAWaitingAnswer) {
+    GameLevelDataContainer levels;
+    for (int gid = 1; gid <= 5; ++gid) {
+        GameInfo_Json level;
+        level.gid = gid;
+        level.star_point_1 = 1000;
+        level.star_point_2 = 2000;
+        level.star_point_3 = 3001;
+        levels.gameRankList.push_back(level);
+    }
+    GameDataManager::SetLevelData(std::move(levels));
+    GameDataManager* data = GameDataManager::Instance();
+    data->levelRnakingManager.emplace(data->gameDataContainer->gameLevelRankingList, 5);
+    Login(true);
+    reachability->SetOnline(false);
+    strip->SetLevel(3);
+    EXPECT_FALSE(strip->IconLoading->activeSelf());
+    std::vector<std::string> shown;
+    for (ListItemsFriendRank* row : Rows()) shown.push_back(row->TextUserName->text + " " + row->TextScore->text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Vaddo 3,001", "Ziva 2,500", "Zevo 2,000", "Zudava 1,500",
+                                               "Tobrun 1,000"}));
+
+    reachability->SetOnline(true);
+    strip->SetLevel(4);
+    EXPECT_TRUE(strip->IconLoading->activeSelf());
+    EXPECT_TRUE(data->levelRnakingManager->HasPendingCallback());
+    strip->OnClose();
+    EXPECT_FALSE(data->levelRnakingManager->HasPendingCallback());
+    EXPECT_TRUE(strip->rows.empty());
 }
 
 TEST_F(FriendScoreStripTest, ThePopupsCarryTheStripAndTheButtonNeedsAnAgeOverTwelve) {

@@ -294,6 +294,17 @@ public:
     // The next request is answered as a granted claim whose "user_info" item has no "result".
     void QueueShareClaimWithoutRecord(int status_code = 0);
     int ShareClaims() const;   // claims granted so far
+    // ---- the gift-card challenge ----
+    // "get_ev_amazon_info" / "get_ev_amazon_product" answer these keys beside "success"
+    // (until set: a new member with a day left and nothing rewarded; ten cards per goal);
+    // "set_ev_amazon_reward" answers "reward_notification_url" and records its "moment_id".
+    // Refuse a command with AnswerUnsuccessful, lose it with FailTransport.
+    void SetChallengeInfo(engine::Json info);
+    void SetChallengeStock(engine::Json stock);
+    void SetChallengeRewardUrl(std::string url);
+    std::vector<std::string> ChallengeRewardMoments() const;
+    // The params of every challenge command, in arrival order.
+    std::vector<engine::Json> ChallengeParams() const;
 
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
@@ -317,6 +328,7 @@ private:
     void InstallRankingCommands();
     std::chrono::milliseconds RankingDelayLocked(const std::vector<Command>& commands) const;
     void InstallShareCommands();
+    void InstallChallengeCommands();
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
@@ -380,6 +392,11 @@ private:
     std::map<std::string, engine::Json> worldRanks_;
     std::map<int, engine::Json> levelRanks_;
     std::map<int, std::chrono::milliseconds> levelRankDelays_;
+    engine::Json challengeInfo_;
+    engine::Json challengeStock_;
+    std::string challengeRewardUrl_ = "https://gifts.example.com/card/1";
+    std::vector<std::string> challengeMoments_;
+    std::vector<engine::Json> challengeParams_;
 };
 
 } // namespace testing_support

@@ -30,6 +30,9 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/AwsChallengeInfoPopup.h"
+#include "events/AwsChallengeRewardPopup.h"
+#include "events/CrossPromotionPopup.h"
 #include "events/EventSaleCompletePopup.h"
 #include "events/EventSaleManager.h"
 #include "events/EventSalePopup.h"
@@ -40,7 +43,9 @@
 #include "events/LeagueRewardPopup.h"
 #include "events/LevelTreasureClearPopup.h"
 #include "events/LevelTreasureFailPopup.h"
+#include "events/NoticePopup.h"
 #include "events/OneClearPopup.h"
+#include "events/OptimoveTargetingPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
 #include "events/TreasureConnectionPopup.h"
 #include "events/TreasureContinuePopup.h"
@@ -215,6 +220,12 @@ void ShowLeagueRejoin() {
     }
     if (LeagueNoticePopup* notice = LeagueNoticePopup::Instance()) notice->ShowPopup([] { ShowLeagueInform<3>(); });
 }
+// The challenge's information only while the challenge has time left.
+void ShowAwsChallengeInfo() {
+    if (GameGlobalData::awsChallengeInfo.remain_time.Value() < 1) return;
+    GameGlobalData::isAlreadyShowAwsChallengeInfo = true;
+    if (AwsChallengeInfoPopup* popup = AwsChallengeInfoPopup::Instance()) popup->ShowPopup();
+}
 void PressLeagueInformOK() {
     if (LeagueInformPopup* popup = LeagueInformPopup::Instance()) popup->OKButton();
 }
@@ -257,7 +268,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
-    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
+    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Show<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
@@ -274,7 +285,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
-    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", Show<NoticePopup>},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
     {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
@@ -285,13 +296,13 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", Show<ShareIntroPopup>},
     {D::POPUP_SHAREREWARD, "ShareRewardPopup", Show<ShareRewardPopup>},
     // Only with awsChallengeInfo's remaining time at least 1: set isAlreadyShowAwsChallengeInfo first.
-    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", ShowAwsChallengeInfo},
+    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", Show<AwsChallengeProgressPopup>},
+    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", Show<AwsChallengeRewardPopup>},
     {D::POPUP_EVENT_SALE, "EventSalePopup", ShowEventSale, true},
     {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", Show<EventSaleCompletePopup>, true},
-    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
-    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", Show<OptimoveTargetingPopup>, true},
+    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", Show<GreyfenCrossPromotionPopup>},
     // The continue offers of the play scene.
     {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
     {D::POPUP_CONTINUE_3MOVE_AD, "ContinueADPopup", Show<ContinueADPopup>},
@@ -328,7 +339,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
-    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
+    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Close<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Close<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
@@ -342,7 +353,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
-    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", Close<NoticePopup>},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
@@ -350,14 +361,14 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Close<InviteFriendsPopup>},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", Close<ShareIntroPopup>},
     {D::POPUP_SHAREREWARD, "ShareRewardPopup", Close<ShareRewardPopup>},
-    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", Close<AwsChallengeInfoPopup>},
+    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", Close<AwsChallengeProgressPopup>},
+    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", Close<AwsChallengeRewardPopup>},
     {D::POPUP_EVENT_SALE, "EventSalePopup", Close<EventSalePopup>},
-    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", Close<OptimoveTargetingPopup>},
     {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", Close<SuccessSharePopup>},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
-    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", Close<GreyfenCrossPromotionPopup>},
     // The in-level menu is opened directly, never from the queue: a close row only.
     {D::POPUP_INGAMEOPTION, "InGameOptionPopup", Close<InGameOptionPopup>},
 };
@@ -476,6 +487,13 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<ShareIntroPopup>(),
         TemplateOf<ShareRewardPopup>(),
         TemplateOf<SuccessSharePopup>(),
+        TemplateOf<OptimoveTargetingPopup>(),
+        TemplateOf<NoticePopup>(),
+        TemplateOf<CrossPromotionPopup>(),
+        TemplateOf<GreyfenCrossPromotionPopup>(),
+        TemplateOf<AwsChallengeInfoPopup>(),
+        TemplateOf<AwsChallengeProgressPopup>(),
+        TemplateOf<AwsChallengeRewardPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
