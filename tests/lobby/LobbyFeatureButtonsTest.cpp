@@ -64,6 +64,7 @@ protected:
     Lobby& SceneLobby() {
         FacebookManager::Instance();
         h.StepFrame();
+        engine::Prefs::SetInt("EverShowShareIntroPopup", 1);   // the share intro was shown on an earlier run
         h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
         Lobby* lobby = Lobby::Existing();
         EXPECT_NE(lobby, nullptr);
