@@ -1,5 +1,6 @@
 #include "events/UIWelcomeback7Days.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/GameUtils.h"
@@ -11,6 +12,7 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "events/UIWelcomebackPopup.h"
+#include "server/NetworkManager.h"
 
 namespace {
 
@@ -68,6 +70,21 @@ std::pair<int, int> WelcomebackReward(const RewardInfo& day, int number) {
     case 10: return {day.reward_10, day.reward_10_num};
     default: return {0, 0};
     }
+}
+
+bool TakeWelcomebackSeries(WelcomebackRewardInfo*& info, int& day, RewardInfo& row) {
+    NetworkManager* network = NetworkManager::Instance();
+    if (!network || !network->TryToGetWelcomeOver7Days(info)) return false;
+    day = info->days_num;
+    const RewardInfo* today = WelcomebackDay(*info, day);
+    row = today ? *today : RewardInfo{};
+    return true;
+}
+
+const RewardInfo* WelcomebackDay(const WelcomebackRewardInfo& info, int day) {
+    const auto found = std::find_if(info.rewardInfo.begin(), info.rewardInfo.end(),
+                                    [day](const RewardInfo& row) { return row.days == day; });
+    return found == info.rewardInfo.end() ? nullptr : &*found;
 }
 
 std::string WelcomebackRewardCount(int amount) { return GameUtils::RewardCountToString(amount, false); }

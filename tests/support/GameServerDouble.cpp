@@ -490,6 +490,7 @@ engine::Json GameServerDouble::Answer(const Command& command) {
 void GameServerDouble::InstallProtocol() {
     InstallCostumeCommands();
     InstallTreasureCommands();
+    InstallWelcomeCommands();
     // Authentication: a known id is kept, anything else gets a new account.
     handlers_["check_auth"] = [this](const Command& command, Account* account) {
         checkAuthTokens_.push_back(TextOf(command.params, "access_token"));

@@ -258,6 +258,21 @@ public:
     // account unchanged) or FailTransport("game_end_tbox") (HTTP 500: the client queues it).
     // "game_start_tbox" answers gameInfo {success, gameInfo: the record of its gid}.
 
+    // ---- welcome-back (GameServerDoubleWelcome.cpp) ----
+    // "game_init_v2" carries the 4-6-day offer under "welcomeback" (sid 0 until set: none).
+    // "set_ev_welcomeback_reward" and "set_claim_dormant" answer success (AnswerUnsuccessful
+    // refuses them, FailTransport loses them); "get_dormant_info" answers the 7-day series
+    // set here as "result", "[]" until set. Each accepted claim is counted.
+    static engine::Json WelcomebackOffer(int sid, int remainTime, int reward1, int reward1Num, int reward2 = 0,
+                                         int reward2Num = 0);
+    void SetWelcomeback(engine::Json offer) { SetGameData("welcomeback", std::move(offer)); }
+    // One day of the series: its rewards as (item id, amount), up to ten.
+    static engine::Json DormantDay(int day, const std::vector<std::pair<int, int>>& rewards);
+    static engine::Json DormantInfo(int daysNum, int canReceive, int remainTime, std::vector<engine::Json> days);
+    void SetDormantInfo(engine::Json result);
+    int WelcomebackClaims() const;   // accepted "set_ev_welcomeback_reward"
+    int DormantClaims() const;       // accepted "set_claim_dormant"
+
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
@@ -276,6 +291,7 @@ private:
     void InstallQuestCommands();
     void InstallCostumeCommands();
     void InstallTreasureCommands();
+    void InstallWelcomeCommands();
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
@@ -328,6 +344,9 @@ private:
     int freeGachaWait_ = 86'400;
     bool saleAfterFree_ = false;
     engine::Json treasure_;                  // the event's keys of the game data, by key
+    engine::Json dormantInfo_;               // "get_dormant_info"'s result; null: "[]"
+    int welcomebackClaims_ = 0;
+    int dormantClaims_ = 0;
     std::map<int, engine::Json> treasureBoxResults_;
     std::chrono::milliseconds treasureEndDelay_{0};
 };
