@@ -59,6 +59,8 @@ bool WelcomeBackOver7DaysInformPopup::InitPopup() {
 }
 
 void WelcomeBackOver7DaysInformPopup::InitProgressPopupUI() {
+    // The item and box pictures, named once for the run.
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     UIWelcomeback7DaysPopup* view = uiPopup.get();
     if (!view || !rewardInfo) return;
     // 1. The time to the next box.

@@ -10,6 +10,7 @@
 #include "core/audio/SoundCommon.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
@@ -50,6 +51,8 @@ bool WelcomeBackOver7DaysRewardPopup::InitPopup() {
 }
 
 void WelcomeBackOver7DaysRewardPopup::InitRewardBoxUI() {
+    // The item and box pictures, named once for the run.
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     UIWelcomeback7DaysBox* view = uiBox.get();
     if (!view) return;
     StopCoroutine(opening_);

@@ -48,6 +48,10 @@ protected:
         if (!EnterLobbyAs(40)) return false;
         if (!PumpUntil([] { return D::IsEmpty() && !D::IsDisplayed(); }, 30.0)) return false;
         NetworkManager::Instance()->CheckSaleData();
+        // The popup opens once its picture has come.
+        if (!PumpUntil([] { return D::POPUP_STATE() == D::POPUP_COINSALEINFO; }, 10.0)) return false;
+        CoinSaleInfoPopup& popup = *CoinSaleInfoPopup::Instance();
+        if (!PumpUntil([&popup] { return !popup.isGetImage && popup.IsOpen(); }, 30.0)) return false;
         return Shown(D::POPUP_COINSALEINFO);
     }
 };
