@@ -15,6 +15,7 @@
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/ui/ImageManager.h"
 #include "economy/LifeManager.h"
+#include "events/EventSaleManager.h"
 #include "engine/Canvas.h"
 #include "engine/Time.h"
 #include "server/NetworkManager.h"
@@ -407,8 +408,8 @@ int GameUtils::LeagueRewardIDToEarnItemImageIndex(int rewardID) {
 }
 
 bool GameUtils::IgnoreStartPack() {
-    // The running event sale (EventSaleManager::IsEventOn) lands with the live events.
-    return false;
+    const EventSaleManager* sale = EventSaleManager::Instance();
+    return sale && sale->IsEventOn();
 }
 
 bool GameUtils::IsUserReachedMaxLevel() {

@@ -11,6 +11,7 @@
 #include "economy/LifeManager.h"
 #include "economy/StorePurchaseFailPopup.h"
 #include "engine/Debug.h"
+#include "events/MetaContentsManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
@@ -29,7 +30,7 @@ struct ProductRow {
 
 // What each store product sells: the shops' own tables, read backwards for purchases that come
 // back without their shop (a restart, a pending purchase completed later).
-constexpr std::array<ProductRow, 22> kProducts = {{
+constexpr std::array<ProductRow, 31> kProducts = {{
     {"dv2_coin_60", 1},          {"dv2_coin_110", 2},           {"dv2_coin_230", 3},
     {"dv2_coin_500", 4},         {"dv2_coin_1100", 5},          {"dv2_coin_2200", 6},
     {"dv2_toy_bundle_pack", 12}, {"dv2_super_bundle_pack", 13}, {"dv2_mega_bundle_pack", 14},
@@ -38,6 +39,10 @@ constexpr std::array<ProductRow, 22> kProducts = {{
     {"pl_coin_1100", 5},         {"pl_coin_60_sale", 1},        {"pl_coin_110_sale", 2},
     {"pl_coin_230_sale", 3},     {"pl_coin_500_sale", 4},       {"pl_coin_1100_sale", 5},
     {kStarterPack, 1},
+    // The event sale's packages (20 and 23 share one product; the first is named here).
+    {"dv2_exclusive_199", 17},  {"dv2_exclusive_399", 18},     {"dv2_exclusive_299", 19},
+    {"dv2_exclusive_599", 20},  {"dv2_exclusive_499", 21},     {"dv2_exclusive_899", 22},
+    {"dv2_exclusive_999", 24},  {"dv2_exclusive_1499", 25},    {"dv2_exclusive_2999", 26},
 }};
 
 bool IsBundleProduct(std::string_view productId) {
@@ -84,8 +89,29 @@ void StoreService::FillLives(StoreLedgerEntry& entry) {
             entry.lifeSeconds = std::max(0, starter->unlimit_life_time);
         return;
     }
-    if (!IsBundleProduct(entry.productId) || entry.itemId < 12 || entry.itemId > 16) return;
     const UserGameDataContainer* record = GameDataManager::GameData();
+    if (entry.productId.starts_with("dv2_exclusive_")) {
+        // Every unlimited-life entry of the event-sale package counts.
+        if (!record) return;
+        for (const PackageList_Json& row : record->ev_labor_expose_list) {
+            if (row.pid != entry.itemId) continue;
+            const int ids[8] = {row.bundle_1_id, row.bundle_2_id, row.bundle_3_id, row.bundle_4_id,
+                                row.bundle_5_id, row.bundle_6_id, row.bundle_7_id, row.bundle_8_id};
+            const int counts[8] = {row.bundle_1_cnt, row.bundle_2_cnt, row.bundle_3_cnt, row.bundle_4_cnt,
+                                   row.bundle_5_cnt, row.bundle_6_cnt, row.bundle_7_cnt, row.bundle_8_cnt};
+            for (int k = 0; k < 8; ++k)
+                if (ids[k] == 10 && counts[k] > 0) entry.lifeSeconds += counts[k];
+            return;
+        }
+        // Otherwise the targeted offer's package, when it is the offer on hand.
+        if (const MetaContentsManager* meta = MetaContentsManager::Instance()) {
+            const PackageList_Json& offer = meta->optimoveManager.DataMgr().PackageInfo();
+            if (offer.pid == entry.itemId)
+                entry.lifeSeconds = OptimoveTargeting::DataManager::UnlimitedLifeSeconds(offer);
+        }
+        return;
+    }
+    if (!IsBundleProduct(entry.productId) || entry.itemId < 12 || entry.itemId > 16) return;
     if (!record) return;
     for (const PackageList_Json& row : record->packageList) {
         if (row.pid != entry.itemId) continue;
@@ -122,6 +148,10 @@ void StoreService::EnsureStoreListener() {
 std::string StoreService::GetPriceText(std::string_view productId) const {
     const std::optional<platform::StoreProduct> product = platform::InAppStore::Current().FindProduct(productId);
     return product ? product->priceText : std::string();
+}
+
+std::optional<platform::StoreProduct> StoreService::FindProduct(std::string_view productId) const {
+    return platform::InAppStore::Current().FindProduct(productId);
 }
 
 void StoreService::RecordPaid(const platform::StoreTransaction& transaction, int itemId) {

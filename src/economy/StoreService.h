@@ -12,6 +12,7 @@
 // flying coins; so is a pending purchase when the store completes it.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 
 namespace platform {
 struct StoreTransaction;
+struct StoreProduct;
 }
 
 // A purchase the store has been paid for, as the shops hand it back for finishing.
@@ -40,6 +42,9 @@ class StoreService : public Singleton<StoreService> {
 public:
     // Localised price text of a product, "" when the store does not know it.
     std::string GetPriceText(std::string_view productId) const;
+    // The store's record of a product (its price in cents and its currency); none when the
+    // store does not know it.
+    std::optional<platform::StoreProduct> FindProduct(std::string_view productId) const;
 
     // Starts a store purchase of `productId` for package/coin-pack id `itemId`. Later, on the
     // main thread, exactly one of the callbacks runs, unless the purchase stays pending (the

@@ -1,7 +1,12 @@
 #pragma once
 // Holder, for the whole run, of the targeted-offer manager, the share-prompt counters and
-// the start-booster offer rules.
+// the start-booster offer rules; also the price table of the exclusive bundles.
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "core/Singleton.h"
+#include "engine/Routine.h"
 #include "events/OptimoveTargeting.h"
 #include "session/InGameBoosterAdManager.h"
 #include "social/HWShareConditionManager.h"
@@ -12,8 +17,16 @@ public:
     HWShareConditionManager hwShareManager;
     InGameBoosterAdManager ingameAdBoosterManager;
 
-    // The price table of the exclusive bundles and the timer utility land with the offer.
+    // The store product of an exclusive bundle's price in cents. A price the table does not
+    // list has none (it is logged): it would otherwise sell another price's product.
+    static std::optional<std::string> GetExclusiveBundleIDByPrice(int price);
+
+    // Runs `onTime` once after `sec` seconds of scaled game time.
+    engine::RoutineHandle Timer(float sec, std::function<void()> onTime);
 
 protected:
     void Awake() override;
+
+private:
+    engine::Routine TimerRoutine(float sec, std::function<void()> onTime);
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The view of the lobby's event-sale button: the lobby shows or hides it, writes its countdown and
-// hands its click to the sale. The sale's own background art arrives with the sale's images.
+// hands its click to the sale.
 #include <string>
 
 #include "engine/Component.h"
@@ -17,5 +17,7 @@ public:
     void SetActive(bool isActive);
     bool IsShown() const;
     void SetRemainTime(std::string text);
+    // The sale's own button picture; the image takes the picture's own size.
+    void SetBGImage(const std::string& sprite);
     engine::Button* Btn() const { return btn.get(); }
 };

@@ -31,6 +31,7 @@
 #include "session/InGameLoadingPopup.h"
 #include "session/IngameStateManager.h"
 #include "social/FacebookManager.h"
+#include "social/ScrollFriendRankView.h"
 
 namespace {
 
@@ -292,11 +293,14 @@ void LevelInfoPopup::InitPopup(int level) {
     InitGoal(level, std::nullopt);
     if (G::isChampLeagueLevel) {
         view->SetChallengeMode(false, false);
-        // Hiding the friend strip (ScrollFriendRankView) lands with "Social II".
+        if (ScrollFriendRankView* strip = friendStrip.get()) strip->gameObject()->SetActive(false);
         return;
     }
     InitChallengeMode(level);
-    // The friend strip's ScrollFriendRankView::SetLevel(level) lands with "Social II".
+    if (ScrollFriendRankView* strip = friendStrip.get()) {
+        strip->gameObject()->SetActive(true);
+        strip->SetLevel(level);
+    }
 }
 
 void LevelInfoPopup::InitGoal(int level, std::optional<std::string_view> newGoalData) {
@@ -666,7 +670,7 @@ void LevelInfoPopup::FacebookAppEvent() {
 
 void LevelInfoPopup::BaseClosePopupCompleted() {
     FinishClose();
-    // The friend strip's ScrollFriendRankView::OnClose lands with "Social II".
+    if (ScrollFriendRankView* strip = friendStrip.get()) strip->OnClose();
 }
 
 void LevelInfoPopup::Close() {
@@ -774,6 +778,7 @@ void LevelInfoPopup::BuildTemplate(engine::GameObject& root) {
     popup->uiLevelInfo = view;
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {720.f, 900.f});
     engine::GameObject& body = *frame.MainBG;
+    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -575.f}, {600.f, 250.f});
 
     view->goNormalLevelPivot = Header(body, "NormalLevelPivot", "levelinfo_header", view->txtTitle);
     view->goHardLevelPivot = Header(body, "HardLevelPivot", "levelinfo_header_hard", view->txtTitleHardLevel);

@@ -133,6 +133,8 @@ private:
     engine::Routine HatSound(std::string_view sound, float seconds);
 };
 
+class ScrollFriendRankView;
+
 class LevelInfoPopup final : public PopupBase<LevelInfoPopup> {
 public:
     static constexpr int MAX_GOAL_COUNT = 4;
@@ -141,6 +143,7 @@ public:
     static constexpr int kTurtleItem = 7;
 
     engine::Ref<UILevelInfo> uiLevelInfo;
+    engine::Ref<ScrollFriendRankView> friendStrip;   // the level's friend scores, under the body
     bool isHardLevel = false;
     std::optional<HardLevelInfo> hardLevelInfo;
     // The costume effect display (filled with the costume effect).

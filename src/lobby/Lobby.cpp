@@ -36,9 +36,11 @@
 #include "events/CrossPromotionManager.h"
 #include "events/LeagueInformPopup.h"
 #include "events/EventSaleManager.h"
+#include "events/EventSaleCompletePopup.h"
 #include "events/UIEventSaleBtn.h"
 #include "events/MetaContentsManager.h"
 #include "events/NoticeInfo.h"
+#include "events/NoticePopup.h"
 #include "events/OneClearBoosterInfo.h"
 #include "events/UIOneTryBtn.h"
 #include "events/OptimoveTargeting.h"
@@ -145,7 +147,7 @@ void Lobby::StartScene() {
     // service delivers the purchases earlier runs left unfinished.
     if (StoreService* storeService = StoreService::Instance()) storeService->StartUp(Reachable());
     // 2.
-    engine::Debug::Log("[Lobby] CrossPromotionManager::CheckStudioCrossPromotion lands with \"Events and offers\"");
+    if (CrossPromotionManager* promotion = CrossPromotionManager::Instance()) promotion->CheckStudioCrossPromotion();
     // 3.
     FirstShowPopupList.clear();
     // 4., 5.
@@ -153,7 +155,7 @@ void Lobby::StartScene() {
     if (CoppaGDPRChecker* coppa = CoppaGDPRChecker::Instance()) coppa->SyncToServer();
     // 6., 7.
     InitOptimoveTargeting();
-    // EventSaleManager::StartUp lands with "Events and offers".
+    if (EventSaleManager* sale = EventSaleManager::Instance()) sale->StartUp();
     CheckEventSale();
     // 8.
     CheckWelcomebackEvent();
@@ -176,6 +178,7 @@ void Lobby::StartScene() {
     InitOneClear();
     InitNotice();
     CheckFanPage();
+    CheckSharePopup();
     // 12.
     G::ShowQuitInterstitial = false;
     G::ShowCloseInterstitial = false;
@@ -268,9 +271,10 @@ void Lobby::StartScene() {
     }
     // 34.
     CheckTresureButton();
-    // 35. The targeted offer by play count lands with "Events and offers".
-    // 36. Event sale or starter pack (EventSaleManager::IsEventOn lands with "Events and offers": off).
-    ShowStarterPackPopup();
+    // 35. The targeted offer by play count.
+    CheckOptimoveTargetingPlayCount();
+    // 36.
+    CheckEventSalePopups();
     // 37., 38.
     SetActive(challengeButton, false);
     CheckNotice();
@@ -587,10 +591,12 @@ void Lobby::CheckStarterpackPopup() {
 }
 
 void Lobby::CheckSharePopup() {
+    // The share intro, once per device, to a player past the share level while the reward waits.
     LocalDataManager* local = Local();
-    if (!local) return;
-    // LocalDataManager::IsAbleToClaimShareReward lands with "Social II".
-    static_cast<void>(local);
+    if (!local || !local->IsAbleToClaimShareReward() || local->IsEverShowShareIntroPopup()) return;
+    if (Level() <= G::share_function_popup_level) return;
+    local->SetEverShowShareIntroPopup();
+    D::Add(D::POPUP_SHAREINTRO);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -633,15 +639,70 @@ void Lobby::SyncMirelDailyTutorialLocalData() {
 }
 
 void Lobby::InitOptimoveTargeting() {
-    // MetaContentsManager::optimoveManager and OptimoveTargeting::Manager::ShowPopup land with
-    // "Events and offers"; without a manager nothing happens.
+    MetaContentsManager* meta = MetaContentsManager::Instance();
+    if (!meta) return;
+    OptimoveTargeting::Manager& offer = meta->optimoveManager;
+    if (offer.IsPopupShowed() || offer.IsPopupShowedOnSessionStart()) return;
+    offer.SetPopupShowedOnSessionStart();
+    offer.ShowPopup();
+}
+
+void Lobby::CheckOptimoveTargetingPlayCount() {
+    MetaContentsManager* meta = MetaContentsManager::Instance();
+    if (!meta || !meta->optimoveManager.IsPlayCountReachToShowPopup()) return;
+    meta->optimoveManager.ResetPlayCount();
+    // Once among the start-up candidates, even when the session-start show put it there too.
+    if (G::isCheckedGameStartUpPopup)
+        D::Add(D::POPUP_OPTIMOVE_TARGETING);
+    else
+        AddFirstShowPopupList(D::POPUP_OPTIMOVE_TARGETING);
 }
 
 void Lobby::CheckEventSale() {
-    // EventSaleManager::IsEventOn lands with "Events and offers": until then the sale is off.
-    const bool on = false;
+    EventSaleManager* sale = EventSaleManager::Instance();
+    const bool on = sale && sale->IsEventOn();
     engine::Debug::Log(engine::Format("EventSaleManager.Instance.IsEventOn {0}", on));
-    if (::UIEventSaleBtn* button = uiSaleBtn.get()) button->SetActive(on);
+    ::UIEventSaleBtn* button = uiSaleBtn.get();
+    if (button) button->SetActive(on);
+    if (!on || !button) return;
+    const engine::Ref<::UIEventSaleBtn> view(button);
+    sale->AssignButtonImage(button, [view](const std::string& sprite) {
+        if (::UIEventSaleBtn* live = view.get()) live->SetBGImage(sprite);
+    });
+    const engine::Ref<Lobby> self(this);
+    const std::uint64_t subscription = sale->SubscribeRemainTimeChangeEvent(this, [self](int secondsLeft) {
+        if (Lobby* lobby = self.get()) lobby->OnEventSaleRemainTimeChange(secondsLeft);
+    });
+    const engine::Object* viewObject = button;
+    OnDestroyActions.push_back([subscription, viewObject] {
+        if (EventSaleManager* live = EventSaleManager::Instance()) {
+            live->UnsubscribeRemainTimeChangeEvent(subscription);
+            live->CancelAssignButtonImage(viewObject);
+        }
+    });
+    if (engine::Button* click = button->Btn()) {
+        click->onClick.RemoveAllListeners();
+        click->onClick.AddListener([self] {
+            if (Lobby* lobby = self.get()) lobby->OnClickEventSaleButton();
+        });
+    }
+}
+
+void Lobby::CheckEventSalePopups() {
+    EventSaleManager* sale = EventSaleManager::Instance();
+    if (!sale || !sale->IsEventOn()) {
+        ShowStarterPackPopup();
+        return;
+    }
+    if (sale->IsPurchasedAll() && sale->NeedToReward()) {
+        if (EventSaleCompletePopup* complete = EventSaleCompletePopup::Instance()) complete->ShowPopup();
+    } else if (!sale->isShowThisSession) {
+        sale->isShowThisSession = true;
+        OfferPopup(D::POPUP_EVENT_SALE);
+    } else if (sale->IsPlayCountReachToShowPopup()) {
+        sale->ResetPlayCount();
+        OfferPopup(D::POPUP_EVENT_SALE);
+    }
 }
 
 void Lobby::CheckWelcomebackEvent() {
@@ -824,10 +885,12 @@ void Lobby::InitNotice() {
 }
 
 void Lobby::CheckNotice() {
-    if (!G::noticeInfo.noticeExist.Value()) return;
-    const auto& notices = G::noticeInfo.listNoticeInfos;
-    const bool forced = std::any_of(notices.begin(), notices.end(), [](const auto& n) { return n.is_force == 1; });
-    if (forced) D::Add(D::POPUP_NOTICE);
+    if (G::noticeInfo.noticeExist.Value() && G::noticeInfo.IsForceNoticeExist()) D::Add(D::POPUP_NOTICE);
+}
+
+void Lobby::OnClickNotice() {
+    if (D::POPUP_STATE() != 0) return;
+    if (NoticePopup* popup = NoticePopup::Instance()) popup->ShowPopup();
 }
 
 void Lobby::CheckFanPage() {
@@ -841,7 +904,13 @@ void Lobby::CheckFanPage() {
 }
 
 void Lobby::InitCrossPromotion() {
-    // CrossPromotionManager::isCrossPromotionSuceess and its icon land with "Events and offers".
+    const CrossPromotionManager* promotion = CrossPromotionManager::Instance();
+    if (G::isShowCrossPromotion == 1 && promotion && promotion->isCrossPromotionSuceess &&
+        !promotion->CM_SmallIcon.empty()) {
+        if (crossPromotionIcon) crossPromotionIcon->sprite = promotion->CM_SmallIcon;
+        CheckCrossObj(true);
+        return;
+    }
     CheckCrossObj(false);
 }
 
@@ -1100,8 +1169,10 @@ void Lobby::UpdateCoinUI() {
 }
 
 void Lobby::UpdateMessageCount() {
-    // The inbox list (NetworkManager::messageList) lands with "Social II": no list, no badge.
-    SetActive(messageCountObject, false);
+    const NetworkManager* network = Net();
+    const std::vector<MessageInfo_Json>* inbox = network ? network->messageList() : nullptr;
+    const FacebookManager* social = FacebookManager::Instance();
+    SetActive(messageCountObject, inbox && !inbox->empty() && !G::isShowMesaage && social && social->isFBLogin);
 }
 
 std::string Lobby::SaleTimeText_(int seconds) {

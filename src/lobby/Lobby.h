@@ -128,7 +128,9 @@ public:
     void StartDailyMission();
     void UpdateDailyMission();
     void InitOptimoveTargeting();
+    void CheckOptimoveTargetingPlayCount();
     void CheckEventSale();
+    void CheckEventSalePopups();   // start-up step 36: the sale, its reward or the starter pack
     void CheckWelcomebackEvent();
     void CheckWelcomeBackOver7Days();
     void OnGetWelcomebackOver7DaysInfo();
@@ -139,6 +141,8 @@ public:
     void CheckOneClearOneDay();
     void InitNotice();
     void CheckNotice();
+    // The notice button: the notices open at once while no popup is on screen.
+    void OnClickNotice();
     void CheckFanPage();
     void InitCrossPromotion();
     void CheckCrossObj(bool isActive);

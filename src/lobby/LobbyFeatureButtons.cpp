@@ -18,6 +18,8 @@
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
 #include "engine/UIControls.h"
+#include "events/AwsChallengeRewardPopup.h"
+#include "events/EventSaleManager.h"
 #include "events/UIEventSaleBtn.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/StageManager.h"
@@ -96,7 +98,8 @@ void Lobby::ClickCostumeButton() { D::Add(D::POPUP_COSTUME); }
 void Lobby::OnEventSaleRemainTimeChange(int secondsLeft) {
     UIEventSaleBtn* button = uiSaleBtn.get();
     if (!button) return;
-    if (secondsLeft < 0) {
+    // At 0 the countdown stops for good: the button goes at once rather than showing 00:00:00.
+    if (secondsLeft <= 0) {
         button->SetActive(false);
         return;
     }
@@ -104,10 +107,8 @@ void Lobby::OnEventSaleRemainTimeChange(int secondsLeft) {
 }
 
 void Lobby::OnClickEventSaleButton() {
-    // EventSaleManager::IsEventOn lands with "Events and offers": until then the sale is off
-    // and the press queues nothing.
-    const bool on = false;
-    if (!on) return;
+    const EventSaleManager* sale = EventSaleManager::Instance();
+    if (!sale || !sale->IsEventOn()) return;
     G::specialPkgWhere = G::eSpecialPkgWhere::LOBBY_ICON;
     D::Add(D::POPUP_EVENT_SALE);
 }
@@ -246,12 +247,17 @@ void Lobby::GetChallengeRewardURL(MOMENT_TYPE moment) {
     case MOMENT_TYPE::treasure5: rewarded = info.is_reward_treasurehunt.Value(); break;
     }
     if (rewarded == 1) return;
-    // NetworkManager::ReqAmazonRewardInfo (success: popup 81; failure: AwsChallengeRewardPopup::Info
-    // cleared) lands with "Events and offers: sales, targeted offers, notices, coin sale, cross
-    // promotion, welcome-back, seasonal event, gift-card challenge".
-    engine::Debug::Log(engine::Format(
-        "[Lobby] gift-card reward {0}: NetworkManager::ReqAmazonRewardInfo is not in this build yet",
-        static_cast<int>(moment)));
+    NetworkManager* network = NetworkManager::Instance();
+    if (!network) return;
+    network->ReqAmazonRewardInfo(moment)
+        .Subscribe([](const bool& success) {
+            if (success) {
+                D::Add(D::POPUP_AWS_CHALLENGE_REWARD);
+                return;
+            }
+            AwsChallengeRewardPopup::Info.reset();
+        })
+        .AddTo(this);
 }
 
 void Lobby::SetDailyButton(bool /*isActive*/) {

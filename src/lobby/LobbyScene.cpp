@@ -16,6 +16,7 @@
 #include "engine/Scene.h"
 #include "core/ui/DynamicScrollRect.h"
 #include "core/ui/ImageManager.h"
+#include "events/UINoticeBtn.h"
 #include "events/TreasureboxManager.h"
 #include "economy/Goods.h"
 #include "engine/Templates.h"
@@ -28,6 +29,7 @@
 #include "lobby/StageManager.h"
 #include "lobby/StageRectOcclusion.h"
 #include "progression/QuestRules.h"
+#include "server/MessageFetcher.h"
 
 namespace {
 
@@ -308,7 +310,12 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
         view->txtRemain = PopupLayout::AddText(*oneTry, "txtRemain", "", {0.f, 70.f}, {160.f, 28.f}, 20);
         lobby->uiOneTryBtn = view;
     }
-    lobby->UINoticeBtn = FeatureButton(*side, "UINoticeBtn", "Notice", {280.f, 0.f}, false);
+    {
+        engine::GameObject* notice = FeatureButton(*side, "UINoticeBtn", "Notice", {280.f, 0.f}, false);
+        OnPress(*notice, *lobby, &Lobby::OnClickNotice);
+        notice->AddComponent<::UINoticeBtn>()->btnNotice = notice->GetComponent<engine::Button>();
+        lobby->UINoticeBtn = notice;
+    }
     {
         engine::GameObject* saleObject = FeatureButton(*side, "UIEventSaleBtn", "Sale", {0.f, 0.f}, false);
         auto* saleView = saleObject->AddComponent<UIEventSaleBtn>();
@@ -320,6 +327,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     }
     lobby->fanPageButton = FeatureButton(*canvas, "FanPageButton", "Fan page", {280.f, -150.f}, false);
     lobby->crossPromotionButton = FeatureButton(*canvas, "CrossPromotionButton", "Games", {-280.f, -150.f}, false);
+    // The promoted game's icon, once the promotion list's picture arrived.
+    lobby->crossPromotionIcon =
+        PopupLayout::AddImage(*lobby->crossPromotionButton.get(), "Icon", "", {0.f, 0.f}, {100.f, 100.f});
     lobby->challengeButton = FeatureButton(*canvas, "ChallengeButton", "Challenge", {280.f, 150.f}, false);
     engine::GameObject* treasureBar =
         Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 1.f}, {0.f, -140.f}, {400.f, 40.f}));
@@ -393,6 +403,9 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->LoadingTextAni = loadingText;
 
     Lobby::MarkBuiltByScene(*canvas);
+
+    // The inbox poller keeps the badge fresh while the player stays here.
+    engine::GameObject::Create("MessageFetcher", canvas)->AddComponent<MessageFetcher>();
 
     // The goal icons of the pre-level popup come from the board's sprite tables.
     auto* images = engine::GameObject::Create("IngameImageManager")->AddComponent<IngameImageManager>();

@@ -29,6 +29,8 @@
 #include "progression/QuestPopup.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
+#include "social/MessagePopup.h"
+#include "social/RankingPopup.h"
 
 namespace {
 
@@ -201,7 +203,8 @@ void Lobby::ShowOption() {
 void Lobby::ShowMessage() {
     if (ButtonsBlocked()) return;
     ClickSound();
-    if (NothingShown()) NotBuilt("MessagePopup::ShowPopup"); // lands with "Social II"
+    if (NothingShown())
+        if (MessagePopup* inbox = MessagePopup::Instance()) inbox->ShowPopup();
 }
 
 void Lobby::ShowRanking() {
@@ -213,7 +216,8 @@ void Lobby::ShowRanking() {
         if (NothingShown()) D::Add(D::POPUP_CONNECTION);
         return;
     }
-    if (NothingShown()) NotBuilt("RankingPopup::ShowPopup"); // lands with "Social II"
+    if (NothingShown())
+        if (RankingPopup* ranking = RankingPopup::Instance()) ranking->ShowPopup();
 }
 
 void Lobby::ShowQuest() {

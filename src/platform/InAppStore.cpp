@@ -363,7 +363,8 @@ private:
                 engine::Debug::LogWarning("[InAppStore] a product row is incomplete; left out");
                 continue;
             }
-            products_.push_back({*id, BoundedText(row, "title").value_or(*id), static_cast<int>(*cents), *price});
+            products_.push_back({*id, BoundedText(row, "title").value_or(*id), static_cast<int>(*cents), *price,
+                                 BoundedText(row, "currency").value_or("USD")});
         }
     }
 

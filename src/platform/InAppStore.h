@@ -25,6 +25,7 @@ struct StoreProduct {
     std::string title;
     int cents = 0;
     std::string priceText; // localised, as the store shows it
+    std::string currencyCode = "USD"; // ISO 4217 code of the price
 };
 
 // A purchase the store has been paid for.

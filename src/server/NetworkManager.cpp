@@ -28,6 +28,7 @@
 #include "economy/LifeShopPopup.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
+#include "events/EventSaleManager.h"
 #include "events/MetaContentsManager.h"
 #include "events/TreasureContinuePopup.h"
 #include "lobby/LevelInfoPopup.h"
@@ -42,6 +43,9 @@
 #include "social/FacebookManager.h"
 #include "social/HWShareConditionManager.h"
 #include "social/LevelRankingInfo.h"
+#include "social/InGameMessagePopup.h"
+#include "social/MessagePopup.h"
+#include "social/RankingPopup.h"
 #include "social/SocialId.h"
 #include "core/ui/ImageManager.h"
 #include "engine/FileSystem.h"
@@ -223,6 +227,11 @@ engine::Observable<engine::HttpRequestPtr> NetworkManager::PostWWW(const engine:
 
 engine::Observable<engine::Json> NetworkManager::WithErrorHandling(
     const engine::Observable<engine::HttpRequestPtr>& www, float timeoutSeconds) {
+    return WithLossMark(www, timeoutSeconds).Select([](const PostReply& reply) { return reply.json; });
+}
+
+engine::Observable<NetworkManager::PostReply> NetworkManager::WithLossMark(
+    const engine::Observable<engine::HttpRequestPtr>& www, float timeoutSeconds) {
     const NetworkManager* network = Instance();
     const double connect = network ? network->connectionTimeout : GameConstant::NETWORK_DEFAULT_CONNECTION_TIMEOUT;
     const double total = network ? network->timeout : GameConstant::NETWORK_DEFAULT_TIMEOUT;
@@ -236,7 +245,7 @@ engine::Observable<engine::Json> NetworkManager::WithErrorHandling(
         .Select([](const engine::HttpRequestPtr& request) {
             engine::JsonResult<engine::Json> parsed = engine::ParseJson(request ? request->Text() : std::string());
             if (!parsed.ok()) throw std::runtime_error("the reply is not JSON: " + parsed.error());
-            return std::move(parsed).value();
+            return PostReply{std::move(parsed).value(), false};
         })
         .Catch([](const engine::StreamError& error) {
             const char* kind = engine::ErrorIs<engine::TimeoutError>(error) ? "timeout"
@@ -244,9 +253,14 @@ engine::Observable<engine::Json> NetworkManager::WithErrorHandling(
                                                                           : "error";
             engine::Debug::LogError(std::string("[Net] Post ") + kind + ": " +
                                     engine::HttpRedaction::JsonText(engine::ErrorMessage(error)));
-            return GenerateErrorJson(error);
+            return PostReply{GenerateErrorJson(error), true};
         })
         .Share();
+}
+
+engine::Observable<NetworkManager::PostReply> NetworkManager::PostMarked(const engine::Json& json, float timeoutSeconds,
+                                                                         std::string url) {
+    return WithLossMark(PostWWW(json, std::move(url)), timeoutSeconds);
 }
 
 engine::Observable<engine::Json> NetworkManager::Post(const engine::Json& json, float timeoutSeconds, std::string url) {
@@ -486,6 +500,7 @@ void NetworkManager::set_userInfo(UserInfo_Jons value) {
 }
 std::vector<ItemList_Json>* NetworkManager::itemList() const { return View(&UserGameDataContainer::itemList); }
 std::vector<UserInfo_Jons>* NetworkManager::friendsList() const { return View(&UserGameDataContainer::friendsList); }
+std::vector<MessageInfo_Json>* NetworkManager::messageList() const { return View(&UserGameDataContainer::messageInfo); }
 UserInfo_Jons* NetworkManager::GetUserInfoByFBUid(std::string_view fbuid) const {
     std::vector<UserInfo_Jons>* friends = friendsList();
     if (!friends) return nullptr;
@@ -799,10 +814,10 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
     ++clearSerial_;
     if (isSuccess) {
         if (share && level == gameLevel) {
-            share->normalSuccessCounter.IncreaseCount();
+            share->IncreaseNormalSuccessCount();
             if (!share->normalFailCounter.IsGreater()) share->normalFailCounter.Reset();
         }
-        if (share) share->isNoMoreMoveClear = moves == 0;
+        if (share) share->SetNoMoreMoveClear(moves == 0);
         if (social) {
             social->SendAppEventInitialLaunchFunnel(InitialLaunchFunnelManager::kLevelClearedStep,
                                                     FacebookManager::InitialLaunchFunnelParameter::Level, level);
@@ -814,7 +829,7 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
     } else {
         if (share && level == gameLevel) {
             share->normalSuccessCounter.Reset();
-            share->normalFailCounter.IncreaseCount();
+            share->IncreaseNormalFailCount();
         }
         if (social) {
             social->SendAppEventInitialLaunchFunnel(InitialLaunchFunnelManager::kLevelFailedStep,
@@ -938,9 +953,9 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
     const int treasureLevel = GameGlobalData::NowPlayTreasureLevel;
     if (isSuccess) {
         if (share) {
-            share->treasureSuccessCounter.IncreaseCount();
+            share->IncreaseTreasureSuccessCount();
             if (!share->treasureFailCounter.IsGreater()) share->treasureFailCounter.Reset();
-            share->isNoMoreMoveClear = moves == 0;
+            share->SetNoMoreMoveClear(moves == 0);
         }
         if (social) {
             social->SendAppEventTreasureLevelClear(treasureLevel, moves);
@@ -956,7 +971,7 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
     } else {
         if (share) {
             share->treasureSuccessCounter.Reset();
-            share->treasureFailCounter.IncreaseCount();
+            share->IncreaseTreasureFailCount();
         }
         if (local) local->SetTreasureLevelFailCount(treasureLevel);
         if (social) {
@@ -1439,9 +1454,16 @@ void NetworkManager::PostPopupProcess() {
         } else if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) {
             popup->Close();
         }
+    } else if (shown == POPUP_DEFINE::POPUP_RANKING && scene == GameGlobalData::LOBBY_SCENE) {
+        if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
+    } else if (shown == POPUP_DEFINE::POPUP_MESSAGE) {
+        if (scene == GameGlobalData::LOBBY_SCENE) {
+            if (MessagePopup* popup = MessagePopup::Instance()) popup->Close();
+        } else if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) {
+            popup->Close();
+        }
     }
-    // Closing the lobby's option, inbox and ranking popups (and the play scene's inbox) lands
-    // with "Social II" and "The periphery".
+    // Closing the lobby's option popup lands with "The periphery".
     POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_CONNECTION);
 }
 
@@ -2457,8 +2479,8 @@ const PackageList_Json* StarterPackOffered(const NetworkManager& network, bool b
         return nullptr;
     }
     if (beforeLevelTest) {
-        // EventSaleManager::IsEventOn lands with "Events and offers": until then no sale runs.
-        constexpr bool eventSaleOn = false;
+        const EventSaleManager* sale = EventSaleManager::Instance();
+        const bool eventSaleOn = sale && sale->IsEventOn();
         const bool optimoveBeforeCoinShop =
             GameGlobalData::showBeforeCoinshop.IsExist(POPUP_DEFINE::POPUP_OPTIMOVE_TARGETING);
         if (eventSaleOn || optimoveBeforeCoinShop) return nullptr;

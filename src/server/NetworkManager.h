@@ -21,12 +21,14 @@
 
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
+#include "core/records/AWSChallengeInfo.h"
 #include "core/records/AdRecords.h"
 #include "core/records/CoinSaleRecords.h"
 #include "core/records/CostumeRecords.h"
 #include "core/records/GachaRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
+#include "core/records/MessageInfo_Json.h"
 #include "core/records/MirelHappinessRecords.h"
 #include "core/records/LeagueRecords.h"
 #include "core/records/LevelRecords.h"
@@ -37,6 +39,7 @@
 #include "core/records/TutorialRecords.h"
 #include "core/records/UserInfo.h"
 #include "core/records/WelcomebackRecords.h"
+#include "core/records/WorldRankRecords.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Observable.h"
@@ -217,6 +220,16 @@ public:
     static engine::Observable<engine::Json> Post(const engine::Json& json, float timeoutSeconds = -1.f,
                                                  std::string url = {});
     static engine::Json GenerateErrorJson(const engine::StreamError& error);
+    // A reactive post's reply together with whether it was made up here (GenerateErrorJson)
+    // because the request was lost; the flag lives only in memory, never in a reply or a file.
+    struct PostReply {
+        engine::Json json;
+        bool lost = false;
+    };
+    static engine::Observable<PostReply> WithLossMark(const engine::Observable<engine::HttpRequestPtr>& www,
+                                                      float timeoutSeconds);
+    static engine::Observable<PostReply> PostMarked(const engine::Json& json, float timeoutSeconds = -1.f,
+                                                    std::string url = {});
     // One reply tree and completion; the JSON value null fails with "Json is NULL".
     static engine::Observable<engine::Json> Request(const engine::Json& json, float timeoutSeconds = -1.f);
 
@@ -468,6 +481,50 @@ public:
     // The common parameters of the social commands: from memory, else from the device store
     // (then copied into memory), else none.
     static void AddSocialCommonParams(engine::Json& params);
+    // ==== the share reward (NetworkManagerShare.cpp) ====
+    // "set_claim_hwshare" + "user_info" in one request, tagged "9999_CLAIM_SHARE_REWARD".
+    // Without an account nothing is sent: the wait display is hidden and neither callback runs.
+    // A granted claim applies the reply's user record (kept, with a warning, when the reply
+    // has none) and then OnSuccess(status_code); a refused one OnFail(status_code); a failed
+    // request OnFail(9999). An unreadable reply is reported and runs neither.
+    void ClaimShareReward(std::function<void(int)> OnSuccess, std::function<void(int)> OnFail);
+    static constexpr int kClaimRequestFailed = 9999;
+
+    // ==== world rankings ("get_world_rank") ====
+    // onSuccess gets the top-100 object's JSON text, the champion points' JSON text (only for
+    // the level key, else empty) and the player's rank (999 when not a number or above 1000,
+    // -1 when absent). A reply without a top-100 list, or a failed exchange (which hides the
+    // wait display), calls onFail.
+    using WorldRankSuccess = std::function<void(const std::string& rawData, const std::string& champRawData, int myRank)>;
+    static constexpr std::string_view kWorldRankCrystal = "world_rank_crystal_trophy";
+    static constexpr std::string_view kWorldRankGold = "world_rank_gold_trophy";
+    static constexpr std::string_view kWorldRankLevel = "world_rank_game_level";
+    void GetWorldRanking(std::string rankKey, WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    void GetWorldRankByLevel(WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    void GetWorldRankByGoldTrophy(WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    void GetWorldRankByCrystalTrophy(WorldRankSuccess OnSuccessed, std::function<void()> OnFailed);
+    // The reader of a reply body: the three parts, or none when it counts as failed.
+    std::optional<WorldRankReply> ReadWorldRank(std::string_view body, std::string_view rankKey, const std::string& cmd,
+                                                int retryCount);
+
+    // ---- the inbox and the life sends (NetworkManagerSocial.cpp) ----
+    // Each request keeps its own callbacks: an overlapping or later send never runs another
+    // caller's. `Callback` runs on the reply (which is not read), `OnFailed` (may be empty)
+    // after the re-sends gave up, when "error" is logged and the wait display hidden.
+    // The run's inbox (a view of the game data); none before any game data.
+    std::vector<MessageInfo_Json>* messageList() const;
+    // "message_receipt": the message `mid` is served (taken or answered).
+    void GetLifeByMessageForNetwork(int mid, std::function<void()> Callback, std::function<void()> OnFailed = {});
+    // "social_life" to a friend's server user id. Only ids of friendsList go out; any other
+    // is refused with a log line and OnFailed, and nothing is sent.
+    void LifeSendNetwork(std::string friendHVUID, std::function<void()> Callback, std::function<void()> OnFailed = {});
+    // "message_get": a readable reply replaces messageList. OnComplete(caller) runs once after
+    // the reply or the failure alike; the caller is a weak handle the callee tests itself.
+    using MessageListComplete = std::function<void(engine::Ref<engine::GameObject> caller)>;
+    void GetMessageList(engine::Ref<engine::GameObject> caller, MessageListComplete OnComplete);
+    // The inbox reader: the first item with a "result" whose "id" is its position. False when
+    // the reply is not a JSON array (the list is then left alone).
+    bool ReadMessageList(std::string_view body, const std::string& cmd, int retryCount);
 
     // ==== portraits: memory, file ("portraits/<id>" in the data folder), 50x50 download ====
     using ResponseImgDelegate = std::function<void(const std::string& picture)>;
@@ -517,6 +574,19 @@ public:
     // A capsule row from an object's "mid", "reward_id" and "reward_num" read as decimal text.
     static GachRewardList ParseGachaReward(const engine::Json& object);
 
+    // ---- the targeted offer and the notices (NetworkManagerOffers.cpp) ----
+    // "set_ev_optimove_view": the reply is only logged.
+    void SendOptivmovePopupShow();
+    // "set_ev_optimove_bonus" with `pid`: OnComplete(true) once, for a reply whose first item
+    // has "success" true; OnComplete(false) for a refusal, an unreadable reply or a failure.
+    void SendOptivmoveBonusEarn(int pid, std::function<void(bool accepted)> OnComplete);
+    // "set_notice_reward" with `nid`, "user_info" and "user_item" in one reactive post: true
+    // (after the user record and the items were applied) when the claim succeeded and both
+    // records came back; false otherwise. One value, then completion.
+    engine::Observable<bool> ReqNotice(int nid);
+    // The success flag of one reply item.
+    static bool NoticeHandler(const engine::Json& item);
+
     // ==== the mascot's daily mission and the server-kept tutorial flags ====
     using RawGetMirelHappiness = ::RawGetMirelHappiness;
     using RawHappinessRewardInfo = ::RawHappinessRewardInfo;
@@ -536,6 +606,20 @@ public:
 
     // Records the session end, when the local-data manager is still there to write it.
     void MarkApplicationQuitting() override;
+
+    // ==== the gift-card challenge (NetworkManagerChallenge.cpp) ====
+    // Cold streams: each subscription sends its command once. The two information requests
+    // emit true when a delivered reply was applied to GameGlobalData's record; a request lost
+    // on the way (the made-up failure reply) leaves the record as it was and emits false.
+    engine::Observable<bool> ReqAmazonChallengeInfo();
+    engine::Observable<bool> ReqAmazonProductRemainInfo();
+    // True with AwsChallengeRewardPopup::Info set to the reply's link; false on a refusal
+    // (that goal's stock becomes 0) or a lost request (the stock stays).
+    engine::Observable<bool> ReqAmazonRewardInfo(MOMENT_TYPE moment);
+
+    // ==== cross promotion (NetworkManagerPromotion.cpp) ====
+    // "impression" or "hit" to the promotion host's log; nothing waits for the reply.
+    void SendCrossPromotionImpression(std::string_view action);
 
 protected:
     void Awake() override;

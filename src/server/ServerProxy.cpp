@@ -433,8 +433,11 @@ void ServerProxy::RequestLevelRankingData(int level,
     request.params.hv_uid = StoredHVUID();
     request.params.gid = level;
     request.params.access_token = SocialToken();
+    // Each request keeps its own reply: two levels asked for at once never swap lists.
+    auto ranking = std::make_shared<std::vector<GameRank_Json>>();
     Send(kSessionRequestTimeout, kSessionRequestAttempts, std::move(request),
-         std::function<void(const game_level_rank_Response&)>([](const game_level_rank_Response& reply) {
+         std::function<void(const game_level_rank_Response&)>([ranking](const game_level_rank_Response& reply) {
+             *ranking = reply.result.ranking;
              game_level_rank::lastResponseData = reply.result.ranking;
              if (reply.success) GameGlobalData::onRankingUpdated.OnNext(reply.gid);
          }))
@@ -442,7 +445,7 @@ void ServerProxy::RequestLevelRankingData(int level,
                    [](const engine::StreamError& error) {
                        engine::Debug::Log("send_game_level_rank error : " + engine::ErrorMessage(error));
                    },
-                   [callback] {
-                       if (callback) callback(true, &game_level_rank::lastResponseData);
+                   [callback, ranking] {
+                       if (callback) callback(true, ranking.get());
                    });
 }

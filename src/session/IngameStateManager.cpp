@@ -35,9 +35,11 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Tween.h"
 #include "engine/StringFormat.h"
+#include "events/CrossPromotionPopup.h"
 #include "events/LevelTreasureClearPopup.h"
 #include "events/LevelTreasureFailPopup.h"
 #include "events/MetaContentsManager.h"
+#include "events/OptimoveTargetingPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
 #include "events/TreasureConnectionPopup.h"
 #include "events/TreasureContinuePopup.h"
@@ -58,6 +60,11 @@
 #include "session/QuestContinuePopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
+#include "social/InGameMessagePopup.h"
+#include "social/AskLifePopup.h"
+#include "social/InviteFriendsPopup.h"
+#include "social/InvitePopup.h"
+#include "social/ShareRewardPopup.h"
 
 namespace {
 
@@ -1153,7 +1160,7 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_CONNECTION: ShowConnectionLost(); break;
     case D::POPUP_INVITE:
         if (Online()) {
-            NotBuilt("InGameInvitePopup::ShowPopup"); // lands with "Social II"
+            if (InGameInvitePopup* popup = InGameInvitePopup::Instance()) popup->ShowPopup();
         } else {
             if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close2();
             D::Add(D::POPUP_LEVELINFO);
@@ -1163,8 +1170,12 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_LIFESHOP:
         if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_MESSAGE: NotBuilt("InGameMessagePopup::ShowPopup"); break;   // lands with "Social II"
-    case D::POPUP_ASKLIFE: NotBuilt("InGameAskLifePopup::ShowPopup"); break;   // lands with "Social II"
+    case D::POPUP_MESSAGE:
+        if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) popup->ShowPopup();
+        break;
+    case D::POPUP_ASKLIFE:
+        if (InGameAskLifePopup* popup = InGameAskLifePopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_CONTINUE: ShowThroughPopupManager(D::POPUP_CONTINUE); break;
     case D::POPUP_INGAMEITEMSHOP:
         if (ItemShopPopup* popup = ItemShopPopup::Instance()) popup->ShowPopup();
@@ -1224,12 +1235,18 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
         if (TreasureContinuePopup* popup = TreasureContinuePopup::Instance()) popup->ShowPopup();
         break;
     case D::POPUP_IOS_PUSH_ASK: NotBuilt("AskPushPopup::ShowPopup"); break; // lands with "The analytics catalogue"
-    case D::POPUP_INVITEFRIENDS: NotBuilt("InviteFriendsPopup::ShowPopup"); break;          // lands with "Social II"
-    case D::POPUP_SHAREREWARD: NotBuilt("ShareRewardPopup::ShowPopup"); break;              // lands with "Social II"
-    case D::POPUP_OPTIMOVE_TARGETING: NotBuilt("OptimoveTargetingPopup::ShowPopup"); break; // "Events and offers"
+    case D::POPUP_INVITEFRIENDS:
+        if (InviteFriendsPopup* popup = InviteFriendsPopup::Instance()) popup->ShowPopup();
+        break;
+    case D::POPUP_SHAREREWARD:
+        if (ShareRewardPopup* popup = ShareRewardPopup::Instance()) popup->ShowPopup();
+        break;
+    case D::POPUP_OPTIMOVE_TARGETING:
+        if (OptimoveTargetingPopup* popup = OptimoveTargetingPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_STUDIO_CROSSPROMOTION:
-        NotBuilt("GreyfenCrossPromotionPopup::ShowPopup");
-        break;                                                                      // "Events and offers"
+        if (GreyfenCrossPromotionPopup* popup = GreyfenCrossPromotionPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_CONTINUE_3MOVE_AD: ShowThroughPopupManager(D::POPUP_CONTINUE_3MOVE_AD); break;
     default: engine::Debug::Log(engine::Format("[POPUP] {0} does not open in a level: dropped", popupID)); break;
     }
@@ -1255,17 +1272,22 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     // The continue offers and the loss warnings (16, 37, 97, 98) have no row: a continue is
     // decided with their buttons.
     static constexpr CloseRow kCloses[] = {
-        {D::POPUP_INVITE, "InGameInvitePopup::Close"},                         // lands with "Social II"
-        {D::POPUP_MESSAGE, "InGameMessagePopup::Close"},                       // lands with "Social II"
-        {D::POPUP_ASKLIFE, "InGameAskLifePopup::Close"},                       // lands with "Social II"
         {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
-        {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup::Close"},                 // lands with "Social II"
-        {D::POPUP_SHAREREWARD, "ShareRewardPopup::Close"},                     // lands with "Social II"
-        {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup::Close"},        // lands with "Events and offers"
-        {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup::Close"}, // lands with "Events and offers"
     };
+    if (popupID == D::POPUP_OPTIMOVE_TARGETING) {
+        if (OptimoveTargetingPopup* popup = OptimoveTargetingPopup::Instance()) popup->Close();
+        return;
+    }
     if (popupID == D::POPUP_LEVELINFO) {
         if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_MESSAGE) {
+        if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_STUDIO_CROSSPROMOTION) {
+        if (GreyfenCrossPromotionPopup* popup = GreyfenCrossPromotionPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_TREASURELEVELINFO) {
@@ -1278,6 +1300,10 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_COINSHOP) {
         if (PackageCoinShop* popup = PackageCoinShop::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_SHAREREWARD) {
+        if (ShareRewardPopup* popup = ShareRewardPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_LEVELCLEAR) {
@@ -1322,6 +1348,18 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
     }
     if (popupID == D::POPUP_OUT_OF_MOVE_AD) {
         if (OutOfMoveAdPopup* popup = OutOfMoveAdPopup::Instance()) popup->OnClickClose();
+        return;
+    }
+    if (popupID == D::POPUP_INVITE) {
+        if (InGameInvitePopup* popup = InGameInvitePopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_ASKLIFE) {
+        if (InGameAskLifePopup* popup = InGameAskLifePopup::Instance()) popup->Close();
+        return;
+    }
+    if (popupID == D::POPUP_INVITEFRIENDS) {
+        if (InviteFriendsPopup* popup = InviteFriendsPopup::Instance()) popup->Close();
         return;
     }
     if (popupID == D::POPUP_INGAMEOPTION) {

@@ -32,6 +32,8 @@
 #include "session/MedalPoint.h"
 #include "social/FacebookManager.h"
 #include "social/HWShareConditionManager.h"
+#include "social/ScrollFriendRankView.h"
+#include "social/SuccessSharePopup.h"
 
 namespace {
 
@@ -131,6 +133,7 @@ void LevelClearPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<LevelClearPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {680.f, 1080.f});
     engine::GameObject& body = *frame.MainBG;
+    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -665.f}, {600.f, 250.f});
 
     // Back to front: the two backdrops, the trophy, the score panels, the quests, the buttons.
     engine::GameObject* defaultFrame =
@@ -402,7 +405,7 @@ void LevelClearPopup::InitPopup() {
     if (NetworkManager* network = NetworkManager::Instance())
         network->RefreshRankData(G::NowPlayLevel, SessionScore(), starPoint);
     StartCoroutine(ShowScore());
-    // The friend score strip (ScrollFriendRankView::SetLevel) lands with "Social II": no strip yet.
+    if (ScrollFriendRankView* strip = friendStrip.get()) strip->SetLevel(G::NowPlayLevel);
 
     FillMedals(stored);
 }
@@ -656,7 +659,7 @@ engine::Routine LevelClearPopup::WaitForFrame() {
 void LevelClearPopup::BaseClosePopupCompleted() {
     FinishClose();
     isShowPopup = false;
-    // ScrollFriendRankView::OnClose lands with "Social II", with the strip.
+    if (ScrollFriendRankView* strip = friendStrip.get()) strip->OnClose();
 }
 
 void LevelClearPopup::Close() {
@@ -743,33 +746,20 @@ void LevelClearPopup::LevelUpForChallenge() {
 }
 
 void LevelClearPopup::CheckSuccessShare(bool isRestart, bool isTreasure, bool isChampLeague) {
+    const auto goOn = [isRestart, isTreasure, isChampLeague] {
+        if (InGameLoadingPopup* loading = InGameLoadingPopup::Instance())
+            loading->ShowPopup(isRestart, isTreasure, isChampLeague);
+    };
     MetaContentsManager* meta = MetaContentsManager::Instance();
     HWShareConditionManager* share = meta ? &meta->hwShareManager : nullptr;
-    if (share && share->IsActivated()) {
-        int kind = -1;
-        int count = 0;
-        ConditionCounter& success = isTreasure      ? share->treasureSuccessCounter
-                                    : isChampLeague ? share->champSuccessCounter
-                                                    : share->normalSuccessCounter;
-        ConditionCounter& fail = isTreasure      ? share->treasureFailCounter
-                                 : isChampLeague ? share->champFailCounter
-                                                 : share->normalFailCounter;
-        if (success.IsMultipleOf()) {
-            kind = 0;
-            count = success.Count();
-        } else if (fail.IsGreater()) {
-            kind = 1;
-            count = fail.Count();
-            fail.Reset();
-        }
-        if (share->isNoMoreMoveClear && kind != 1) kind = 2;
-        if (kind != -1) {
-            // SuccessSharePopup::ShowPopup(kind, count, onClose) lands with "Social II"; until then
-            // its close action runs at once.
-            engine::Debug::Log(engine::Format(
-                "[LevelClearPopup] SuccessSharePopup::ShowPopup({0}, {1}) is not in this build yet", kind, count));
-        }
+    using Level = HWShareConditionManager::LevelKind;
+    const Level level = isTreasure ? Level::Treasure : isChampLeague ? Level::Champ : Level::Normal;
+    const std::optional<HWShareConditionManager::ShareOffer> offer =
+        share ? share->ChooseShareKind(level) : std::nullopt;
+    SuccessSharePopup* popup = offer ? SuccessSharePopup::Instance() : nullptr;
+    if (!popup) {
+        goOn();
+        return;
     }
-    if (InGameLoadingPopup* loading = InGameLoadingPopup::Instance())
-        loading->ShowPopup(isRestart, isTreasure, isChampLeague);
+    popup->ShowPopup(static_cast<int>(offer->kind), offer->count, goOn);
 }

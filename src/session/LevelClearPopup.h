@@ -24,6 +24,8 @@ class GameObject;
 class Transform;
 } // namespace engine
 
+class ScrollFriendRankView;
+
 class LevelClearPopup final : public PopupBase<LevelClearPopup>, public IEventDynamicScrollRect {
 public:
     static constexpr std::string_view kEffectPool = "PoolManager_GameUI";
@@ -34,6 +36,7 @@ public:
     static constexpr float kShakeSeconds = 0.7f;
     static constexpr float kSlideSeconds = 0.5f;
 
+    engine::Ref<ScrollFriendRankView> friendStrip;   // the level's friend scores, under the body
     engine::Ref<engine::GameObject> frameInlcudeLeague; // child 2 its score text, child 5 its medal count
     engine::Ref<engine::GameObject> frameNoLeague;      // child 2 its score text
     engine::Ref<engine::Text> levelText;

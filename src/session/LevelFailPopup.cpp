@@ -22,6 +22,7 @@
 #include "server/NetworkManager.h"
 #include "session/InGameLoadingPopup.h"
 #include "social/FacebookManager.h"
+#include "social/ScrollFriendRankView.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ void LevelFailPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<LevelFailPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {620.f, 800.f});
     engine::GameObject& body = *frame.MainBG;
+    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -525.f}, {600.f, 250.f});
     popup->levelText = PopupLayout::AddText(body, "LevelText", "", {0.f, 315.f}, {480.f, 70.f}, 48);
     PopupLayout::AddLocaleText(body, "FailText", "Popup_Description_Level_Fail", {0.f, 245.f}, {520.f, 60.f}, 34);
 
@@ -141,8 +143,8 @@ void LevelFailPopup::ShowPopup() {
     if (isTween) return;
     G::recommed_retry_count += 1;
     InitPopup();
-    // The friend strip (ScrollFriendRankView::SetLevel) lands with "Social II".
     if (!BeginShow(D::POPUP_LEVELFAIL, PopupBlocker::Scene, &LevelFailPopup::TweenComp)) return;
+    if (ScrollFriendRankView* strip = friendStrip.get()) strip->SetLevel(G::NowPlayLevel);
     CountRepeatedFailure();
     AudioManager::PlayBGM(SoundCommon::INGAME_FAIL_POPUP, true);
     engine::Debug::Log(
@@ -318,5 +320,5 @@ void LevelFailPopup::BaseClosePopupCompleted() {
     FinishClose();
     // Whatever the credit routine has not yet given reaches the total now, once.
     MedalPoint::CreditPending(medalPending);
-    // ScrollFriendRankView::OnClose lands with "Social II"
+    if (ScrollFriendRankView* strip = friendStrip.get()) strip->OnClose();
 }

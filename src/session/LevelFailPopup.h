@@ -20,6 +20,8 @@ class GameObject;
 class Text;
 } // namespace engine
 
+class ScrollFriendRankView;
+
 class LevelFailPopup final : public PopupBase<LevelFailPopup> {
 public:
     // The animator bool of a hat fall is this name followed by the streak step.
@@ -30,6 +32,7 @@ public:
     static constexpr double kMedalCreditStep = 0.667;
 
     engine::Ref<engine::Text> levelText;
+    engine::Ref<ScrollFriendRankView> friendStrip;   // the level's friend scores, under the body
     engine::Ref<engine::GameObject> noMedalFrame;
     engine::Ref<engine::GameObject> medalFrame;
     engine::Ref<engine::Text> medalNumText;

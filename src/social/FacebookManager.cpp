@@ -1132,7 +1132,9 @@ int MinutesInSession() {
 
 } // namespace
 
-void FacebookManager::FanPageAppEvent(std::string_view step) {
+void FacebookManager::FanPageAppEvent(std::string_view step) { SendStepsEvent("LIKE_BUTTON_CLICK_M", step); }
+
+void FacebookManager::SendStepsEvent(std::string_view eventName, std::string_view step) {
     const NetworkManager* network = NetworkManager::Instance();
     const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
     EventParameters parameters;
@@ -1141,7 +1143,7 @@ void FacebookManager::FanPageAppEvent(std::string_view step) {
     parameters.Set("PLAYER_LEVEL_HIGHEST_PLAYABLE", user ? user->game_level : 0);
     parameters.Set("DID_PLAYER_EVER_PAY", std::string(user && user->pay_count > 0 ? "YES" : "NO"));
     parameters.Set("PLAYER_MINUTES_SINCE_SESSION_START", MinutesInSession());
-    SendAppEvent("LIKE_BUTTON_CLICK_M", 0.0f, parameters);
+    SendAppEvent(eventName, 0.0f, parameters);
 }
 
 namespace {
@@ -1926,6 +1928,8 @@ std::string MoreProductsText(bool isStartPack) {
 
 } // namespace
 
+std::string FacebookManager::ProductTypeName(bool laborSpelledOld) { return ProductTypeText(laborSpelledOld); }
+
 void FacebookManager::SendAppEventItemSpend(std::string_view itemString) {
     EventParameters parameters;
     const std::string uid = StoredHVUID();
@@ -2128,12 +2132,16 @@ void FacebookManager::SendAppEventLifeShopTracking(int step) {
     }
     EventParameters parameters;
     if (text) parameters.Set("STEP", std::string(text));
+    AddFunnelBlock(parameters);
+    SendAppEvent("LIFE_STORE_TRACKING", 0.f, parameters);
+}
+
+void FacebookManager::AddFunnelBlock(EventParameters& parameters) {
     for (ParamType type : {ParamType::PLAYER_DAYS_SINCE_LAST_PURCHASE, ParamType::DID_PLAYER_EVER_PAY,
                            ParamType::IS_FIRST_SESSION, ParamType::SESSION_TIME_IN_SECONDS,
                            ParamType::SESSION_COUNT_FAIL, ParamType::PLACE_LAST_PLAYED, ParamType::LEVEL_LAST_PLAYED,
                            ParamType::COUNT_FAIL_STREAK})
         AppEventParameters::SetParam(parameters, type);
-    SendAppEvent("LIFE_STORE_TRACKING", 0.f, parameters);
 }
 
 void FacebookManager::SendAppEventPurchaseStep(IAP_PURCHASE_STEP step, int /*number*/, std::string_view /*text*/) {

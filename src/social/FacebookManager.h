@@ -134,6 +134,14 @@ public:
     void SendAppEventFBLOGIN(std::string_view locationString, int clicked);
     // "LIKE_BUTTON_CLICK_M": a fan-page step with the player's level, payer flag and session minutes.
     void FanPageAppEvent(std::string_view step);
+    // "HARDWARE_SHARE_M": a step of the share funnel, with the same keys (FacebookManagerShare.cpp).
+    void HardwareShareAppEvent(std::string_view step);
+    static constexpr std::string_view kShareIntroOpenedStep = "0-0. Share Introduce Popup Opened";
+    static constexpr std::string_view kShareButtonClickStep = "1. Share Button Click";
+    static constexpr std::string_view kShareCloseButtonClickStep = "3. Close Button Click";
+    static constexpr std::string_view kShareCompletedStep = "4. Share Completed";
+    // The share-your-result popup's opening step by its kind (0, 1, 2; any other counts as 0).
+    static std::string_view SuccessShareOpenedStep(int kind);
     // "LEAGUE_ICON_CLICKED_M" and "QUEST_ICON_CLICKED_M": the lobby's league and quest icons tapped.
     void SendAppEventLeagueIconClick();
     void SendAppEventQuestIconClick();
@@ -159,6 +167,8 @@ public:
     bool isSendOff = false;
     // "AGE_POPUP_M": the birth-date popup shown (0) or its OK (1).
     void SendAppEventCoppa(int popupState);
+    // "GDPR_CONFIRMED_M": the inbox's policy-update notice; status is its step text.
+    void SendAppEventPolicyUpdate(std::string_view status);
     // "GDPR_USER_CHECKED": the consent popup shown (0) or accepted (1).
     void SendAppEventGDPR(std::string_view country, int isNew, int actionType);
     // "TIME_SPENT_M": one segment between two lobby starts.
@@ -302,6 +312,11 @@ public:
     // "PURCHASES": a store purchase the game server credited, from the purchase snapshot
     // (nothing without one); sums the snapshot's price.
     void SendAppEventPlayerCoinPurchase(bool isStartPack);
+    // The event sale's popup opened, and one of its packages credited (FacebookManagerSale.cpp).
+    void SendAppEventSpecialPackOpen();
+    void SendAppEventSpecialPackPurchased(int position, int purchaseCount);
+    // "PRODUCT_TYPE" of the purchase events, from GameGlobalData::productType.
+    static std::string ProductTypeName(bool laborSpelledOld);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
     void SendAppEventLifeShopTracking(int step);
     // "PURCHASE_STEP_M": a step of a store purchase (0 the buy button, 1 the store asked, 2 the
@@ -315,6 +330,10 @@ public:
     // "WELCOMEBACK_REWARD_RECEIVED_M" (FacebookManagerWelcome.cpp): a welcome-back reward the
     // server granted; type "D4~6", or "D7+" and the day of the 7-day series.
     void SendAppEventWelcomebackReward(std::string_view rewardType);
+    // "CROSS_PROMOITON_HALVIND" / "CROSS_PROMOITON_PELLORA": the promotion popups 42 and 95
+    // (0 shown, 1 store button, 2 closed; other steps send no "STEP").
+    void SendAppEventCrossPromotionHalvind(int step);
+    void SendAppEventCrossPromotionPellora(int step);
 
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.
@@ -333,6 +352,8 @@ public:
     static void AddTimeStampBlock(platform::EventParameters& parameters);  // day name and half hour
     // "PLAYER_UID": the server user id stored on the device ("none" without one).
     static void AddPlayerUID(platform::EventParameters& parameters);
+    // The eight player keys of the step funnels (life stores, cross promotion).
+    static void AddFunnelBlock(platform::EventParameters& parameters);
     // Whole seconds rounded to tens, fives up: 4.9 gives 0, 5 gives 10, 24.9 gives 20.
     static int RoundToTenSeconds(double seconds);
 
@@ -409,6 +430,8 @@ protected:
     void Start() override;
 
 private:
+    // The keys the fan-page and share funnels share: the step, the player and the session minutes.
+    void SendStepsEvent(std::string_view eventName, std::string_view step);
     // ---- the social session's own steps ----
     void LoginCallbackWithTitle(const platform::SocialNetwork::Result& result);
     void LoginCallback(const platform::SocialNetwork::Result& result);

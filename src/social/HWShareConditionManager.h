@@ -1,10 +1,14 @@
 #pragma once
 // The play streaks behind the share-your-result prompt: consecutive clears and failures
-// of numbered, treasure and crown-league levels, switched on and tuned by server options.
-// One for the run, held by MetaContentsManager; the counters live in memory only.
+// of numbered, treasure and crown-league levels, and whether the last clear used the last
+// move, switched on and tuned by server options. One for the run, held by
+// MetaContentsManager; the counters live in memory only.
 //
-// This holds the counters and their settings; feeding them and choosing the prompt land
-// with the share prompt.
+// The level-end reports feed the counters before they are sent; the clear popups ask
+// ChooseShareKind when they close. Only a player whose level reached is above
+// "share_function_popup_level" builds streaks: increases and the last-move flag are gated,
+// resets are not.
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -31,6 +35,15 @@ public:
     static constexpr int CONTINUOUS_SUCCESS_COUNT = 3;
     static constexpr int CONTINUOUS_FAIL_COUNT = 3;
 
+    // The kinds of the share-your-result popup.
+    enum class ShareKind : int { SuccessiveSuccess = 0, SuccessAfterFailure = 1, LastMoveSuccess = 2 };
+    struct ShareOffer {
+        ShareKind kind = ShareKind::SuccessiveSuccess;
+        int count = 0;
+    };
+    // Which streaks a clear popup reads.
+    enum class LevelKind { Normal, Treasure, Champ };
+
     bool isActivated = true;
     ConditionCounter normalSuccessCounter{CONTINUOUS_SUCCESS_COUNT, "Normal Success"};
     ConditionCounter treasureSuccessCounter{CONTINUOUS_SUCCESS_COUNT, "Treasure Success"};
@@ -43,9 +56,36 @@ public:
     int failTargetCOunt = CONTINUOUS_FAIL_COUNT;
 
     bool IsActivated() const { return isActivated; }
+    ConditionCounter& NormalSuccess() { return normalSuccessCounter; }
+    ConditionCounter& TreasureSuccess() { return treasureSuccessCounter; }
+    ConditionCounter& ChampSuccess() { return champSuccessCounter; }
+    ConditionCounter& NormalFail() { return normalFailCounter; }
+    ConditionCounter& TreasureFail() { return treasureFailCounter; }
+    ConditionCounter& ChampFail() { return champFailCounter; }
+
+    // + 1 on that counter, only above the level gate.
+    void IncreaseNormalSuccessCount();
+    void IncreaseTreasureSuccessCount();
+    void IncreaseChampSuccessCount();
+    void IncreaseNormalFailCount();
+    void IncreaseTreasureFailCount();
+    void IncreaseChampFailCount();
+
+    // The last clear ended with no moves left; false at or below the level gate.
+    bool IsNoMoreMoveClear() const;
+    void SetNoMoreMoveClear(bool bValue) { isNoMoreMoveClear = bValue; }
 
     // Each logs its "[HW] ..." line.
     void SetActivated(bool bActivate);
     void ChangeSuccessConditionCount(int value);
     void ChangeFailConditionCount(int value);
+
+    // The offer when a clear popup closes, or none. A failure streak that is offered is reset.
+    std::optional<ShareOffer> ChooseShareKind(LevelKind level);
+
+    // The player's level reached is above "share_function_popup_level".
+    static bool IsAboveShareLevel();
+
+private:
+    static void IncreaseGated(ConditionCounter& counter);
 };

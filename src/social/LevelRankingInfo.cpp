@@ -1,7 +1,13 @@
 #include "social/LevelRankingInfo.h"
 
+#include <algorithm>
+
 #include "core/GameDataManager.h"
+#include "core/GameGlobalData.h"
+#include "core/NumberText.h"
 #include "engine/Debug.h"
+#include "server/NetworkManager.h"
+#include "server/ServerProxy.h"
 
 LevelRankingInfo::LevelRankingInfo(std::vector<GameRankList>& list, int nCurrentLevel) : rankingList_(&list) {
     list.clear();
@@ -14,6 +20,10 @@ GameRank_Json* LevelRankingInfo::GetLevelRankingData(int nIdx) const {
     for (GameRank_Json& entry : (*rankingList_)[static_cast<std::size_t>(nIdx)].ranking)
         if (!entry.hv_uid.empty() && entry.hv_uid == me) return &entry;
     return nullptr;
+}
+
+GameRank_Json* LevelRankingInfo::GetCurrentLevelRankingList() const {
+    return GetLevelRankingData(GameGlobalData::NowPlayLevel - 1);
 }
 
 void LevelRankingInfo::AddLevelRanking(int nIdx) {
@@ -59,4 +69,83 @@ void LevelRankingInfo::GetStarCount(int& bronzeCount, int& silverCount, int& gol
         default: break;
         }
     }
+}
+
+// ---- serving a level ----
+
+void LevelRankingInfo::SetFriendList(int level, OnComplete onComplete) {
+    onCompleteEvent = std::move(onComplete);
+    pendingLevel_ = level;
+    const int nIdx = level - 1;
+    if (nIdx < 0 || static_cast<std::size_t>(nIdx) > rankingList_->size()) {
+        engine::Debug::LogWarning("[Ranking] no level " + std::to_string(level) + " to serve");
+        onCompleteEvent = nullptr;
+        return;
+    }
+    if (static_cast<std::size_t>(nIdx) == rankingList_->size()) AddLevelRanking(nIdx);
+
+    if (!(*rankingList_)[static_cast<std::size_t>(nIdx)].IsRankingDataExist() && !NetworkManager::IsOffLine()) {
+        if (NetworkManager* network = NetworkManager::Instance(); network && network->proxy) {
+            network->proxy->RequestLevelRankingData(
+                level, [this, level, alive = std::weak_ptr<bool>(alive_)](bool, const std::vector<GameRank_Json>* ranking) {
+                    if (alive.expired()) return;
+                    const std::size_t index = static_cast<std::size_t>(level - 1);
+                    if (index >= rankingList_->size()) return;
+                    (*rankingList_)[index].ranking = ranking ? *ranking : std::vector<GameRank_Json>{};
+                    Serve(level);
+                });
+            return;
+        }
+    }
+    Serve(level);
+}
+
+void LevelRankingInfo::Serve(int level) {
+    std::vector<GameRank_Json>& ranking = (*rankingList_)[static_cast<std::size_t>(level - 1)].ranking;
+    MakeUpFriendList(ranking, level);
+    // A reply for another level than the one now waiting fills its own list and calls nobody.
+    if (!onCompleteEvent || pendingLevel_ != level) return;
+    OnComplete callback = std::move(onCompleteEvent);
+    onCompleteEvent = nullptr;
+    callback(ranking);
+}
+
+void LevelRankingInfo::ClearOnCompleteEvent() {
+    onCompleteEvent = nullptr;
+    pendingLevel_ = 0;
+}
+
+void LevelRankingInfo::MakeUpFriendList(std::vector<GameRank_Json>& friendList, int level) const {
+    if (friendList.size() <= 2) AddDummyRankers(friendList, level);
+    for (GameRank_Json& entry : friendList) {
+        if (entry.best_score.empty()) continue;
+        entry.nBestScore = NumberText::ParseInt(entry.best_score).value_or(0);
+    }
+    std::sort(friendList.begin(), friendList.end(),
+              [](const GameRank_Json& a, const GameRank_Json& b) { return a.nBestScore > b.nBestScore; });
+}
+
+void LevelRankingInfo::AddDummyRankers(std::vector<GameRank_Json>& friendList, int level) const {
+    for (int idx = 0; idx < 5; ++idx) friendList.push_back(createDummy(idx, level));
+}
+
+GameRank_Json LevelRankingInfo::createDummy(int idx, int level) const {
+    int p1 = 0, p2 = 0, p3 = 0;
+    if (const NetworkManager* network = NetworkManager::Instance())
+        if (const std::vector<GameInfo_Json>* levels = network->levelInfoList();
+            levels && level >= 1 && static_cast<std::size_t>(level) <= levels->size()) {
+            const GameInfo_Json& info = (*levels)[static_cast<std::size_t>(level - 1)];
+            p1 = info.star_point_1;
+            p2 = info.star_point_2;
+            p3 = info.star_point_3;
+        }
+    const int scores[5] = {p1, p2, p3, (p2 + p3) / 2, (p1 + p2) / 2};
+    const int i = std::clamp(idx, 0, 4);
+    GameRank_Json dummy;
+    dummy.fb_uid = kDummyNames[i];
+    dummy.nBestScore = scores[i];
+    dummy.best_score = std::to_string(scores[i]);
+    dummy.star_point = 0;
+    dummy.rank = 0;
+    return dummy;
 }

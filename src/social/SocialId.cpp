@@ -1,7 +1,6 @@
 #include "social/SocialId.h"
 
-#include <cstdio>
-
+#include "core/ServerPicture.h"
 #include "engine/Debug.h"
 #include "engine/Settings.h"
 
@@ -23,19 +22,7 @@ bool IsSafe(std::string_view id) {
     return true;
 }
 
-std::string UrlEncode(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (IsIdChar(c) || c == '.' || c == '~') {
-            out += c;
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += hex;
-        }
-    }
-    return out;
-}
+std::string UrlEncode(std::string_view text) { return ServerPicture::EncodeForUrl(text); }
 
 std::string GraphUrl() {
     std::string url = engine::Settings::Get(kGraphUrlSetting);

@@ -168,16 +168,16 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
              lobby.CheckClosetStatus();
              EXPECT_FALSE(lobby.costumeNewMark->activeSelf());
          }},
-        {"event sale: 0 s left still shows 00:00:00",
+        {"event sale: the time left is shown, and 0 s left hides the button",
          [&] {
              lobby.uiSaleBtn->SetActive(true);
-             lobby.OnEventSaleRemainTimeChange(0);
+             lobby.OnEventSaleRemainTimeChange(90061);
          },
          [&] {
              EXPECT_TRUE(lobby.uiSaleBtn->IsShown());
-             EXPECT_EQ(lobby.uiSaleBtn->txtRemainTime->text, "00:00:00");
-             lobby.OnEventSaleRemainTimeChange(90061);
              EXPECT_EQ(lobby.uiSaleBtn->txtRemainTime->text, "1D 01:01:01");
+             lobby.OnEventSaleRemainTimeChange(0);
+             EXPECT_FALSE(lobby.uiSaleBtn->IsShown());
          }},
         {"event sale: -1 hides the button", [&] { lobby.OnEventSaleRemainTimeChange(-1); },
          [&] { EXPECT_FALSE(lobby.uiSaleBtn->IsShown()); }},

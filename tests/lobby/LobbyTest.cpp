@@ -245,15 +245,15 @@ TEST_F(LobbyTest, ThePumpOpensOneQueuedPopupAFrame) {
     D::ResetForTest();
     engine::Debug::ClearCapturedLines();
     // Popups whose classes are not built open nothing, so the pump takes one each frame.
-    D::Add(13);
-    D::Add(15);
+    D::Add(D::POPUP_LOBBYOPTION);
+    D::Add(D::POPUP_REVIEW);
     lobby.waitUpdatePopups = true;
     h.StepFrames(2);
     EXPECT_EQ(D::GetPopupCount(), 2) << "nothing while waitUpdatePopups";
     lobby.waitUpdatePopups = false;
     h.StepFrame();
-    EXPECT_EQ(D::listPopup, (std::vector<int>{13}));
-    EXPECT_TRUE(engine::Debug::HasLine("[POPUP] Showpopup 15 : AskLifePopup is not in this build yet"));
+    EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_LOBBYOPTION}));
+    EXPECT_TRUE(engine::Debug::HasLine("[POPUP] Showpopup 40 : ReviewPopup is not in this build yet"));
     h.StepFrame();
     EXPECT_TRUE(D::IsEmpty());
 

@@ -10,6 +10,7 @@
 #include "session/InGameConnectionLostPopup.h"
 #include "session/LevelFailPopup.h"
 #include "session/PartyTimeContinuePopup.h"
+#include "social/AskLifePopup.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace {
@@ -31,10 +32,7 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
         int stateAfter;                      // popup on screen afterwards
     };
     const Case cases[] = {
-        {"last queued first",
-         {D::POPUP_ASKLIFE, D::POPUP_MESSAGE},
-         {"InGameMessagePopup::ShowPopup", "InGameAskLifePopup::ShowPopup"},
-         0},
+        {"last queued first", {D::POPUP_ASKLIFE, D::POPUP_IOS_PUSH_ASK}, {"AskPushPopup::ShowPopup", ""}, D::POPUP_ASKLIFE},
         {"quest continue with nothing to show",
          {D::POPUP_QUESTCONINUE},
          {"[LevelFailPopup] level 12 failed"}, // the failure reported, its popup at once
@@ -62,7 +60,12 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
         }
         EXPECT_TRUE(D::IsEmpty());
         EXPECT_EQ(D::GetNowPopupState(), c.stateAfter);
-        if (c.stateAfter == D::POPUP_CONNECTION) {
+        if (c.stateAfter == D::POPUP_ASKLIFE) {
+            h.RunSeconds(0.5);
+            InGameAskLifePopup::Instance()->Close();
+            h.RunSeconds(1.0);
+            EXPECT_EQ(D::GetNowPopupState(), 0);
+        } else if (c.stateAfter == D::POPUP_CONNECTION) {
             h.RunSeconds(0.5);
             InGameConnectionLostPopup::Instance()->Close();
             h.RunSeconds(1.0);

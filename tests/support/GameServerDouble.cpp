@@ -359,6 +359,8 @@ void GameServerDouble::ClearRecord() {
     posts_ = 0;
     envelopes_.clear();
     socialMessages_.clear();
+    receipts_.clear();
+    livesSent_.clear();
     checkAuthTokens_.clear();
     pictureRequests_.clear();
 }
@@ -457,6 +459,7 @@ Reply GameServerDouble::Serve(const Received& request) {
     reply.delay = step.delay;
     for (const Command& command : commands)
         if (command.cmd == "game_end_tbox" && treasureEndDelay_ > reply.delay) reply.delay = treasureEndDelay_;
+    reply.delay = std::max(reply.delay, RankingDelayLocked(commands));
     return reply;
 }
 
@@ -491,6 +494,10 @@ void GameServerDouble::InstallProtocol() {
     InstallCostumeCommands();
     InstallTreasureCommands();
     InstallWelcomeCommands();
+    InstallSocialCommands();
+    InstallRankingCommands();
+    InstallShareCommands();
+    InstallChallengeCommands();
     // Authentication: a known id is kept, anything else gets a new account.
     handlers_["check_auth"] = [this](const Command& command, Account* account) {
         checkAuthTokens_.push_back(TextOf(command.params, "access_token"));
@@ -772,16 +779,6 @@ void GameServerDouble::InstallProtocol() {
         engine::Json item = engine::Json::object();
         item["success"] = true;
         item["oneClearInfo"] = {{"oneClearReainTime", 600}, {"oneClearStep", 2}};
-        return item;
-    };
-    handlers_["game_level_rank"] = [](const Command& command, Account*) {
-        engine::Json item = engine::Json::object();
-        item["success"] = true;
-        item["gid"] = command.params.value("gid", 0);
-        item["result"] = {
-            {"ranking",
-             engine::Json::array(
-                 {{{"rank", 1}, {"hv_uid", "friend"}, {"fb_uid", "f1"}, {"best_score", "1200"}, {"star_point", 2}}})}};
         return item;
     };
     // The mascot's daily mission: the state as scripted on the account (code 200 and no

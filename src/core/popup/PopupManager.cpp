@@ -30,6 +30,12 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/TypeName.h"
+#include "events/AwsChallengeInfoPopup.h"
+#include "events/AwsChallengeRewardPopup.h"
+#include "events/CrossPromotionPopup.h"
+#include "events/EventSaleCompletePopup.h"
+#include "events/EventSaleManager.h"
+#include "events/EventSalePopup.h"
 #include "events/LeagueInformPopup.h"
 #include "events/LeagueNoticePopup.h"
 #include "events/LeagueRankingPopup.h"
@@ -37,7 +43,9 @@
 #include "events/LeagueRewardPopup.h"
 #include "events/LevelTreasureClearPopup.h"
 #include "events/LevelTreasureFailPopup.h"
+#include "events/NoticePopup.h"
 #include "events/OneClearPopup.h"
+#include "events/OptimoveTargetingPopup.h"
 #include "events/TreasureBoxLevelInfoPopup.h"
 #include "events/TreasureConnectionPopup.h"
 #include "events/TreasureContinuePopup.h"
@@ -56,6 +64,8 @@
 #include "lobby/LoadingPopup.h"
 #include "lobby/Lobby.h"
 #include "lobby/MiniMap.h"
+#include "social/InGameMessagePopup.h"
+#include "social/MessagePopup.h"
 #include "progression/DailyMissionInfoPopup.h"
 #include "progression/DailyMissionPopup.h"
 #include "progression/QeustMoreRewardPopup.h"
@@ -79,6 +89,15 @@
 
 #include "social/FBLoginPopup.h"
 #include "social/FBLoginSuccessPopup.h"
+#include "social/AskLifePopup.h"
+#include "social/InviteFriendsPopup.h"
+#include "social/InvitePopup.h"
+#include "social/SendLifePopup.h"
+#include "social/SendMovePopup.h"
+#include "social/RankingPopup.h"
+#include "social/ShareIntroPopup.h"
+#include "social/ShareRewardPopup.h"
+#include "social/SuccessSharePopup.h"
 
 namespace {
 
@@ -93,6 +112,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void CloseRanking() {
+    if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
 }
 void CloseTrophyContest() {
     if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
@@ -114,6 +136,17 @@ void HideMiniMap() {
 void ShowLevelInfo() {
     if (GameGlobalData::NowPlayLevel == 0) return;
     if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->ShowPopup(GameGlobalData::NowPlayLevel);
+}
+// The invite picker needs the network: without it the pre-level popup steps aside for the
+// connection popup and comes back after it (when a level is being started).
+void ShowInvite() {
+    if (PopupManager::IsInternetReachable()) {
+        Show<InvitePopup>();
+        return;
+    }
+    if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
+    if (GameGlobalData::NowPlayLevel != 0) D::Add(D::POPUP_LEVELINFO);
+    D::Add(D::POPUP_CONNECTION);
 }
 // The back key leaves a running tutorial alone.
 void CloseLevelInfo() {
@@ -155,6 +188,18 @@ void CloseQuest() {
     if (QuestPopup* popup = QuestPopup::Instance(); popup && !popup->isExtaraPopup) popup->Close();
 }
 
+// Nothing while the sale is off; its completion popup once everything is bought and the
+// reward waits.
+void ShowEventSale() {
+    const EventSaleManager* sale = EventSaleManager::Instance();
+    if (!sale || !sale->IsEventOn()) return;
+    if (sale->IsPurchasedAll() && sale->NeedToReward()) {
+        Show<EventSaleCompletePopup>();
+        return;
+    }
+    Show<EventSalePopup>();
+}
+
 void ShowGachaTutorial() {
     if (Lobby* lobby = Lobby::Existing()) lobby->SetActiveGachaTutorial(true);
 }
@@ -180,6 +225,12 @@ void ShowLeagueRejoin() {
     }
     if (LeagueNoticePopup* notice = LeagueNoticePopup::Instance()) notice->ShowPopup([] { ShowLeagueInform<3>(); });
 }
+// The challenge's information only while the challenge has time left.
+void ShowAwsChallengeInfo() {
+    if (GameGlobalData::awsChallengeInfo.remain_time.Value() < 1) return;
+    GameGlobalData::isAlreadyShowAwsChallengeInfo = true;
+    if (AwsChallengeInfoPopup* popup = AwsChallengeInfoPopup::Instance()) popup->ShowPopup();
+}
 void PressLeagueInformOK() {
     if (LeagueInformPopup* popup = LeagueInformPopup::Instance()) popup->OKButton();
 }
@@ -196,16 +247,15 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", ShowLevelInfo},
     {D::POPUP_COINSHOP, "CoinShopPopup", ShowCoinShop, true},
     {D::POPUP_CONNECTION, "ConnetionPopup", Show<ConnetionPopup>},
-    // Without internet: close LevelInfoPopup, queue 1 (when NowPlayLevel is set), then queue 4.
-    {D::POPUP_INVITE, "InvitePopup", nullptr},
+    {D::POPUP_INVITE, "InvitePopup", ShowInvite},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Show<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
-    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", Show<MessagePopup>},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
-    {D::POPUP_RANKING, "RankingPopup", nullptr},
-    {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
-    {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
+    {D::POPUP_RANKING, "RankingPopup", Show<RankingPopup>},
+    {D::POPUP_SENDLIFE, "SendLifePopup", Show<SendLifePopup>},
+    {D::POPUP_ASKLIFE, "AskLifePopup", Show<AskLifePopup>},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Show<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Show<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", Show<LifeFullPopup>},
@@ -223,7 +273,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
-    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
+    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Show<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
     {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
@@ -240,26 +290,24 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", Show<WelcomeBackPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
-    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", Show<NoticePopup>},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
     {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", Show<WelcomeBackOver7DaysRewardPopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", Show<WelcomeBackOver7DaysInformPopup>},
-    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
-    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
-    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
+    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Show<InviteFriendsPopup>},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", Show<ShareIntroPopup>},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", Show<ShareRewardPopup>},
     // Only with awsChallengeInfo's remaining time at least 1: set isAlreadyShowAwsChallengeInfo first.
-    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
-    // While EventSaleManager::IsEventOn: EventSaleCompletePopup when all is bought and the
-    // reward is due, else EventSalePopup.
-    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr, true},
-    {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", nullptr, true},
-    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr, true},
-    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", ShowAwsChallengeInfo},
+    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", Show<AwsChallengeProgressPopup>},
+    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", Show<AwsChallengeRewardPopup>},
+    {D::POPUP_EVENT_SALE, "EventSalePopup", ShowEventSale, true},
+    {D::POPUP_EVENT_SALE_COMPLETE, "EventSaleCompletePopup", Show<EventSaleCompletePopup>, true},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", Show<OptimoveTargetingPopup>, true},
+    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", Show<GreyfenCrossPromotionPopup>},
     // The continue offers of the play scene.
     {D::POPUP_CONTINUE, "ComtinuePopup", Show<ComtinuePopup>},
     {D::POPUP_CONTINUE_3MOVE_AD, "ContinueADPopup", Show<ContinueADPopup>},
@@ -274,15 +322,15 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LEVELINFO, "LevelInfoPopup", CloseLevelInfo},
     {D::POPUP_COINSHOP, "CoinShopPopup", CloseCoinShop},
     {D::POPUP_CONNECTION, "ConnetionPopup", Close<ConnetionPopup>},
-    {D::POPUP_INVITE, "InvitePopup", nullptr},
+    {D::POPUP_INVITE, "InvitePopup", Close<InvitePopup>},
     {D::POPUP_ITEMUNLOCK, "ItemUnLockPopup", Close<ItemUnLockPopup>},
     {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
-    {D::POPUP_MESSAGE, "MessagePopup", nullptr},
+    {D::POPUP_MESSAGE, "MessagePopup", Close<MessagePopup>},
     {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
-    {D::POPUP_RANKING, "RankingPopup", nullptr},    // OnClose()
-    {D::POPUP_SENDLIFE, "SendLifePopup", nullptr},
-    {D::POPUP_ASKLIFE, "AskLifePopup", nullptr},
+    {D::POPUP_RANKING, "RankingPopup", CloseRanking},
+    {D::POPUP_SENDLIFE, "SendLifePopup", Close<SendLifePopup>},
+    {D::POPUP_ASKLIFE, "AskLifePopup", Close<AskLifePopup>},
     {D::POPUP_FACEBOOKSUCCESS, "FBLoginSuccessPopup", Close<FBLoginSuccessPopup>},
     {D::POPUP_LEVELCLEAR, "LevelClearPopup", Close<LevelClearPopup>},
     {D::POPUP_FULLLIFE, "LifeFullPopup", Close<LifeFullPopup>},
@@ -296,7 +344,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
     {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
     {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
-    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", nullptr},
+    {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Close<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Close<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
     {D::POPUP_QUIT, "QuitPopup", Close<QuitPopup>},
@@ -310,22 +358,22 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Close<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
-    {D::POPUP_NOTICE, "NoticePopup", nullptr},
+    {D::POPUP_NOTICE, "NoticePopup", Close<NoticePopup>},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", Close<WelcomeBackOver7DaysInformPopup>},
-    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", nullptr},
-    {D::POPUP_SHAREINTRO, "ShareIntroPopup", nullptr},
-    {D::POPUP_SHAREREWARD, "ShareRewardPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", nullptr},
-    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", nullptr},
-    {D::POPUP_EVENT_SALE, "EventSalePopup", nullptr},
-    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", nullptr},
-    {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", nullptr},
+    {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Close<InviteFriendsPopup>},
+    {D::POPUP_SHAREINTRO, "ShareIntroPopup", Close<ShareIntroPopup>},
+    {D::POPUP_SHAREREWARD, "ShareRewardPopup", Close<ShareRewardPopup>},
+    {D::POPUP_AWS_CHALLENGE_INFO, "AwsChallengeInfoPopup", Close<AwsChallengeInfoPopup>},
+    {D::POPUP_AWS_CHALLENGE_PROGRESS, "AwsChallengeProgressPopup", Close<AwsChallengeProgressPopup>},
+    {D::POPUP_AWS_CHALLENGE_REWARD, "AwsChallengeRewardPopup", Close<AwsChallengeRewardPopup>},
+    {D::POPUP_EVENT_SALE, "EventSalePopup", Close<EventSalePopup>},
+    {D::POPUP_OPTIMOVE_TARGETING, "OptimoveTargetingPopup", Close<OptimoveTargetingPopup>},
+    {D::POPUP_SUCCESS_SHARE, "SuccessSharePopup", Close<SuccessSharePopup>},
     {D::POPUP_LEAGUE_NOTICE, "LeagueNoticePopup", Close<LeagueNoticePopup>},
-    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", nullptr},
+    {D::POPUP_STUDIO_CROSSPROMOTION, "GreyfenCrossPromotionPopup", Close<GreyfenCrossPromotionPopup>},
     // The in-level menu is opened directly, never from the queue: a close row only.
     {D::POPUP_INGAMEOPTION, "InGameOptionPopup", Close<InGameOptionPopup>},
 };
@@ -411,7 +459,18 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<CostumePopup>(),
 
         TemplateOf<FBLoginPopup>(),
+        TemplateOf<SendLifePopup>(),
+        TemplateOf<AskLifePopup>(),
+        TemplateOf<InGameAskLifePopup>(),
+        TemplateOf<InvitePopup>(),
+        TemplateOf<InGameInvitePopup>(),
+        TemplateOf<InviteFriendsPopup>(),
+        // Shells that no id leads to: templates only.
+        TemplateOf<SendMovePopup>(),
+        TemplateOf<AskMovePopup>(),
         TemplateOf<FBLoginSuccessPopup>(),
+        TemplateOf<MessagePopup>(),
+        TemplateOf<InGameMessagePopup>(),
         TemplateOf<LeagueInformPopup>(),
         TemplateOf<LeagueNoticePopup>(),
         TemplateOf<LeagueRankingPopup>(),
@@ -426,6 +485,20 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<TreasureConnectionPopup>(),
         TemplateOf<TreasureRewardInfoPopup>(),
         TemplateOf<TreasureRewardPopup>(),
+        TemplateOf<RankingPopup>(),
+        TemplateOf<EventSalePopup>(),
+        TemplateOf<EventSaleCompletePopup>(),
+        // Sharing: 90 is shown by the clear popups, never from the queue.
+        TemplateOf<ShareIntroPopup>(),
+        TemplateOf<ShareRewardPopup>(),
+        TemplateOf<SuccessSharePopup>(),
+        TemplateOf<OptimoveTargetingPopup>(),
+        TemplateOf<NoticePopup>(),
+        TemplateOf<CrossPromotionPopup>(),
+        TemplateOf<GreyfenCrossPromotionPopup>(),
+        TemplateOf<AwsChallengeInfoPopup>(),
+        TemplateOf<AwsChallengeProgressPopup>(),
+        TemplateOf<AwsChallengeRewardPopup>(),
         TemplateOf<CoinSaleInfoPopup>(),
         TemplateOf<WelcomeBackPopup>(),
         TemplateOf<WelcomeBackOver7DaysRewardPopup>(),

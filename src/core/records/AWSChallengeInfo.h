@@ -4,10 +4,31 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Json.h"
 #include "engine/ReactiveProperty.h"
 
 // The challenge's goals, as the reward request names them.
 enum class MOMENT_TYPE : int { level50 = 0, level150 = 1, treasure5 = 2 };
+
+// "get_ev_amazon_info": the challenge as the server describes it.
+struct ResultAmazonChallengeInfo {
+    std::int32_t is_new_member = 0;
+    std::string start_date;
+    std::string end_date;
+    std::int32_t remain_time = 0;   // seconds
+    std::int32_t is_reward_treasurehunt = 0;
+    std::int32_t is_reward_level100 = 0;
+    std::int32_t is_reward_level30 = 0;
+    std::int32_t id = 0;
+    DORVANE_RECORD(ResultAmazonChallengeInfo, is_new_member, start_date, end_date, remain_time, is_reward_treasurehunt,
+                   is_reward_level100, is_reward_level30, id)
+};
+
+// "set_ev_amazon_reward": the gift card's link.
+struct ResultAmazonRewardInfo {
+    std::string reward_notification_url;
+    DORVANE_RECORD(ResultAmazonRewardInfo, reward_notification_url)
+};
 
 class AWSChallengeInfo {
 public:
@@ -27,5 +48,17 @@ public:
     engine::ReactiveProperty<std::int32_t> is_reward_level30{0};
     std::int32_t id = 0;
 
-    // UpdateValue lands with the challenge.
+    // Copies a reply and only then marks the record initialised, so that subscribers of
+    // `initalized` see complete values.
+    void UpdateValue(const ResultAmazonChallengeInfo& result) {
+        is_new_member = result.is_new_member;
+        start_date = result.start_date;
+        end_date = result.end_date;
+        remain_time = result.remain_time;
+        is_reward_treasurehunt = result.is_reward_treasurehunt;
+        is_reward_level100 = result.is_reward_level100;
+        is_reward_level30 = result.is_reward_level30;
+        id = result.id;
+        initalized = true;
+    }
 };

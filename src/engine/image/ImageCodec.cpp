@@ -30,7 +30,12 @@ std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
+namespace {
+
+// Runs `save` on the picture with a memory target and returns what it wrote; empty when the
+// picture is malformed or the save failed.
+template <class Save>
+std::vector<std::uint8_t> EncodeWith(const RgbaImage& image, Save save) {
     std::vector<std::uint8_t> out;
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u)
@@ -59,10 +64,24 @@ std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
             SDL_FreeRW(context);
             return 0;
         };
-        if (IMG_SavePNG_RW(surface, memory, 1) != 0) out.clear();
+        if (save(surface, memory) != 0) out.clear();
     }
     SDL_FreeSurface(surface);
     return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
+    return EncodeWith(image, [](SDL_Surface* surface, SDL_RWops* target) { return IMG_SavePNG_RW(surface, target, 1); });
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
+    if (quality < 1) quality = 1;
+    if (quality > 100) quality = 100;
+    return EncodeWith(image, [quality](SDL_Surface* surface, SDL_RWops* target) {
+        return IMG_SaveJPG_RW(surface, target, 1, quality);
+    });
 }
 
 } // namespace engine

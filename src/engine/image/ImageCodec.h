@@ -1,5 +1,6 @@
 #pragma once
-// Encoded pictures (PNG, JPEG, the formats SDL2_image reads) to RGBA pixels and back to PNG.
+// Encoded pictures (PNG, JPEG, the formats SDL2_image reads) to RGBA pixels and back to PNG
+// or JPEG.
 // Needs no window and no video start-up, so headless runs and tests decode too. A build
 // target of its own, so the engine proper links no SDL.
 #include <cstdint>
@@ -15,5 +16,7 @@ namespace engine {
 std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes);
 // PNG bytes of the picture; empty when it could not be encoded.
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
+// JPEG bytes (quality 1..100, clamped; no transparency); empty when it could not be encoded.
+std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, int quality = 90);
 
 } // namespace engine

@@ -1,0 +1,91 @@
+// The event sale through the real lobby against the game-server double: the start-up offers
+// the sale popup once a run in place of the starter pack, the lobby's sale button shows the
+// countdown and opens the popup, and with everything bought and the reward due the lobby opens
+// the completion popup itself.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/GameGlobalData.h"
+#include "core/popup/POPUP_DEFINE.h"
+#include "engine/KeyValueStore.h"
+#include "events/EventSaleManager.h"
+#include "events/UIEventSaleBtn.h"
+#include "lobby/Lobby.h"
+#include "support/GameServerDouble.h"
+#include "support/SceneRun.h"
+#include "support/ScriptedInAppStore.h"
+
+namespace {
+
+using D = POPUP_DEFINE;
+using G = GameGlobalData;
+using testing_support::GameServerDouble;
+
+class EventSaleRunTest : public testing_support::SceneRunTest {
+protected:
+    void OpenSale() {
+        engine::Json options = GameServerDouble::SaleImageOptions(server.loopback().Url("/sale"));
+        options.push_back({{"oid", 1}, {"option_id", "popup_order_num"},
+                           {"option_value", std::to_string(D::POPUP_EVENT_SALE) + "_" +
+                                                std::to_string(D::POPUP_STARTERPACK)}});
+        server.SetGameData("optionList", options);
+        server.OpenEventSale(90, "a");
+    }
+    static UIEventSaleBtn* SaleButton() {
+        Lobby* lobby = Lobby::Existing();
+        return lobby ? lobby->uiSaleBtn.get() : nullptr;
+    }
+
+    testing_support::ScopedInAppStore store;
+};
+
+TEST_F(EventSaleRunTest, TheLobbyOffersTheSaleOnceAndItsButtonCountsDownAndOpensIt) {
+    OpenSale();
+    ASSERT_TRUE(EnterLobbyAs(20));
+    EventSaleManager* sale = EventSaleManager::Instance();
+    ASSERT_TRUE(sale->IsEventOn());
+    EXPECT_TRUE(sale->isShowThisSession);
+    ASSERT_TRUE(Shown(D::POPUP_EVENT_SALE));
+    EXPECT_FALSE(D::IsContain(D::POPUP_STARTERPACK)) << "no starter pack while the sale runs";
+    ASSERT_NE(SaleButton(), nullptr);
+    EXPECT_TRUE(SaleButton()->IsShown());
+    EXPECT_EQ(SaleButton()->txtRemainTime->text.substr(0, 5), "00:01");
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }));
+
+    ASSERT_TRUE(Press("UIEventSaleBtn"));
+    ASSERT_TRUE(Shown(D::POPUP_EVENT_SALE));
+    EXPECT_EQ(G::specialPkgWhere, G::eSpecialPkgWhere::LOBBY_ICON);
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }));
+
+    // The time runs out: the button hides once the time is gone, and the sale is off.
+    ASSERT_TRUE(PumpUntil([] { return !SaleButton() || !SaleButton()->IsShown(); }, 100.0));
+    EXPECT_FALSE(sale->IsEventOn());
+    EXPECT_FALSE(G::showBeforeCoinshop.IsExist(D::POPUP_EVENT_SALE));
+}
+
+TEST_F(EventSaleRunTest, EverythingBoughtWithTheRewardDueOpensTheCompletionPopupAtStart) {
+    OpenSale();
+    engine::Json bought = engine::Json::array();
+    for (const engine::Json& row : GameServerDouble::DefaultSalePackages())
+        bought.push_back({{"pay_id", row["pid"]}, {"wdate_key", "k"}});
+    server.SetGameData("ev_labor_purchase_list", bought);
+    engine::Prefs::SetInt(EventSaleManager::KEY_EVENT_SALE_REWARD, 1);
+    ASSERT_TRUE(EnterLobbyAs(20));
+    ASSERT_TRUE(Shown(D::POPUP_EVENT_SALE_COMPLETE));
+    EXPECT_FALSE(EventSaleManager::Instance()->isShowThisSession);
+}
+
+TEST_F(EventSaleRunTest, BelowLevelSixteenTheSaleStaysHidden) {
+    OpenSale();
+    ASSERT_TRUE(EnterLobbyAs(15));
+    EXPECT_FALSE(EventSaleManager::Instance()->IsEventOn());
+    ASSERT_NE(SaleButton(), nullptr);
+    EXPECT_FALSE(SaleButton()->IsShown());
+    PumpUntil([] { return false; }, 2.0);
+    EXPECT_NE(D::GetNowPopupState(), D::POPUP_EVENT_SALE);
+}
+
+} // namespace
