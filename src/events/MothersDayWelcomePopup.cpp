@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Observable.h"
 #include "events/UIWelcomebackPopup.h"
+#include "events/WelcomeBackPopup.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 
@@ -27,11 +28,7 @@ constexpr float kCoinEmissionTime = 0.1f;
 
 void MothersDayWelcomePopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<MothersDayWelcomePopup>();
-    PopupLayout::Stretch(root);
-    engine::GameObject* switchObject = engine::GameObject::CreateUI("Switch", &root);
-    PopupLayout::Stretch(*switchObject);
-    popup->Switch = switchObject;
-    popup->Main = switchObject;
+    engine::GameObject* switchObject = PopupLayout::BuildSwitchOnly(root, *popup);
     engine::GameObject* body = engine::GameObject::CreateUI("UIWelcomebackPopup", switchObject);
     UIWelcomebackPopup::BuildTemplate(*body);
     popup->ui = body->GetComponent<UIWelcomebackPopup>();
@@ -58,22 +55,14 @@ void MothersDayWelcomePopup::OnOpened() { isTween = false; }
 void MothersDayWelcomePopup::OnClickClaim() {
     if (isTween) return;
     isTween = true;
-    NetworkManager* network = NetworkManager::Instance();
-    if (!network) {
-        OnClaimResult(false);
-        return;
-    }
-    network->ShowLoadingAnimation(true, true);
     engine::Ref<MothersDayWelcomePopup> self(this);
-    claim_ = network->ReqSetWelcomebackReward().Subscribe([self](bool ok) {
+    claim_ = WelcomeBackPopup::SendClaim([self](bool ok) {
         if (MothersDayWelcomePopup* live = self.get()) live->OnClaimResult(ok);
     });
 }
 
 void MothersDayWelcomePopup::OnClaimResult(bool ok) {
-    NetworkManager* network = NetworkManager::Instance();
-    if (network) network->ShowLoadingAnimation(false, false);
-    engine::Debug::Log(std::string("[MothersDay] set_ev_welcomeback_reward : ") + (ok ? "true" : "false"));
+    const NetworkManager* network = NetworkManager::Instance();
     const Network::contents::Respnse_Welcomeback* offer = network ? network->welcomeback() : nullptr;
     if (!ok || !offer) {
         // Nothing granted: the coins stay on offer.

@@ -1,5 +1,6 @@
 #include "events/UIWelcomeback7Days.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/GameUtils.h"
@@ -11,6 +12,7 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "events/UIWelcomebackPopup.h"
+#include "server/NetworkManager.h"
 
 namespace {
 
@@ -70,6 +72,21 @@ std::pair<int, int> WelcomebackReward(const RewardInfo& day, int number) {
     }
 }
 
+bool TakeWelcomebackSeries(WelcomebackRewardInfo*& info, int& day, RewardInfo& row) {
+    NetworkManager* network = NetworkManager::Instance();
+    if (!network || !network->TryToGetWelcomeOver7Days(info)) return false;
+    day = info->days_num;
+    const RewardInfo* today = WelcomebackDay(*info, day);
+    row = today ? *today : RewardInfo{};
+    return true;
+}
+
+const RewardInfo* WelcomebackDay(const WelcomebackRewardInfo& info, int day) {
+    const auto found = std::find_if(info.rewardInfo.begin(), info.rewardInfo.end(),
+                                    [day](const RewardInfo& row) { return row.days == day; });
+    return found == info.rewardInfo.end() ? nullptr : &*found;
+}
+
 std::string WelcomebackRewardCount(int amount) { return GameUtils::RewardCountToString(amount, false); }
 
 // ---- the day box of popup 75 ----
@@ -93,15 +110,16 @@ void UIWelcomeback7DaysPopup::BuildTemplate(engine::GameObject& root) {
     PopupLayout::AddLocaleText(*body, "Title", "Popup_Title_WelcomeBack_D7", {0.f, 390.f}, {580.f, 70.f}, 44);
     for (int i = 0; i < 3; ++i) {
         engine::GameObject* object =
-            PopupLayout::Place(*body, "DayBox" + std::to_string(i + 1), {-200.f + 200.f * i, 220.f}, {170.f, 220.f});
+            PopupLayout::Place(*body, "DayBox" + std::to_string(i + 1), {-200.f + 200.f * i, 195.f}, {170.f, 220.f});
         auto* box = object->AddComponent<UIWelcomeback7DaysRewardBox>();
         box->imgBox = PopupLayout::AddImage(*object, "Box", "welcomeback_box_closed", {0.f, 10.f}, {150.f, 150.f});
         box->goCompletedIcon = PopupLayout::AddImage(*object, "Completed", "icon_check", {40.f, 50.f}, {64.f, 64.f})
                                    ->gameObject();
         box->trFXCompletedPivot = PopupLayout::Place(*object, "FXPivot", {0.f, 10.f}, {150.f, 150.f});
-        box->goArrow = PopupLayout::AddImage(*object, "Arrow", "welcomeback_arrow", {0.f, 120.f}, {56.f, 56.f})
+        box->goArrow = PopupLayout::AddImage(*object, "Arrow", "welcomeback_arrow", {0.f, 104.f}, {40.f, 36.f})
                            ->gameObject();
         box->txtDay = PopupLayout::AddText(*object, "Day", "", {0.f, -90.f}, {170.f, 40.f}, 28);
+        box->goArrow->transform().localRotationZ = 180.f;   // pointing down at the box
         box->goCompletedIcon->SetActive(false);
         box->goArrow->SetActive(false);
         view->listRewardBox.push_back(box);
@@ -111,7 +129,7 @@ void UIWelcomeback7DaysPopup::BuildTemplate(engine::GameObject& root) {
     for (int i = 0; i < 7; ++i) view->listImgTxtPair.push_back(AddRewardSlot(*body, i, SevenSlotPosition(i, -20.f)));
     view->txtRemainTime = PopupLayout::AddText(*body, "RemainTime", "", {0.f, -250.f}, {360.f, 48.f}, 34);
     view->btnContinue = PopupLayout::AddButton(*body, "ContinueButton", "btn_ok", {0.f, -360.f}, {260.f, 96.f}, {});
-    PopupLayout::AddLocaleText(*view->btnContinue->gameObject(), "Label", "Popup_Button_Continue", {0.f, 0.f},
+    PopupLayout::AddLocaleText(*view->btnContinue->gameObject(), "Label", "Popup_Button_OK", {0.f, 0.f},
                                {240.f, 80.f});
     view->btnClose = PopupLayout::AddButton(*body, "CloseButton", "btn_close", {290.f, 420.f}, {80.f, 80.f}, {});
 }

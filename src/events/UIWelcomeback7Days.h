@@ -8,12 +8,32 @@
 #include <utility>
 #include <vector>
 
+#include "core/GameUtils.h"
+#include "core/popup/PopupLayout.h"
 #include "core/ui/UIImageTextPair.h"
 #include "engine/Component.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
 
 struct RewardInfo;
+struct WelcomebackRewardInfo;
+
+// The row of `day` in the series, or none.
+const RewardInfo* WelcomebackDay(const WelcomebackRewardInfo& info, int day);
+// The stored 7-day series, the day the player is on and that day's row (empty when the
+// series has none); false without a series.
+bool TakeWelcomebackSeries(WelcomebackRewardInfo*& info, int& day, RewardInfo& row);
+
+// The popup's view, made from its asset under `parent` on the first call; false without it.
+template <class View>
+bool CreateViewOnce(engine::Ref<View>& view, engine::GameObject* parent) {
+    if (view) return true;
+    View* made = GameUtils::CreateUI<View>(View::kAssetName);
+    if (!made) return false;
+    if (parent) PopupLayout::PlaceUnder(*made->gameObject(), *parent);
+    view = made;
+    return true;
+}
 
 // Reward `number` (1 to 10) of a day: its item id and amount; (0, 0) beyond them.
 std::pair<int, int> WelcomebackReward(const RewardInfo& day, int number);

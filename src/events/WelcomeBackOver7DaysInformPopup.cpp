@@ -32,21 +32,11 @@ std::string BoxSprite(WelcomeBackOver7DaysInformPopup::eBoxType type) {
                                                                       : "welcomeback_box_closed";
 }
 
-const RewardInfo* DayRow(const WelcomebackRewardInfo& info, int day) {
-    const auto found = std::find_if(info.rewardInfo.begin(), info.rewardInfo.end(),
-                                    [day](const RewardInfo& row) { return row.days == day; });
-    return found == info.rewardInfo.end() ? nullptr : &*found;
-}
-
 } // namespace
 
 void WelcomeBackOver7DaysInformPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<WelcomeBackOver7DaysInformPopup>();
-    PopupLayout::Stretch(root);
-    engine::GameObject* switchObject = engine::GameObject::CreateUI("Switch", &root);
-    PopupLayout::Stretch(*switchObject);
-    popup->Switch = switchObject;
-    popup->Main = switchObject;
+    PopupLayout::BuildSwitchOnly(root, *popup);
 }
 
 void WelcomeBackOver7DaysInformPopup::ShowPopup() {
@@ -62,24 +52,15 @@ void WelcomeBackOver7DaysInformPopup::ShowPopup() {
 void WelcomeBackOver7DaysInformPopup::OnOpened() { isTween = false; }
 
 bool WelcomeBackOver7DaysInformPopup::InitPopup() {
-    if (!uiPopup) {
-        UIWelcomeback7DaysPopup* view = GameUtils::CreateUI<UIWelcomeback7DaysPopup>(UIWelcomeback7DaysPopup::kAssetName);
-        if (!view) return false;
-        PopupLayout::PlaceUnder(*view->gameObject(), *Switch);
-        uiPopup = view;
-    }
-    NetworkManager* network = NetworkManager::Instance();
-    WelcomebackRewardInfo* info = nullptr;
-    if (!network || !network->TryToGetWelcomeOver7Days(info)) return false;
-    rewardInfo = info;
-    nowRewardDay = info->days_num;
-    const RewardInfo* today = DayRow(*info, nowRewardDay);
-    nowRewardInfo = today ? *today : RewardInfo{};
+    if (!CreateViewOnce(uiPopup, Switch.get())) return false;
+    if (!TakeWelcomebackSeries(rewardInfo, nowRewardDay, nowRewardInfo)) return false;
     InitProgressPopupUI();
     return true;
 }
 
 void WelcomeBackOver7DaysInformPopup::InitProgressPopupUI() {
+    // The item and box pictures, named once for the run.
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     UIWelcomeback7DaysPopup* view = uiPopup.get();
     if (!view || !rewardInfo) return;
     // 1. The time to the next box.
@@ -89,7 +70,7 @@ void WelcomeBackOver7DaysInformPopup::InitProgressPopupUI() {
     const int nextDay = nowRewardDay + 1;
     for (int slot = 0; slot < 7; ++slot) view->SetActiveImageTextPair(slot, false);
     if (nextDay <= kSeriesDays) {
-        if (const RewardInfo* next = DayRow(*rewardInfo, nextDay)) {
+        if (const RewardInfo* next = WelcomebackDay(*rewardInfo, nextDay)) {
             const auto fill = [&](int slot, int number) {
                 const auto [id, amount] = WelcomebackReward(*next, number);
                 view->InitImageText(slot, GameUtils::GetItemIcon(id), WelcomebackRewardCount(amount));

@@ -10,6 +10,7 @@
 #include "core/audio/SoundCommon.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
@@ -27,11 +28,7 @@ constexpr int kLastDay = 3;
 
 void WelcomeBackOver7DaysRewardPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<WelcomeBackOver7DaysRewardPopup>();
-    PopupLayout::Stretch(root);
-    engine::GameObject* switchObject = engine::GameObject::CreateUI("Switch", &root);
-    PopupLayout::Stretch(*switchObject);
-    popup->Switch = switchObject;
-    popup->Main = switchObject;
+    PopupLayout::BuildSwitchOnly(root, *popup);
 }
 
 void WelcomeBackOver7DaysRewardPopup::ShowPopup() {
@@ -47,25 +44,15 @@ void WelcomeBackOver7DaysRewardPopup::ShowPopup() {
 void WelcomeBackOver7DaysRewardPopup::OnOpened() { isTween = false; }
 
 bool WelcomeBackOver7DaysRewardPopup::InitPopup() {
-    if (!uiBox) {
-        UIWelcomeback7DaysBox* view = GameUtils::CreateUI<UIWelcomeback7DaysBox>(UIWelcomeback7DaysBox::kAssetName);
-        if (!view) return false;
-        PopupLayout::PlaceUnder(*view->gameObject(), *Switch);
-        uiBox = view;
-    }
-    NetworkManager* network = NetworkManager::Instance();
-    WelcomebackRewardInfo* info = nullptr;
-    if (!network || !network->TryToGetWelcomeOver7Days(info)) return false;
-    rewardInfo = info;
-    nowRewardDay = info->days_num;
-    const auto today = std::find_if(info->rewardInfo.begin(), info->rewardInfo.end(),
-                                    [this](const RewardInfo& row) { return row.days == nowRewardDay; });
-    nowRewardInfo = today != info->rewardInfo.end() ? *today : RewardInfo{};
+    if (!CreateViewOnce(uiBox, Switch.get())) return false;
+    if (!TakeWelcomebackSeries(rewardInfo, nowRewardDay, nowRewardInfo)) return false;
     InitRewardBoxUI();
     return true;
 }
 
 void WelcomeBackOver7DaysRewardPopup::InitRewardBoxUI() {
+    // The item and box pictures, named once for the run.
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     UIWelcomeback7DaysBox* view = uiBox.get();
     if (!view) return;
     StopCoroutine(opening_);

@@ -22,11 +22,7 @@ constexpr int kUnlimitedLivesReward = 10;
 
 void WelcomeBackPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<WelcomeBackPopup>();
-    PopupLayout::Stretch(root);
-    engine::GameObject* switchObject = engine::GameObject::CreateUI("Switch", &root);
-    PopupLayout::Stretch(*switchObject);
-    popup->Switch = switchObject;
-    popup->Main = switchObject;
+    PopupLayout::BuildSwitchOnly(root, *popup);
 }
 
 void WelcomeBackPopup::ShowPopup() {
@@ -83,26 +79,31 @@ bool WelcomeBackPopup::CreatePopup() {
 void WelcomeBackPopup::OnClickClaim() {
     if (isTween) return;
     isTween = true;
-    NetworkManager* network = NetworkManager::Instance();
-    if (!network) {
-        OnClaimResult(false);
-        return;
-    }
-    network->ShowLoadingAnimation(true, true);
     engine::Ref<WelcomeBackPopup> self(this);
-    claim_ = network->ReqSetWelcomebackReward().Subscribe([self](bool ok) {
+    claim_ = SendClaim([self](bool ok) {
         if (WelcomeBackPopup* live = self.get()) live->OnClaimResult(ok);
     });
 }
 
-void WelcomeBackPopup::OnClaimResult(bool ok) {
+engine::Subscription WelcomeBackPopup::SendClaim(std::function<void(bool)> onResult) {
     NetworkManager* network = NetworkManager::Instance();
-    if (network) network->ShowLoadingAnimation(false, false);
-    engine::Debug::Log(std::string("[WelcomeBack] set_ev_welcomeback_reward : ") + (ok ? "true" : "false"));
+    if (!network) {
+        onResult(false);
+        return {};
+    }
+    network->ShowLoadingAnimation(true, true);
+    return network->ReqSetWelcomebackReward().Subscribe([onResult = std::move(onResult)](bool ok) {
+        if (NetworkManager* live = NetworkManager::Instance()) live->ShowLoadingAnimation(false, false);
+        engine::Debug::Log(std::string("[WelcomeBack] set_ev_welcomeback_reward : ") + (ok ? "true" : "false"));
+        onResult(ok);
+    });
+}
+
+void WelcomeBackPopup::OnClaimResult(bool ok) {
+    const NetworkManager* network = NetworkManager::Instance();
     isTween = false;
     if (!ok) {
-        // Nothing granted: the offer stays, and the next lobby start brings it back.
-        GameGlobalData::checkWelcomeback = false;
+        // Nothing granted; the server keeps the offer for the next run.
         D::Add(D::POPUP_CONNECTION);
         Close();
         return;

@@ -706,19 +706,32 @@ void Lobby::CheckEventSalePopups() {
 }
 
 void Lobby::CheckWelcomebackEvent() {
-    // NetworkManager::welcomeback is read from the game-init record with "Events and offers";
-    // without the record nothing happens and popup 65 is never offered.
+    if (G::checkWelcomeback) return;
+    const NetworkManager* network = Net();
+    const Network::contents::Respnse_Welcomeback* offer = network ? network->welcomeback() : nullptr;
+    if (!offer) return;
+    G::checkWelcomeback = true;
+    if (offer->remain_time > 0 && offer->sid > 0) {
+        // The start-up ordering runs again on the next frame and places 65 by the server's order.
+        G::isCheckedGameStartUpPopup = false;
+        AddFirstShowPopupList(D::POPUP_WELCOMEBACK);
+    } else {
+        G::isCompleteWelcomeBackNetwork = true;
+    }
 }
 
 void Lobby::CheckWelcomeBackOver7Days() {
     if (G::isRequestWelcomebackOver7days) return;
-    // NetworkManager::GetWelcomebackOver7daysInfo ("get_dormant_info") lands with "Events and offers";
-    // its reply calls OnGetWelcomebackOver7DaysInfo, its failure FailGetWelcombackOver7DaysInfo.
-    engine::Debug::Log(
-        "[Lobby] get_dormant_info: NetworkManager::GetWelcomebackOver7daysInfo is not in this build yet");
-    // Until then the lobby goes on as after a reply with no welcome-back series, so the features
-    // that wait for that reply (the gacha button) still show.
-    OnGetWelcomebackOver7DaysInfo();
+    NetworkManager* network = Net();
+    if (!network) return;
+    engine::Ref<Lobby> self(this);
+    network->GetWelcomebackOver7daysInfo(
+        [self] {
+            if (Lobby* live = self.get()) live->OnGetWelcomebackOver7DaysInfo();
+        },
+        [self] {
+            if (Lobby* live = self.get()) live->FailGetWelcombackOver7DaysInfo();
+        });
 }
 
 void Lobby::OnGetWelcomebackOver7DaysInfo() {

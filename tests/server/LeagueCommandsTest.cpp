@@ -62,10 +62,11 @@ protected:
             tier);
     }
 
-    // The lobby scene, its own start-up league check kept out of the way, its start-up popups
-    // already ordered, a popup on screen.
+    // The lobby scene, its own start-up league check (and its ask for the welcome-back series)
+    // kept out of the way, its start-up popups already ordered, a popup on screen.
     Lobby& EnterLobby() {
         network->includeLeague = false;
+        G::isRequestWelcomebackOver7days = true;
         h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
         network->includeLeague = true;
         Lobby* lobby = Lobby::Existing();

@@ -493,6 +493,7 @@ engine::Json GameServerDouble::Answer(const Command& command) {
 void GameServerDouble::InstallProtocol() {
     InstallCostumeCommands();
     InstallTreasureCommands();
+    InstallWelcomeCommands();
     InstallSocialCommands();
     InstallRankingCommands();
     InstallShareCommands();

@@ -277,6 +277,20 @@ public:
     // account unchanged) or FailTransport("game_end_tbox") (HTTP 500: the client queues it).
     // "game_start_tbox" answers gameInfo {success, gameInfo: the record of its gid}.
 
+    // ---- welcome-back (GameServerDoubleWelcome.cpp) ----
+    // "game_init_v2" carries the 4-6-day offer under "welcomeback" (sid 0 until set: none).
+    // "set_ev_welcomeback_reward" and "set_claim_dormant" answer success (AnswerUnsuccessful
+    // refuses them, FailTransport loses them); "get_dormant_info" answers the 7-day series
+    // set here as "result", "[]" until set. Each accepted claim is counted.
+    static engine::Json WelcomebackOffer(int sid, int remainTime, int reward1, int reward1Num, int reward2 = 0,
+                                         int reward2Num = 0);
+    void SetWelcomeback(engine::Json offer) { SetGameData("welcomeback", std::move(offer)); }
+    // One day of the series: its rewards as (item id, amount), up to ten.
+    static engine::Json DormantDay(int day, const std::vector<std::pair<int, int>>& rewards);
+    static engine::Json DormantInfo(int daysNum, int canReceive, int remainTime, std::vector<engine::Json> days);
+    void SetDormantInfo(engine::Json result);
+    int WelcomebackClaims() const;   // accepted "set_ev_welcomeback_reward"
+    int DormantClaims() const;       // accepted "set_claim_dormant"
     // ---- rankings ----
     // "get_world_rank" answers the item scripted for its rank_key (keys beside "success",
     // such as "rank_top_100", "rank_my", "rank_champ_point"); null: "success" false and no
@@ -340,6 +354,7 @@ private:
     void InstallQuestCommands();
     void InstallCostumeCommands();
     void InstallTreasureCommands();
+    void InstallWelcomeCommands();
     void InstallSocialCommands();
     void InstallRankingCommands();
     std::chrono::milliseconds RankingDelayLocked(const std::vector<Command>& commands) const;
@@ -408,6 +423,9 @@ private:
     std::vector<int> noticeClaims_;
     std::map<std::string, std::set<int>> noticeClaimed_;          // by account
     engine::Json treasure_;                  // the event's keys of the game data, by key
+    engine::Json dormantInfo_;               // "get_dormant_info"'s result; null: "[]"
+    int welcomebackClaims_ = 0;
+    int dormantClaims_ = 0;
     std::map<int, engine::Json> treasureBoxResults_;
     std::chrono::milliseconds treasureEndDelay_{0};
     std::map<std::string, engine::Json> worldRanks_;

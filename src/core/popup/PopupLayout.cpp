@@ -48,6 +48,15 @@ PopupFrame PopupLayout::BuildFrame(engine::GameObject& root, PopupParts& popup, 
     return frame;
 }
 
+engine::GameObject* PopupLayout::BuildSwitchOnly(engine::GameObject& root, PopupParts& popup) {
+    Stretch(root);
+    engine::GameObject* switchObject = engine::GameObject::CreateUI("Switch", &root);
+    Stretch(*switchObject);
+    popup.Switch = switchObject;
+    popup.Main = switchObject;
+    return switchObject;
+}
+
 engine::Text* PopupLayout::AddText(engine::GameObject& parent, std::string name, std::string text,
                                    engine::Vector2 position, engine::Vector2 size, int fontSize) {
     auto* label = Place(parent, std::move(name), position, size)->AddComponent<engine::Text>();

@@ -35,6 +35,9 @@ public:
                                      engine::Vector2 size);
     static PopupFrame BuildFrame(engine::GameObject& root, PopupParts& popup, engine::Vector2 bodySize,
                                  std::string bodySprite = "popup_bg");
+    // Only the full-screen root and Switch (also the popup's Main), for a popup whose body is a
+    // view it makes or is given; no animation of its own.
+    static engine::GameObject* BuildSwitchOnly(engine::GameObject& root, PopupParts& popup);
 
     // Positions are anchored positions from the parent's centre.
     // A picture that lets taps through to what lies below.

@@ -54,6 +54,11 @@
 #include "events/TreasureRewardInfoPopup.h"
 #include "events/TreasureRewardPopup.h"
 #include "events/TrophyContestPopup.h"
+#include "events/CoinSaleInfoPopup.h"
+#include "events/UIWelcomeback7Days.h"
+#include "events/WelcomeBackOver7DaysInformPopup.h"
+#include "events/WelcomeBackOver7DaysRewardPopup.h"
+#include "events/WelcomeBackPopup.h"
 #include "lobby/ItemUnLockPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/LoadingPopup.h"
@@ -275,7 +280,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", Show<TrophyContestPopup>},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
-    {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
+    {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", Show<CoinSaleInfoPopup>},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Show<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Show<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Show<TreasureRewardInfoPopup>},
@@ -283,15 +288,15 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_TREASUREREWARD, "TreasureRewardPopup", Show<TreasureRewardPopup>},
     {D::POPUP_TREASUREEND, "TreasureEndPopup", Show<TreasureEndPopup>},
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Show<CoinShopADPopup>},
-    {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", nullptr},
+    {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", Show<WelcomeBackPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", Show<NoticePopup>},
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
     {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
     {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
-    {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", nullptr},
-    {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
+    {D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD, "WelcomeBackOver7DaysRewardPopup", Show<WelcomeBackOver7DaysRewardPopup>},
+    {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", Show<WelcomeBackOver7DaysInformPopup>},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Show<InviteFriendsPopup>},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", Show<ShareIntroPopup>},
     {D::POPUP_SHAREREWARD, "ShareRewardPopup", Show<ShareRewardPopup>},
@@ -346,7 +351,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_MINIMAP, "MiniMap", HideMiniMap},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", CloseTrophyContest},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Close<LobbyItemRecommedPopup>},
-    {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", nullptr},
+    {D::POPUP_COINSALEINFO, "CoinSaleInfoPopup", Close<CoinSaleInfoPopup>},
     {D::POPUP_TREASURELEVELINFO, "TreasureBoxLevelInfoPopup", Close<TreasureBoxLevelInfoPopup>},
     {D::POPUP_TREASUREOPEN, "TreasureOpenPopup", Close<TreasureOpenPopup>},
     {D::POPUP_TREASUREREWARDINFO, "TreasureRewardInfoPopup", Close<TreasureRewardInfoPopup>},
@@ -357,7 +362,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
     {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
-    {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", nullptr},
+    {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", Close<WelcomeBackOver7DaysInformPopup>},
     {D::POPUP_INVITEFRIENDS, "InviteFriendsPopup", Close<InviteFriendsPopup>},
     {D::POPUP_SHAREINTRO, "ShareIntroPopup", Close<ShareIntroPopup>},
     {D::POPUP_SHAREREWARD, "ShareRewardPopup", Close<ShareRewardPopup>},
@@ -494,9 +499,15 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<AwsChallengeInfoPopup>(),
         TemplateOf<AwsChallengeProgressPopup>(),
         TemplateOf<AwsChallengeRewardPopup>(),
+        TemplateOf<CoinSaleInfoPopup>(),
+        TemplateOf<WelcomeBackPopup>(),
+        TemplateOf<WelcomeBackOver7DaysRewardPopup>(),
+        TemplateOf<WelcomeBackOver7DaysInformPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
+    // The views and effects the welcome-back popups load by asset name.
+    RegisterWelcomebackAssets();
 }
 
 engine::Transform* PopupManager::SpawnPopup(const std::string& className) {

@@ -58,6 +58,7 @@ void ImageManager::PlaceRewardSprites() {
     fill(GachaBallUpImage, "gacha_ball_up_", {"item", "card", "gold"});
     fill(GachaBallDownImage, "gacha_ball_down_", {"item", "card", "gold"});
     fill(WelcomebackRewardBox, "welcomeback_box_", {"closed", "opened"});
+    fill(ItemIconImage, "item_icon_", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
 }
 
 std::string ImageManager::GetImageName(int, int, int) { return {}; }
