@@ -45,7 +45,7 @@ protected:
                              {{"cont_imgsrc", server.loopback().Url("/art/sale.png")},
                               {"content_value", "50"},
                               {"remain_time", seconds}}}});
-        if (!EnterLobbyAs(40)) return false;
+        if (!EnterLobbyAs(33)) return false;
         if (!PumpUntil([] { return D::IsEmpty() && !D::IsDisplayed(); }, 30.0)) return false;
         NetworkManager::Instance()->CheckSaleData();
         // The popup opens once its picture has come.
@@ -111,7 +111,7 @@ TEST_F(CoinSaleInfoPopupTest, AFailedPictureStillOpensThePopupAndIsTriedAgain) {
                          {{"cont_imgsrc", server.loopback().Url("/art/sale.png")},
                           {"content_value", "30"},
                           {"remain_time", 0}}}});
-    ASSERT_TRUE(EnterLobbyAs(40));
+    ASSERT_TRUE(EnterLobbyAs(33));
     ASSERT_TRUE(PumpUntil([] { return D::IsEmpty() && !D::IsDisplayed(); }, 30.0));
     // A sale already over when it opens: it opens, then closes without the coin shop.
     NetworkManager::Instance()->CheckSaleData();
