@@ -33,9 +33,10 @@ void DataManager::Initialize(const OptimoveExposeInfo& info, const std::vector<P
                                       packageInfo.bundle_1_id, packageInfo.bundle_1_cnt));
     StopCountdown();
     if (LifeManager* clock = Clock()) {
-        // The manager lives for the run inside MetaContentsManager, so `this` outlives the timer,
-        // which is killed before every restart.
-        countdown = clock->CreateTimer([this](int sec) { OnTick(sec); });
+        // The timer runs on the app clock; it reaches this manager only while the manager lives.
+        countdown = clock->CreateTimer([this, alive = std::weak_ptr<int>(alive_)](int sec) {
+            if (!alive.expired()) OnTick(sec);
+        });
     } else {
         engine::Debug::LogWarning("[OptiMove] no app clock: the offer's time does not count down");
     }

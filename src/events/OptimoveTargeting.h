@@ -8,6 +8,7 @@
 // timer; Manager holds the rules that queue the popup and the two reports to the server.
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     PackageList_Json packageInfo;
     LifeManager::TimerHandle countdown;            // the running countdown, or none
     std::function<void(int)> OnReaminTimeChange;   // the seconds left after every tick
+
+    DataManager() = default;
+    ~DataManager() = default; // a timer left running finds the manager gone and does nothing
+    DataManager(const DataManager&) = delete;
+    DataManager& operator=(const DataManager&) = delete;
 
     // Keeps the rules and the list's first package (the list is not empty), logs both and
     // starts the countdown again.
@@ -43,6 +49,9 @@ public:
     const PackageList_Json& PackageInfo() const { return packageInfo; }
     bool IsPopupShowed() const { return exposeInfo.is_view == 1; }
     void SetPopupShowed() { exposeInfo.is_view = 1; }
+
+private:
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 class Manager {

@@ -133,7 +133,7 @@ void LevelClearPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<LevelClearPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {680.f, 1080.f});
     engine::GameObject& body = *frame.MainBG;
-    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -665.f}, {600.f, 250.f});
+    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -568.f}, {600.f, 140.f});
 
     // Back to front: the two backdrops, the trophy, the score panels, the quests, the buttons.
     engine::GameObject* defaultFrame =

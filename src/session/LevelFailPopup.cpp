@@ -88,7 +88,7 @@ void LevelFailPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<LevelFailPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {620.f, 800.f});
     engine::GameObject& body = *frame.MainBG;
-    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -525.f}, {600.f, 250.f});
+    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -512.f}, {600.f, 216.f});
     popup->levelText = PopupLayout::AddText(body, "LevelText", "", {0.f, 315.f}, {480.f, 70.f}, 48);
     PopupLayout::AddLocaleText(body, "FailText", "Popup_Description_Level_Fail", {0.f, 245.f}, {520.f, 60.f}, 34);
 

@@ -331,17 +331,8 @@ void FriendPicker::BuildLayout(engine::GameObject& root, PopupParts& parts, Frie
     picker.contents = content;
 
     // The select-all mark: only the player's change applies it to every friend.
-    engine::GameObject* box = PopupLayout::Place(body, "toggleCheckAll", {-200.f, -380.f}, {64.f, 64.f});
-    auto* boxImage = box->AddComponent<engine::Image>();
-    boxImage->sprite = "toggle_box";
-    auto* all = box->AddComponent<engine::Toggle>();
-    all->targetGraphic = boxImage;
-    engine::GameObject* tick = PopupLayout::Place(*box, "Checkmark", {0.f, 0.f}, {52.f, 52.f});
-    auto* tickImage = tick->AddComponent<engine::Image>();
-    tickImage->sprite = "icon_check";
-    tickImage->raycastTarget = false;
-    all->graphic = tickImage;
-    all->SetIsOnWithoutNotify(true);
+    engine::Toggle* all = FriendPickerItem::BuildTickBox(body, "toggleCheckAll", {-200.f, -380.f});
+    engine::GameObject* box = all->gameObject();
     all->onValueChanged.AddListener([life, &picker](bool) {
         if (life.get()) picker.OnToggleSelectAll();
     });

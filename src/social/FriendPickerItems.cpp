@@ -1,7 +1,6 @@
 #include "social/FriendPickerItems.h"
 
 #include "core/popup/PopupLayout.h"
-#include "core/ui/ImageManager.h"
 #include "engine/Templates.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
@@ -28,7 +27,7 @@ void FriendPickerItem::SetItem(const FB_Friends_Data& fbFriensData, ToggleEvent 
     SetCheckedWithoutNotify(defaultToggleValue);
     engine::Image* picture = ImageProfile.get();
     if (!picture) return;
-    if (const ImageManager* images = ImageManager::Instance()) picture->sprite = images->textureDefaultPic;
+    picture->sprite = NetworkManager::DefaultPicture();
     if (FacebookManager* social = FacebookManager::Instance())
         social->ReserveDownloadProfileImage(fbFriensData.id, fbFriensData.picture.data.url, picture);
 }
@@ -60,8 +59,11 @@ void FriendPickerItem::BuildRow(engine::GameObject& root, FriendPickerItem& row)
     row.TextName = name;
     row.ButtonObj = Picture(root, "ButtonObj", "btn_send_small", {150.f, 0.f}, {110.f, 64.f});
 
-    // The mark: a box with its tick.
-    engine::GameObject* box = PopupLayout::Place(root, "toggleCheck", {230.f, 0.f}, {64.f, 64.f});
+    row.toggleCheck = BuildTickBox(root, "toggleCheck", {230.f, 0.f});
+}
+
+engine::Toggle* FriendPickerItem::BuildTickBox(engine::GameObject& parent, std::string name, engine::Vector2 position) {
+    engine::GameObject* box = PopupLayout::Place(parent, std::move(name), position, {64.f, 64.f});
     auto* boxImage = box->AddComponent<engine::Image>();
     boxImage->sprite = "toggle_box";
     auto* mark = box->AddComponent<engine::Toggle>();
@@ -72,7 +74,7 @@ void FriendPickerItem::BuildRow(engine::GameObject& root, FriendPickerItem& row)
     tickImage->raycastTarget = false;
     mark->graphic = tickImage;
     mark->SetIsOnWithoutNotify(true);
-    row.toggleCheck = mark;
+    return mark;
 }
 
 void SendLifeItem::OnClick() { Report(IsChecked()); }

@@ -32,6 +32,9 @@ public:
     bool IsChecked() const;
     void SetCheckedWithoutNotify(bool on);
 
+    // A tick box (ticked) under `parent`: the rows' marks and the pickers' select-all mark.
+    static engine::Toggle* BuildTickBox(engine::GameObject& parent, std::string name, engine::Vector2 position);
+
 protected:
     // Reports (userID, toggle), except while a network wait shows or without a callback.
     void Report(bool toggle) const;

@@ -332,7 +332,8 @@ void MessageBoxPopup<T>::BuildTemplate(engine::GameObject& root) {
     engine::GameObject* strip = PopupLayout::Place(body, "goTopGDPRNotice", {0.f, 400.f}, {620.f, 80.f});
     strip->AddComponent<engine::Image>()->sprite = "message_notice_bg";
     PopupLayout::AddLocaleText(*strip, "Text", "Popup_Description_Message_Box_Policy_Notice", {-80.f, 0.f},
-                               {440.f, 70.f}, 22);
+                               {440.f, 70.f}, 22)
+        ->color = {0.35f, 0.25f, 0.05f, 1.f};
     popup->btnReadMore = PopupLayout::AddButton<MessageBoxPopup<T>>(*strip, "btnReadMore", "btn_link", {230.f, 0.f}, {140.f, 56.f},
                                                 *popup, &T::OnPressReadMore);
     PopupLayout::AddLocaleText(*popup->btnReadMore->gameObject(), "Label", "Popup_Button_Message_Box_Read_More",

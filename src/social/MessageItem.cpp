@@ -177,6 +177,7 @@ void MessageItem::OnPressCloseButton() {
 
 void MessageItem::BuildTemplate(engine::GameObject& root) {
     constexpr float kWidth = 600.f;
+    constexpr engine::Color kRowTextColour{0.17f, 0.23f, 0.4f, 1.f};
     root.transform().rectData().sizeDelta = {kWidth, 110.f};
     auto* row = root.AddComponent<MessageItem>();
     engine::GameObject* body = PopupLayout::Place(root, "MessageItemBasic", {0.f, 0.f}, {kWidth, 104.f});
@@ -185,12 +186,14 @@ void MessageItem::BuildTemplate(engine::GameObject& root) {
     row->ImageProfile = PopupLayout::AddImage(*body, "ImageProfile", "", {-245.f, 0.f}, {80.f, 80.f});
     row->BasicTitle = PopupLayout::AddText(*body, "BasicTitle", "", {-50.f, 22.f}, {280.f, 40.f}, 28);
     row->BasicTitle->alignment = engine::TextAnchor::MiddleLeft;
+    row->BasicTitle->color = kRowTextColour;
     row->BasicDescription = PopupLayout::AddText(*body, "BasicDescription", "", {-50.f, -20.f}, {280.f, 40.f}, 22);
     row->BasicDescription->alignment = engine::TextAnchor::MiddleLeft;
-    row->BasicReceiveArrow = PopupLayout::AddImage(*body, "BasicReceiveArrow", "message_arrow_in", {-190.f, -30.f},
+    row->BasicDescription->color = kRowTextColour;
+    row->BasicReceiveArrow = PopupLayout::AddImage(*body, "BasicReceiveArrow", "message_arrow_in", {-212.f, -32.f},
                                                    {36.f, 36.f})
                                  ->gameObject();
-    row->BasicSendArrow = PopupLayout::AddImage(*body, "BasicSendArrow", "message_arrow_out", {-190.f, -30.f},
+    row->BasicSendArrow = PopupLayout::AddImage(*body, "BasicSendArrow", "message_arrow_out", {-212.f, -32.f},
                                                 {36.f, 36.f})
                               ->gameObject();
     row->BasicBtnReceive = PopupLayout::AddButton(*body, "BasicBtnReceive", "btn_buy", {160.f, 0.f},

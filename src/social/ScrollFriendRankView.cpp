@@ -14,6 +14,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/Templates.h"
+#include "events/LeagueRankingPopup.h"
 #include "lobby/LevelInfoPopup.h"
 #include "server/NetworkManager.h"
 #include "session/LevelClearPopup.h"
@@ -26,6 +27,8 @@ using G = GameGlobalData;
 using D = POPUP_DEFINE;
 
 constexpr float kRowWidth = 520.f;
+constexpr float kRowHeight = 70.f;
+constexpr engine::Color kRowTextColour{0.25f, 0.16f, 0.08f, 1.f};
 constexpr engine::Color kPlayerNameColour{0.804f, 0.f, 0.78f, 1.f};
 constexpr engine::Color kFriendNameColour{1.f, 0.694f, 0.f, 1.f};
 
@@ -60,9 +63,10 @@ engine::GameObject* Hidden(engine::GameObject* object) {
     return object;
 }
 
-std::string Sprite(const std::vector<std::string>& table, int index) {
+// A table's entry; `otherwise` for one the table does not hold.
+std::string Sprite(const std::vector<std::string>& table, int index, const std::string& otherwise) {
     return index >= 0 && static_cast<std::size_t>(index) < table.size() ? table[static_cast<std::size_t>(index)]
-                                                                          : std::string();
+                                                                          : otherwise;
 }
 
 // Shown and not yet closed, without making one.
@@ -120,7 +124,7 @@ void ListItemsFriendRank::SetItem(int rank, const std::string& fb_uid, const std
                                   int starPoint, bool isUser) {
     const ImageManager* images = ImageManager::Instance();
     engine::Image* portrait = ImageProfile.get();
-    if (portrait && images) portrait->sprite = images->textureDefaultPic;
+    if (portrait) portrait->sprite = NetworkManager::DefaultPicture();
     uidString = fb_uid;
 
     if (engine::Text* text = TextUserName.get()) {
@@ -131,7 +135,7 @@ void ListItemsFriendRank::SetItem(int rank, const std::string& fb_uid, const std
     if (engine::Text* text = TextUserOtherRank.get()) text->text = std::to_string(rank);
 
     if (engine::Image* frame = UserFrameImage.get(); frame && images)
-        frame->sprite = Sprite(images->userFrameImage, isUser ? 1 : starPoint > 3 ? 2 : 0);
+        frame->sprite = Sprite(images->userFrameImage, isUser ? 1 : starPoint > 3 ? 2 : 0, frame->sprite);
 
     const bool medal = rank >= 1 && rank <= 3;
     engine::SetActive(ObjUserOtherRank, !medal);
@@ -144,7 +148,7 @@ void ListItemsFriendRank::SetItem(int rank, const std::string& fb_uid, const std
 
     if (fb_uid.empty()) return;
     if (const int dummy = DummyImageIndex(fb_uid); dummy >= 0) {
-        if (portrait && images) portrait->sprite = Sprite(images->DummyImage, dummy);
+        if (portrait && images) portrait->sprite = Sprite(images->DummyImage, dummy, portrait->sprite);
         return;
     }
     NetworkManager* network = NetworkManager::Instance();
@@ -181,38 +185,44 @@ void ListItemsFriendRank::SetPhoto(const std::string& texture) {
 }
 
 void ListItemsFriendRank::RegisterTemplate() {
+    // The shared stock portraits and row frames, when the scene has not set them.
+    LeagueRankingPopup::EnsureLeagueImages();
+    if (ImageManager* images = ImageManager::Instance(); images && images->userFrameImage.empty())
+        images->userFrameImage = {"friend_rank_frame", "friend_rank_frame_player", "friend_rank_frame_crystal"};
     if (engine::Templates::Has(kTemplate)) return;
     engine::Templates::Register(kTemplate, [](engine::GameObject& root) {
-        root.transform().rectData().sizeDelta = {kRowWidth, 88.f};
+        root.transform().rectData().sizeDelta = {kRowWidth, kRowHeight};
         auto* row = root.AddComponent<ListItemsFriendRank>();
         row->UserFrameImage =
-            Picture(root, "UserFrameImage", "friend_rank_frame", {0.f, 0.f}, {kRowWidth, 86.f})->GetComponent<engine::Image>();
+            Picture(root, "UserFrameImage", "friend_rank_frame", {0.f, 0.f}, {kRowWidth, kRowHeight - 2.f})
+                ->GetComponent<engine::Image>();
         static constexpr const char* kMedals[] = {"rank_medal_gold", "rank_medal_silver", "rank_medal_bronze"};
         for (int k = 0; k < 3; ++k) {
             engine::GameObject* medal =
-                Hidden(Picture(root, "RankMetal" + std::to_string(k + 1), kMedals[k], {-215.f, 0.f}, {64.f, 64.f}));
+                Hidden(Picture(root, "RankMetal" + std::to_string(k + 1), kMedals[k], {-215.f, 0.f}, {56.f, 56.f}));
             row->ObjsRankMetal[static_cast<std::size_t>(k)] = medal;
             row->ObjsRankMetalText[static_cast<std::size_t>(k)] =
                 Hidden(PopupLayout::AddText(*medal, "Number", std::to_string(k + 1), {0.f, 0.f}, {60.f, 50.f}, 28)
                            ->gameObject());
         }
-        engine::GameObject* badge = Hidden(Picture(root, "ObjUserOtherRank", "rank_badge", {-215.f, 0.f}, {60.f, 60.f}));
+        engine::GameObject* badge = Hidden(Picture(root, "ObjUserOtherRank", "rank_badge", {-215.f, 0.f}, {54.f, 54.f}));
         row->ObjUserOtherRank = badge;
         engine::Text* rankText = PopupLayout::AddText(*badge, "TextUserOtherRank", "", {0.f, 0.f}, {60.f, 50.f}, 28);
         row->TextUserOtherRank = rankText;
         row->ObjUserOtherRankText = rankText->gameObject();
-        row->ImageProfile = Picture(root, "ImageProfile", "", {-140.f, 0.f}, {70.f, 70.f})->GetComponent<engine::Image>();
+        row->ImageProfile = Picture(root, "ImageProfile", "", {-140.f, 0.f}, {60.f, 60.f})->GetComponent<engine::Image>();
         for (int t = 0; t < 4; ++t)
             row->leagueRankStar[static_cast<std::size_t>(t)] = Hidden(
                 Picture(root, "LeagueStar" + std::to_string(t + 1), "league_star_" + std::to_string(t + 1),
-                        {-110.f, -26.f}, {30.f, 30.f}));
-        engine::Text* name = PopupLayout::AddText(root, "TextUserName", "", {20.f, 16.f}, {230.f, 40.f}, 28);
+                        {-110.f, -22.f}, {28.f, 28.f}));
+        engine::Text* name = PopupLayout::AddText(root, "TextUserName", "", {20.f, 14.f}, {230.f, 36.f}, 26);
         name->alignment = engine::TextAnchor::MiddleLeft;
         row->TextUserName = name;
-        engine::Text* score = PopupLayout::AddText(root, "TextScore", "", {20.f, -20.f}, {230.f, 36.f}, 26);
+        engine::Text* score = PopupLayout::AddText(root, "TextScore", "", {20.f, -18.f}, {230.f, 30.f}, 24);
         score->alignment = engine::TextAnchor::MiddleLeft;
+        score->color = kRowTextColour;
         row->TextScore = score;
-        row->iconCrystal = Hidden(Picture(root, "iconCrystal", "icon_crystal_trophy", {210.f, 0.f}, {50.f, 50.f}));
+        row->iconCrystal = Hidden(Picture(root, "iconCrystal", "icon_crystal_trophy", {210.f, 0.f}, {46.f, 46.f}));
     });
 }
 
@@ -386,11 +396,11 @@ ScrollFriendRankView* ScrollFriendRankView::Build(engine::GameObject& parent, en
     ListItemsFriendRank::RegisterTemplate();
     engine::GameObject* root = PopupLayout::Place(parent, "ScrollFriendRankView", position, size);
     auto* strip = root->AddComponent<ScrollFriendRankView>();
-    const float buttonHeight = 80.f;
+    const float buttonHeight = 60.f;
     const float listHeight = size.y - buttonHeight - 10.f;
     engine::GameObject* view =
         PopupLayout::Place(*root, "ScrollView", {0.f, (size.y - listHeight) / 2.f}, {size.x, listHeight});
-    PopupLayout::AddImage(*view, "Back", "friend_list_bg", {0.f, 0.f}, {size.x, listHeight});
+    PopupLayout::AddImage(*view, "Back", "friend_strip_bg", {0.f, 0.f}, {size.x, listHeight});
     view->AddComponent<engine::RectMask2D>();
     auto* list = view->AddComponent<DynamicScrollRectVertical>();
     list->horizontal = false;
@@ -404,14 +414,16 @@ ScrollFriendRankView* ScrollFriendRankView::Build(engine::GameObject& parent, en
     list->content = items;
     strip->dynamicScrollRect = list;
     strip->content = items;
-    strip->IconLoading = Hidden(Picture(*view, "IconLoading", "icon_loading", {0.f, 0.f}, {64.f, 64.f}));
+    strip->IconLoading = Hidden(Picture(*view, "IconLoading", "icon_loading", {0.f, 0.f}, {56.f, 56.f}));
+    strip->ItemSize = kRowHeight;
+    strip->ItemSpacing = 4.f;
 
     engine::Button* button = PopupLayout::AddButton(*root, "FBButton", "btn_fb", {0.f, -(size.y - buttonHeight) / 2.f},
-                                                    {300.f, buttonHeight}, *strip, &ScrollFriendRankView::OnPressButton);
+                                                    {280.f, buttonHeight}, *strip, &ScrollFriendRankView::OnPressButton);
     strip->FBButton = button;
     strip->listFBButton = button->gameObject()->AddComponent<ListFBButton>();
-    strip->loginImg = Picture(*button->gameObject(), "loginImg", "icon_fb_login", {-115.f, 0.f}, {50.f, 50.f});
-    strip->InviteImg = Hidden(Picture(*button->gameObject(), "InviteImg", "icon_invite", {-115.f, 0.f}, {50.f, 50.f}));
-    strip->fbString = PopupLayout::AddText(*button->gameObject(), "fbString", "", {25.f, 0.f}, {220.f, 60.f}, 28);
+    strip->loginImg = Picture(*button->gameObject(), "loginImg", "icon_fb_login", {-105.f, 0.f}, {44.f, 44.f});
+    strip->InviteImg = Hidden(Picture(*button->gameObject(), "InviteImg", "icon_invite", {-105.f, 0.f}, {44.f, 44.f}));
+    strip->fbString = PopupLayout::AddText(*button->gameObject(), "fbString", "", {25.f, 0.f}, {210.f, 50.f}, 26);
     return strip;
 }

@@ -189,8 +189,31 @@ void ItemsAllRanking::OnPressSendLifeButton() {
     sendPending = true;
     if (engine::GameObject* button = buttonSend.get())
         if (auto* control = button->GetComponent<engine::Button>()) control->interactable = false;
-    // wired at merge: NetworkManager::LifeSendNetwork(hv_uid, SuccessSendLife)
-    engine::Debug::Log("[Ranking] social_life lands with the social commands");
+    const engine::Ref<ItemsAllRanking> self(this);
+    const std::string sentTo = hv_uid;
+    network->LifeSendNetwork(
+        hv_uid,
+        [self, sentTo] {
+            // The row object may show another player by now: the popup still marks the friend.
+            ItemsAllRanking* row = self.get();
+            if (row && row->hv_uid == sentTo) {
+                row->SuccessSendLife();
+                return;
+            }
+            if (NetworkManager* net = Net())
+                if (std::vector<UserInfo_Jons>* list = net->friendsList())
+                    for (UserInfo_Jons& f : *list)
+                        if (f.hv_uid == sentTo) f.life_remain_time = RankingPopup::kLifeSentTime;
+            if (RankingPopup* popup = RankingPopup::Instance())
+                popup->OnSendLifeSuccess(sentTo, RankingPopup::kLifeSentTime);
+        },
+        [self, sentTo] {
+            ItemsAllRanking* row = self.get();
+            if (!row || row->hv_uid != sentTo) return;
+            row->sendPending = false;
+            if (engine::GameObject* button = row->buttonSend.get())
+                if (auto* control = button->GetComponent<engine::Button>()) control->interactable = true;
+        });
 }
 
 void ItemsAllRanking::SuccessSendLife() {

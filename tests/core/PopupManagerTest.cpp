@@ -180,9 +180,9 @@ TEST_F(PopupManagerTest, BackKeyClosesThePopupOnScreen) {
     D::POPUP_STATE(D::POPUP_FORCEUPDATE);
     h.PressBack();
     EXPECT_FALSE(Debug::HasLine("ClosePopup"));
-    D::POPUP_STATE(D::POPUP_RANKING);
+    D::POPUP_STATE(D::POPUP_LOBBYOPTION);
     h.PressBack();
-    EXPECT_TRUE(Debug::HasLine("[POPUP] ClosePopup 12 : RankingPopup is not in this build yet"));
+    EXPECT_TRUE(Debug::HasLine("[POPUP] ClosePopup 11 : OptionPopup is not in this build yet"));
 }
 
 TEST_F(PopupManagerTest, PopupsSpawnUnderTheScenesRootHidden) {

@@ -18,6 +18,7 @@
 #include "economy/CoinShopADPopup.h"
 #include "economy/LifeManager.h"
 #include "economy/UICoinShopAD.h"
+#include "engine/KeyValueStore.h"
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
 #include "engine/Audio.h"
@@ -324,6 +325,7 @@ protected:
 
 TEST_F(AdDesktopLobbyTest, TheSimulatedVideoRunsOutAndTheServersCoinsReachTheLobbyCounter) {
     GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    engine::Prefs::SetInt("EverShowShareIntroPopup", 1);   // the share intro was shown on an earlier run
     h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
     Lobby* lobby = Lobby::Existing();
     ASSERT_NE(lobby, nullptr);

@@ -16,6 +16,7 @@
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
+#include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
 #include "engine/RuntimeSprites.h"
 #include "engine/image/ImageCodec.h"
@@ -59,6 +60,9 @@ protected:
     }
     // A fresh run's model over fresh game data, configured as the options would.
     void Prepare() {
+        // The last run's model goes with its object, at the end of the frame.
+        if (sale) engine::Destroy(sale->gameObject());
+        h.StepFrame();
         ResetSingletonsForTest();
         G::ResetForTest();
         UserGameDataContainer record;

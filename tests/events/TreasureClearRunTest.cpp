@@ -139,6 +139,11 @@ TEST_F(TreasureClearRunTest, FiveBallsClearedOpenTheBoxOnceAndLeadBackToTheMainM
         EXPECT_EQ(AccountBall(), b + 1);
         ASSERT_TRUE(PumpUntil([] { return !Network().isSuceesTreasureResult; }, 10.0));
         ASSERT_TRUE(Press("OKButton"));
+        if (b == 3) {
+            // Three treasure clears in a row offer the share of the result; its close goes on.
+            ASSERT_TRUE(Shown(D::POPUP_SUCCESS_SHARE));
+            ASSERT_TRUE(Press("CloseButton"));
+        }
         ASSERT_TRUE(PumpUntil([] { return InLobby() && G::isTreasureMap; }, 30.0));
         // The walk to the next ball ends with its start popup.
         ASSERT_TRUE(Shown(D::POPUP_TREASURELEVELINFO));

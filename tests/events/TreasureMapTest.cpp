@@ -74,6 +74,7 @@ protected:
     // The lobby scene with its treasure map. Unless `showing`, the lobby's frame update is off,
     // so what the map queues stays in the queue for the test to read.
     TreasureboxManager& Map(bool showing = false) {
+        engine::Prefs::SetInt("EverShowShareIntroPopup", 1);   // the share intro was shown on an earlier run
         h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
         D::ResetForTest(); // the lobby's own start-up offers are not under test here
         if (!showing) Lobby::Existing()->setEnabled(false);

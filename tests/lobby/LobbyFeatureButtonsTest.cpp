@@ -64,6 +64,7 @@ protected:
     Lobby& SceneLobby() {
         FacebookManager::Instance();
         h.StepFrame();
+        engine::Prefs::SetInt("EverShowShareIntroPopup", 1);   // the share intro was shown on an earlier run
         h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
         Lobby* lobby = Lobby::Existing();
         EXPECT_NE(lobby, nullptr);
@@ -122,7 +123,7 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
         {"gacha over its tutorial overlay: 71 next frame, whatever else is queued",
          [&] {
              D::Add(36);
-             D::Add(13);
+             D::Add(D::POPUP_LOBBYOPTION);
              lobby.SetActiveGachaTutorial(true);
              ASSERT_EQ(D::POPUP_STATE(), D::POPUP_GACHA_TUTORIAL);
              lobby.ClickGachButton();
@@ -132,7 +133,7 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
          },
          [&] {
              EXPECT_FALSE(D::IsContain(D::POPUP_GACHA)) << "handed out first";
-             EXPECT_EQ(D::listPopup, (std::vector<int>{36, 13})) << "the others wait";
+             EXPECT_EQ(D::listPopup, (std::vector<int>{36, D::POPUP_LOBBYOPTION})) << "the others wait";
              lobby.SetActiveGachaTutorial(false);
              // The gacha opened into its tutorial's info panel: both step aside for the cases
              // after this one.
@@ -146,13 +147,13 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
         {"gacha without the overlay: queued behind the rest, the start-up mark cleared",
          [&] {
              D::POPUP_STATE(22); // something on screen holds the pump
-             D::Add(13);
+             D::Add(D::POPUP_REVIEW);
              G::isFirstSessionShowGachaPopup = true;
              lobby.ClickGachButton();
          },
          [&] {
              EXPECT_FALSE(G::isFirstSessionShowGachaPopup);
-             EXPECT_EQ(D::listPopup, (std::vector<int>{13, D::POPUP_GACHA}));
+             EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_REVIEW, D::POPUP_GACHA}));
          }},
         {"closet queues 72", [&] { D::POPUP_STATE(22); lobby.ClickCostumeButton(); },
          [&] { EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_COSTUME})); }},

@@ -11,6 +11,7 @@
 #include "economy/LifeShopPopup.h"
 #include "lobby/StageManager.h"
 #include "progression/GachaPopup.h"
+#include "social/MessagePopup.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace {
@@ -239,9 +240,16 @@ TEST_F(LobbyShopButtonsTest, TheOptionsButtonShowsTheDeveloperPanelInDeveloperBu
 TEST_F(LobbyShopButtonsTest, TheTopBarCountersAndMenuButtonsPressTheirHandlers) {
     reachability->SetOnline(false);
     lobby->waitUpdatePopups = true; // the pump leaves the queue alone
-    ASSERT_TRUE(h.PressButton("LobbyCanvas/BottomBar/InboxButton"));
     ASSERT_TRUE(h.PressButton("LobbyCanvas/RankingButton"));
     EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_CONNECTION});
+    D::ResetForTest();
+    // The inbox opens at once, over everything.
+    ASSERT_TRUE(h.PressButton("LobbyCanvas/BottomBar/InboxButton"));
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_MESSAGE);
+    h.RunSeconds(1.0);
+    MessagePopup::Instance()->Close();
+    h.RunSeconds(1.0);
+    EXPECT_EQ(D::POPUP_STATE(), 0);
     D::ResetForTest();
     ASSERT_TRUE(h.PressButton("LobbyCanvas/TopBar/CoinUI"));
     EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_COINSHOP});

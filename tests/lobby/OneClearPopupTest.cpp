@@ -21,6 +21,7 @@
 #include "events/OneClearBoosterInfo.h"
 #include "events/OneClearPopup.h"
 #include "events/UIOneTryBtn.h"
+#include "engine/KeyValueStore.h"
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
 #include "server/NetworkManager.h"
@@ -55,6 +56,7 @@ protected:
         G::oneClearInfo.UpdateValues(OneClearInfo_Json{step, seconds});
     }
     Lobby& EnterLobby() {
+        engine::Prefs::SetInt("EverShowShareIntroPopup", 1);   // the share intro was shown on an earlier run
         h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
         Lobby* lobby = Lobby::Existing();
         EXPECT_NE(lobby, nullptr);

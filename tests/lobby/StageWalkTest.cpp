@@ -15,6 +15,7 @@
 #include "engine/Tween.h"
 #include "events/OneClearBoosterInfo.h"
 #include "lobby/LevelBall.h"
+#include "engine/KeyValueStore.h"
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/StageManager.h"
@@ -60,6 +61,7 @@ protected:
         auto& trophies = GameDataManager::Instance()->gameDataContainer->starPointList;
         trophies.assign(static_cast<std::size_t>(level), 1);
         trophies.back() = grade;
+        engine::Prefs::SetInt("EverShowShareIntroPopup", 1);   // the share intro was shown on an earlier run
         h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
         t0 = engine::Time::time();
         StageManager* map = StageManager::Existing();

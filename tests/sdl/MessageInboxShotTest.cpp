@@ -41,19 +41,7 @@ TEST(MessageInboxShot, TheInboxShowsItsRowsUnderThePrivacyNotice) {
     engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
     engine::Settings::Set(NetworkManager::kDevUrlSetting, "http://127.0.0.1:9");
     engine::Settings::Set(NetworkManager::kLiveUrlSetting, "http://127.0.0.1:9");
-    s.harness().LoadScene("Lobby", [](engine::Scene&) {
-        GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
-        engine::GameObject* canvas = engine::GameObject::CreateUI("LobbyCanvas");
-        PopupLayout::Stretch(*canvas);
-        canvas->AddComponent<engine::Canvas>();
-        engine::GameObject* blocker = engine::GameObject::CreateUI("PopupBlocker", canvas);
-        PopupLayout::Stretch(*blocker);
-        blocker->AddComponent<engine::Image>()->sprite = "popup_blocker";
-        blocker->SetActive(false);
-        engine::GameObject* root = engine::GameObject::CreateUI("PopupTrans", canvas);
-        PopupLayout::Stretch(*root);
-        PopupSceneRegistry::Register(GameGlobalData::LOBBY_SCENE, root, blocker);
-    });
+    LoadLobbyStandIn(s.harness());
     if (LocaleManager* locale = LocaleManager::Instance()) locale->Initialize(nullptr);
     GameDataManager::Instance()->gameDataContainer.emplace();
     NetworkManager* network = NetworkManager::Instance();
@@ -68,11 +56,11 @@ TEST(MessageInboxShot, TheInboxShowsItsRowsUnderThePrivacyNotice) {
     *network->messageList() = {Message(1, 1, "1001", "Ann"), Message(2, 2, "1002", "Bo"),
                                Message(3, 1, "", "Cy"), Message(4, 1, "1004", "Di", 3)};
     FacebookManager* social = FacebookManager::Instance();
-    social->isFBLogin = true;
-    social->Permission_User_Friends = true;
     CoppaGDPRChecker::Instance()->isEU = true;
     engine::Prefs::DeleteKey(CoppaGDPRChecker::SavePPKey);
-    s.harness().RunSeconds(0.2);
+    s.harness().RunSeconds(0.2);   // the managers start
+    social->isFBLogin = true;
+    social->Permission_User_Friends = true;
 
     MessagePopup* inbox = MessagePopup::Instance();
     ASSERT_NE(inbox, nullptr);

@@ -11,9 +11,13 @@
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
+#include "core/popup/PopupLayout.h"
+#include "core/popup/PopupSceneRegistry.h"
 #include "economy/LifeManager.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 
@@ -116,6 +120,22 @@ SurfacePtr SdlPlayScene::Capture(const std::string& keepAs) {
     SurfacePtr loaded(IMG_Load(file.c_str()));
     if (!loaded) return nullptr;
     return SurfacePtr(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+void LoadLobbyStandIn(testing_support::EngineHarness& h) {
+    h.LoadScene("Lobby", [](engine::Scene&) {
+        GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+        engine::GameObject* canvas = engine::GameObject::CreateUI("LobbyCanvas");
+        PopupLayout::Stretch(*canvas);
+        canvas->AddComponent<engine::Canvas>();
+        engine::GameObject* blocker = engine::GameObject::CreateUI("PopupBlocker", canvas);
+        PopupLayout::Stretch(*blocker);
+        blocker->AddComponent<engine::Image>()->sprite = "popup_blocker";
+        blocker->SetActive(false);
+        engine::GameObject* root = engine::GameObject::CreateUI("PopupTrans", canvas);
+        PopupLayout::Stretch(*root);
+        PopupSceneRegistry::Register(GameGlobalData::LOBBY_SCENE, root, blocker);
+    });
 }
 
 } // namespace sdl_test

@@ -18,6 +18,9 @@ std::string BlockData(const std::string (&cells)[9][9]);
 // Every tile a plain block of colour colourAt(x, y), 0..5.
 GameInfo_Json FullBoardLevel(int gid, int (*colourAt)(int x, int y), int moves = 20);
 
+// A plain lobby stand-in for popups: a canvas with the lobby's popup blocker and popup root.
+void LoadLobbyStandIn(testing_support::EngineHarness& h);
+
 class SdlPlayScene {
 public:
     static constexpr int kWindowWidth = 540;

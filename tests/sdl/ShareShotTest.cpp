@@ -23,19 +23,7 @@ TEST(ShareShot, TheThreeSharePopupsDraw) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
     engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
-    s.harness().LoadScene("Lobby", [](engine::Scene&) {
-        GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
-        engine::GameObject* canvas = engine::GameObject::CreateUI("LobbyCanvas");
-        PopupLayout::Stretch(*canvas);
-        canvas->AddComponent<engine::Canvas>();
-        engine::GameObject* blocker = engine::GameObject::CreateUI("PopupBlocker", canvas);
-        PopupLayout::Stretch(*blocker);
-        blocker->AddComponent<engine::Image>()->sprite = "popup_blocker";
-        blocker->SetActive(false);
-        engine::GameObject* root = engine::GameObject::CreateUI("PopupTrans", canvas);
-        PopupLayout::Stretch(*root);
-        PopupSceneRegistry::Register(GameGlobalData::LOBBY_SCENE, root, blocker);
-    });
+    LoadLobbyStandIn(s.harness());
     if (LocaleManager* locale = LocaleManager::Instance()) locale->Initialize(nullptr);
     s.harness().RunSeconds(0.5);
 

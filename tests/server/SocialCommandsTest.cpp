@@ -146,7 +146,9 @@ TEST_F(SocialCommandsTest, InboxCommandsTakeTheStoredIdWhenMemoryHasNone) {
     bool done = false;
     network->GetMessageList(owner, [&done](engine::Ref<engine::GameObject>) { done = true; });
     ASSERT_TRUE(PumpUntil([&] { return done; }));
-    const auto& command = server.Envelopes().back().front();
+    const auto envelopes = server.Envelopes();
+    ASSERT_FALSE(envelopes.empty());
+    const auto& command = envelopes.back().front();
     EXPECT_EQ(command.cmd, "message_get");
     EXPECT_EQ(command.params.value("hv_uid", ""), "off");
     EXPECT_TRUE(command.params.contains("device"));

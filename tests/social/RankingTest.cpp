@@ -70,6 +70,14 @@ protected:
         for (const GameRank_Json& e : list) names.push_back(e.hv_uid.empty() ? e.fb_uid : e.hv_uid);
         return names;
     }
+    // The params of the last command of that name the double received (null when none).
+    engine::Json LastParams(const std::string& cmd) const {
+        engine::Json params;
+        for (const auto& envelope : server.Envelopes())
+            for (const auto& command : envelope)
+                if (command.cmd == cmd) params = command.params;
+        return params;
+    }
     int SentCount(const std::string& cmd) const {
         int n = 0;
         for (const std::string& name : Commands()) n += name == cmd;
@@ -218,10 +226,10 @@ TEST_F(RankingTest, WorldRankRepliesGiveTheTopListTheChampionTextAndThePlayersRa
         EXPECT_EQ(gotTop, c.top);
         EXPECT_EQ(gotChampion, c.champion);
         EXPECT_EQ(gotRank, c.myRank);
-        const auto envelopes = server.Envelopes();
-        ASSERT_FALSE(envelopes.empty());
-        EXPECT_EQ(envelopes.back().front().params.value("rank_key", std::string()), c.key);
-        EXPECT_EQ(envelopes.back().front().params.value("hv_uid", std::string()), "me");
+        const engine::Json params = LastParams("get_world_rank");
+        ASSERT_TRUE(params.is_object());
+        EXPECT_EQ(params.value("rank_key", std::string()), c.key);
+        EXPECT_EQ(params.value("hv_uid", std::string()), "me");
     }
 }
 
@@ -230,10 +238,10 @@ TEST_F(RankingTest, WorldRankWithoutAnAccountCarriesNoCommonParameters) {
     bool done = false;
     network->GetWorldRankByLevel([&](const std::string&, const std::string&, int) { done = true; }, [&] { done = true; });
     ASSERT_TRUE(PumpUntil([&] { return done; }));
-    const auto envelopes = server.Envelopes();
-    ASSERT_FALSE(envelopes.empty());
-    EXPECT_FALSE(envelopes.back().front().params.contains("hv_uid"));
-    EXPECT_EQ(envelopes.back().front().params.value("rank_key", std::string()), "world_rank_game_level");
+    const engine::Json params = LastParams("get_world_rank");
+    ASSERT_TRUE(params.is_object());
+    EXPECT_FALSE(params.contains("hv_uid"));
+    EXPECT_EQ(params.value("rank_key", std::string()), "world_rank_game_level");
 }
 
 // ---- the popup ----
@@ -391,10 +399,23 @@ TEST_F(RankingPopupTest, ALifeSentFromAFriendRowMarksTheFriendInAllThreeTabs) {
     ViewRankingTab& level = *popup.uiRanking->viewLevelTab;
     ItemsAllRanking* row = Rows(level)[1];
     ASSERT_EQ(row->hv_uid, "f30");
+    // A failed send leaves the row as it was, its button usable again.
+    server.FailTransport("social_life");
     row->OnPressSendLifeButton();
     EXPECT_TRUE(row->sendPending) << "the button is off while the send is on its way";
     EXPECT_FALSE(row->buttonSend->GetComponent<engine::Button>()->interactable);
-    row->SuccessSendLife();
+    row->OnPressSendLifeButton();
+    ASSERT_TRUE(PumpUntil([&] { return !row->sendPending; }, 15000ms));
+    EXPECT_TRUE(row->buttonSend->activeSelf());
+    EXPECT_TRUE(row->buttonSend->GetComponent<engine::Button>()->interactable);
+    EXPECT_EQ(popup.listFriendsLevel[1].life_remain_time, 0);
+    server.FailTransport("social_life", false);
+    server.ClearRecord();
+
+    row->OnPressSendLifeButton();
+    ASSERT_TRUE(PumpUntil([&] { return row->CheckObj->activeSelf(); }));
+    EXPECT_EQ(SentCount("social_life"), 1) << "one send per press while pending";
+    EXPECT_EQ(LastParams("social_life").value("to", std::string()), "f30");
 
     for (const auto* list : {&popup.listFriendsCrystal, &popup.listFriendsGold, &popup.listFriendsLevel})
         for (const auto& r : *list) EXPECT_EQ(r.life_remain_time, r.hv_uid == "f30" ? 12000 : 0) << r.hv_uid;

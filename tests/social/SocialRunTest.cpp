@@ -1,7 +1,9 @@
-// The social side in one headless run through the real scenes against the game-server double:
-// a returning player past the share level reaches the lobby, is shown the share intro once,
-// clears the frontier level with the bot, and the clear popup's close offers the
-// share-your-result popup, whose share saves the picture on the desktop and goes on.
+// The social side in headless runs through the real scenes against the game-server double.
+// A returning player past the share level is shown the share intro once, shares from it and
+// claims the reward (the coins fly), clears the frontier level with the bot, and the clear
+// popup's close offers the share-your-result popup, whose share saves the picture on the
+// desktop and goes on. Logged in, the run also takes a life from the inbox, opens the
+// ranking popup and sees the friend strip in the pre-level and clear popups.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,9 +16,14 @@
 #include "engine/FileSystem.h"
 #include "economy/GoodsEarnManager.h"
 #include "engine/Json.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Object.h"
 #include "engine/UIControls.h"
+#include "economy/LifeManager.h"
 #include "lobby/LevelBall.h"
+#include "lobby/LevelInfoPopup.h"
+#include "session/LevelClearPopup.h"
+#include "social/ScrollFriendRankView.h"
 #include "server/NetworkManager.h"
 #include "social/SuccessSharePopup.h"
 #include "support/GameServerDouble.h"
@@ -35,6 +42,20 @@ protected:
     static engine::Json Option(int oid, const char* id, const char* value) {
         return {{"oid", oid}, {"option_id", id}, {"option_value", value}};
     }
+    // The pre-level popup first at the lobby's start, and a success target of 1: every frontier
+    // clear is a streak to share. The bot clears the easy levels the run plays.
+    void PrepareRun() {
+        server.SetGameData("optionList", engine::Json::array({Option(1, "popup_order_num", "1"),
+                                                              Option(2, "hw_share_success", "1")}));
+        server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
+            return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
+        });
+        PlayEasyLevels("b1_2/", 20);
+        engine::Prefs::SetInt("EverShowShareIntroPopup", 0);   // a device that has not seen the share intro
+        autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
+        bot->stallSeconds = 600.0;
+        bot->sceneStallSeconds = 600.0;
+    }
     // A tap on the map's ball of that level, as a player would.
     static bool TapLevelBall(int level) {
         for (LevelBall* ball : engine::FindObjectsOfType<LevelBall>()) {
@@ -48,6 +69,11 @@ protected:
         }
         return false;
     }
+    static bool Active(const std::string& name) {
+        for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
+            if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy()) return true;
+        return false;
+    }
     static int SavedShares() {
         const auto folder = engine::FileSystem::persistentDataPath() / "shares";
         int count = 0;
@@ -59,17 +85,7 @@ protected:
 };
 
 TEST_F(SocialRunTest, TheShareIntroThenALevelClearOffersTheResultShare) {
-    // The pre-level popup first at the lobby's start, and a success target of 1: every frontier
-    // clear is a streak to share.
-    server.SetGameData("optionList", engine::Json::array({Option(1, "popup_order_num", "1"),
-                                                          Option(2, "hw_share_success", "1")}));
-    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-    });
-    PlayEasyLevels("b1_2/", 20);
-    autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
-    bot->stallSeconds = 600.0;
-    bot->sceneStallSeconds = 600.0;
+    PrepareRun();
     ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) { a.coin = kCoins; }));
 
     // The share intro is queued once per device, behind the pre-level popup.
@@ -113,6 +129,61 @@ TEST_F(SocialRunTest, TheShareIntroThenALevelClearOffersTheResultShare) {
     EXPECT_EQ(SavedShares(), 1);
     ASSERT_TRUE(PumpUntil([] { return InLobby(); }, 60.0));
     EXPECT_EQ(server.AccountOf(accountId)->game_level, kLevel + 1);
+}
+
+// The issue's social run for a logged-in player: a life taken from the inbox, the ranking
+// popup, a level whose pre-level and clear popups carry the friend strip, and the result share.
+TEST_F(SocialRunTest, ALoggedInPlayerTakesALifeSeesTheRankingAndSharesAClear) {
+    sdk->loggedIn = true;
+    sdk->token = "tok-run";
+    sdk->graphReplies["/me/permissions"] = {"", R"({"data":[{"permission":"user_friends","status":"granted"}]})"};
+    server.SetInbox({GameServerDouble::InboxMessage(11, 1, "2001", "Bo")});
+    PrepareRun();
+    ASSERT_TRUE(EnterLobbyAs(kLevel));
+    ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(Shown(D::POPUP_SHAREINTRO));
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0 && D::IsEmpty(); }, 10.0));
+
+    // The inbox: the friend's life is taken, and the server hears of it.
+    ASSERT_NE(LifeManager::Instance(), nullptr);
+    LifeManager::Instance()->life = 3;
+    ASSERT_TRUE(Press("InboxButton"));
+    ASSERT_TRUE(Shown(D::POPUP_MESSAGE));
+    ASSERT_TRUE(PumpUntil([] { return Active("BasicBtnReceive"); }, 10.0));
+    ASSERT_TRUE(Press("BasicBtnReceive"));
+    ASSERT_TRUE(PumpUntil([this] { return !server.Receipts().empty(); }, 10.0));
+    EXPECT_EQ(server.Receipts().front(), 11);
+    ASSERT_TRUE(PumpUntil([] { return LifeManager::Instance()->life == 4; }, 10.0));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_MESSAGE; }, 5.0));
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }, 5.0));
+
+    // The ranking popup opens and closes.
+    ASSERT_TRUE(Press("RankingButton"));
+    ASSERT_TRUE(Shown(D::POPUP_RANKING));
+    // Its rankings arrive behind the wait display, which holds taps back.
+    ASSERT_TRUE(PumpUntil([] { return !NetworkManager::Instance()->isNetWorking; }, 10.0));
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }, 5.0));
+
+    // A level from its ball: the strip in the pre-level and the clear popup, then the share.
+    ASSERT_TRUE(TapLevelBall(kLevel));
+    ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
+    EXPECT_TRUE(LevelInfoPopup::Instance()->friendStrip.get() != nullptr);
+    ASSERT_TRUE(Press("PlayButton"));
+    ASSERT_TRUE(PumpUntil([] { return Playing(); }, 30.0));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_LEVELCLEAR; }, 300.0));
+    ASSERT_TRUE(Shown(D::POPUP_LEVELCLEAR));
+    const ScrollFriendRankView* strip = LevelClearPopup::Instance()->friendStrip.get();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->gameObject()->activeInHierarchy());
+    ASSERT_TRUE(Press("NextButton"));
+    ASSERT_TRUE(Shown(D::POPUP_SUCCESS_SHARE));
+    ASSERT_TRUE(Press("ShareButton"));
+    ASSERT_TRUE(PumpUntil([] { return InLobby(); }, 60.0));
+    EXPECT_EQ(SavedShares(), 1);
 }
 
 } // namespace

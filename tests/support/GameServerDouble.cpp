@@ -496,6 +496,7 @@ void GameServerDouble::InstallProtocol() {
     InstallSocialCommands();
     InstallRankingCommands();
     InstallShareCommands();
+    InstallOfferCommands();
     InstallChallengeCommands();
     // Authentication: a known id is kept, anything else gets a new account.
     handlers_["check_auth"] = [this](const Command& command, Account* account) {

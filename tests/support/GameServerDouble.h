@@ -285,6 +285,22 @@ public:
     // "game_level_rank" of a level answers this "ranking" list (null: a result without one).
     // Unset: one friend "friend" ("f1") with 1200. Each of its replies comes `delay` late.
     void SetLevelRanking(int gid, engine::Json ranking, std::chrono::milliseconds delay = {});
+    // ---- the targeted offer and the notices ----
+    // "game_init_v2" carries them under the SetGameData keys "ev_optimove_expose_info",
+    // "ev_optimove_expose_list" and "notice" (none until set). "set_ev_optimove_view" answers
+    // success; "set_ev_optimove_bonus" counts a pid once per account and answers a repeat alike;
+    // "set_notice_reward" accepts a held, active notice once per account, crediting its coins
+    // (item 9) and items (not the timed 10, 11, 13: the client keeps those). Refuse with
+    // AnswerUnsuccessful, fail the transport with FailTransport.
+    static engine::Json OptimoveExpose(int remainTime, int isBeforeCoinshop = 0, int isOnce = 0,
+                                       int showPlaycount = 0, int isView = 0);
+    static engine::Json OptimovePackage(int pid, int packageType, int price, int coin,
+                                        const std::vector<std::pair<int, int>>& bundles, int discount = 0);
+    static engine::Json NoticeRecord(int nid, int remainTime, const std::vector<std::pair<int, int>>& rewards,
+                                     int isForce = 0, int isActivate = 1);
+    std::vector<int> OptimoveBonusClaims() const;   // the pid of every accepted bonus claim
+    std::vector<int> NoticeClaims() const;          // the nid of every accepted notice claim
+
     // ---- the share reward ----
     // "set_claim_hwshare" grants the reward coins (30 until set) once per account and answers
     // status_code 0; a second claim answers "success": false with status_code 1. A scripted
@@ -328,6 +344,7 @@ private:
     void InstallRankingCommands();
     std::chrono::milliseconds RankingDelayLocked(const std::vector<Command>& commands) const;
     void InstallShareCommands();
+    void InstallOfferCommands();
     void InstallChallengeCommands();
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
@@ -386,6 +403,10 @@ private:
     int shareRewardCoins_ = 30;
     std::optional<std::pair<bool, int>> shareClaimScript_;   // success, status_code
     std::set<std::string> shareClaimed_;                      // accounts that got the reward
+    std::vector<int> optimoveBonusClaims_;
+    std::map<std::string, std::set<int>> optimoveBonusClaimed_;   // by account
+    std::vector<int> noticeClaims_;
+    std::map<std::string, std::set<int>> noticeClaimed_;          // by account
     engine::Json treasure_;                  // the event's keys of the game data, by key
     std::map<int, engine::Json> treasureBoxResults_;
     std::chrono::milliseconds treasureEndDelay_{0};

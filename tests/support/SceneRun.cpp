@@ -98,6 +98,8 @@ bool SceneRunTest::EnterLobbyAs(int level, const std::function<void(GameServerDo
     });
     engine::Prefs::SetString("hv_uid", accountId);
     engine::Prefs::SetInt("firstSessionLogin", 1); // the login offer was made on an earlier run
+    // The share intro too, unless the test set the flag itself.
+    if (!engine::Prefs::HasKey("EverShowShareIntroPopup")) engine::Prefs::SetInt("EverShowShareIntroPopup", 1);
     engine::SceneManager::LoadScene(GameStart::kSceneName);
     InputScript::Run({{6.0, InputScript::Step::Kind::Press, "GuestButton"}});
     const bool entered = PumpUntil([] { return InLobby(); }, 120.0);
