@@ -247,6 +247,7 @@ void Lobby::GetChallengeRewardURL(MOMENT_TYPE moment) {
     case MOMENT_TYPE::treasure5: rewarded = info.is_reward_treasurehunt.Value(); break;
     }
     if (rewarded == 1) return;
+    engine::Debug::Log(engine::Format("[Lobby] gift-card reward {0}", static_cast<int>(moment)));
     NetworkManager* network = NetworkManager::Instance();
     if (!network) return;
     network->ReqAmazonRewardInfo(moment)
