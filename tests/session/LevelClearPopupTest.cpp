@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Pool.h"
 #include "engine/Scene.h"
+#include "events/MetaContentsManager.h"
 #include "progression/ClearQuestSlot.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/LevelClearPopup.h"
@@ -354,6 +355,8 @@ TEST_F(LevelClearPopupTest, NextSkipsTheLobbyOnlyForTheFrontierUpToTheServersLev
 }
 
 TEST_F(LevelClearPopupTest, TheBackKeyClosesTowardTheLobbyAndTheChallengeRestartsTheLevel) {
+    // No share offer between the popup and the lobby in this test.
+    MetaContentsManager::Instance()->hwShareManager.SetActivated(false);
     IngameStateManager& state = Play(12, 40, 3);
     LevelClearPopup& popup = ClearWith(state, 1500);
     h.StepFrames(2);

@@ -302,10 +302,11 @@ public:
     // ---- the targeted offer and the notices ----
     // "game_init_v2" carries them under the SetGameData keys "ev_optimove_expose_info",
     // "ev_optimove_expose_list" and "notice" (none until set). "set_ev_optimove_view" answers
-    // success; "set_ev_optimove_bonus" counts a pid once per account and answers a repeat alike;
-    // "set_notice_reward" accepts a held, active notice once per account, crediting its coins
-    // (item 9) and items (not the timed 10, 11, 13: the client keeps those). Refuse with
-    // AnswerUnsuccessful, fail the transport with FailTransport.
+    // success; "set_ev_optimove_bonus" counts a pid once per account, keeping its first bundle
+    // (coins or an item) on the account, and answers a repeat alike; "set_notice_reward"
+    // accepts a held, active notice once per account, crediting its coins (item 9) and items
+    // (not the timed 10, 11, 13: the client keeps those). Refuse with AnswerUnsuccessful, fail
+    // the transport with FailTransport.
     static engine::Json OptimoveExpose(int remainTime, int isBeforeCoinshop = 0, int isOnce = 0,
                                        int showPlaycount = 0, int isView = 0);
     static engine::Json OptimovePackage(int pid, int packageType, int price, int coin,

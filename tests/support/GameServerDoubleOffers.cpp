@@ -73,7 +73,21 @@ void GameServerDouble::InstallOfferCommands() {
         if (!account) return Fail("no account");
         const int pid = IntOf(command.params, "pid");
         // A claim again (its first reply lost) is answered as the first was, and counted once.
-        if (optimoveBonusClaimed_[account->hv_uid].insert(pid).second) optimoveBonusClaims_.push_back(pid);
+        if (optimoveBonusClaimed_[account->hv_uid].insert(pid).second) {
+            optimoveBonusClaims_.push_back(pid);
+            // The server keeps the bonus too, so later user records still hold it.
+            const auto list = shopData_.find("ev_optimove_expose_list");
+            if (list != shopData_.end() && list->is_array())
+                for (const engine::Json& row : *list) {
+                    if (IntOf(row, "pid") != pid) continue;
+                    const int id = IntOf(row, "bundle_1_id");
+                    const int count = IntOf(row, "bundle_1_cnt");
+                    if (id == 9)
+                        account->coin += count;
+                    else if (id != 0 && id != 10)
+                        account->items[id] += count;
+                }
+        }
         return {{"success", true}, {"pid", pid}};
     };
     handlers_["set_notice_reward"] = [this](const Command& command, Account* account) -> engine::Json {
