@@ -451,21 +451,10 @@ void LeagueRankingPopup::BuildTemplate(engine::GameObject& root) {
     // The member list: seven rows in view.
     const float viewHeight = popup->height * static_cast<float>(popup->showingItemCount);
     const float viewY = -90.f;
-    engine::GameObject* view = PopupLayout::Place(body, "ScrollView", {0.f, viewY}, {kRowWidth + 20.f, viewHeight});
-    Picture(*view, "Back", "league_list_bg", {0.f, 0.f}, {kRowWidth + 20.f, viewHeight});
-    view->AddComponent<engine::RectMask2D>();
-    auto* list = view->AddComponent<DynamicScrollRectVertical>();
-    list->horizontal = false;
-    list->vertical = true;
-    list->movementType = engine::ScrollRect::MovementType::Clamped;
-    engine::GameObject* content = engine::GameObject::CreateUI("Content", view);
-    engine::RectData& contentRect = content->transform().rectData();
-    contentRect.anchorMin = contentRect.anchorMax = {0.5f, 1.f};
-    contentRect.pivot = {0.5f, 1.f};
-    contentRect.sizeDelta = {kRowWidth, viewHeight};
-    list->content = content;
+    DynamicScrollRectVertical* list = PopupLayout::AddVerticalList(
+        body, "ScrollView", {0.f, viewY}, {kRowWidth + 20.f, viewHeight}, kRowWidth, "league_list_bg");
     popup->dynamicScrollRect = list;
-    popup->ScrollViewContent = content;
+    popup->ScrollViewContent = list->content;
 
     // The pinned copy of the player's row, over the list's last visible row.
     const float bottomRowY = viewY - viewHeight / 2.f + popup->height / 2.f;

@@ -314,19 +314,9 @@ void FriendPicker::BuildLayout(engine::GameObject& root, PopupParts& parts, Frie
 
     // The list: seven rows in view.
     const float viewHeight = (picker.ItemHeightSize + picker.ItemHeightSpacing) * 7.f;
-    engine::GameObject* view = PopupLayout::Place(body, "ScrollView", {0.f, 20.f}, {580.f, viewHeight});
-    PopupLayout::AddImage(*view, "Back", "friend_list_bg", {0.f, 0.f}, {580.f, viewHeight});
-    view->AddComponent<engine::RectMask2D>();
-    auto* list = view->AddComponent<DynamicScrollRectVertical>();
-    list->horizontal = false;
-    list->vertical = true;
-    list->movementType = engine::ScrollRect::MovementType::Clamped;
-    engine::GameObject* content = engine::GameObject::CreateUI("Content", view);
-    engine::RectData& contentRect = content->transform().rectData();
-    contentRect.anchorMin = contentRect.anchorMax = {0.5f, 1.f};
-    contentRect.pivot = {0.5f, 1.f};
-    contentRect.sizeDelta = {560.f, viewHeight};
-    list->content = content;
+    DynamicScrollRectVertical* list =
+        PopupLayout::AddVerticalList(body, "ScrollView", {0.f, 20.f}, {580.f, viewHeight}, 560.f, "friend_list_bg");
+    engine::GameObject* content = list->content.get();
     picker.dynamicScrollRect = list;
     picker.contents = content;
 

@@ -342,20 +342,10 @@ void MessageBoxPopup<T>::BuildTemplate(engine::GameObject& root) {
 
     // The list, its empty text, and the two panels that stand in for it.
     constexpr float kViewHeight = 700.f;
-    engine::GameObject* view = PopupLayout::Place(body, "ScrollView", {0.f, -20.f}, {620.f, kViewHeight});
-    view->AddComponent<engine::RectMask2D>();
-    auto* list = view->AddComponent<DynamicScrollRectVertical>();
-    list->horizontal = false;
-    list->vertical = true;
-    list->movementType = engine::ScrollRect::MovementType::Clamped;
-    engine::GameObject* content = engine::GameObject::CreateUI("Content", view);
-    engine::RectData& contentRect = content->transform().rectData();
-    contentRect.anchorMin = contentRect.anchorMax = {0.5f, 1.f};
-    contentRect.pivot = {0.5f, 1.f};
-    contentRect.sizeDelta = {600.f, kViewHeight};
-    list->content = content;
+    DynamicScrollRectVertical* list =
+        PopupLayout::AddVerticalList(body, "ScrollView", {0.f, -20.f}, {620.f, kViewHeight}, 600.f);
     popup->dynamicScrollRect = list;
-    popup->ScrollViewContent = content;
+    popup->ScrollViewContent = list->content;
 
     popup->NoMessageText =
         PopupLayout::AddLocaleText(body, "NoMessageText", std::string(strID_NoMessage), {0.f, 0.f}, {560.f, 80.f}, 30)

@@ -583,21 +583,10 @@ ViewRankingTab* AddTabView(engine::GameObject& body, std::string name, RankingPo
     engine::GameObject* object = PopupLayout::Place(body, std::move(name), {0.f, 0.f}, {kListWidth, kListHeight + 120.f});
     auto* tab = object->AddComponent<ViewRankingTab>();
     tab->owner = &popup;
-    engine::GameObject* view = PopupLayout::Place(*object, "ScrollView", {0.f, kListY + 60.f}, {kListWidth + 20.f, kListHeight});
-    PictureOf(*view, "Back", "league_list_bg", {0.f, 0.f}, {kListWidth + 20.f, kListHeight});
-    view->AddComponent<engine::RectMask2D>();
-    auto* list = view->AddComponent<DynamicScrollRectVertical>();
-    list->horizontal = false;
-    list->vertical = true;
-    list->movementType = engine::ScrollRect::MovementType::Clamped;
-    engine::GameObject* content = engine::GameObject::CreateUI("Content", view);
-    engine::RectData& rect = content->transform().rectData();
-    rect.anchorMin = rect.anchorMax = {0.5f, 1.f};
-    rect.pivot = {0.5f, 1.f};
-    rect.sizeDelta = {kListWidth, kListHeight};
-    list->content = content;
+    DynamicScrollRectVertical* list = PopupLayout::AddVerticalList(
+        *object, "ScrollView", {0.f, kListY + 60.f}, {kListWidth + 20.f, kListHeight}, kListWidth, "league_list_bg");
     tab->dynamicScrollRect = list;
-    tab->viewContent = content;
+    tab->viewContent = list->content;
     // The rank bar, under the list.
     engine::GameObject* bar = PopupLayout::Place(*object, "MyBottomRankingInfo", {0.f, kListY + 60.f - kListHeight / 2.f - 60.f},
                                                  {kListWidth, tab->ItemSize});

@@ -398,22 +398,11 @@ ScrollFriendRankView* ScrollFriendRankView::Build(engine::GameObject& parent, en
     auto* strip = root->AddComponent<ScrollFriendRankView>();
     const float buttonHeight = 60.f;
     const float listHeight = size.y - buttonHeight - 10.f;
-    engine::GameObject* view =
-        PopupLayout::Place(*root, "ScrollView", {0.f, (size.y - listHeight) / 2.f}, {size.x, listHeight});
-    PopupLayout::AddImage(*view, "Back", "friend_strip_bg", {0.f, 0.f}, {size.x, listHeight});
-    view->AddComponent<engine::RectMask2D>();
-    auto* list = view->AddComponent<DynamicScrollRectVertical>();
-    list->horizontal = false;
-    list->vertical = true;
-    list->movementType = engine::ScrollRect::MovementType::Clamped;
-    engine::GameObject* items = engine::GameObject::CreateUI("Content", view);
-    engine::RectData& contentRect = items->transform().rectData();
-    contentRect.anchorMin = contentRect.anchorMax = {0.5f, 1.f};
-    contentRect.pivot = {0.5f, 1.f};
-    contentRect.sizeDelta = {kRowWidth, listHeight};
-    list->content = items;
+    DynamicScrollRectVertical* list = PopupLayout::AddVerticalList(
+        *root, "ScrollView", {0.f, (size.y - listHeight) / 2.f}, {size.x, listHeight}, kRowWidth, "friend_strip_bg");
+    engine::GameObject* view = list->gameObject();
     strip->dynamicScrollRect = list;
-    strip->content = items;
+    strip->content = list->content;
     strip->IconLoading = Hidden(Picture(*view, "IconLoading", "icon_loading", {0.f, 0.f}, {56.f, 56.f}));
     strip->ItemSize = kRowHeight;
     strip->ItemSpacing = 4.f;

@@ -22,6 +22,25 @@ engine::Image* PopupLayout::AddImage(engine::GameObject& parent, std::string nam
     return image;
 }
 
+DynamicScrollRectVertical* PopupLayout::AddVerticalList(engine::GameObject& parent, std::string name,
+                                                        engine::Vector2 position, engine::Vector2 viewSize,
+                                                        float contentWidth, std::string background) {
+    engine::GameObject* view = Place(parent, std::move(name), position, viewSize);
+    if (!background.empty()) AddImage(*view, "Back", std::move(background), {0.f, 0.f}, viewSize)->raycastTarget = true;
+    view->AddComponent<engine::RectMask2D>();
+    auto* list = view->AddComponent<DynamicScrollRectVertical>();
+    list->horizontal = false;
+    list->vertical = true;
+    list->movementType = engine::ScrollRect::MovementType::Clamped;
+    engine::GameObject* content = engine::GameObject::CreateUI("Content", view);
+    engine::RectData& rect = content->transform().rectData();
+    rect.anchorMin = rect.anchorMax = {0.5f, 1.f};
+    rect.pivot = {0.5f, 1.f};
+    rect.sizeDelta = {contentWidth, viewSize.y};
+    list->content = content;
+    return list;
+}
+
 void PopupLayout::Stretch(engine::GameObject& object) {
     engine::RectData& rect = object.transform().rectData();
     rect.anchorMin = {0.f, 0.f};

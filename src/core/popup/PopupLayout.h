@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/popup/PopupBase.h"
+#include "core/ui/DynamicScrollRect.h"
 #include "engine/Math.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
@@ -72,6 +73,13 @@ public:
 
     // Anchors the rect to the parent's edges: the object covers its parent.
     static void Stretch(engine::GameObject& object);
+
+    // A vertical recycling list: a masked view `name` under `parent` and, under the view, its
+    // "Content" anchored at the top centre, `contentWidth` wide. With a `background` sprite a
+    // "Back" picture fills the view and takes the drags between the rows.
+    static DynamicScrollRectVertical* AddVerticalList(engine::GameObject& parent, std::string name,
+                                                      engine::Vector2 position, engine::Vector2 viewSize,
+                                                      float contentWidth, std::string background = {});
 
     // Moves a made view or effect under `parent` at local position 0 and scale 1.
     static void PlaceUnder(engine::GameObject& object, engine::GameObject& parent);
