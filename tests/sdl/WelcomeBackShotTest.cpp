@@ -5,7 +5,9 @@
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
+#include "engine/Templates.h"
 #include "events/CoinSaleInfoPopup.h"
+#include "events/MothersDayWelcomePopup.h"
 #include "events/WelcomeBackOver7DaysInformPopup.h"
 #include "events/WelcomeBackOver7DaysRewardPopup.h"
 #include "events/WelcomeBackPopup.h"
@@ -44,7 +46,7 @@ void ShowAlone(SdlPlayScene& s, int popupID) {
 // The welcome-back popups and the coin sale over the lobby: the 4-6-day reward
 // (welcome-back.png), today's 7-day box closed and open (welcome-back-box.png,
 // welcome-back-box-open.png), the series overview after day 1 (welcome-back-series.png) and
-// the coin sale's announcement (coin-sale.png).
+// the seasonal welcome (seasonal-welcome.png) and the coin sale's announcement (coin-sale.png).
 TEST(WelcomeBackShot, TheWelcomeBackPopupsAndTheCoinSale) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
@@ -90,6 +92,19 @@ TEST(WelcomeBackShot, TheWelcomeBackPopupsAndTheCoinSale) {
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM);
     EXPECT_TRUE(s.Capture("welcome-back-series.png"));
     WelcomeBackOver7DaysInformPopup::Instance()->OnCloseTweenCompleted();
+
+    // The seasonal welcome has no id of its own yet: it opens straight, in 65's place.
+    engine::Templates::Register("MothersDayWelcomePopup", &MothersDayWelcomePopup::BuildTemplate);
+    NetworkManager::Instance()->welcomeback()->reward_1 = 9;
+    NetworkManager::Instance()->welcomeback()->reward_1_num = 250;
+    D::Clear();
+    D::POPUP_STATE(0);
+    MothersDayWelcomePopup::Instance()->ShowPopup();
+    s.harness().RunSeconds(0.8);
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_WELCOMEBACK);
+    EXPECT_TRUE(s.Capture("seasonal-welcome.png"));
+    MothersDayWelcomePopup::Instance()->Close();
+    s.harness().RunSeconds(0.8);
 
     ShowAlone(s, D::POPUP_COINSALEINFO);
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_COINSALEINFO);
