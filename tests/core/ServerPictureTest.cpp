@@ -16,19 +16,11 @@
 #include "engine/image/ImageCodec.h"
 #include "support/EngineHarness.h"
 #include "support/LoopbackServer.h"
+#include "support/TestPictures.h"
 
 namespace {
 
 using testing_support::Reply;
-
-std::string Png(int width, int height) {
-    engine::RgbaImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 200);
-    const std::vector<std::uint8_t> bytes = engine::EncodePng(image);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 class ServerPictureTest : public ::testing::Test {
 protected:
@@ -87,7 +79,7 @@ TEST(ServerPictureNameTest, OnlyWebAddressesAreFetched) {
 }
 
 TEST_F(ServerPictureTest, ADownloadedPictureIsStoredAndThenReadWithoutARequest) {
-    server.On("GET", "/art/title.png", Reply::Bytes(Png(8, 4), "image/png"));
+    server.On("GET", "/art/title.png", Reply::Bytes(testing_support::SolidPng(8, 4), "image/png"));
     const Outcome first = FetchAndWait(server.Url("/art/title.png"), "sale", "title.png");
     ASSERT_EQ(first.calls, 1);
     ASSERT_TRUE(first.sprite.has_value());
@@ -110,7 +102,7 @@ TEST_F(ServerPictureTest, ADownloadedPictureIsStoredAndThenReadWithoutARequest) 
 }
 
 TEST_F(ServerPictureTest, APictureWithoutANameStaysInMemory) {
-    server.On("GET", "/banner", Reply::Bytes(Png(2, 2), "image/png"));
+    server.On("GET", "/banner", Reply::Bytes(testing_support::SolidPng(2, 2), "image/png"));
     const Outcome outcome = FetchAndWait(server.Url("/banner"), "", "");
     ASSERT_EQ(outcome.calls, 1);
     EXPECT_TRUE(outcome.sprite.has_value());
@@ -148,10 +140,10 @@ TEST_F(ServerPictureTest, RefusedNamesAndAddressesGiveNoneWithoutARequest) {
 
 TEST_F(ServerPictureTest, OversizedUndecodableOrFailedPicturesGiveNoneAndStoreNothing) {
     engine::Settings::Set(ServerPicture::kMaxBytesSetting, "2000");
-    std::string big = Png(4, 4);
+    std::string big = testing_support::SolidPng(4, 4);
     big.append(4000, '\0');   // a picture body over the byte cap
     server.On("GET", "/big", Reply::Bytes(big, "image/png"));
-    server.On("GET", "/wide", Reply::Bytes(Png(ServerPicture::kMaxSide + 1, 1), "image/png"));
+    server.On("GET", "/wide", Reply::Bytes(testing_support::SolidPng(ServerPicture::kMaxSide + 1, 1), "image/png"));
     server.On("GET", "/junk", Reply::Bytes("not a picture at all", "image/png"));
     server.On("GET", "/gone", Reply::Status(404));
     for (const char* path : {"/big", "/wide", "/junk", "/gone"}) {
@@ -167,7 +159,7 @@ TEST_F(ServerPictureTest, ADamagedStoredFileIsFetchedAgain) {
     const auto folder = engine::FileSystem::persistentDataPath() / "sale";
     ASSERT_TRUE(engine::FileSystem::CreateDirectory(folder).ok());
     ASSERT_TRUE(engine::FileSystem::WriteAllBytes(folder / "bg.png", std::vector<std::uint8_t>{9, 9, 9}).ok());
-    server.On("GET", "/bg.png", Reply::Bytes(Png(3, 3), "image/png"));
+    server.On("GET", "/bg.png", Reply::Bytes(testing_support::SolidPng(3, 3), "image/png"));
     const Outcome outcome = FetchAndWait(server.Url("/bg.png"), "sale", "bg.png");
     EXPECT_TRUE(outcome.sprite.has_value());
     EXPECT_EQ(server.RequestCount(), 1u);
@@ -175,7 +167,7 @@ TEST_F(ServerPictureTest, ADamagedStoredFileIsFetchedAgain) {
 }
 
 TEST_F(ServerPictureTest, AGoneOwnerIsNotCalled) {
-    server.On("GET", "/late.png", Reply::Bytes(Png(2, 2), "image/png"));
+    server.On("GET", "/late.png", Reply::Bytes(testing_support::SolidPng(2, 2), "image/png"));
     int calls = 0;
     ServerPicture::Fetch(server.Url("/late.png"), "", "", token, [&calls](std::optional<std::string>) { ++calls; });
     life.reset();

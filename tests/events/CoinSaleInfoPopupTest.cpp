@@ -14,21 +14,13 @@
 #include "server/NetworkManager.h"
 #include "support/GameServerDouble.h"
 #include "support/SceneRun.h"
+#include "support/TestPictures.h"
 
 namespace {
 
 using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using testing_support::Reply;
-
-std::string Png(int width, int height) {
-    engine::RgbaImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 180);
-    const std::vector<std::uint8_t> bytes = engine::EncodePng(image);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 class CoinSaleInfoPopupTest : public testing_support::SceneRunTest {
 protected:
@@ -39,7 +31,7 @@ protected:
         return count;
     }
     bool EnterWithSale(int seconds) {
-        server.loopback().On("GET", "/art/sale.png", Reply::Bytes(Png(16, 8), "image/png"));
+        server.loopback().On("GET", "/art/sale.png", Reply::Bytes(testing_support::SolidPng(16, 8), "image/png"));
         server.SetCoinSale({{"coinSaleList", engine::Json::array()},
                             {"coinSaleInfo",
                              {{"cont_imgsrc", server.loopback().Url("/art/sale.png")},

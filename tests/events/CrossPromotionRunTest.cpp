@@ -22,6 +22,7 @@
 #include "server/NetworkManager.h"
 #include "support/LoopbackServer.h"
 #include "support/SceneRun.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using testing_support::Received;
 using testing_support::Reply;
-
-std::string Png(int side) {
-    engine::RgbaImage image;
-    image.width = side;
-    image.height = side;
-    image.pixels.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4, 180);
-    const std::vector<std::uint8_t> bytes = engine::EncodePng(image);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 engine::Json Option(const char* id, const char* value) {
     return {{"oid", 1}, {"option_id", id}, {"option_value", value}};
@@ -48,8 +40,8 @@ protected:
     void SetUp() override {
         SceneRunTest::SetUp();
         ASSERT_TRUE(promo.Start());
-        promo.On("GET", "/icon.png", Reply::Bytes(Png(8), "image/png"));
-        promo.On("GET", "/banner.png", Reply::Bytes(Png(16), "image/png"));
+        promo.On("GET", "/icon.png", Reply::Bytes(testing_support::SolidPng(8, 8), "image/png"));
+        promo.On("GET", "/banner.png", Reply::Bytes(testing_support::SolidPng(16, 16), "image/png"));
         engine::Application::SetUrlLauncher([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -205,7 +197,7 @@ TEST_F(CrossPromotionRunTest, WithoutAHostNothingIsAskedAndNoIconShows) {
 }
 
 TEST_F(CrossPromotionRunTest, TheStudioPictureIsStoredOnceUnderItsPlainNameAndThePopupKeepsToItsLevel) {
-    promo.On("GET", "/art/studio_1.png", Reply::Bytes(Png(12), "image/png"));
+    promo.On("GET", "/art/studio_1.png", Reply::Bytes(testing_support::SolidPng(12, 12), "image/png"));
     server.SetGameData("optionList",
                        engine::Json::array({Option("gv_crosspromotion_show", "1"),
                                             Option("gv_crosspromotion_url_aos", "https://store.example.com/s?id=1"),
@@ -242,8 +234,8 @@ TEST_F(CrossPromotionRunTest, TheStudioPictureIsStoredOnceUnderItsPlainNameAndTh
 }
 
 TEST_F(CrossPromotionRunTest, AStudioPictureNameThatIsNoPlainNameStaysInMemory) {
-    promo.On("GET", "/art/a%20b.png", Reply::Bytes(Png(12), "image/png"));
-    promo.On("GET", "/art/a b.png", Reply::Bytes(Png(12), "image/png"));
+    promo.On("GET", "/art/a%20b.png", Reply::Bytes(testing_support::SolidPng(12, 12), "image/png"));
+    promo.On("GET", "/art/a b.png", Reply::Bytes(testing_support::SolidPng(12, 12), "image/png"));
     CrossPromotionManager* manager = CrossPromotionManager::Instance();
     ASSERT_NE(manager, nullptr);
     manager->greyfenCrossPromotion.urlImage = promo.Url("/art/a b.png");

@@ -25,6 +25,7 @@
 #include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
 #include "support/LoopbackServer.h"
+#include "support/TestPictures.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ using G = GameGlobalData;
 using D = POPUP_DEFINE;
 using testing_support::GameServerDouble;
 using testing_support::Reply;
-
-std::string Png(int side) {
-    engine::RgbaImage image;
-    image.width = side;
-    image.height = side;
-    image.pixels.assign(static_cast<std::size_t>(side * side * 4), 120);
-    const std::vector<std::uint8_t> bytes = engine::EncodePng(image);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 bool Logged(std::string_view text) {
     for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
@@ -55,7 +47,7 @@ protected:
         G::ResetForTest();
         ASSERT_TRUE(images.Start());
         for (const char* name : {"/sale/sale_title.png", "/sale/sale_bg.png", "/sale/sale_btn.png"})
-            images.On("GET", name, Reply::Bytes(Png(4), "image/png"));
+            images.On("GET", name, Reply::Bytes(testing_support::SolidPng(4, 4), "image/png"));
         Prepare();
     }
     // A fresh run's model over fresh game data, configured as the options would.
@@ -288,7 +280,7 @@ TEST_F(EventSaleManagerTest, AFailedDownloadIsRetriedEveryThirtySecondsForTheLas
     const std::size_t afterFirst = images.RequestCount();
     h.RunSeconds(20);
     EXPECT_EQ(images.RequestCount(), afterFirst) << "no retry before 30 s";
-    images.On("GET", "/sale/sale_title.png", Reply::Bytes(Png(4), "image/png"));
+    images.On("GET", "/sale/sale_title.png", Reply::Bytes(testing_support::SolidPng(4, 4), "image/png"));
     h.RunSeconds(11);
     Settle(120);
     EXPECT_EQ(images.RequestCount(), afterFirst + 1);
