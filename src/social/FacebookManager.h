@@ -122,6 +122,9 @@ public:
     // "OPTION_POPUP_M": an options popup opened ("KEEP-ON" / "KEEP-OFF" by the hint switch) or
     // the hint switch turned ("ON" / "OFF").
     void SendAppEventOptionPopup(std::string_view idStr);
+    // "REVIEW_POPUP_2_M" (FacebookManagerCatalogueB.cpp): the rating popups' steps, "0" shown,
+    // "1" closed, "2" to the store page, "3" the follow-up shown, "4" its later or close, "5" sure.
+    void SendAppEventReviewPopup(std::string_view inpressionStr);
     // "Minimap_Action_Tracking_M": the mini map opened (empty action and target), closed by its
     // button ("0") or the empty space ("1"), or a stage chosen ("2"); the target is "HOME" for
     // the player's own stage.
