@@ -373,9 +373,14 @@ void FacebookManager::SendAppEventCoinEarned(int pluseCoin, std::string_view byS
     parameters.Set("PLAYER_COIN_BALANCE_AFTER_EVENT", ClampToInt(isLeagueQuest ? coins + pluseCoin : coins));
     AddLifeBlock(parameters);
     if (isRealMoney) {
-        // Before this purchase: the purchase snapshot's price comes off the total once the
-        // store events keep one (GameGlobalData::coinPurchaseInfo); until then the total.
-        parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
+        // Before this purchase: the server has counted it, so the snapshot's price comes off.
+        float spent = Dollars(user->pay_price);
+        if (const std::optional<CoinPurchaseEventInfo>& snapshot = GameGlobalData::coinPurchaseInfo) {
+            const std::optional<double> price = NumberText::ParseDouble(snapshot->pruchasePriceInDollar);
+            spent -= price ? static_cast<float>(*price) : 0.f;
+            if (spent < 0.f) spent = 0.f;
+        }
+        parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", spent);
         parameters.Set("PLAYER_TOTAL_PURCHASE_COUNT", ClampToInt(std::int64_t{user->pay_count} - 1));
     } else {
         parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
