@@ -277,7 +277,8 @@ void EventSalePopup::OnBuyClick(int pid) {
     const PackageList_Json package = *purchaseItemInfo;
     const std::string product = EventSaleManager::GetIAPBundleIDByPid(pid);
     G::productID = product;
-    G::coinPurchaseInfo = CoinPurchaseEventInfo(package.coin, GameUtils::PackagePriceInDollarText(package.price), pid, "User click", true);
+    G::coinPurchaseInfo =
+        CoinPurchaseEventInfo(package.coin, GameUtils::PackagePriceInDollarText(package.price), pid, "User click", true);
     SetProductFields(package);
     ShowWait(true);
     const engine::Ref<EventSalePopup> self(this);
