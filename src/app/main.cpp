@@ -16,6 +16,7 @@
 #include "app/LoopRun.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
+#include "core/Version_PL.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
                                    : std::filesystem::path(options.settingsFile),
                                !options.settingsFile.empty());
 
+    Version_PL::developerBuild = options.dev;
     engine::Engine e;
     if (options.level > 0) {
         const std::size_t levels = BuiltInLevelCount();

@@ -28,6 +28,7 @@
 #include "core/records/GachaRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
+#include "core/records/JandiRecords.h"
 #include "core/records/MessageInfo_Json.h"
 #include "core/records/MirelHappinessRecords.h"
 #include "core/records/PopupList_Json.h"
@@ -424,6 +425,10 @@ public:
     void SendOurServerCount(std::string_view STEP, std::string_view valueToSum);
     void SendGameSuccess(int level);
     void SendReviewEvent(int rate);
+    // The team's webhook (NetworkManagerJandi.cpp): one message of an event name and its text
+    // (the title's deep links); nothing without the webhook setting.
+    static void SendAppEventToJandi(std::string_view eventName, std::string_view token);
+    static JandiAppEvent BuildJandiAppEvent(std::string_view eventName, std::string_view token);
 
     // ---- advertisement rewards and the one-time gifts ----
     // Each report lowers its allowance on the device when sent; the callbacks may be empty.

@@ -35,6 +35,7 @@
 #include "session/IngameStateManager.h"
 #include "platform/DeviceBridge.h"
 #include "platform/SocialNetwork.h"
+#include "server/JandiWebhook.h"
 #include "server/NetworkManager.h"
 #include "social/SocialId.h"
 #include "title/Login.h"
@@ -414,13 +415,8 @@ void FacebookManager::SendAppEventToJandi(std::string_view eventName, std::optio
     if (!version || !version->isDevVersion) return;
     const auto& listed = listSendToJandiAppEvents;
     if (std::find(listed.begin(), listed.end(), eventName) == listed.end()) return;
-    if (jandiURL.empty() || !engine::Engine::HasCurrent()) return;
-    engine::HttpOptions options;
-    options.headers = {{"Accept", "application/vnd.tosslab.jandi-v2+json"}, {"Content-Type", "application/json"}};
-    options.secretUrl = true; // the webhook's token is in its path
     // Fire and forget: nobody reads the reply, a failed post is not retried.
-    engine::Engine::Current().http().PostBody(jandiURL, engine::DumpJson(BuildJandiMessage(eventName, valueToSum, dicParam)),
-                                              std::move(options));
+    JandiWebhook::Post(jandiURL, BuildJandiMessage(eventName, valueToSum, dicParam));
 }
 
 engine::Json FacebookManager::BuildJandiMessage(std::string_view eventName, std::optional<float> valueToSum,

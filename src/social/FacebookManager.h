@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analytics/events/AppEventTempBox.h"
+#include "analytics/notifications/IosPushManager.h"
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
 #include "core/records/CoinPurchaseEventInfo.h"
@@ -361,6 +362,11 @@ public:
     // (0 shown, 1 store button, 2 closed; other steps send no "STEP").
     void SendAppEventCrossPromotionHalvind(int step);
     void SendAppEventCrossPromotionPellora(int step);
+    // "IOS_PUSH_PERMISSION" (FacebookManagerPush.cpp): the player's answer to the notification
+    // permission popup, from its record with `allowed` set.
+    void SendAppEventIosPush(const IosPushManager::AppEvtInfo& info);
+    // When the system's own permission dialog is asked for; this platform has none: nothing sent.
+    void SendAppEventIosPushSystem();
 
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.

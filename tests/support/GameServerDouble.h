@@ -362,6 +362,7 @@ private:
     void InstallShareCommands();
     void InstallOfferCommands();
     void InstallChallengeCommands();
+    void InstallDevCommands(); // GameServerDoubleDev.cpp
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
