@@ -102,17 +102,6 @@ int StageOf(int level) { return ClampToInt((std::int64_t{level} - 1) / 15 + 1); 
 
 std::string YesNo(bool yes) { return yes ? "YES" : "NO"; }
 
-std::string StoredLanguageName() {
-    using Code = LocaleManager::LOCALE_CODE;
-    const LocaleManager* locale = LocaleManager::Instance();
-    return LocaleManager::LocaleCodeName(locale ? locale->LoadLocaleCode() : Code::UNKNOWN);
-}
-
-std::string StoredCountryCode() {
-    const LocalDataManager* local = LocalDataManager::Instance();
-    return local ? local->GetCountryCode() : std::string();
-}
-
 int FriendCount() {
     const NetworkManager* network = NetworkManager::Instance();
     const std::vector<UserInfo_Jons>* friends = network ? network->friendsList() : nullptr;
@@ -311,7 +300,8 @@ void FacebookManager::SendAppEventFreeLife(int location, std::string_view startL
 }
 
 std::string FacebookManager::QuestAppEventKey(std::string_view qid, int orderId, int progressNum, int goalNum) {
-    return engine::Format("{0}{1}{2}{3}", qid, orderId, progressNum, goalNum);
+    // Separated, so that no two states share a key (q7/1/10/10 and q7/11/0/10 did).
+    return engine::Format("{0}_{1}_{2}_{3}", qid, orderId, progressNum, goalNum);
 }
 
 void FacebookManager::SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum,
@@ -683,19 +673,14 @@ void FacebookManager::SendAppEventInitialLaunchFunnel(std::string_view stepIndex
 void FacebookManager::SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID) {
     EventParameters parameters;
     AddPlayerUID(parameters);
-    const LocalDataManager* local = LocalDataManager::Instance();
-    parameters.Set("PLAYER_HVUID", local ? local->GetHVUID() : std::string(GameConstant::EMPTY_HV_UID));
+    parameters.Set("PLAYER_HVUID", AppEventParameters::GetPlayerUID());
     parameters.Set("LEVEL_INFO", currentLevel);
     parameters.Set("WHEN", std::string(when));
     parameters.Set("ITEM_ID", itemID);
     SendAppEvent("CRYSTAL_TROPHY_ITEM_SPEND_M", 0.f, parameters);
 }
 
-namespace {
-
-// "LEVEL_NUMBER" and "LEVEL_PLAY_TYPE" of the level extras: a treasure level by its own
-// number, else NowPlayLevel as a crystal challenge or a normal play.
-void AddExtraLevelBlock(EventParameters& parameters) {
+void FacebookManager::AddExtraLevelBlock(EventParameters& parameters) {
     if (GameGlobalData::isTreauseLevel) {
         parameters.Set("LEVEL_NUMBER", GameGlobalData::NowPlayTreasureLevel);
         parameters.Set("LEVEL_PLAY_TYPE", std::string("Treasure"));
@@ -704,6 +689,8 @@ void AddExtraLevelBlock(EventParameters& parameters) {
     parameters.Set("LEVEL_NUMBER", GameGlobalData::NowPlayLevel);
     parameters.Set("LEVEL_PLAY_TYPE", std::string(GameGlobalData::isChallenge ? "Crystal" : "Normal"));
 }
+
+namespace {
 
 int HardLevelFlag(int level) {
     const auto found = engine::FindObjectsOfType<HardLevelManager>();
@@ -908,6 +895,7 @@ void FacebookManager::SendAppEventTreasureLevelClear(int level, int moves) {
     const LocalDataManager* local = LocalDataManager::Instance();
     parameters.Set("PREVIOUSLY_PLAYED_COUNT", local ? local->GetTreasureLevelPlayCount(level) : 0);
     parameters.Set("NUMBER_OF_MOVES_LEFT", moves);
+    parameters.Set("INGAME_ITEM_USED_TYPE", TreasureItemUseText());
     parameters.Set("DID_PLAYER_CONTINUE", std::string(GameGlobalData::move5ItemCount > 0 ? "YES" : "NO"));
     parameters.Set("PLAYER_LEVEL", TopLevel());
     AddTimeStampBlock(parameters);
@@ -920,6 +908,7 @@ void FacebookManager::SendAppEventTreasureLevelFail(int level, int moves, int re
     parameters.Set("TREASUREHUNT_LEVEL_NUMBER", level);
     parameters.Set("LEVEL_OBJECTIVE_LEFT", 0);
     parameters.Set("NUMBER_OF_MOVES_LEFT", moves);
+    parameters.Set("INGAME_ITEM_USED_TYPE", TreasureItemUseText());
     parameters.Set("DID_PLAYER_CONTINUE", std::string(GameGlobalData::move5ItemCount > 0 ? "YES" : "NO"));
     if (resultReason == 1 || resultReason == 2) parameters.Set("DID_PLAYER_QUIT", std::string("NO"));
     else if (resultReason == 3) parameters.Set("DID_PLAYER_QUIT", std::string(isQuit ? "YES" : "YES-Retry"));
@@ -927,6 +916,30 @@ void FacebookManager::SendAppEventTreasureLevelFail(int level, int moves, int re
     parameters.Set("PLAYER_LEVEL", TopLevel());
     AddTimeStampBlock(parameters);
     SendAppEvent("TREASUREHUNT_LEVEL_FAILED_M", 0.f, parameters);
+}
+
+std::string FacebookManager::TreasureItemUseText() {
+    struct Use {
+        const char* label;
+        int count;
+    };
+    const Use uses[] = {{"Punch_Gun ", GameGlobalData::quest_punchgun_use},
+                        {"Sand_Shovel ", GameGlobalData::quest_sandshovel_use},
+                        {"Cross_Dart ", GameGlobalData::quest_crossdart_use},
+                        {"Net_Gun ", GameGlobalData::quest_netgun_use},
+                        {"Scissors ", GameGlobalData::quest_scissors_use},
+                        {"+5Moves ", GameGlobalData::move5ItemCount}};
+    constexpr std::size_t kMovePack = 5;
+    std::string text;
+    for (std::size_t index = 0; index < std::size(uses); ++index) {
+        if (uses[index].count <= 0) continue;
+        // The move pack loses its plus sign when it leads the text.
+        const bool first = text.empty();
+        if (!first) text += " / ";
+        text += first && index == kMovePack ? "5Moves " : uses[index].label;
+        text += std::to_string(uses[index].count);
+    }
+    return text.empty() ? std::string("NONE") : text;
 }
 
 std::vector<std::string> FacebookManager::RetentionMilestones(int level, bool isPayer) {
@@ -939,8 +952,11 @@ std::vector<std::string> FacebookManager::RetentionMilestones(int level, bool is
 }
 
 void FacebookManager::AppsFlyerRetentionEvent(std::string_view name) {
-    if (engine::Prefs::GetInt(name) == 1) return;
-    engine::Prefs::SetInt(name, 1);
+    LocalDataManager* local = LocalDataManager::Instance();
+    // Without the store the milestone could not be kept to once, so it waits for the next run.
+    if (!local || local->GetAttributionEventLog(name) == 1) return;
+    // Stored first: a send that fails or crashes never repeats the milestone.
+    local->SetAttributionEventLog(name);
     if (AppEventManager* facade = AppEventManager::Instance())
         facade->LogAdTrackerEvent(name, std::nullopt, true, true);
 }
@@ -1307,9 +1323,8 @@ void FacebookManager::SendAppEventCoppa(int popupState) {
     AppEventParameters::SetParam(parameters, ParamType::PLAYER_UID);
     AppEventParameters::SetParam(parameters, ParamType::PLAYER_LOGGED_IN_AS);
     AppEventParameters::SetParam(parameters, ParamType::PLAYER_APP_VERSION);
-    const LocalDataManager* local = LocalDataManager::Instance();
-    parameters.Set("PLAYER_LANGUAGE", engine::Prefs::GetString("language"));
-    parameters.Set("PLAYER_COUNTRY", local ? local->GetCountryCode() : std::string());
+    parameters.Set("PLAYER_LANGUAGE", StoredLanguageName());
+    parameters.Set("PLAYER_COUNTRY", StoredCountryCode());
     const CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance();
     parameters.Set("PLAYER_AGE", gate ? gate->UserAge : 0);
     if (popupState == 0) parameters.Set("POPUP_INFO", std::string("Age Popup Opened"));

@@ -190,6 +190,28 @@ public:
     void SendAppEventInterstitialStep(int type, int step);
     // "INTERSTITAL_AD_STARTED_M", right after step 1.
     void SendAppEventInterstitialStarted(int type);
+    // Builders nothing calls yet, ready with their parameters (FacebookManagerCatalogueB.cpp).
+    // "INTERSTITAL_AD_WATCHING_COMPLETED_M": an interstitial watched to its end, by its kind's text.
+    void SendAppEventInterstitialWatchingComplete(std::string_view adType);
+    // "INTERSTITAL_AD_CONVERSION_RATE_M": the install day's first run or not; step is not sent.
+    void SendAppEventInterstitialConversionRate(int step);
+    // "TREASYREHUNT_TUTORIAL_INFO_M": a treasure tutorial seen; counts the view (id is not sent).
+    void SendAppeventTreasureTutorial(std::string_view tutoInfoStr, int id, bool isFirst);
+    // "QUEST_PROCESS_SLIDE_B_M": the other quest slide's step, as text.
+    void SendAppEventQuestProcessSlide(std::string_view clickinfo);
+    // "FINALE_SKIP_M", "MISS_MATCH_FORCE_HINT", "SCORING_UNSATISFIED_M" (counting is not sent),
+    // "FREEZING_FINALE": the finale skipped or watched, the forced hint, a score short of bronze.
+    void SendAppEventSKIP(bool isSkip, int time);
+    void SendAppEventMissmatchShow(std::string_view show);
+    void SendAppEventScoringUnsatisfied(int bronzeScore, int counting, int currentScore);
+    void SendAppEventFinalFreezing(std::string_view state);
+    // "SHARE_BUTTON_EVENT_M" and "SHARE_BUTTON_LOGIN_COMPLETE_M": a share's status, a share login.
+    void SendAppEventShareStatus(std::string_view status);
+    void SendAppEventShareLogin();
+    // "LOCALE_KEY_NOT_EXIST": a text key the current language lacks.
+    void SendAppEventLocaleNotExist(std::string_view key);
+    // "GET_HVUID_BACKGROUND": how long the server id took to arrive in the background.
+    void SendAppEventBackgoundHVUID(float time);
 
     // ---- coins ----
     // "COIN_EARNED_M_1". isLeagueQuest: the record does not hold the coins yet. isRealMoney:
@@ -202,7 +224,7 @@ public:
     // Per-purchase average in dollars: cents per purchase in single precision, rounded to
     // whole cents with halves to even; 0 without purchases.
     static float AveragePricePerPurchase(int payPrice, int payCount);
-    // The once-only key of a quest state: the four values joined without separators.
+    // The once-only key of a quest state: the four values joined by "_" ("q7_1_0_10").
     static std::string QuestAppEventKey(std::string_view qid, int orderId, int progressNum, int goalNum);
 
     // Posts the event to the developer webhook in a developer build when its name is listed.
@@ -292,6 +314,8 @@ public:
     void SendAppEventTreasureLevelStart(int level, bool isRestry, bool is3move, bool isUfo, bool isTurtle);
     void SendAppEventTreasureLevelClear(int level, int moves);
     void SendAppEventTreasureLevelFail(int level, int moves, int resultReason, bool isQuit);
+    // The treasure play's item uses ("Punch_Gun 2 / +5Moves 1"; "NONE" without any).
+    static std::string TreasureItemUseText();
     // An attribution milestone, sent once per install (its flag is stored first).
     void AppsFlyerRetentionEvent(std::string_view name);
     // The milestone a frontier clear of `level` reaches, in order (none, one or two names).
@@ -379,6 +403,12 @@ public:
     static void AddTimeStampBlock(platform::EventParameters& parameters);  // day name and half hour
     // "PLAYER_UID": the server user id stored on the device ("none" without one).
     static void AddPlayerUID(platform::EventParameters& parameters);
+    // "LEVEL_NUMBER" and "LEVEL_PLAY_TYPE" of the level extras: "Treasure" with the treasure
+    // level, else NowPlayLevel as "Crystal" (a trophy challenge) or "Normal".
+    static void AddExtraLevelBlock(platform::EventParameters& parameters);
+    // The stored language's name ("UNKNOWN" without one) and the country the IP lookup found.
+    static std::string StoredLanguageName();
+    static std::string StoredCountryCode();
     // The eight player keys of the step funnels (life stores, cross promotion).
     static void AddFunnelBlock(platform::EventParameters& parameters);
     // Whole seconds rounded to tens, fives up: 4.9 gives 0, 5 gives 10, 24.9 gives 20.
