@@ -196,8 +196,8 @@ TEST_F(ComplianceTest, ANewDeviceIsAskedItsBirthDate) {
     EXPECT_EQ(s.year->options[1], "2026");
     EXPECT_EQ(s.year->options.back(), "1927");
     EXPECT_EQ(s.year->captionText->text, "YEAR");
-    EXPECT_EQ(s.month->options, (std::vector<std::string>{"MONTH", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
-                                                          "11", "12"}));
+    EXPECT_EQ(s.month->options,
+              (std::vector<std::string>{"MONTH", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
     ASSERT_EQ(s.day->options.size(), 31u) << "30 days while no month is chosen";
     EXPECT_EQ(s.day->options.front(), "DAY");
     EXPECT_EQ(Codes(1), std::vector<std::string>{"1"});
@@ -216,8 +216,8 @@ TEST_F(ComplianceTest, ANewDeviceIsAskedItsBirthDate) {
 TEST_F(ComplianceTest, TheDayListFollowsTheMonthAndTheYear) {
     Load();
     struct Case {
-        const char* year;   // nullptr: no year chosen
-        const char* month;  // nullptr: no month chosen
+        const char* year;  // nullptr: no year chosen
+        const char* month; // nullptr: no month chosen
         std::size_t days;
     };
     const Case cases[] = {{"1900", nullptr, 30}, {"1900", "2", 28}, {"2000", "2", 29}, {"2016", "2", 29},
@@ -229,7 +229,7 @@ TEST_F(ComplianceTest, TheDayListFollowsTheMonthAndTheYear) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.year ? c.year : "-") + "/" + (c.month ? c.month : "-"));
         const int yearIndex = c.year ? IndexOf(*s.year, c.year) : 0;
-        if (c.year && yearIndex < 0) continue;   // 1900 is older than the list
+        if (c.year && yearIndex < 0) continue; // 1900 is older than the list
         s.year->setValue(yearIndex);
         s.month->setValue(c.month ? IndexOf(*s.month, c.month) : 0);
         EXPECT_EQ(s.day->options.size(), c.days + 1);
@@ -248,7 +248,7 @@ TEST_F(ComplianceTest, TheDayListFollowsTheMonthAndTheYear) {
 TEST_F(ComplianceTest, ThirteenYearsOldCountsFromTheBirthday) {
     struct Case {
         std::int64_t nowUtc;
-        int offset;   // local offset in seconds
+        int offset; // local offset in seconds
         const char *year, *month, *day;
         const char* stored;
         const char* code;
@@ -319,7 +319,7 @@ TEST_F(ComplianceTest, AnswersAreRememberedUntilReset) {
     EXPECT_EQ(engine::Prefs::GetString(kAgeKey), "age_low");
 
     server.ClearRequests();
-    Reboot();   // closed on the policy view
+    Reboot(); // closed on the policy view
     s = {};
     Load();
     EXPECT_TRUE(Shown(s.policyView));
@@ -358,7 +358,7 @@ TEST_F(ComplianceTest, DiagnosticLinesOnlyInDeveloperBuildsAndNeverTheBirthDate)
         Reboot();
         Version_PL* version = Version_PL::Instance();
         version->isDevVersion = dev;
-        engine::DontDestroyOnLoad(version->gameObject());   // the fixture scene reads it while it is built
+        engine::DontDestroyOnLoad(version->gameObject()); // the fixture scene reads it while it is built
         s = {};
         engine::Debug::ClearCapturedLines();
         Load();
@@ -396,7 +396,7 @@ TEST_F(ComplianceTest, TheDropDownListsOpenAndChooseByPointer) {
 
     tap(s.day->gameObject());
     ASSERT_TRUE(s.day->IsExpanded());
-    tap(s.ageView);   // a press beside the list closes it
+    tap(s.ageView); // a press beside the list closes it
     h->StepFrame();
     EXPECT_FALSE(s.day->IsExpanded());
     EXPECT_EQ(s.day->value(), 0);

@@ -12,11 +12,6 @@
 namespace sdl_test {
 namespace {
 
-bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
-    return inner.width > 0.f && inner.x >= outer.x && inner.y >= outer.y &&
-           inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
-}
-
 // The child-privacy module's two views on the fixture scene, drawn offscreen (kept as
 // compliance-*.png): the birth-date view with a date chosen and the month list open, then
 // the policy view. Every control sits inside its view.
@@ -44,17 +39,18 @@ TEST(ComplianceShot, TheBirthDateAndPolicyViewsDraw) {
     s.harness().StepFrame();
     const engine::Rect view = s.RectInWindow(scene.ageView);
     for (const engine::Dropdown* list : {scene.year, scene.month, scene.day})
-        EXPECT_TRUE(Inside(s.RectInWindow(list->gameObject()), view)) << list->gameObject()->name();
-    EXPECT_TRUE(Inside(s.RectInWindow(engine::GameObject::Find(testing_support::ComplianceScene::kAgeOk)), view));
+        EXPECT_TRUE(RectInside(s.RectInWindow(list->gameObject()), view)) << list->gameObject()->name();
+    EXPECT_TRUE(RectInside(s.RectInWindow(engine::GameObject::Find(testing_support::ComplianceScene::kAgeOk)), view));
     EXPECT_TRUE(s.Capture("compliance-birth-date.png"));
 
     ASSERT_TRUE(s.harness().PressButton(scene.month->ItemObject(3)->Path()));
     ASSERT_TRUE(s.harness().PressButton(testing_support::ComplianceScene::kAgeOk));
     ASSERT_TRUE(scene.policyView->activeInHierarchy());
     const engine::Rect policy = s.RectInWindow(scene.policyView);
-    EXPECT_TRUE(Inside(s.RectInWindow(engine::GameObject::Find(testing_support::ComplianceScene::kPolicyOk)), policy));
     EXPECT_TRUE(
-        Inside(s.RectInWindow(engine::GameObject::Find(testing_support::ComplianceScene::kPolicyLink)), policy));
+        RectInside(s.RectInWindow(engine::GameObject::Find(testing_support::ComplianceScene::kPolicyOk)), policy));
+    EXPECT_TRUE(
+        RectInside(s.RectInWindow(engine::GameObject::Find(testing_support::ComplianceScene::kPolicyLink)), policy));
     EXPECT_TRUE(s.Capture("compliance-policy.png"));
     engine::Settings::ResetForTest();
 }

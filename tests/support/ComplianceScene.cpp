@@ -26,7 +26,8 @@ GameObject* Stretched(const std::string& name, GameObject* parent) {
     return o;
 }
 
-engine::Text* Label(GameObject* parent, const std::string& text, int size, engine::Color color = engine::Color::black()) {
+engine::Text* Label(GameObject* parent, const std::string& text, int size,
+                    engine::Color color = engine::Color::black()) {
     auto* label = Stretched("Text", parent)->AddComponent<engine::Text>();
     label->text = text;
     label->fontSize = size;
@@ -101,8 +102,7 @@ void LoadComplianceScene(EngineHarness& h, ComplianceScene& out) {
         TextAt("Title", policy, "Privacy policy for children", 36, {600.f, 60.f}, {0.f, 210.f});
         TextAt("Body", policy, "Please read how we look after the data of players under 13, then confirm.", 26,
                {580.f, 160.f}, {0.f, 90.f});
-        ButtonAt("PolicyLink", policy, "Read the policy", {360.f, 72.f}, {0.f, -40.f},
-                 {0.45f, 0.5f, 0.58f, 1.f})
+        ButtonAt("PolicyLink", policy, "Read the policy", {360.f, 72.f}, {0.f, -40.f}, {0.45f, 0.5f, 0.58f, 1.f})
             ->onClick.AddListener([coppa] { coppa->ClickPolicyLink(); });
         ButtonAt("OK", policy, "I confirm", {280.f, 80.f}, {0.f, -190.f}, accent)->onClick.AddListener([coppa] {
             coppa->ClickPolicyOK();

@@ -29,7 +29,7 @@ struct ComplianceScene {
     engine::Dropdown* year = nullptr;
     engine::Dropdown* month = nullptr;
     engine::Dropdown* day = nullptr;
-    int ended = 0;   // runs of the end event
+    int ended = 0; // runs of the end event
 };
 
 // Loads the fixture scene; `out` is filled while the scene is built and must outlive it.

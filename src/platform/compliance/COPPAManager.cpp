@@ -83,8 +83,9 @@ void COPPAManager::setConnectorData() {
 }
 
 void COPPAManager::setAgeInit() {
-    DebugLog("[COPPAManager] setAgeInit () ageType : " + std::string(PolicyConnector::Name(PolicyConnector::COPPA_AgeType)) +
-             " / policyType : " + std::string(PolicyConnector::Name(PolicyConnector::COPPA_PolicyType)));
+    DebugLog(
+        "[COPPAManager] setAgeInit () ageType : " + std::string(PolicyConnector::Name(PolicyConnector::COPPA_AgeType)) +
+        " / policyType : " + std::string(PolicyConnector::Name(PolicyConnector::COPPA_PolicyType)));
     engine::SetActive(_policyViewPopupGO, false);
     engine::SetActive(_ageSettingPopupGO, true);
 
@@ -127,8 +128,17 @@ bool COPPAManager::IsLeapYear(int year) {
 
 int COPPAManager::DaysInMonth(int year, int month) {
     switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
-    case 4: case 6: case 9: case 11: return 30;
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12: return 31;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
     case 2: return IsLeapYear(year) ? 29 : 28;
     default: return 30;
     }
@@ -160,7 +170,7 @@ void COPPAManager::ClickAgeSetting() {
     const int year = ChosenNumber(_yearDropDown);
     const int month = ChosenNumber(_monthDropDown);
     const int day = ChosenNumber(_dayDropDown);
-    if (year <= 0 || month <= 0 || day <= 0) return;   // a list still shows its header
+    if (year <= 0 || month <= 0 || day <= 0) return; // a list still shows its header
     if (month > 12 || day > DaysInMonth(year, month)) {
         engine::Debug::LogWarning("[COPPAManager] ClickAgeSetting () the chosen day is not in its month");
         return;

@@ -94,7 +94,7 @@ engine::HttpOptions PoilcyManager::PostOptions() const {
     engine::HttpOptions options;
     options.connectTimeout = kConnectTimeout;
     options.timeout = kTimeout;
-    options.followRedirects = false;   // a redirect could lead off https
+    options.followRedirects = false; // a redirect could lead off https
     options.maxBodyBytes = 64 * 1024;
     return options;
 }
@@ -138,8 +138,9 @@ void PoilcyManager::startCOPPA() {
         return;
     }
     coppa->gameObject()->SetActive(true);
-    coppa->Init(_connector.get(), isDebug, isReset, [this](const std::string& code) { pushLogData(code); },
-                [this] { coppaCheckComplete(); });
+    coppa->Init(
+        _connector.get(), isDebug, isReset, [this](const std::string& code) { pushLogData(code); },
+        [this] { coppaCheckComplete(); });
 }
 
 void PoilcyManager::coppaCheckComplete() {

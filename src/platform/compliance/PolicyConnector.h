@@ -18,7 +18,7 @@ public:
     // The first connector in the scene, else one on a new hidden object of its own.
     static PolicyConnector* Instance();
 
-    void Init();   // both answers back to NONE
+    void Init(); // both answers back to NONE
     void SetCOPPAData(COPPA_AGE_TYPE ageType, COPPA_POLICY_TYPE policyType);
     void Dispose() {}
 
