@@ -402,4 +402,18 @@ TEST_F(ComplianceTest, TheDropDownListsOpenAndChooseByPointer) {
     EXPECT_EQ(s.day->value(), 0);
 }
 
+// The scene's connector is the one in use; without one, a hidden one of its own is made once.
+TEST_F(ComplianceTest, TheConnectorIsTheScenesOrAHiddenOneOfItsOwn) {
+    PolicyConnector* made = PolicyConnector::Instance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->gameObject()->activeSelf());
+    EXPECT_EQ(PolicyConnector::Instance(), made);
+    engine::Destroy(made->gameObject());
+    h->StepFrame();
+    Load();
+    EXPECT_EQ(PolicyConnector::Instance(), s.connector);
+    s.connector->Init();
+    EXPECT_EQ(PolicyConnector::COPPA_PolicyType, PolicyType::NONE);
+}
+
 } // namespace

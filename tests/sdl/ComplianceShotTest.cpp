@@ -13,7 +13,7 @@ namespace sdl_test {
 namespace {
 
 // The child-privacy module's two views on the fixture scene, drawn offscreen (kept as
-// compliance-*.png): the birth-date view with a date chosen and the month list open, then
+// compliance-*.png): the birth-date view with a year and a day chosen, its month list open, then
 // the policy view. Every control sits inside its view.
 TEST(ComplianceShot, TheBirthDateAndPolicyViewsDraw) {
     testing_support::LoopbackServer server;
@@ -35,13 +35,15 @@ TEST(ComplianceShot, TheBirthDateAndPolicyViewsDraw) {
 
     scene.year->setValue(13);
     scene.day->setValue(9);
+    s.harness().StepFrame();
+    EXPECT_TRUE(s.Capture("compliance-birth-date.png"));
     scene.month->Show();
     s.harness().StepFrame();
     const engine::Rect view = s.RectInWindow(scene.ageView);
     for (const engine::Dropdown* list : {scene.year, scene.month, scene.day})
         EXPECT_TRUE(RectInside(s.RectInWindow(list->gameObject()), view)) << list->gameObject()->name();
     EXPECT_TRUE(RectInside(s.RectInWindow(engine::GameObject::Find(testing_support::ComplianceScene::kAgeOk)), view));
-    EXPECT_TRUE(s.Capture("compliance-birth-date.png"));
+    EXPECT_TRUE(s.Capture("compliance-month-list.png"));
 
     ASSERT_TRUE(s.harness().PressButton(scene.month->ItemObject(3)->Path()));
     ASSERT_TRUE(s.harness().PressButton(testing_support::ComplianceScene::kAgeOk));

@@ -13,7 +13,9 @@ PolicyConnector::COPPA_POLICY_TYPE PolicyConnector::COPPA_PolicyType = PolicyCon
 
 PolicyConnector* PolicyConnector::Instance() {
     if (PolicyConnector* found = engine::Engine::Current().FindObjectOfType<PolicyConnector>(true)) return found;
+    // Hidden and kept across scenes, like the result it holds.
     engine::GameObject* holder = engine::GameObject::Create("PolicyConnector");
+    engine::DontDestroyOnLoad(holder);
     holder->SetActive(false);
     return holder->AddComponent<PolicyConnector>();
 }
