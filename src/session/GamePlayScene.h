@@ -22,6 +22,9 @@ public:
     static void Register();
     // Assembles the scene's objects; the session's own start then builds the level.
     static void Build(engine::Scene& scene);
+    // The developer variant: the session walks the levels after `capturedLevel` for the level
+    // capture instead of playing NowPlayLevel.
+    static void BuildCapture(engine::Scene& scene, int capturedLevel);
 
     // The board's signals to the level session, each handler ending with the session; then the
     // session hands the board its rules. Build runs it once the managers stand.
