@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/IngameMapManager.h"
+#include "core/GameDataManager.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/Settings.h"
@@ -56,11 +57,12 @@ protected:
 
     // The capture scene walking the levels after `after`; back once the walk has ended.
     bool Walk(int after) {
-        h.LoadScene(GamePlayScene::kSceneName,
-                    [after](engine::Scene& scene) { GamePlayScene::BuildCapture(scene, after); });
-        IngameStateManager* session = IngameStateManager::Instance();
-        if (!session) return false;
-        session->onCaptureWalkEnded.Add(session, [this] { ended = true; });
+        // Heard from the scene's build on, as the game does: a walk can end in its first frame.
+        h.LoadScene(GamePlayScene::kSceneName, [this, after](engine::Scene& scene) {
+            GamePlayScene::BuildCapture(scene, after);
+            if (auto* session = engine::Engine::Current().FindObjectOfType<IngameStateManager>(true))
+                session->onCaptureWalkEnded.Add(session, [this] { ended = true; });
+        });
         return PumpUntil([this] { return ended; });
     }
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30000ms) {
@@ -72,13 +74,13 @@ protected:
         }
         return true;
     }
-    std::vector<Received> Uploads() const {
+    std::vector<Received> Uploads() {
         std::vector<Received> posts;
         for (const Received& request : server.loopback().Requests())
             if (request.path == kUploadPath) posts.push_back(request);
         return posts;
     }
-    std::vector<std::string> UploadedLevels() const {
+    std::vector<std::string> UploadedLevels() {
         std::vector<std::string> levels;
         for (const Received& post : Uploads()) levels.push_back(post.Field("level"));
         return levels;
