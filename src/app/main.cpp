@@ -27,7 +27,6 @@
 #include "engine/StringFormat.h"
 #include "engine/sdl/SdlBackend.h"
 #include "session/GamePlayScene.h"
-#include "session/IngameStateManager.h"
 #include "title/GameStart.h"
 #include "title/InputScript.h"
 
@@ -203,7 +202,7 @@ int main(int argc, char** argv) {
                        "Developer (with --dev): build, capture and upload the levels after N (default 0) up to 480")
             ->expected(0, 1)
             ->default_str("0")
-            ->check(CLI::NonNegativeNumber);
+            ->check(CLI::Range(0, std::numeric_limits<int>::max()));
     CLI11_PARSE(app, argc, argv);
     if (capture->count() > 0 && !options.capture) options.capture = 0;
     // Developer tools stay out of a release run.
@@ -253,12 +252,10 @@ int main(int argc, char** argv) {
         const int after = *options.capture;
         e.RegisterScene(std::string(GamePlayScene::kSceneName),
                         [after](engine::Scene& scene) {
-                            GamePlayScene::BuildCapture(scene, after);
-                            if (auto* session = engine::Engine::Current().FindObjectOfType<IngameStateManager>(true))
-                                session->onCaptureWalkEnded.Add(session, [] {
-                                    engine::Debug::Log("[Dorvane] the level capture ended");
-                                    engine::Application::Quit();
-                                });
+                            GamePlayScene::BuildCapture(scene, after, [] {
+                                engine::Debug::Log("[Dorvane] the level capture ended");
+                                engine::Application::Quit();
+                            });
                         });
         e.LoadScene(std::string(GamePlayScene::kSceneName));
     } else if (options.level > 0) {

@@ -135,12 +135,13 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
                      IngameTouchManager, IngameUIManager, SlideManager, IngameStateManager, ItemUsePopup>(*ui);
 }
 
-void GamePlayScene::BuildCapture(engine::Scene& scene, int capturedLevel) {
+void GamePlayScene::BuildCapture(engine::Scene& scene, int capturedLevel, std::function<void()> onEnded) {
     Build(scene);
     IngameStateManager* state = engine::Engine::Current().FindObjectOfType<IngameStateManager>(true);
     if (!state) return;
     state->isDirectScene = true;
     state->capturedLevel = capturedLevel;
+    if (onEnded) state->onCaptureWalkEnded.Add(state, [onEnded = std::move(onEnded)] { onEnded(); });
 }
 
 void GamePlayScene::ConnectBoard(IngameMapManager& map, IngameStateManager& state) {

@@ -5,9 +5,20 @@
 #include <cstddef>
 #include <optional>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "SdlPlayScene.h"
 #include "core/devtest/DevTestScene.h"
 #include "engine/ScreenCapture.h"
+#include "engine/Settings.h"
+#include "engine/image/ImageCodec.h"
+#include "server/NetworkManager.h"
+#include "session/GamePlayScene.h"
+#include "session/IngameStateManager.h"
+#include "session/LevelScreenshotUpload.h"
+#include "support/GameServerDouble.h"
 
 namespace sdl_test {
 namespace {
@@ -39,6 +50,48 @@ TEST(DevTestSceneShot, TheCaptureReadsTheFrameTheScreenshotShows) {
         }
     EXPECT_EQ(differing, 0);
     EXPECT_FALSE(engine::ScreenCapture::Take()) << "one request, one picture";
+}
+
+// The level capture walk drawn offscreen: the uploaded JPG is the window's frame with the
+// level's board on it (kept as capture-level-5.jpg for people looking at it).
+TEST(DevTestSceneShot, TheCaptureWalkUploadsTheDrawnBoardOffscreen) {
+    using namespace std::chrono_literals;
+    testing_support::GameServerDouble server;
+    ASSERT_TRUE(server.Start());
+    SdlPlayScene s;
+    ASSERT_TRUE(s.backend().ok()) << s.backend().error();
+    engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+    engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+    engine::Settings::Set(LevelScreenshotUpload::kUploadUrlSetting, server.loopback().Url("/up.php"));
+    server.loopback().On("POST", "/up.php", testing_support::Reply::Text("ok"));
+    server.ServeBuiltInLevel(480, 5);
+    bool ended = false;
+    s.harness().LoadScene(GamePlayScene::kSceneName, [&ended](engine::Scene& scene) {
+        GamePlayScene::BuildCapture(scene, 479, [&ended] { ended = true; });
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        s.harness().StepFrame();
+        std::this_thread::sleep_for(200us);
+    }
+    ASSERT_TRUE(ended);
+    const testing_support::ReceivedPart* shot = nullptr;
+    const std::vector<testing_support::Received> requests = server.loopback().Requests();
+    for (const auto& request : requests)
+        if (request.path == "/up.php") shot = request.Part("screenshot");
+    ASSERT_NE(shot, nullptr);
+    std::ofstream("capture-level-5.jpg", std::ios::binary) << shot->content;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(shot->content.data());
+    const std::optional<engine::RgbaImage> picture = engine::DecodeImage({bytes, shot->content.size()});
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, SdlPlayScene::kWindowWidth);
+    EXPECT_EQ(picture->height, SdlPlayScene::kWindowHeight);
+    // Not one flat colour: the board is on it.
+    int distinct = 0;
+    for (std::size_t at = 4; at < picture->pixels.size(); at += 4 * 997)
+        if (picture->pixels[at] != picture->pixels[0] || picture->pixels[at + 1] != picture->pixels[1]) ++distinct;
+    EXPECT_GT(distinct, 10);
+    engine::Settings::ResetForTest();
 }
 
 } // namespace

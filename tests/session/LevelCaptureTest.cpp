@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "board/IngameMapManager.h"
@@ -21,26 +18,20 @@
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "session/LevelScreenshotUpload.h"
-#include "support/EngineHarness.h"
-#include "support/GameServerDouble.h"
 #include "support/PlaySceneSetup.h"
+#include "support/SceneRun.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using testing_support::Received;
 using testing_support::Reply;
 
 constexpr const char* kUploadPath = "/studio/level_screenshot_upload.php";
 
-class LevelCaptureTest : public ::testing::Test {
+class LevelCaptureTest : public testing_support::SceneRunTest {
 protected:
     void SetUp() override {
-        testing_support::ResetPlayScene();
-        engine::Settings::ResetForTest();
-        ASSERT_TRUE(server.Start());
-        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+        SceneRunTest::SetUp();
         engine::Settings::Set(LevelScreenshotUpload::kUploadUrlSetting, server.loopback().Url(kUploadPath));
         server.loopback().On("POST", kUploadPath, [this](const Received&) {
             if (failingUploads > 0) {
@@ -50,29 +41,13 @@ protected:
             return Reply::Text("ok");
         });
     }
-    void TearDown() override {
-        engine::Settings::ResetForTest();
-        testing_support::ResetPlayScene();
-    }
 
     // The capture scene walking the levels after `after`; back once the walk has ended.
     bool Walk(int after) {
-        // Heard from the scene's build on, as the game does: a walk can end in its first frame.
         h.LoadScene(GamePlayScene::kSceneName, [this, after](engine::Scene& scene) {
-            GamePlayScene::BuildCapture(scene, after);
-            if (auto* session = engine::Engine::Current().FindObjectOfType<IngameStateManager>(true))
-                session->onCaptureWalkEnded.Add(session, [this] { ended = true; });
+            GamePlayScene::BuildCapture(scene, after, [this] { ended = true; });
         });
         return PumpUntil([this] { return ended; });
-    }
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h.StepFrame();
-            std::this_thread::sleep_for(200us);
-        }
-        return true;
     }
     std::vector<Received> Uploads() {
         std::vector<Received> posts;
@@ -86,8 +61,6 @@ protected:
         return levels;
     }
 
-    testing_support::GameServerDouble server;
-    testing_support::EngineHarness h;
     std::atomic<int> failingUploads{0};
     bool ended = false;
 };
