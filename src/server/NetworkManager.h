@@ -30,6 +30,7 @@
 #include "core/records/ItemRecords.h"
 #include "core/records/MessageInfo_Json.h"
 #include "core/records/MirelHappinessRecords.h"
+#include "core/records/PopupList_Json.h"
 #include "core/records/LeagueRecords.h"
 #include "core/records/LevelRecords.h"
 #include "core/records/QuestRecords.h"
@@ -313,6 +314,14 @@ public:
     std::vector<ADList_Json>* adList() const;                 // ad rule rows
     std::vector<AdRewardTable_Json>* adRewardTable() const;   // ad reward tables
     std::vector<ToolTipInfo_Json>* toolTipList() const;       // loading-screen tips
+    std::vector<LifList_json>* lifeList() const;              // life packs
+    std::vector<CoinSaleList_Json>* coinSaleList() const;     // the coin sale's rows
+    void set_coinSaleList(std::vector<CoinSaleList_Json> list);
+    std::vector<OptionInfo_List>* optionList() const;         // server options
+    std::vector<GameOptionInfo_List>* gameOptionList() const;
+    std::vector<HintInfo_Json>* hintInfoList() const;         // the hint order
+    std::vector<PopupList_Json>* popupList() const;           // the start-up popup rows
+    std::vector<SubGameInfo_Json>* subLevelInfo() const;      // the levels' sub-records
     // Seconds until the worn costume's item can be claimed; 9999 until the costume
     // information has arrived, and the setter changes nothing until then.
     int myChargeRemainTime() const;
