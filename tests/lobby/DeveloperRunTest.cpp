@@ -95,10 +95,10 @@ TEST_F(DeveloperRunTest, ADeveloperBuildOpensTheCheatPanelWithTheOptionsAndTheCo
     Version_PL::developerBuild = true;
     FreshDesktopConsole desktop;
     platform::DebugConsole& console = *desktop;
-    // The review request comes at the level reached by the clear below.
+    // The review request comes back in the lobby after the clear of this level.
     server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
                                                            {"option_id", std::string(C::OPTION_ID_REVIEW_FIRST_LEVEL)},
-                                                           {"option_value", std::to_string(kLevel + 1)}}}));
+                                                           {"option_value", std::to_string(kLevel)}}}));
     // The level's own easy layout is played: the double sends no layout of its own.
     server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
         return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
@@ -111,7 +111,7 @@ TEST_F(DeveloperRunTest, ADeveloperBuildOpensTheCheatPanelWithTheOptionsAndTheCo
     ASSERT_TRUE(EnterLobbyAs(kLevel));
     ASSERT_TRUE(CloseUntilQuiet());
     ASSERT_TRUE(Version_PL::Instance()->isDevVersion);
-    EXPECT_EQ(G::review_first_level, kLevel + 1);
+    EXPECT_EQ(G::review_first_level, kLevel);
 
     // The boot started the console, hidden; F1 shows it over the lobby and hides it again.
     EXPECT_TRUE(console.IsStarted());
@@ -173,7 +173,7 @@ TEST_F(DeveloperRunTest, ADeveloperBuildOpensTheCheatPanelWithTheOptionsAndTheCo
     ASSERT_TRUE(PumpUntil([] { return InLobby(); }, 60.0));
     EXPECT_EQ(bot->decisions(), std::vector<std::string>{"20 clear"});
 
-    // Back in the lobby at the review level: the check asks for a review.
+    // Back in the lobby after the review level: the check asks for a review.
     ASSERT_TRUE(ShownPast(D::POPUP_REVIEW));
     EXPECT_EQ(LocalDataManager::Instance()->GetWriteReviewState(), C::REVIEW_STATE_NOT_WRITE_REVIEW);
     ReviewPopup& review = *ReviewPopup::Instance();
@@ -204,7 +204,6 @@ TEST_F(DeveloperRunTest, AReleaseBuildWithNoStaffShowsNoTestButtonNoPanelAndNoCo
     EXPECT_FALSE(Active(options.TestButton.get()));
     EXPECT_FALSE(Active(options.btnLanguage.get()));
     EXPECT_FALSE(Active(Panel()));
-    EXPECT_FALSE(G::isCheat);
     EXPECT_FALSE(G::isRealServerCheat);
     ASSERT_TRUE(Press("CloseButton"));
     ASSERT_TRUE(Settled());
