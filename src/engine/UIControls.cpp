@@ -53,13 +53,15 @@ void Toggle::setIsOn(bool on) { Apply(on, true); }
 void Toggle::SetIsOnWithoutNotify(bool on) { Apply(on, false); }
 
 void Toggle::Apply(bool on, bool notify) {
+    // The check mark follows even an unchanged state: a toggle made off with an opaque mark
+    // would otherwise read as on until its first change.
+    if (Graphic* g = graphic.get()) g->color.a = on ? 1.f : 0.f;
     if (on == isOn_) return;
     isOn_ = on;
     if (on && group) {
         for (Toggle* other : group->Toggles())
             if (other != this && other->isOn()) other->Apply(false, notify);
     }
-    if (Graphic* g = graphic.get()) g->color.a = on ? 1.f : 0.f;
     if (notify) onValueChanged.Invoke(on);
 }
 

@@ -20,6 +20,7 @@
 #include "core/popup/ReviewPopup.h"
 #include "economy/LifeManager.h"
 #include "engine/Application.h"
+#include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Json.h"
@@ -72,6 +73,14 @@ protected:
         h.StepFrame();
         engine::Input::FeedKey(engine::KeyCode::F1, false);
         h.StepFrame();
+    }
+    // A tap on the middle of `object`, as a player's finger.
+    void TapAt(const engine::GameObject& object) {
+        const auto rect = engine::RectLayout::ScreenRect(object);
+        ASSERT_TRUE(rect);
+        const engine::Vector2 centre{rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f};
+        h.PointerDown(centre);
+        h.PointerUp(centre);
     }
     // Closes whatever comes up first until `popupId` is the popup on screen.
     bool ShownPast(int popupId, double seconds = 60.0) {
@@ -149,6 +158,16 @@ TEST_F(DeveloperRunTest, ADeveloperBuildOpensTheCheatPanelWithTheOptionsAndTheCo
     ASSERT_EQ(lives.life, lives.maxLifeCount);
     ASSERT_TRUE(Press("CheatListButton"));
     EXPECT_TRUE(PanelList()->activeSelf());
+    // Both toggles read off, check marks included, until pressed.
+    for (engine::Toggle* toggle : {Lobby::Existing()->toggleQuestReward2.get(),
+                                   Lobby::Existing()->toggleForcePurchaseFail.get()}) {
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_FALSE(toggle->isOn());
+        EXPECT_FLOAT_EQ(toggle->graphic->color.a, 0.f) << toggle->gameObject()->name();
+    }
+    TapAt(*Lobby::Existing()->toggleQuestReward2->gameObject());
+    EXPECT_TRUE(G::bCheatQuestRewardX2);
+    EXPECT_FLOAT_EQ(Lobby::Existing()->toggleQuestReward2->graphic->color.a, 1.f);
     ASSERT_TRUE(Press("minusLife"));
     EXPECT_EQ(lives.life, lives.maxLifeCount - 1);
     ASSERT_TRUE(Press("HeartButtonTest"));
