@@ -53,7 +53,7 @@ void ReviewPopup::BuildTemplate(engine::GameObject& root) {
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {620.f, 640.f});
     engine::GameObject& body = *frame.MainBG;
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Review", {0.f, 240.f}, {500.f, 80.f}, 44);
-    PopupLayout::AddLocaleText(body, "Desc", "Popup_Description_Review", {0.f, 120.f}, {540.f, 120.f}, 30);
+    PopupLayout::AddLocaleText(body, "Desc", "Popup_Description_Review", {0.f, 120.f}, {480.f, 120.f}, 30);
     for (int i = 0; i < kStars; ++i) {
         const engine::Vector2 at{(static_cast<float>(i) - 2.f) * 105.f, -20.f};
         PopupLayout::AddButton(body, "StarButton" + std::to_string(i), "review_star_off", at, {96.f, 96.f},
@@ -130,13 +130,13 @@ void ReviewSorryPopup::BuildTemplate(engine::GameObject& root) {
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {620.f, 560.f});
     engine::GameObject& body = *frame.MainBG;
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Review_Sorry", {0.f, 200.f}, {500.f, 80.f}, 44);
-    PopupLayout::AddLocaleText(body, "Desc", "Popup_Description_Review_Sorry", {0.f, 60.f}, {540.f, 160.f}, 30);
-    engine::Button* later = PopupLayout::AddButton(body, "LaterButton", "btn_cancel", {-140.f, -160.f},
-                                                   {250.f, 90.f}, *popup, &ReviewSorryPopup::OnLaterClick);
-    PopupLayout::AddLocaleText(*later->gameObject(), "Label", "Popup_Button_Review_Later", {}, {230.f, 80.f});
-    engine::Button* sure = PopupLayout::AddButton(body, "SureButton", "btn_ok", {140.f, -160.f}, {250.f, 90.f},
+    PopupLayout::AddLocaleText(body, "Desc", "Popup_Description_Review_Sorry", {0.f, 60.f}, {480.f, 160.f}, 30);
+    engine::Button* later = PopupLayout::AddButton(body, "LaterButton", "btn_cancel", {-125.f, -160.f},
+                                                   {220.f, 90.f}, *popup, &ReviewSorryPopup::OnLaterClick);
+    PopupLayout::AddLocaleText(*later->gameObject(), "Label", "Popup_Button_Review_Later", {}, {200.f, 80.f}, 26);
+    engine::Button* sure = PopupLayout::AddButton(body, "SureButton", "btn_ok", {125.f, -160.f}, {220.f, 90.f},
                                                   *popup, &ReviewSorryPopup::OnSureClick);
-    PopupLayout::AddLocaleText(*sure->gameObject(), "Label", "Popup_Button_Review_Contact", {}, {230.f, 80.f});
+    PopupLayout::AddLocaleText(*sure->gameObject(), "Label", "Popup_Button_Review_Contact", {}, {200.f, 80.f}, 26);
     frame.tween->Button1 = later->gameObject();
     frame.tween->Button2 = sure->gameObject();
     frame.tween->CloseButton = PopupLayout::AddButton(body, "CloseButton", "btn_close", {280.f, 250.f}, {80.f, 80.f},
