@@ -54,14 +54,16 @@ void ReviewPopup::BuildTemplate(engine::GameObject& root) {
     engine::GameObject& body = *frame.MainBG;
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Review", {0.f, 240.f}, {500.f, 80.f}, 44);
     PopupLayout::AddLocaleText(body, "Desc", "Popup_Description_Review", {0.f, 120.f}, {480.f, 120.f}, 30);
+    // The row stays inside the frame's inner panel.
+    constexpr engine::Vector2 kStarSize{88.f, 88.f};
     for (int i = 0; i < kStars; ++i) {
-        const engine::Vector2 at{(static_cast<float>(i) - 2.f) * 105.f, -20.f};
-        PopupLayout::AddButton(body, "StarButton" + std::to_string(i), "review_star_off", at, {96.f, 96.f},
+        const engine::Vector2 at{(static_cast<float>(i) - 2.f) * 95.f, -20.f};
+        PopupLayout::AddButton(body, "StarButton" + std::to_string(i), "review_star_off", at, kStarSize,
                                [ref = engine::Ref<ReviewPopup>(popup), i] {
                                    if (ReviewPopup* live = ref.get()) live->OnStarClick(i);
                                });
-        engine::GameObject* lit = PopupLayout::AddImage(body, "Star" + std::to_string(i), "review_star", at,
-                                                        {96.f, 96.f})->gameObject();
+        engine::GameObject* lit = PopupLayout::AddImage(body, "Star" + std::to_string(i), "review_star", at, kStarSize)
+                                        ->gameObject();
         lit->SetActive(false);
         popup->listStarts.push_back(lit);
     }
