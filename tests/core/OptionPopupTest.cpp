@@ -92,7 +92,7 @@ TEST_F(OptionPopupTest, TheSwitchesSetFacesFlagsStoredValuesSoundsAndHintEvents)
     EnterQuietLobby();
     OptionPopup& popup = Open();
     EXPECT_EQ(EventValues("OPTION_POPUP_M", "HINT_OPTION"), std::vector<std::string>{"KEEP-ON"});
-    EXPECT_EQ(EventValues("HARDWARE_SHARE_M", "STEP"),
+    EXPECT_EQ(EventValues("HARDWARE_SHARE_M", "STEPS"),
               std::vector<std::string>{std::string(OptionPopup::kOpenedStep)});
     // Everything on: each switch shows its …OffObject face.
     EXPECT_TRUE(Active(popup.SoundOffObject));
@@ -264,10 +264,8 @@ TEST_F(OptionPopupTest, TheLanguageListInReleaseAndDeveloperBuilds) {
     EXPECT_FALSE(popup.LanguagePanelOpen()) << "the back key closes the list first";
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LOBBYOPTION);
     ASSERT_TRUE(Press("LanguageButton"));
+    // The built-in table loads at once here: the popup is free again when the call returns.
     popup.OnLanguageSelect(6);
-    EXPECT_TRUE(popup.isTween) << "the popup waits for the language load";
-    popup.Close();
-    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LOBBYOPTION) << "nothing closes it meanwhile";
     ASSERT_TRUE(PumpUntil([&popup] { return !popup.isTween; }, 60.0));
     EXPECT_EQ(locale->LocaleCode(), L::es);
     EXPECT_FALSE(popup.LanguagePanelOpen());

@@ -122,7 +122,7 @@ void BuildLanguagePanel(engine::GameObject& body, OptionPopup& popup) {
         PopupLayout::AddLocaleText(*panel, "ComingSoon", "Popup_Description_Option_Coming_Soon", {0.f, -290.f},
                                    {520.f, 60.f}, 26)
             ->gameObject();
-    PopupLayout::AddButton(*panel, "LanguageCloseButton", "btn_close", {260.f, 390.f}, {80.f, 80.f}, popup,
+    PopupLayout::AddButton(*panel, "LanguageCloseButton", "btn_close", {245.f, 345.f}, {80.f, 80.f}, popup,
                            &OptionPopup::OnLanguagePopupClose);
 }
 
