@@ -571,6 +571,19 @@ std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
     return View(&UserGameDataContainer::adRewardTable);
 }
 std::vector<ToolTipInfo_Json>* NetworkManager::toolTipList() const { return View(&UserGameDataContainer::tooltipList); }
+std::vector<LifList_json>* NetworkManager::lifeList() const { return View(&UserGameDataContainer::lifeList); }
+std::vector<CoinSaleList_Json>* NetworkManager::coinSaleList() const {
+    return View(&UserGameDataContainer::coinSaleList);
+}
+void NetworkManager::set_coinSaleList(std::vector<CoinSaleList_Json> value) {
+    SetView("coinSaleList", &UserGameDataContainer::coinSaleList, std::move(value));
+}
+std::vector<OptionInfo_List>* NetworkManager::optionList() const { return View(&UserGameDataContainer::optionList); }
+std::vector<GameOptionInfo_List>* NetworkManager::gameOptionList() const {
+    return View(&UserGameDataContainer::gameOptionList);
+}
+std::vector<HintInfo_Json>* NetworkManager::hintInfoList() const { return View(&UserGameDataContainer::hintorderList); }
+std::vector<PopupList_Json>* NetworkManager::popupList() const { return View(&UserGameDataContainer::popupList); }
 // The costume information arrives with the costume commands.
 int NetworkManager::myChargeRemainTime() const { return costumeInfo ? costumeInfo->chargeRemainTime : 9999; }
 void NetworkManager::set_myChargeRemainTime(int seconds) {
@@ -602,6 +615,10 @@ std::vector<TutorialInfo_Json>* NetworkManager::tutorialList() const {
 std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
     GameLevelDataContainer* levels = GameDataManager::LevelData();
     return levels ? &levels->gameRankList : nullptr;
+}
+std::vector<SubGameInfo_Json>* NetworkManager::subLevelInfo() const {
+    GameLevelDataContainer* levels = GameDataManager::LevelData();
+    return levels ? &levels->subGameList : nullptr;
 }
 
 // ---- the account and the common parameters ----

@@ -23,6 +23,7 @@
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 #include "support/SceneRun.h"
+#include "support/ScriptedDebugConsole.h"
 
 namespace {
 
@@ -276,6 +277,7 @@ TEST_F(OptionPopupTest, TheLanguageListInReleaseAndDeveloperBuilds) {
 }
 
 TEST_F(OptionPopupTest, TheTestButtonShowsForListedStaffAndItsFifthTapTogglesTheCheatPanel) {
+    testing_support::ScopedDebugConsole console;
     EnterQuietLobby();
     const std::string id = NetworkManager::Instance()->userInfo()->hv_uid;
     engine::GameObject* panel = Lobby::Existing()->CheatGameObj.get();
@@ -300,9 +302,11 @@ TEST_F(OptionPopupTest, TheTestButtonShowsForListedStaffAndItsFifthTapTogglesThe
     ASSERT_TRUE(Active(popup.TestButton));
     for (int tap = 1; tap <= 4; ++tap) ASSERT_TRUE(Press("TestButton"));
     EXPECT_FALSE(panel->activeSelf()) << "four taps do nothing";
+    EXPECT_EQ(console->starts, 0);
     ASSERT_TRUE(Press("TestButton"));
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(G::isRealServerCheat);
+    EXPECT_EQ(console->starts, 1) << "the fifth tap starts the debug console";
     for (int tap = 1; tap <= 5; ++tap) ASSERT_TRUE(Press("TestButton"));
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_FALSE(G::isRealServerCheat);

@@ -431,21 +431,9 @@ void OptionPopup::InitTestButton() {
 void OptionPopup::ClickTestTouch() {
     if (++testTouchCount < kTestTouches) return;
     testTouchCount = 0;
-    Lobby* lobby = Lobby::Existing();
-    engine::GameObject* panel = lobby ? lobby->CheatGameObj.get() : nullptr;
-    if (!panel) {
-        engine::Debug::LogWarning("[OPTION] the lobby has no cheat panel");
-        return;
-    }
-    if (!panel->activeSelf()) {
-        // wired at merge: the debug console's start-up under the boot object GameStart
-        engine::Debug::Log("[OPTION] debug console start");
-        panel->SetActive(true);
-        G::isRealServerCheat = true;
-        return;
-    }
-    panel->SetActive(false);
-    G::isRealServerCheat = false;
+    // The panel on (with the debug console started) or off again.
+    if (Lobby* lobby = Lobby::Existing()) lobby->ToggleStaffCheatPanel();
+    else engine::Debug::LogWarning("[OPTION] no lobby for the cheat panel");
 }
 
 void OptionPopup::OnAfterSharingAction(SharingResult result) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analytics/consent/CoppaPopup2.h"
+#include "analytics/notifications/AskPushPopup.h"
 #include "analytics/consent/GDPR_Popup.h"
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
@@ -114,6 +115,9 @@ void Show() {
 template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
+}
+void CloseAskPush() {
+    if (AskPushPopup* popup = AskPushPopup::Instance()) popup->OnClose();
 }
 void CloseRanking() {
     if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
@@ -304,7 +308,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", Show<WelcomeBackPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", Show<NoticePopup>},
-    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
+    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", Show<AskPushPopup>}, // no close action
     {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
     {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
@@ -372,7 +376,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", Close<NoticePopup>},
-    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
+    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", CloseAskPush},
     {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", Close<WelcomeBackOver7DaysInformPopup>},
@@ -507,6 +511,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<SuccessSharePopup>(),
         TemplateOf<OptimoveTargetingPopup>(),
         TemplateOf<NoticePopup>(),
+        TemplateOf<AskPushPopup>(),
         TemplateOf<CrossPromotionPopup>(),
         TemplateOf<GreyfenCrossPromotionPopup>(),
         TemplateOf<AwsChallengeInfoPopup>(),
