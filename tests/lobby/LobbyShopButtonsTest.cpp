@@ -7,6 +7,7 @@
 
 #include "core/LocalDataManager.h"
 #include "core/Version_PL.h"
+#include "core/popup/OptionPopup.h"
 #include "economy/CoinShopPopup.h"
 #include "economy/LifeShopPopup.h"
 #include "lobby/StageManager.h"
