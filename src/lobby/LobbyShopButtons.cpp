@@ -188,7 +188,6 @@ void Lobby::ShowOption() {
         if (engine::GameObject* panel = CheatGameObj.get(); panel && !panel->activeSelf()) {
             panel->SetActive(true);
             if (engine::GameObject* list = CheatListObj.get()) list->SetActive(false);
-            // The panel's buttons and toggles land with "The periphery".
             G::isCheat = true;
         }
     }

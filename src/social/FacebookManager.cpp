@@ -364,9 +364,14 @@ void FacebookManager::SendAppEventCoinEarned(int pluseCoin, std::string_view byS
     parameters.Set("PLAYER_COIN_BALANCE_AFTER_EVENT", ClampToInt(isLeagueQuest ? coins + pluseCoin : coins));
     AddLifeBlock(parameters);
     if (isRealMoney) {
-        // Before this purchase: the purchase snapshot's price comes off the total once the
-        // store events keep one (GameGlobalData::coinPurchaseInfo); until then the total.
-        parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
+        // Before this purchase: the server has counted it, so the snapshot's price comes off.
+        float spent = Dollars(user->pay_price);
+        if (const std::optional<CoinPurchaseEventInfo>& snapshot = GameGlobalData::coinPurchaseInfo) {
+            const std::optional<double> price = NumberText::ParseDouble(snapshot->pruchasePriceInDollar);
+            spent -= price ? static_cast<float>(*price) : 0.f;
+            if (spent < 0.f) spent = 0.f;
+        }
+        parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", spent);
         parameters.Set("PLAYER_TOTAL_PURCHASE_COUNT", ClampToInt(std::int64_t{user->pay_count} - 1));
     } else {
         parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
@@ -663,25 +668,6 @@ void FacebookManager::SendAppEventInitialLaunchFunnel(std::string_view stepIndex
     timeLastStep = now;
     if (NetworkManager* network = NetworkManager::Instance())
         network->SendOurServerCount(stepIndex, engine::Format("{0}", seconds));
-}
-
-void FacebookManager::SendAppEventItemUSED(std::string_view itemString, int item_id) {
-    EventParameters parameters;
-    parameters.Set("ITEM_TYPE", std::string(itemString));
-    AddPlayerUID(parameters);
-    int price = 0;
-    if (const NetworkManager* network = NetworkManager::Instance())
-        if (const std::vector<ItemList_Json>* items = network->itemList())
-            for (const ItemList_Json& row : *items)
-                if (row.iid == item_id) {
-                    price = row.bundle_1_price;
-                    break;
-                }
-    parameters.Set("ITEM_PRICE_IN_COIN", price);
-    AddLongPlatformBlock(parameters);
-    AddVipBlock(parameters);
-    AddLoginBlock(parameters);
-    SendAppEvent("ITEM_INGAME_USED_M", static_cast<float>(price), parameters);
 }
 
 void FacebookManager::SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID) {
@@ -1261,7 +1247,11 @@ std::string FacebookManager::CostumeCardText(const CostumeInfo& info, int* compl
         if (mine.iid == 30) continue; // the mascot's default costume has no cards
         const auto entry = std::find_if(info.specCostume.begin(), info.specCostume.end(),
                                        [&mine](const CostuemSpec& row) { return row.iid == mine.iid; });
-        if (entry == info.specCostume.end()) continue;
+        if (entry == info.specCostume.end()) {
+            // A costume the catalogue does not know counts no cards and is never complete.
+            text += std::to_string(mine.iid) + ":0 / ";
+            continue;
+        }
         text += std::to_string(mine.iid) + ":" + std::to_string(std::min(mine.item_cnt, entry->require_card)) + " / ";
         if (mine.item_cnt >= entry->require_card) ++full;
     }
@@ -1409,8 +1399,17 @@ std::string RecordUserId() {
 } // namespace
 
 void FacebookManager::InitFirstSessionTimer() {
-    // The first-session timer lands with "The analytics catalogue, local notifications and the compliance library".
-    engine::Debug::Log("[FB] InitFirstSessionTimer: the first-session timer is not in this build yet");
+    if (isFirstAppEvent) StartCoroutine(DoFirstSessionTimer());
+}
+
+engine::Routine FacebookManager::DoFirstSessionTimer() {
+    // Scaled game time: the waits stand still while the game is paused (time scale 0).
+    int seconds = 0;
+    for (;;) {
+        co_await engine::WaitForSeconds(kFirstSessionReportSeconds);
+        seconds += static_cast<int>(kFirstSessionReportSeconds);
+        InitialLaunchFunnelManager::SendSessionTimeAppEvent(seconds);
+    }
 }
 
 void FacebookManager::OnGameHidden(bool isGameShown) { engine::Time::SetTimeScale(isGameShown ? 1.f : 0.f); }
@@ -1941,6 +1940,17 @@ std::string MoreProductsText(bool isStartPack) {
 } // namespace
 
 std::string FacebookManager::ProductTypeName(bool laborSpelledOld) { return ProductTypeText(laborSpelledOld); }
+
+int FacebookManager::CatalogueFirstBundlePrice(int iid) { return FirstBundlePrice(iid); }
+
+int FacebookManager::OwnedItemCount(int iid) {
+    const UserInfo_Jons* user = UserRecord();
+    return user ? OwnedCount(*user, iid) : 0;
+}
+
+std::string FacebookManager::TimedBuffFlag() { return TimedBuffText(); }
+
+int FacebookManager::InGameItemUsesThisPlayCount() { return InGameItemUsesThisPlay(); }
 
 void FacebookManager::SendAppEventItemSpend(std::string_view itemString) {
     EventParameters parameters;

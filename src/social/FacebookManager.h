@@ -18,6 +18,7 @@
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
 #include "core/records/CoinPurchaseEventInfo.h"
+#include "core/records/CollectObject.h"
 #include "core/records/CostumeRecords.h"
 #include "core/records/GachaRecords.h"
 #include "core/records/SocialRecords.h"
@@ -258,12 +259,27 @@ public:
     // per run, and only those reach the server's step count.
     enum class InitialLaunchFunnelParameter : int { None = 0, Level = 1 };
     void SendAppEventInitialLaunchFunnel(std::string_view stepIndex, InitialLaunchFunnelParameter param, int level);
-    // "ITEM_INGAME_USED_M": an in-level item applied, valued at its catalogue coin price.
+    // "ITEM_INGAME_USED_M": an in-level item applied, valued at its catalogue coin price
+    // (FacebookManagerCatalogue.cpp).
     void SendAppEventItemUSED(std::string_view itemString, int item_id);
     // "FAIL_ANIMATION_SKIP_M": the fail animation skipped; a treasure level reads "3T".
     void SendAppEventFailSkip(std::string_view clickinfo);
     // "CRYSTAL_TROPHY_ITEM_SPEND_M": an item spent at a level, in a trophy challenge.
     void SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID);
+    // "BOOSTER_USED_M": a start booster used, valued at its catalogue coin price (no caller).
+    void SendAppEventBoosterUSED(std::string_view itemString, int item_id);
+    // "CHAMP_LEAGUE_JOINED_M": the player's profile and stocks on joining the champion league (no caller).
+    void SendAppEventChampLeagueJoined();
+    // The goal with the most to collect, the first among equals; none for no goals (no caller).
+    static const CollectObject* GetLargestCollectItem(const std::vector<CollectObject>& collectList);
+    static std::string GetStringGoal(const CollectObject& obj);
+    // The catalogue's first-bundle coin price and the player's count of an item; 0 without a row.
+    static int CatalogueFirstBundlePrice(int iid);
+    static int OwnedItemCount(int iid);
+    // "YES" while any of the turtle, UFO or +3-moves buffs runs, else "NO".
+    static std::string TimedBuffFlag();
+    // In-level items used in this play (the quest use counters).
+    static int InGameItemUsesThisPlayCount();
     // "FIRST_FAIL_MOVE_M": the continue offers' free-move button seen (isClick false) or
     // tapped; isFree tells the option's free range from the one-time free move. The
     // callers decide whether there is a free move to report at all.
@@ -343,6 +359,8 @@ public:
     // The event sale's popup opened, and one of its packages credited (FacebookManagerSale.cpp).
     void SendAppEventSpecialPackOpen();
     void SendAppEventSpecialPackPurchased(int position, int purchaseCount);
+    // "fb_mobile_purchase": an item bought in a trophy challenge (no caller).
+    void SendAppEventBuyCoinForFacebook(std::string_view itemString);
     // "PRODUCT_TYPE" of the purchase events, from GameGlobalData::productType.
     static std::string ProductTypeName(bool laborSpelledOld);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
@@ -425,6 +443,9 @@ public:
     void LoginWithPublishAction();
     // The first frame's hook of the first-session timer.
     void InitFirstSessionTimer();
+    // On the device's first run only: the first-session time every 5 s of game time.
+    engine::Routine DoFirstSessionTimer();
+    static constexpr double kFirstSessionReportSeconds = 5.0;
 
     // ==== friends, app requests and list-row photos ====
     using FriendsCallback = std::function<void(const FB_Friends&)>;

@@ -42,9 +42,6 @@ bool DevBuild() {
 // Release builds offer English and Spanish only.
 bool ReleaseRow(int idx) { return idx == 0 || idx == 6; }
 
-void Store(void (LocalDataManager::*set)(int), int value) {
-    if (LocalDataManager* local = LocalDataManager::Instance()) (local->*set)(value);
-}
 
 void SendOptionEvent(std::string_view idStr) {
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventOptionPopup(idStr);
@@ -54,6 +51,14 @@ void ShowFaces(const engine::Ref<engine::GameObject>& offFace, const engine::Ref
                bool settingOn) {
     engine::SetActive(offFace, settingOn);
     engine::SetActive(onFace, !settingOn);
+}
+
+// A switch set: its faces, its flag and its stored value (0 on, 1 off).
+void Flip(const engine::Ref<engine::GameObject>& offFace, const engine::Ref<engine::GameObject>& onFace, bool& flag,
+          void (LocalDataManager::*store)(int), bool on) {
+    ShowFaces(offFace, onFace, on);
+    flag = on;
+    if (LocalDataManager* local = LocalDataManager::Instance()) (local->*store)(on ? 0 : 1);
 }
 
 // One switch: both faces in one place, the press shows the face of what a press does next.
@@ -255,9 +260,7 @@ void OptionPopup::UpdateLocaleText() {
 
 void OptionPopup::SoundOffButton() {
     if (isTween) return;
-    ShowFaces(SoundOffObject, SoundOnObject, true);
-    G::isBGM = true;
-    Store(&LocalDataManager::SetBgmData, 0);
+    Flip(SoundOffObject, SoundOnObject, G::isBGM, &LocalDataManager::SetBgmData, true);
     AudioManager::PlayBGM(G::lobbyBGMIDX != 0 ? SoundCommon::LOBBY_BGM_2 : SoundCommon::LOBBY_BGM, true);
     Click();
 }
@@ -265,44 +268,34 @@ void OptionPopup::SoundOffButton() {
 void OptionPopup::SoundOnButton() {
     if (isTween) return;
     Click();
-    ShowFaces(SoundOffObject, SoundOnObject, false);
-    G::isBGM = false;
-    Store(&LocalDataManager::SetBgmData, 1);
+    Flip(SoundOffObject, SoundOnObject, G::isBGM, &LocalDataManager::SetBgmData, false);
     AudioManager::StopAll();
 }
 
 void OptionPopup::EffectOffButton() {
     if (isTween) return;
-    Click();
-    ShowFaces(EffectOffObject, EffectOnObject, true);
-    G::isEffect = true;
-    Store(&LocalDataManager::SetEffectData, 0);
+    Click(); // still off: silent
+    Flip(EffectOffObject, EffectOnObject, G::isEffect, &LocalDataManager::SetEffectData, true);
 }
 
 void OptionPopup::EffectOnButton() {
     if (isTween) return;
     Click();
-    ShowFaces(EffectOffObject, EffectOnObject, false);
-    G::isEffect = false;
-    Store(&LocalDataManager::SetEffectData, 1);
+    Flip(EffectOffObject, EffectOnObject, G::isEffect, &LocalDataManager::SetEffectData, false);
 }
 
 void OptionPopup::HintOffButton() {
     if (isTween) return;
     Click();
-    ShowFaces(HintOffObject, HintOnObject, true);
-    G::isHint = true;
     SendOptionEvent("ON");
-    Store(&LocalDataManager::SetHintData, 0);
+    Flip(HintOffObject, HintOnObject, G::isHint, &LocalDataManager::SetHintData, true);
 }
 
 void OptionPopup::HintOnButton() {
     if (isTween) return;
     Click();
-    ShowFaces(HintOffObject, HintOnObject, false);
-    G::isHint = false;
     SendOptionEvent("OFF");
-    Store(&LocalDataManager::SetHintData, 1);
+    Flip(HintOffObject, HintOnObject, G::isHint, &LocalDataManager::SetHintData, false);
 }
 
 // ---- buttons that need the network ----

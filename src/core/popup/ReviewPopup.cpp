@@ -65,7 +65,7 @@ void ReviewPopup::BuildTemplate(engine::GameObject& root) {
         lit->SetActive(false);
         popup->listStarts.push_back(lit);
     }
-    popup->finger = PopupLayout::AddImage(body, "Finger", "icon_finger", {40.f, -90.f}, {80.f, 80.f})->gameObject();
+    popup->finger = PopupLayout::AddImage(body, "Finger", "tuto_finger", {40.f, -90.f}, {80.f, 80.f})->gameObject();
     engine::Button* rateButton = PopupLayout::AddButton(body, "RateButton", "btn_ok", {0.f, -200.f}, {300.f, 96.f},
                                                         *popup, &ReviewPopup::OnRateItClick);
     PopupLayout::AddLocaleText(*rateButton->gameObject(), "Label", "Popup_Button_Review_Rate", {}, {280.f, 84.f});
