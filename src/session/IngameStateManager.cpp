@@ -124,7 +124,7 @@ void IngameStateManager::Awake() {
 
 void IngameStateManager::Start() {
     if (isDirectScene) {
-        // the developer level capture (TryCaptureLevel and its level input) lands with the capture
+        LoadLevelCaptureData();
         return;
     }
     LoadLevel();

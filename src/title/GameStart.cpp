@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "lobby/LobbyScene.h"
+#include "server/SRLogSendToJandi.h"
 #include "social/FacebookManager.h"
 #include "title/Login.h"
 
@@ -30,7 +31,7 @@ void GameStart::RegisterScenes() {
 
 void GameStart::Start() {
     if (const Version_PL* version = Version_PL::Instance(); version && version->isDevVersion)
-        engine::Debug::Log("[GameStart] developer build: the debug console is a platform facility");
+        SRLogSendToJandi::StartDebugConsole();
     PerformanceChecker::Initialize();
     InitialLaunchFunnelManager::Initialize();
     // The analytics facade, the attribution manager and the frame-rate counter live from here on.

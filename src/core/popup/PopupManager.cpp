@@ -11,7 +11,9 @@
 #include "core/GameUtils.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupSceneRegistry.h"
+#include "core/popup/OptionPopup.h"
 #include "core/popup/QuitPopup.h"
+#include "core/popup/ReviewPopup.h"
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
@@ -122,6 +124,17 @@ void CloseRanking() {
 }
 void CloseTrophyContest() {
     if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
+}
+// The back key closes the language list first, then the options.
+void CloseOption() {
+    OptionPopup* popup = OptionPopup::Instance();
+    if (!popup) return;
+    if (popup->LanguagePanelOpen()) popup->OnLanguagePopupClose();
+    else popup->Close();
+}
+template <class T>
+void PressClose() {
+    if (T* popup = T::Instance()) popup->OnCloseClick();
 }
 void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
@@ -256,7 +269,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", Show<MessagePopup>},
-    {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
+    {D::POPUP_LOBBYOPTION, "OptionPopup", Show<OptionPopup>},
     {D::POPUP_RANKING, "RankingPopup", Show<RankingPopup>},
     {D::POPUP_SENDLIFE, "SendLifePopup", Show<SendLifePopup>},
     {D::POPUP_ASKLIFE, "AskLifePopup", Show<AskLifePopup>},
@@ -275,8 +288,8 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_QUEST, "QuestPopup", Show<QuestPopup>},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Show<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
-    {D::POPUP_REVIEW, "ReviewPopup", nullptr},
-    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
+    {D::POPUP_REVIEW, "ReviewPopup", Show<ReviewPopup>},
+    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", Show<ReviewSorryPopup>},
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Show<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
@@ -331,7 +344,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", Close<MessagePopup>},
-    {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
+    {D::POPUP_LOBBYOPTION, "OptionPopup", CloseOption},
     {D::POPUP_RANKING, "RankingPopup", CloseRanking},
     {D::POPUP_SENDLIFE, "SendLifePopup", Close<SendLifePopup>},
     {D::POPUP_ASKLIFE, "AskLifePopup", Close<AskLifePopup>},
@@ -346,8 +359,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_QUEST, "QuestPopup", CloseQuest},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Close<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
-    {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
-    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
+    {D::POPUP_REVIEW, "ReviewPopup", PressClose<ReviewPopup>},
+    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", PressClose<ReviewSorryPopup>},
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Close<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Close<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
@@ -508,6 +521,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<WelcomeBackPopup>(),
         TemplateOf<WelcomeBackOver7DaysRewardPopup>(),
         TemplateOf<WelcomeBackOver7DaysInformPopup>(),
+        TemplateOf<OptionPopup>(),
+        TemplateOf<ReviewPopup>(),
+        TemplateOf<ReviewSorryPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);
