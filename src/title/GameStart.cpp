@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analytics/notifications/IosPushManager.h"
 #include "analytics/notifications/LocalPushManager.h"
 #include "analytics/consent/CoppaGDPRChecker.h"
 #include "analytics/events/FrameRateCounter.h"
@@ -44,7 +45,7 @@ void GameStart::Start() {
     LocalPushManager::Create();
     // The frame loop runs at kTargetFrameRate already.
     if (CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance()) gate->Initialize();
-    engine::Debug::Log("[GameStart] IosPushManager::Initialize: nothing to do on this platform");
+    IosPushManager::Initialize();
     if (GameGlobalData::CURRENT_SCENE == 0) StartCoroutine(MoveToScene());
 }
 

@@ -500,6 +500,7 @@ void GameServerDouble::InstallProtocol() {
     InstallOfferCommands();
     InstallChallengeCommands();
     InstallDevCommands();
+    InstallCaptureCommands();
     // Authentication: a known id is kept, anything else gets a new account.
     handlers_["check_auth"] = [this](const Command& command, Account* account) {
         checkAuthTokens_.push_back(TextOf(command.params, "access_token"));
