@@ -9,6 +9,7 @@
 
 #include "core/GameGlobalData.h"
 #include "core/Version_PL.h"
+#include "core/popup/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/LifeManager.h"
@@ -140,6 +141,10 @@ TEST_F(LobbyCheatTest, TheListTheTogglesAndClosingThePanel) {
     ASSERT_TRUE(PanelShown());
     EXPECT_TRUE(G::isCheat);
     EXPECT_FALSE(lobby->CheatListObj->activeSelf());
+    // The options popup opened with it, over the panel.
+    ASSERT_TRUE(Shown(D::POPUP_LOBBYOPTION));
+    OptionPopup::Instance()->Close();
+    ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() == 0; }, 3.0));
     G::bCheatPurchaseFail = true;
     ASSERT_TRUE(Press("CheatListButton"));
     EXPECT_TRUE(lobby->CheatListObj->activeSelf());

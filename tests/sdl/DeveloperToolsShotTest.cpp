@@ -6,6 +6,7 @@
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/Version_PL.h"
+#include "core/popup/OptionPopup.h"
 #include "engine/Debug.h"
 #include "lobby/Lobby.h"
 #include "lobby/LobbyScene.h"
@@ -25,15 +26,19 @@ TEST(DeveloperToolsShot, TheCheatPanelAndTheDebugConsoleDrawOverTheLobby) {
     GameGlobalData::GameMaxLevel = 60;
     GameDataManager::Instance()->gameDataContainer = UserGameDataContainer{};
     NetworkManager::Instance()->userInfo()->game_level = 5;
-    Version_PL::Instance()->isDevVersion = true;
+    Version_PL::developerBuild = true; // --dev, for the build information the lobby finds
     s.harness().LoadScene(Lobby::kSceneName, &LobbyScene::Build);
     s.harness().RunSeconds(1.0);
     Lobby* lobby = Lobby::Existing();
     ASSERT_NE(lobby, nullptr);
     lobby->ShowOption();
+    s.harness().RunSeconds(1.0);
+    OptionPopup::Instance()->Close(); // the options popup opens with the panel, over it
+    s.harness().RunSeconds(1.0);
     lobby->ShowCheatList();
     s.harness().RunSeconds(0.2);
     EXPECT_TRUE(s.Capture("cheat-panel.png"));
+    ASSERT_TRUE(lobby->CheatGameObj->activeInHierarchy());
     lobby->ShowPopupTest();
     s.harness().RunSeconds(0.2);
     EXPECT_TRUE(s.Capture("cheat-popups.png"));
@@ -49,6 +54,7 @@ TEST(DeveloperToolsShot, TheCheatPanelAndTheDebugConsoleDrawOverTheLobby) {
     EXPECT_NE(platform::DebugConsole::Current().LogText().find("[Shot] log line 12"), std::string::npos);
     platform::DebugConsole::Exchange(std::move(previous));
     engine::Debug::KeepRecentLines(0);
+    Version_PL::developerBuild = false;
 }
 
 } // namespace
