@@ -19,6 +19,7 @@
 #include "core/GameDataManager.h"
 #include "core/ServiceSettings.h"
 #include "core/locale/LocaleManager.h"
+#include "core/popup/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/ItemRecommedPopups.h"
@@ -1479,8 +1480,9 @@ void NetworkManager::PostPopupProcess() {
         } else if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) {
             popup->Close();
         }
+    } else if (shown == POPUP_DEFINE::POPUP_LOBBYOPTION && scene == GameGlobalData::LOBBY_SCENE) {
+        if (OptionPopup* popup = OptionPopup::Instance()) popup->Close();
     }
-    // Closing the lobby's option popup lands with "The periphery".
     POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_CONNECTION);
 }
 
