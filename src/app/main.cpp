@@ -16,6 +16,8 @@
 #include "app/LoopRun.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
+#include "core/Version_PL.h"
+#include "core/devtest/DevTestScene.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -44,6 +46,8 @@ struct Options {
     int level = 0; // 0: the boot scene
     bool autoplay = false;
     std::string script;
+    bool testScene = false;                 // developer: the test scene
+    std::optional<int> capture;             // developer: the level capture walk, after this level
 };
 
 // Where the bot's run of a level leaves its pictures: every fifth move and the end.
@@ -91,6 +95,8 @@ constexpr double kDefaultScreenshotAfter = 4.0;
 // The longest an autoplayed level, or the whole autoplayed loop, may run before the game stops it.
 constexpr double kAutoplayLimit = 300.0;
 constexpr double kLoopLimit = 900.0;
+// The level capture ends the run itself; this only stops a walk that hangs.
+constexpr double kCaptureLimit = 3600.0;
 
 // The window (or, without a display, the offscreen target). Offscreen with nothing else
 // asked, it runs a few seconds, writes a screenshot and says where.
@@ -108,10 +114,11 @@ int RunWindowed(engine::Engine& e, const Options& options) {
     run.quitAfter = options.quitAfter.value_or(0.0);
     // The bot ends the run itself; this only stops a level that never ends.
     if (options.autoplay && !options.quitAfter) run.quitAfter = options.level > 0 ? kAutoplayLimit : kLoopLimit;
+    if (options.capture && !options.quitAfter) run.quitAfter = kCaptureLimit;
     run.screenshotAfter = options.screenshotAfter;
     run.screenshot = options.screenshot;
     if (run.screenshotAfter < 0.0 && !run.screenshot.empty()) run.screenshotAfter = kDefaultScreenshotAfter;
-    if (backend.offscreen() && !options.autoplay && !options.quitAfter && run.screenshotAfter < 0.0)
+    if (backend.offscreen() && !options.autoplay && !options.capture && !options.quitAfter && run.screenshotAfter < 0.0)
         run.screenshotAfter = kDefaultScreenshotAfter;
     engine::Debug::Log(std::string("[Dorvane] started ") + (backend.offscreen() ? "offscreen" : "in a window"));
     const bool quitAtOnce = options.quitAfter == 0.0;
@@ -190,7 +197,28 @@ int main(int argc, char** argv) {
     app.add_option("--level", options.level, "Developer: start straight on built-in level N")->check(CLI::Range(1, std::numeric_limits<int>::max()));
     app.add_option("--script", options.script, "Timed inputs from this file (presses, typed text, back key)")
         ->check(CLI::ExistingFile);
+    app.add_flag("--test-scene", options.testScene, "Developer (with --dev): open the test scene");
+    CLI::Option* capture =
+        app.add_option("--capture", options.capture,
+                       "Developer (with --dev): build, capture and upload the levels after N (default 0) up to 480")
+            ->expected(0, 1)
+            ->default_str("0")
+            ->check(CLI::Range(0, std::numeric_limits<int>::max()));
     CLI11_PARSE(app, argc, argv);
+    if (capture->count() > 0 && !options.capture) options.capture = 0;
+    // Developer tools stay out of a release run.
+    for (const auto& [asked, flag] : {std::pair{options.testScene, "--test-scene"},
+                                      std::pair{options.capture.has_value(), "--capture"}}) {
+        if (asked && !options.dev) {
+            std::cerr << flag << " is a developer tool: it needs --dev" << std::endl;
+            return 2;
+        }
+    }
+    if (static_cast<int>(options.testScene) + static_cast<int>(options.capture.has_value()) +
+            static_cast<int>(options.level > 0) > 1) {
+        std::cerr << "--test-scene, --capture and --level each choose the first scene: give one" << std::endl;
+        return 2;
+    }
     if (options.autoplay && options.headless) {
         std::cerr << "--autoplay plays in the window or offscreen" << std::endl;
         return 2;
@@ -206,6 +234,7 @@ int main(int argc, char** argv) {
                                    : std::filesystem::path(options.settingsFile),
                                !options.settingsFile.empty());
 
+    Version_PL::developerBuild = options.dev;
     engine::Engine e;
     if (options.level > 0) {
         const std::size_t levels = BuiltInLevelCount();
@@ -217,7 +246,21 @@ int main(int argc, char** argv) {
     e.OpenDeviceStore();
     GameStart::RegisterScenes();
     GamePlayScene::Register();
-    if (options.level > 0) {
+    if (options.testScene) {
+        DevTestScene::Register();
+        e.LoadScene(std::string(DevTestScene::kSceneName));
+    } else if (options.capture) {
+        // The play scene walks the levels from the developer server instead of playing one.
+        const int after = *options.capture;
+        e.RegisterScene(std::string(GamePlayScene::kSceneName),
+                        [after](engine::Scene& scene) {
+                            GamePlayScene::BuildCapture(scene, after, [] {
+                                engine::Debug::Log("[Dorvane] the level capture ended");
+                                engine::Application::Quit();
+                            });
+                        });
+        e.LoadScene(std::string(GamePlayScene::kSceneName));
+    } else if (options.level > 0) {
         // A developer's shortcut past the title and the lobby.
         GameGlobalData::NowPlayLevel = options.level;
         const bool autoplay = options.autoplay;
@@ -248,7 +291,7 @@ int main(int argc, char** argv) {
         return code != 0 ? code : (InputScript::failed ? 1 : 0);
     }
 
-    const double quitAfter = options.quitAfter.value_or(1.0);
+    const double quitAfter = options.quitAfter.value_or(options.capture ? kCaptureLimit : 1.0);
     engine::Debug::Log(engine::Format("[Dorvane] headless engine started; running the {0} scene for {1} s",
                                       options.level > 0 ? "play" : "boot", quitAfter));
     RunLoop(e, quitAfter);

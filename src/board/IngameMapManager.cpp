@@ -36,6 +36,7 @@
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/Time.h"
+#include "server/NetworkManager.h"
 
 engine::Vector3 IngameMapManager::CellPosition(float x, float y) {
     const auto axis = [](float gap, float cell, int size) {
@@ -283,6 +284,31 @@ bool IngameMapManager::StartLevel(int level) {
 bool IngameMapManager::StartLevel(const GameInfo_Json& record) {
     ResetLevel();
     return SetMap(record);
+}
+
+void IngameMapManager::StartLevelDirect(int level) {
+    ResetLevel();
+    NetworkManager* network = NetworkManager::Instance();
+    if (!network) {
+        engine::Debug::Log("error");
+        onDirectLevelFailed.Invoke();
+        return;
+    }
+    network->GetLevelDataDirect(level, [self = engine::Ref<IngameMapManager>(this)](std::optional<GameInfo_Json> record) {
+        IngameMapManager* map = self.get();
+        if (!map) return;
+        if (!record) { // the fetch has logged why
+            map->onDirectLevelFailed.Invoke();
+            return;
+        }
+        // The same checked decoding as a built-in level: a record that does not read whole is refused.
+        if (!map->StartLevel(*record)) {
+            engine::Debug::Log("error");
+            map->onDirectLevelFailed.Invoke();
+            return;
+        }
+        map->onDirectLevelBuilt.Invoke();
+    });
 }
 
 bool IngameMapManager::SetMap(const GameInfo_Json& record) {

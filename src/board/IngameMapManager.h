@@ -138,8 +138,12 @@ public:
     bool StartLevel(int level);
     // The same from a record at hand (the developer tool's reply, tests).
     bool StartLevel(const GameInfo_Json& record);
-    // StartLevelDirect, the developer tool's fetch of one record (LoadMap, SetMapData), lands
-    // with the server proxy.
+    // The developer level capture: the reset, then the level's record fetched from the
+    // developer server ("get_data") and built like any record (StartLevel), then
+    // onDirectLevelBuilt. A failed fetch or a refused record logs "error" and stops there.
+    void StartLevelDirect(int level);
+    engine::Event<> onDirectLevelBuilt;
+    engine::Event<> onDirectLevelFailed;
 
     // The plan of a level just built, for the level session: its goals, trophy thresholds
     // and moves, which the session applies in that order before StartLevel returns.

@@ -199,6 +199,8 @@ std::string GameUtils::PriceInDollarText(int cents) {
     return text.empty() ? "0" : text;
 }
 
+std::string GameUtils::PackagePriceInDollarText(int cents) { return cents <= 0 ? "0.00" : PriceInDollarText(cents); }
+
 std::string GameUtils::SetCommaText(int num) {
     // The magnitude of the lowest int does not fit an int.
     const std::string digits = std::to_string(num < 0 ? -std::int64_t{num} : std::int64_t{num});

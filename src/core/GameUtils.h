@@ -56,6 +56,8 @@ public:
     // A store price in US cents as dollars for analytics, "#.##": 499 "4.99", 1000 "10", 99 ".99";
     // 0 gives "0".
     static std::string PriceInDollarText(int cents);
+    // The same for a package of the event sales and offers, where a free one reads "0.00".
+    static std::string PackagePriceInDollarText(int cents);
     static std::string MakeHourTimeString(int restTime);               // 01:02:05, hours not wrapped
     static std::string SecToMinSec(int rawSec);                        // 60:00
     static std::string SecToDHMS(int rawSec);                          // 23:59:59, 1D 00:00:00

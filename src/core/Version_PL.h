@@ -13,7 +13,9 @@ public:
     std::string versionString = engine::Application::version();
     bool isAmazon = false;
     std::string deviceText = "N/A";
-    bool isDevVersion = false;
+    // The developer build (--dev): set before the first scene, read by every Version_PL made.
+    static inline bool developerBuild = false;
+    bool isDevVersion = developerBuild;
 
     const std::string& Device_Text() const { return deviceText; }
     int GetVersion() const { return versionAndroid; }

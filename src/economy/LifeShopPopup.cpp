@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "analytics/consent/GoogleFamilyPolicyManager.h"
+#include "analytics/notifications/AskPushPopup.h"
+#include "analytics/notifications/IosPushManager.h"
 #include "analytics/pipeline/AppEventManager.h"
 #include "core/GameConstant.h"
 #include "core/GameDataManager.h"
@@ -567,9 +569,10 @@ void LifeShopBase<T>::AskLocalPushWhenNoLife() {
     bool noLife = Lives() <= 0;
     if constexpr (!InLevel()) noLife = noLife && !UnlimitedLives();
     if (!noLife) return;
-    // IosPushManager::CheckNoMoreHeartPushAsking, the ask popup's NO_MORE_LIFE type and queueing
-    // popup 70 land with "The analytics catalogue"; until then nobody is asked.
-    engine::Debug::Log("[POPUP] IosPushManager::CheckNoMoreHeartPushAsking is not in this build yet");
+    const IosPushManager* push = IosPushManager::Instance();
+    if (!push || !push->CheckNoMoreHeartPushAsking()) return;
+    if (AskPushPopup* popup = AskPushPopup::Instance()) popup->popupType = AskPushPopup::Type::NO_MORE_LIFE;
+    D::Add(D::POPUP_IOS_PUSH_ASK);
 }
 
 template <class T>

@@ -321,12 +321,14 @@ void StoreService::Delivered(std::string transactionId, int credited) {
     if (credited > 0) {
         const NetworkManager* network = NetworkManager::Instance();
         const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
-        if (user && user->pay_count == 1)
-            if (FacebookManager* social = FacebookManager::Instance()) {
-                const std::string price = GetPriceText(productId);
-                social->SendAppEventPlayerFirstPurchase(user->coin - network->prevCoin, price, network->locationID,
-                                                        productId.ends_with("_sale"), productId == kStarterPack);
-            }
+        FacebookManager* social = FacebookManager::Instance();
+        if (user && user->pay_count == 1 && social) {
+            const std::string price = GetPriceText(productId);
+            social->SendAppEventPlayerFirstPurchase(user->coin - network->prevCoin, price, network->locationID,
+                                                    productId.ends_with("_sale"), productId == kStarterPack);
+        }
+        // The coins the server credited for the money, after the first-purchase event.
+        if (social) social->SendAppEventCoinEarned(credited, "Purchased with Real Money", false, true);
     }
     std::vector<Waiter> waiters = std::move(finishing_[transactionId]);
     finishing_.erase(transactionId);

@@ -6,6 +6,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -42,13 +43,38 @@ public:
     std::vector<LogLine> lines;
 };
 
+// The last lines of the run, for an on-screen log.
+class RecentSink final : public spdlog::sinks::sink {
+public:
+    void log(const spdlog::details::log_msg& msg) override {
+        if (capacity.load(std::memory_order_relaxed) == 0) {
+            return;
+        }
+        std::lock_guard lock(mutex);
+        lines.push_back({MemorySink::ToLevel(msg.level), std::string(msg.payload.data(), msg.payload.size())});
+        while (lines.size() > capacity.load(std::memory_order_relaxed)) {
+            lines.pop_front();
+        }
+        ++serial;
+    }
+    void flush() override {}
+    void set_pattern(const std::string&) override {}
+    void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
+
+    std::atomic<std::size_t> capacity{0};
+    std::mutex mutex;
+    std::deque<LogLine> lines;
+    std::uint64_t serial = 0;
+};
+
 using Redactor = std::function<std::string(std::string_view)>;
 
 struct LogState {
     LogState()
         : console(std::make_shared<spdlog::sinks::stderr_color_sink_mt>()),
           memory(std::make_shared<MemorySink>()),
-          logger("dorvane", {console, memory}) {
+          recent(std::make_shared<RecentSink>()),
+          logger("dorvane", {console, memory, recent}) {
         console->set_pattern("[%H:%M:%S.%e] %^%l%$ %v");
         logger.set_level(spdlog::level::info);
         logger.flush_on(spdlog::level::warn);
@@ -56,6 +82,7 @@ struct LogState {
 
     std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> console;
     std::shared_ptr<MemorySink> memory;
+    std::shared_ptr<RecentSink> recent;
     spdlog::logger logger;
     std::atomic<LogLevel> level{LogLevel::Info};
 
@@ -91,7 +118,8 @@ void Write(LogLevel level, std::string_view message) {
         return;
     }
     // Nobody would see it (tools and benchmarks run silent): no masking, no formatting.
-    if (!state.memory->capturing.load(std::memory_order_relaxed) && !state.console->should_log(ToSpd(level))) {
+    if (!state.memory->capturing.load(std::memory_order_relaxed) && state.recent->capacity.load() == 0 &&
+        !state.console->should_log(ToSpd(level))) {
         return;
     }
     std::shared_ptr<const Redactor> redactor;
@@ -131,6 +159,27 @@ std::vector<LogLine> Debug::CapturedLinesSnapshot() {
     MemorySink& sink = *State().memory;
     std::lock_guard lock(sink.mutex);
     return sink.lines;
+}
+
+void Debug::KeepRecentLines(std::size_t count) {
+    RecentSink& sink = *State().recent;
+    std::lock_guard lock(sink.mutex);
+    sink.capacity.store(count);
+    while (sink.lines.size() > count) {
+        sink.lines.pop_front();
+    }
+}
+
+std::vector<LogLine> Debug::RecentLines() {
+    RecentSink& sink = *State().recent;
+    std::lock_guard lock(sink.mutex);
+    return {sink.lines.begin(), sink.lines.end()};
+}
+
+std::uint64_t Debug::RecentLineSerial() {
+    RecentSink& sink = *State().recent;
+    std::lock_guard lock(sink.mutex);
+    return sink.serial;
 }
 
 void Debug::ClearCapturedLines() {

@@ -1,6 +1,8 @@
 #pragma once
 // The game's log face: Debug::Log / LogWarning / LogError over spdlog.
 // Log texts are the game's own, word for word. A memory sink lets tests read the lines.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,13 @@ public:
     // Copy of the captured lines taken under the sink's lock; use it while another
     // thread (the loopback test server) may still be logging.
     static std::vector<LogLine> CapturedLinesSnapshot();
+
+    // The run's most recent lines (after masking), kept for an on-screen log. 0 keeps none
+    // (the default); a smaller count drops the oldest.
+    static void KeepRecentLines(std::size_t count);
+    static std::vector<LogLine> RecentLines();
+    // How many lines were kept since the start: grows by one per line, never goes back.
+    static std::uint64_t RecentLineSerial();
 
     // Stderr output on or off; the memory sink is unaffected.
     static void SetConsoleOutput(bool on);

@@ -582,4 +582,32 @@ void WaitForRequest::await_suspend(Routine::Handle h) const {
     Engine::Current().routines().WaitCondition(h.promise().state, h, [r = request] { return r->IsDone(); });
 }
 
+bool IsProtectedUrl(std::string_view url) {
+    const auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) return false;
+    const std::string scheme = lower(url.substr(0, schemeEnd));
+    if (scheme == "https") return true;
+    if (scheme != "http") return false;
+
+    std::string_view authority = url.substr(schemeEnd + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority = authority.substr(at + 1);
+    std::string_view host;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) return false;
+        host = authority.substr(0, close + 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    const std::string name = lower(host);
+    return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+}
+
 } // namespace engine

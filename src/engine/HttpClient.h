@@ -165,6 +165,10 @@ private:
 };
 
 
+// HTTPS anywhere, or plain HTTP to this machine (127.0.0.1, localhost or [::1]: tests and
+// local servers). Senders of anything that must not travel in clear text ask here first.
+bool IsProtectedUrl(std::string_view url);
+
 // `co_await WaitForRequest(request);` in a routine: resumes in the frame after the
 // request is done (completions arrive at the end of a frame).
 struct WaitForRequest {

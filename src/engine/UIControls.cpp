@@ -1,6 +1,8 @@
 #include "engine/UIControls.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
@@ -225,5 +227,169 @@ void ScrollRect::LateUpdate() {
         if (report) onValueChanged.Invoke(normalizedPosition());
     }
 }
+
+} // namespace engine
+
+// ---- Dropdown ----
+
+namespace engine {
+
+namespace {
+
+GameObject* StretchedChild(const std::string& name, GameObject* parent) {
+    GameObject* o = GameObject::CreateUI(name, parent);
+    RectData& r = o->transform().rectData();
+    r.anchorMin = {0.f, 0.f};
+    r.anchorMax = {1.f, 1.f};
+    r.sizeDelta = {0.f, 0.f};
+    return o;
+}
+
+// A row hugging the top of its parent, `top` units down.
+GameObject* TopRow(const std::string& name, GameObject* parent, float top, float height) {
+    GameObject* o = GameObject::CreateUI(name, parent);
+    RectData& r = o->transform().rectData();
+    r.anchorMin = {0.f, 1.f};
+    r.anchorMax = {1.f, 1.f};
+    r.pivot = {0.5f, 1.f};
+    r.sizeDelta = {0.f, height};
+    r.anchoredPosition = {0.f, -top};
+    return o;
+}
+
+} // namespace
+
+int Dropdown::Clamp(int index) const {
+    if (options.empty() || index < 0) return 0;
+    return std::min(index, static_cast<int>(options.size()) - 1);
+}
+
+void Dropdown::setValue(int index) {
+    const int next = Clamp(index);
+    if (next == value_) return;
+    value_ = next;
+    RefreshShownValue();
+    onValueChanged.Invoke(value_);
+}
+
+void Dropdown::SetValueWithoutNotify(int index) {
+    value_ = Clamp(index);
+    RefreshShownValue();
+}
+
+void Dropdown::ClearOptions() {
+    options.clear();
+    value_ = 0;
+    RefreshShownValue();
+}
+
+void Dropdown::AddOptions(const std::vector<std::string>& entries) {
+    options.insert(options.end(), entries.begin(), entries.end());
+    value_ = Clamp(value_);
+    RefreshShownValue();
+}
+
+const std::string& Dropdown::CaptionOf(int index) const {
+    static const std::string none;
+    if (index < 0 || index >= static_cast<int>(options.size())) return none;
+    return options[static_cast<std::size_t>(index)];
+}
+
+void Dropdown::RefreshShownValue() {
+    if (Text* caption = captionText.get()) caption->text = CaptionOf(value_);
+}
+
+GameObject* Dropdown::ItemObject(int index) const {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return nullptr;
+    return items_[static_cast<std::size_t>(index)].get();
+}
+
+void Dropdown::OnPointerClick(PointerEventData&) {
+    if (!IsInteractable()) return;
+    if (IsExpanded())
+        Hide();
+    else
+        Show();
+}
+
+void Dropdown::Show() {
+    if (IsExpanded() || options.empty() || !isActiveAndEnabled()) return;
+    const int count = static_cast<int>(options.size());
+    const int shown = std::max(1, std::min(count, maxVisibleItems));
+    const Text* caption = captionText.get();
+
+    // Behind the list, over everything else: a press anywhere outside closes it.
+    if (const Canvas* canvas = gameObject()->GetComponentInParent<Canvas>()) {
+        if (Canvas* root = const_cast<Canvas*>(canvas)->rootCanvas()) {
+            GameObject* blocker = StretchedChild("Blocker", root->gameObject());
+            auto* blockerCanvas = blocker->AddComponent<Canvas>();
+            blockerCanvas->overrideSorting = true;
+            blockerCanvas->sortingOrder = listSortingOrder - 1;
+            blocker->AddComponent<Image>()->color = {0.f, 0.f, 0.f, 0.f};
+            blocker->AddComponent<Button>()->onClick.AddListener([this] { Hide(); });
+            blocker_ = blocker;
+        }
+    }
+
+    GameObject* list = GameObject::CreateUI("Dropdown List", gameObject());
+    RectData& area = list->transform().rectData();
+    area.anchorMin = {0.f, 0.f};
+    area.anchorMax = {1.f, 0.f};
+    area.pivot = {0.5f, 1.f};
+    area.sizeDelta = {0.f, itemHeight * static_cast<float>(shown)};
+    area.anchoredPosition = {0.f, 0.f};
+    auto* listCanvas = list->AddComponent<Canvas>();
+    listCanvas->overrideSorting = true;
+    listCanvas->sortingOrder = listSortingOrder;
+    list->AddComponent<Image>()->color = listColor;
+    list->AddComponent<RectMask2D>();
+
+    GameObject* content = TopRow("Content", list, 0.f, itemHeight * static_cast<float>(count));
+    auto* scroll = list->AddComponent<ScrollRect>();
+    scroll->content = content;
+    scroll->horizontal = false;
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+
+    items_.clear();
+    for (int i = 0; i < count; ++i) {
+        GameObject* item = TopRow("Item " + std::to_string(i), content, itemHeight * static_cast<float>(i), itemHeight);
+        auto* background = item->AddComponent<Image>();
+        background->color = i == value_ ? chosenColor : Color{listColor.r, listColor.g, listColor.b, 0.f};
+        auto* press = item->AddComponent<Button>();
+        press->targetGraphic = background;
+        press->onClick.AddListener([this, i] { Choose(i); });
+        GameObject* label = StretchedChild("Label", item);
+        auto* text = label->AddComponent<Text>();
+        text->text = options[static_cast<std::size_t>(i)];
+        text->color = itemTextColor;
+        text->raycastTarget = false;
+        if (caption) {
+            text->fontIndex = caption->fontIndex;
+            text->fontSize = caption->fontSize;
+        }
+        items_.emplace_back(item);
+    }
+    // Opens on the chosen row: it sits as near the middle as the list's ends allow.
+    const float hidden = itemHeight * static_cast<float>(count - shown);
+    const float wanted = itemHeight * (static_cast<float>(value_) - static_cast<float>(shown - 1) / 2.f);
+    content->transform().rectData().anchoredPosition.y = std::clamp(wanted, 0.f, std::max(0.f, hidden));
+    list_ = list;
+}
+
+void Dropdown::Hide() {
+    if (GameObject* list = list_.get()) Destroy(list);
+    if (GameObject* blocker = blocker_.get()) Destroy(blocker);
+    list_ = nullptr;
+    blocker_ = nullptr;
+    items_.clear();
+}
+
+void Dropdown::Choose(int index) {
+    Hide();
+    setValue(index);
+}
+
+void Dropdown::OnDisable() { Hide(); }
+void Dropdown::OnDestroy() { Hide(); }
 
 } // namespace engine

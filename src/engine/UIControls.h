@@ -2,6 +2,7 @@
 // UI controls: buttons, toggles, sliders, scroll views and a few layout and effect markers.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -162,6 +163,55 @@ private:
     Vector2 contentStart_;
     Vector2 prevPosition_;
     bool hasPrev_ = false;
+};
+
+// A drop-down list: the caption shows the chosen option; a press opens the list of every
+// option below the control (in a canvas of its own above the rest, with a screen-wide
+// blocker behind it that closes the list), and a press on an option chooses it and closes.
+// Long lists scroll inside a masked view of at most `maxVisibleItems` rows.
+class Dropdown : public Selectable, public IPointerClickHandler {
+public:
+    Ref<Text> captionText;
+    std::vector<std::string> options;
+    UIEvent<int> onValueChanged;
+    float itemHeight = 40.f;
+    int maxVisibleItems = 6;
+    int listSortingOrder = 30000;
+    Color listColor = Color::white();
+    Color chosenColor{0.78f, 0.86f, 1.f, 1.f};
+    Color itemTextColor = Color::black();
+
+    // The chosen index, always inside the options (0 while there are none).
+    int value() const { return value_; }
+    void setValue(int index);  // clamped; notifies when it changes
+    void SetValueWithoutNotify(int index);
+    // Empties the list and goes back to index 0, without notifying.
+    void ClearOptions();
+    void AddOptions(const std::vector<std::string>& entries);
+    // The caption shows the chosen option (empty with none).
+    void RefreshShownValue();
+    const std::string& CaptionOf(int index) const;
+
+    void Show();
+    void Hide();
+    bool IsExpanded() const { return static_cast<bool>(list_); }
+    // The open list's row of option `index`, for presses in tests; none while closed.
+    GameObject* ItemObject(int index) const;
+
+    void OnPointerClick(PointerEventData& e) override;
+
+protected:
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    int Clamp(int index) const;
+    void Choose(int index);
+
+    int value_ = 0;
+    Ref<GameObject> list_;
+    Ref<GameObject> blocker_;
+    std::vector<Ref<GameObject>> items_;
 };
 
 // Raycasts only reach what lies inside these objects' rects.

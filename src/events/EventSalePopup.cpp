@@ -41,14 +41,6 @@ std::string TwoDecimals(long long cents) {
     return std::to_string(whole) + "." + (part < 10 ? "0" : "") + std::to_string(part);
 }
 
-// The price in dollars as "#.##": no trailing zeros, "0.00" for nothing.
-std::string DollarText(int cents) {
-    if (cents <= 0) return "0.00";
-    std::string text = TwoDecimals(cents);
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
 
 bool IsLaborPack(int pid) { return pid > 16 && pid <= 32; }
 
@@ -285,7 +277,8 @@ void EventSalePopup::OnBuyClick(int pid) {
     const PackageList_Json package = *purchaseItemInfo;
     const std::string product = EventSaleManager::GetIAPBundleIDByPid(pid);
     G::productID = product;
-    G::coinPurchaseInfo = CoinPurchaseEventInfo(package.coin, DollarText(package.price), pid, "User click", true);
+    G::coinPurchaseInfo =
+        CoinPurchaseEventInfo(package.coin, GameUtils::PackagePriceInDollarText(package.price), pid, "User click", true);
     SetProductFields(package);
     ShowWait(true);
     const engine::Ref<EventSalePopup> self(this);

@@ -341,9 +341,8 @@ void OptimoveTargetingPopup::Buy() {
 
 void OptimoveTargetingPopup::SetPurchaseContext(const std::string& step) {
     G::coinPurchaseInfo.reset();
-    std::string price = engine::FormatValue(packageInfo.price * 0.01, "#.##");
-    if (price.empty()) price = "0.00";
-    G::coinPurchaseInfo.emplace(packageInfo.coin, std::move(price), packageInfo.pid, step, true);
+    G::coinPurchaseInfo.emplace(packageInfo.coin, GameUtils::PackagePriceInDollarText(packageInfo.price), packageInfo.pid,
+                                step, true);
     MarkProductKind(packageInfo.pid);
     G::productSpecific = packageInfo.name;
 }

@@ -7,6 +7,7 @@
 
 #include "analytics/consent/CoppaGDPRChecker.h"
 #include "analytics/events/AppEventInfo.h"
+#include "analytics/events/InitialLaunchFunnelManager.h"
 #include "analytics/events/PerformanceChecker.h"
 #include "board/ITEM_TYPE.h"
 #include "core/GameConstant.h"
@@ -160,7 +161,8 @@ void Lobby::StartScene() {
     // 8.
     CheckWelcomebackEvent();
     CheckWelcomeBackOver7Days();
-    // 9. The first-run funnel's first-lobby flag lands with "The analytics catalogue".
+    // 9.
+    InitialLaunchFunnelManager::isFirstLobby = false;
     G::SetHardLevelLoaderType(HardLevelLoaderType::NONE);
     // 10. Gacha status (its reply checks the gacha tutorial), then the costume record once per
     // run, so the closet and the pre-level costume claim work before the run's first draw.

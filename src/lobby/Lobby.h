@@ -18,6 +18,7 @@
 #include "engine/Routine.h"
 #include "engine/Subscription.h"
 #include "engine/Tween.h"
+#include "engine/UIControls.h"
 #include "core/records/AWSChallengeInfo.h"
 #include "core/records/PopupViewCount.h"
 
@@ -114,6 +115,9 @@ public:
     engine::Ref<engine::Text> devLabelText;
     engine::Ref<engine::GameObject> CheatGameObj; // the developer panel
     engine::Ref<engine::GameObject> CheatListObj; // its list of test buttons
+    engine::Ref<engine::GameObject> popupTestObj; // the panel's page of popup tests
+    engine::Ref<engine::Toggle> toggleQuestReward2;
+    engine::Ref<engine::Toggle> toggleForcePurchaseFail;
     engine::Ref<engine::GameObject> levelMapLight;
     engine::Ref<engine::GameObject> treasureLight;
     engine::Ref<engine::GameObject> levelMap;    // the map area ("Lobby II" fills it)
@@ -201,6 +205,68 @@ public:
     void ShowRanking();
     void ShowQuest();
     void ShowAskLife();
+
+    // ---- the developer cheat panel (LobbyCheat.cpp) ----
+    // The panel is in every build; developer builds show it from the options button, release
+    // builds only after the staff path. Its test buttons check nothing and act at once.
+    void ShowCheatList();
+    void UpdateCheatToggles();
+    void CloseAll();
+    void CheatOnValueChangeQuestX2(bool value);
+    void CheatOnValueChangePurchaseFail(bool value);
+    void SetCoinRVSetting();
+    void SetLifeRVSetting();
+    void SetItemRVSetting();
+    void SetInterstitialSetting();
+    void ClickTestTNT();
+    void ClickTestboomerang();
+    void ClickTestRocket();
+    void ClictMirelTurtle();
+    void ClictUFO();
+    void minusLife();
+    void HeartButtonTest();
+    void failneeew();
+    void RefreshQuestButton();
+    void pureButton();
+    void CehcekUser();
+    void refreshButton(int idx);
+    void ClickResetFanPage();
+    void ShowPopupTest();
+    void ClosePopupTest();
+    void ClickUnlockPopupTest(int idx);
+    void TestClickLevel();
+    void TestClickItemShop(int idx);
+    void TestClickADRewardItem();
+    void TestClickAdRewardHeart();
+    void TestClickStarterPack();
+    void TestClickConnetionLost();
+    void TestClickFacebookLogin();
+    void TestClickSuccessLogin();
+    void TestClickLeagueStart();
+    void TestClickLeagueReward();
+    void TestClickLeagueInfo();
+    void TestClickFreeLife();
+    void TestClickMessageAlert();
+    void TestClickReview();
+    void TestClickAdExhaust();
+    void TestClickLoading(int idx);
+    void ClickTestAD();
+    void ClickTestVideo();
+    void TestFBAD();
+    void RewardVideoResult(bool result);
+    void testBuuton();
+    void testLevel(int idx);
+    void awsTest();
+    void ClictAdTest1();
+    void ClictAdTest2();
+    void ClictAdTest3();
+    void ClictAdTest4();
+    void TestClickResetMirel();
+    // The staff path of release builds (the options popup's test control): the panel on, with
+    // the debug console started, or off again.
+    void ToggleStaffCheatPanel();
+    // Builds the hidden panel, its list, its popup page and both toggles under `canvas`.
+    void BuildCheatPanel(engine::GameObject& canvas);
 
     // The map button: the mini-map event with the player's stage, the click, the overview opened.
     void OnMapShowButtonClick();

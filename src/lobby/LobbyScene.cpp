@@ -366,8 +366,7 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     AddImage(*lobby->BunnyAniObject, "lobby_bunny");
     lobby->devLabel = Hidden(PlaceAt(*canvas, "DevLabel", {0.5f, 1.f}, {0.f, -130.f}, {500.f, 30.f}));
     lobby->devLabelText = PopupLayout::AddText(*lobby->devLabel, "Text", "", {0.f, 0.f}, {500.f, 30.f}, 20);
-    lobby->CheatGameObj = Hidden(PopupLayout::Place(*canvas, "CheatPanel", {0.f, 0.f}, {600.f, 800.f}));
-    lobby->CheatListObj = Hidden(PopupLayout::Place(*lobby->CheatGameObj, "CheatList", {0.f, 0.f}, {560.f, 700.f}));
+    lobby->BuildCheatPanel(*canvas);
 
     WireFeatureButtons(*lobby, *canvas);
 

@@ -10,6 +10,7 @@
 #include "core/Version_PL.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
+#include "core/popup/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/CoinShopPopup.h"
 #include "economy/LifeManager.h"
@@ -36,11 +37,6 @@ namespace {
 
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
-
-// A call on a popup class a later piece of work brings; until then a line says so.
-void NotBuilt(std::string_view call) {
-    engine::Debug::Log(engine::Format("[POPUP] {0} is not in this build yet", call));
-}
 
 const UserInfo_Jons* User() {
     const NetworkManager* network = NetworkManager::Instance();
@@ -192,12 +188,12 @@ void Lobby::ShowOption() {
         if (engine::GameObject* panel = CheatGameObj.get(); panel && !panel->activeSelf()) {
             panel->SetActive(true);
             if (engine::GameObject* list = CheatListObj.get()) list->SetActive(false);
-            // The panel's buttons and toggles land with "The periphery".
             G::isCheat = true;
         }
     }
     ClickSound();
-    if (NothingShown()) NotBuilt("OptionPopup::ShowPopup"); // lands with "The periphery"
+    if (NothingShown())
+        if (OptionPopup* options = OptionPopup::Instance()) options->ShowPopup();
 }
 
 void Lobby::ShowMessage() {

@@ -165,6 +165,12 @@ public:
         if (onResult) onResult(result);
     }
 
+    // The desktop is opened by no link; a profile names one in "app_link" to act it out.
+    void GetAppLink(AppLinkCallback onResult) override {
+        if (!initialized_ || !onResult) return;
+        onResult(TextOf(profile_, "app_link"));
+    }
+
     void LogOut() override {
         loggedIn_ = false;
         granted_.clear();

@@ -69,6 +69,11 @@ public:
     // Forgets the login.
     virtual void LogOut() = 0;
 
+    // The deep link the app was opened with: its address, or an empty one when the app was
+    // opened without. `onResult` runs once; nothing while the SDK is not initialised.
+    using AppLinkCallback = std::function<void(const std::string& url)>;
+    virtual void GetAppLink(AppLinkCallback onResult) = 0;
+
     static std::unique_ptr<SocialNetwork> CreateDesktop();
 };
 

@@ -1,10 +1,8 @@
 #include "server/CredentialPolicy.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "core/GameConstant.h"
 #include "engine/Debug.h"
+#include "engine/HttpClient.h"
 #include "engine/HttpRedaction.h"
 #include "engine/Json.h"
 
@@ -12,13 +10,6 @@ namespace {
 
 constexpr std::string_view kIdKey = "hv_uid";
 constexpr std::string_view kTokenKey = "access_token";
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 bool IsRealId(const engine::Json& value) {
     if (!value.is_string()) return !value.is_null();
@@ -53,28 +44,7 @@ void LogRefusal(std::string_view url) {
 
 } // namespace
 
-bool CredentialPolicy::IsProtectedUrl(std::string_view url) {
-    const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos) return false;
-    const std::string scheme = Lower(url.substr(0, schemeEnd));
-    if (scheme == "https") return true;
-    if (scheme != "http") return false;
-
-    std::string_view authority = url.substr(schemeEnd + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-        authority = authority.substr(at + 1);
-    std::string_view host;
-    if (!authority.empty() && authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos) return false;
-        host = authority.substr(0, close + 1);
-    } else {
-        host = authority.substr(0, authority.find(':'));
-    }
-    const std::string name = Lower(host);
-    return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
-}
+bool CredentialPolicy::IsProtectedUrl(std::string_view url) { return engine::IsProtectedUrl(url); }
 
 bool CredentialPolicy::CarriesCredentials(std::string_view text) {
     engine::JsonResult<engine::Json> parsed = engine::ParseJson(text);

@@ -19,6 +19,7 @@
 #include "core/GameDataManager.h"
 #include "core/ServiceSettings.h"
 #include "core/locale/LocaleManager.h"
+#include "core/popup/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/ItemRecommedPopups.h"
@@ -570,6 +571,19 @@ std::vector<AdRewardTable_Json>* NetworkManager::adRewardTable() const {
     return View(&UserGameDataContainer::adRewardTable);
 }
 std::vector<ToolTipInfo_Json>* NetworkManager::toolTipList() const { return View(&UserGameDataContainer::tooltipList); }
+std::vector<LifList_json>* NetworkManager::lifeList() const { return View(&UserGameDataContainer::lifeList); }
+std::vector<CoinSaleList_Json>* NetworkManager::coinSaleList() const {
+    return View(&UserGameDataContainer::coinSaleList);
+}
+void NetworkManager::set_coinSaleList(std::vector<CoinSaleList_Json> value) {
+    SetView("coinSaleList", &UserGameDataContainer::coinSaleList, std::move(value));
+}
+std::vector<OptionInfo_List>* NetworkManager::optionList() const { return View(&UserGameDataContainer::optionList); }
+std::vector<GameOptionInfo_List>* NetworkManager::gameOptionList() const {
+    return View(&UserGameDataContainer::gameOptionList);
+}
+std::vector<HintInfo_Json>* NetworkManager::hintInfoList() const { return View(&UserGameDataContainer::hintorderList); }
+std::vector<PopupList_Json>* NetworkManager::popupList() const { return View(&UserGameDataContainer::popupList); }
 // The costume information arrives with the costume commands.
 int NetworkManager::myChargeRemainTime() const { return costumeInfo ? costumeInfo->chargeRemainTime : 9999; }
 void NetworkManager::set_myChargeRemainTime(int seconds) {
@@ -601,6 +615,10 @@ std::vector<TutorialInfo_Json>* NetworkManager::tutorialList() const {
 std::vector<GameInfo_Json>* NetworkManager::levelInfoList() const {
     GameLevelDataContainer* levels = GameDataManager::LevelData();
     return levels ? &levels->gameRankList : nullptr;
+}
+std::vector<SubGameInfo_Json>* NetworkManager::subLevelInfo() const {
+    GameLevelDataContainer* levels = GameDataManager::LevelData();
+    return levels ? &levels->subGameList : nullptr;
 }
 
 // ---- the account and the common parameters ----
@@ -1462,8 +1480,9 @@ void NetworkManager::PostPopupProcess() {
         } else if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) {
             popup->Close();
         }
+    } else if (shown == POPUP_DEFINE::POPUP_LOBBYOPTION && scene == GameGlobalData::LOBBY_SCENE) {
+        if (OptionPopup* popup = OptionPopup::Instance()) popup->Close();
     }
-    // Closing the lobby's option popup lands with "The periphery".
     POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_CONNECTION);
 }
 

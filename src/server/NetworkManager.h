@@ -28,8 +28,10 @@
 #include "core/records/GachaRecords.h"
 #include "core/records/GameInitRecords.h"
 #include "core/records/ItemRecords.h"
+#include "core/records/JandiRecords.h"
 #include "core/records/MessageInfo_Json.h"
 #include "core/records/MirelHappinessRecords.h"
+#include "core/records/PopupList_Json.h"
 #include "core/records/LeagueRecords.h"
 #include "core/records/LevelRecords.h"
 #include "core/records/QuestRecords.h"
@@ -313,6 +315,14 @@ public:
     std::vector<ADList_Json>* adList() const;                 // ad rule rows
     std::vector<AdRewardTable_Json>* adRewardTable() const;   // ad reward tables
     std::vector<ToolTipInfo_Json>* toolTipList() const;       // loading-screen tips
+    std::vector<LifList_json>* lifeList() const;              // life packs
+    std::vector<CoinSaleList_Json>* coinSaleList() const;     // the coin sale's rows
+    void set_coinSaleList(std::vector<CoinSaleList_Json> list);
+    std::vector<OptionInfo_List>* optionList() const;         // server options
+    std::vector<GameOptionInfo_List>* gameOptionList() const;
+    std::vector<HintInfo_Json>* hintInfoList() const;         // the hint order
+    std::vector<PopupList_Json>* popupList() const;           // the start-up popup rows
+    std::vector<SubGameInfo_Json>* subLevelInfo() const;      // the levels' sub-records
     // Seconds until the worn costume's item can be claimed; 9999 until the costume
     // information has arrived, and the setter changes nothing until then.
     int myChargeRemainTime() const;
@@ -415,6 +425,10 @@ public:
     void SendOurServerCount(std::string_view STEP, std::string_view valueToSum);
     void SendGameSuccess(int level);
     void SendReviewEvent(int rate);
+    // The team's webhook (NetworkManagerJandi.cpp): one message of an event name and its text
+    // (the title's deep links); nothing without the webhook setting.
+    static void SendAppEventToJandi(std::string_view eventName, std::string_view token);
+    static JandiAppEvent BuildJandiAppEvent(std::string_view eventName, std::string_view token);
 
     // ---- advertisement rewards and the one-time gifts ----
     // Each report lowers its allowance on the device when sent; the callbacks may be empty.
@@ -489,6 +503,16 @@ public:
     // request OnFail(9999). An unreadable reply is reported and runs neither.
     void ClaimShareReward(std::function<void(int)> OnSuccess, std::function<void(int)> OnFail);
     static constexpr int kClaimRequestFailed = 9999;
+    // ==== the developer level capture (NetworkManagerCapture.cpp) ====
+    // "get_data" of one level's record from the developer game server (the setting
+    // kDevUrlSetting; HTTPS, or plain HTTP to this machine only), 2 re-sends, 10 s to connect,
+    // 20 s in all. `done` gets the record (gid set to `level`) when the reply is a list whose
+    // first item's "valid" is not false and whose "result" reads as a level record; none, after
+    // a log line, for anything else, a refused address and a failed request included.
+    void GetLevelDataDirect(int level, std::function<void(std::optional<GameInfo_Json>)> done);
+    static constexpr int kLevelDataRetry = 2;
+    static constexpr double kLevelDataConnectTimeout = 10.0;
+    static constexpr double kLevelDataTimeout = 20.0;
 
     // ==== world rankings ("get_world_rank") ====
     // onSuccess gets the top-100 object's JSON text, the champion points' JSON text (only for

@@ -13,6 +13,7 @@
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/Scene.h"
@@ -134,6 +135,15 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
                      IngameTouchManager, IngameUIManager, SlideManager, IngameStateManager, ItemUsePopup>(*ui);
 }
 
+void GamePlayScene::BuildCapture(engine::Scene& scene, int capturedLevel, std::function<void()> onEnded) {
+    Build(scene);
+    IngameStateManager* state = engine::Engine::Current().FindObjectOfType<IngameStateManager>(true);
+    if (!state) return;
+    state->isDirectScene = true;
+    state->capturedLevel = capturedLevel;
+    if (onEnded) state->onCaptureWalkEnded.Add(state, [onEnded = std::move(onEnded)] { onEnded(); });
+}
+
 void GamePlayScene::ConnectBoard(IngameMapManager& map, IngameStateManager& state) {
     IngameStateManager* s = &state;
     map.onBlockCollected.Add(s, [s](BlockBase* bb, bool updateUICount) { s->CollectBlock(bb, updateUICount); });
@@ -149,6 +159,8 @@ void GamePlayScene::ConnectBoard(IngameMapManager& map, IngameStateManager& stat
     map.onItemAimed.Add(s, &IngameStateManager::OnItemAimed);
     map.onItemRefused.Add(s, &IngameStateManager::OnItemRefused);
     map.onLevelBuilt.Add(s, &IngameStateManager::ApplyLevelPlan);
+    map.onDirectLevelBuilt.Add(s, &IngameStateManager::TryCaptureLevel);
+    map.onDirectLevelFailed.Add(s, [s] { s->onCaptureWalkEnded.Invoke(); });
     state.HandDownRules();
 }
 

@@ -3,6 +3,7 @@
 // objects the session shows. The session builds NowPlayLevel when the scene starts, from
 // the run's level list; the built-in levels are loaded first when no list is loaded yet
 // (GameDataManager::EnsureLevelData).
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +23,10 @@ public:
     static void Register();
     // Assembles the scene's objects; the session's own start then builds the level.
     static void Build(engine::Scene& scene);
+    // The developer variant: the session walks the levels after `capturedLevel` for the level
+    // capture instead of playing NowPlayLevel; `onEnded` hears the walk end (it can end in the
+    // scene's first frame).
+    static void BuildCapture(engine::Scene& scene, int capturedLevel, std::function<void()> onEnded = {});
 
     // The board's signals to the level session, each handler ending with the session; then the
     // session hands the board its rules. Build runs it once the managers stand.

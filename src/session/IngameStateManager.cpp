@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "analytics/events/AppEventParameters.h"
+#include "analytics/notifications/AskPushPopup.h"
+#include "analytics/notifications/IosPushManager.h"
 #include "analytics/events/InitialLaunchFunnelManager.h"
 #include "board/BlockBase.h"
 #include "board/DataParsingManager.h"
@@ -122,7 +124,7 @@ void IngameStateManager::Awake() {
 
 void IngameStateManager::Start() {
     if (isDirectScene) {
-        // the developer level capture (TryCaptureLevel and its level input) lands with the capture
+        LoadLevelCaptureData();
         return;
     }
     LoadLevel();
@@ -761,8 +763,16 @@ engine::Routine IngameStateManager::ShowLevelClearText() {
                                       finalScore, trophy));
     // A new player's first levels go straight on: no finale, no clear popup.
     if (frontier && LevelReached() < 4) {
-        SetFinalScore();
-        StartNextLevel();
+        const auto goOn = [self = engine::Ref<IngameStateManager>(this)] {
+            if (IngameStateManager* live = self.get()) {
+                live->SetFinalScore();
+                live->StartNextLevel();
+            }
+        };
+        const IosPushManager* push = IosPushManager::Instance();
+        AskPushPopup* ask = push && push->CheckEarlyLevelClearPushAsking(level) ? AskPushPopup::Instance() : nullptr;
+        if (ask) ask->ShowPopup(AskPushPopup::Type::LEVEL_CLEAR, goOn);
+        else goOn();
         co_return;
     }
     ShowRemainMoveEffect();
@@ -1063,11 +1073,6 @@ namespace {
 
 using D = POPUP_DEFINE;
 
-// A call on a popup class that a later piece of work brings; until then a line says so.
-void NotBuilt(std::string_view call) {
-    engine::Debug::Log(engine::Format("[POPUP] {0} is not in this build yet", call));
-}
-
 bool Online() { return !NetworkManager::IsOffLine(); }
 
 // The advertisement popups open the same way in both scenes.
@@ -1234,7 +1239,9 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_TREASURECONTINUE:
         if (TreasureContinuePopup* popup = TreasureContinuePopup::Instance()) popup->ShowPopup();
         break;
-    case D::POPUP_IOS_PUSH_ASK: NotBuilt("AskPushPopup::ShowPopup"); break; // lands with "The analytics catalogue"
+    case D::POPUP_IOS_PUSH_ASK:
+        if (AskPushPopup* popup = AskPushPopup::Instance()) popup->ShowPopup();
+        break;
     case D::POPUP_INVITEFRIENDS:
         if (InviteFriendsPopup* popup = InviteFriendsPopup::Instance()) popup->ShowPopup();
         break;
@@ -1265,15 +1272,12 @@ void IngameStateManager::OnBackKey() {
 }
 
 void IngameStateManager::ClosePopupByBackKey(int popupID) {
-    struct CloseRow {
-        int popupID;
-        const char* call;
-    };
     // The continue offers and the loss warnings (16, 37, 97, 98) have no row: a continue is
     // decided with their buttons.
-    static constexpr CloseRow kCloses[] = {
-        {D::POPUP_IOS_PUSH_ASK, "AskPushPopup::OnClose"},                      // lands with "The analytics catalogue"
-    };
+    if (popupID == D::POPUP_IOS_PUSH_ASK) {
+        if (AskPushPopup* popup = AskPushPopup::Instance()) popup->OnClose();
+        return;
+    }
     if (popupID == D::POPUP_OPTIMOVE_TARGETING) {
         if (OptimoveTargetingPopup* popup = OptimoveTargetingPopup::Instance()) popup->Close();
         return;
@@ -1375,9 +1379,4 @@ void IngameStateManager::ClosePopupByBackKey(int popupID) {
         if (PopupManager* popups = PopupManager::Instance()) popups->ClosePopup(popupID);
         return;
     }
-    for (const CloseRow& row : kCloses)
-        if (row.popupID == popupID) {
-            NotBuilt(row.call);
-            return;
-        }
 }

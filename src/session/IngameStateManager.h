@@ -14,6 +14,7 @@
 #include "core/Singleton.h"
 #include "core/records/LevelRecords.h"
 #include "core/records/TreasureRecords.h"
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -67,7 +68,21 @@ public:
     engine::Ref<LevelClearText> levelClearObject; // the clear banner
     bool isDirectScene = false;   // opened for the developer level capture, not for a level
     engine::Ref<engine::GameObject> inputLevel;   // the capture's level input
-    int capturedLevel = 0;
+    int capturedLevel = 0;        // the level being captured; raised by one before each level
+
+    // ---- the developer level capture (IngameStateManagerCapture.cpp) ----
+    // The walk covers the levels after capturedLevel up to kLastCapturedLevel.
+    static constexpr int kLastCapturedLevel = 480;
+    // Next level of the walk: capturedLevel goes up by one; while the old value lies in
+    // 0 .. kLastCapturedLevel − 1 the board fetches and builds the new one, else the walk ends.
+    void LoadLevelCaptureData();
+    // The board has built capturedLevel: capture and upload it.
+    void TryCaptureLevel();
+    // One capture and upload after the board settled (1 s): a failed upload tries the same
+    // level again, a finished one goes on to the next level.
+    engine::Routine RecordFrame(std::string uri, int level, bool isDev, std::string appName);
+    // The walk is over: past its last level, or stopped at a level it could not fetch or send.
+    engine::Event<> onCaptureWalkEnded;
 
     bool isInitBaseData = false;
     bool isSkipFinale = false;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
+#include "analytics/notifications/AskPushPopup.h"
+#include "analytics/notifications/IosPushManager.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
@@ -677,10 +680,17 @@ void LevelClearPopup::OnCloseTweenComplete() {
         return;
     }
     ReleaseFx2();
-    // IosPushManager's two asks answer false on this platform, so AskPushPopup never opens here;
-    // both land with "The analytics catalogue, local notifications and the compliance library".
-    engine::Debug::Log("[LevelClearPopup] no notification permission to ask for after this clear");
-    CheckSuccessShare(false, false, false);
+    const auto goOn = [] { CheckSuccessShare(false, false, false); };
+    const IosPushManager* push = IosPushManager::Instance();
+    const int level = G::NowPlayLevel;
+    std::optional<AskPushPopup::Type> ask;
+    if (push && push->CheckLastLevelClearPushAsking(level)) ask = AskPushPopup::Type::LAST_LEVEL_CLEAR;
+    else if (push && push->CheckLevelClearPushAsking(level)) ask = AskPushPopup::Type::LEVEL_CLEAR;
+    if (AskPushPopup* popup = ask ? AskPushPopup::Instance() : nullptr) {
+        popup->ShowPopup(*ask, goOn);
+        return;
+    }
+    goOn();
 }
 
 void LevelClearPopup::NextButton() {

@@ -35,6 +35,7 @@
 #include "session/IngameStateManager.h"
 #include "platform/DeviceBridge.h"
 #include "platform/SocialNetwork.h"
+#include "server/JandiWebhook.h"
 #include "server/NetworkManager.h"
 #include "social/SocialId.h"
 #include "title/Login.h"
@@ -100,17 +101,6 @@ float Dollars(int cents) { return static_cast<float>(cents) / 100.0f; }
 int StageOf(int level) { return ClampToInt((std::int64_t{level} - 1) / 15 + 1); }
 
 std::string YesNo(bool yes) { return yes ? "YES" : "NO"; }
-
-std::string StoredLanguageName() {
-    using Code = LocaleManager::LOCALE_CODE;
-    const LocaleManager* locale = LocaleManager::Instance();
-    return LocaleManager::LocaleCodeName(locale ? locale->LoadLocaleCode() : Code::UNKNOWN);
-}
-
-std::string StoredCountryCode() {
-    const LocalDataManager* local = LocalDataManager::Instance();
-    return local ? local->GetCountryCode() : std::string();
-}
 
 int FriendCount() {
     const NetworkManager* network = NetworkManager::Instance();
@@ -310,7 +300,8 @@ void FacebookManager::SendAppEventFreeLife(int location, std::string_view startL
 }
 
 std::string FacebookManager::QuestAppEventKey(std::string_view qid, int orderId, int progressNum, int goalNum) {
-    return engine::Format("{0}{1}{2}{3}", qid, orderId, progressNum, goalNum);
+    // Separated, so that no two states share a key (q7/1/10/10 and q7/11/0/10 did).
+    return engine::Format("{0}_{1}_{2}_{3}", qid, orderId, progressNum, goalNum);
 }
 
 void FacebookManager::SendAppEventQuestInfo(std::string_view qid, int orderId, int goalType, int progressNum,
@@ -373,9 +364,14 @@ void FacebookManager::SendAppEventCoinEarned(int pluseCoin, std::string_view byS
     parameters.Set("PLAYER_COIN_BALANCE_AFTER_EVENT", ClampToInt(isLeagueQuest ? coins + pluseCoin : coins));
     AddLifeBlock(parameters);
     if (isRealMoney) {
-        // Before this purchase: the purchase snapshot's price comes off the total once the
-        // store events keep one (GameGlobalData::coinPurchaseInfo); until then the total.
-        parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
+        // Before this purchase: the server has counted it, so the snapshot's price comes off.
+        float spent = Dollars(user->pay_price);
+        if (const std::optional<CoinPurchaseEventInfo>& snapshot = GameGlobalData::coinPurchaseInfo) {
+            const std::optional<double> price = NumberText::ParseDouble(snapshot->pruchasePriceInDollar);
+            spent -= price ? static_cast<float>(*price) : 0.f;
+            if (spent < 0.f) spent = 0.f;
+        }
+        parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", spent);
         parameters.Set("PLAYER_TOTAL_PURCHASE_COUNT", ClampToInt(std::int64_t{user->pay_count} - 1));
     } else {
         parameters.Set("PLAYER_TOTAL_SPENT_IN_DOLLAR", Dollars(user->pay_price));
@@ -424,13 +420,8 @@ void FacebookManager::SendAppEventToJandi(std::string_view eventName, std::optio
     if (!version || !version->isDevVersion) return;
     const auto& listed = listSendToJandiAppEvents;
     if (std::find(listed.begin(), listed.end(), eventName) == listed.end()) return;
-    if (jandiURL.empty() || !engine::Engine::HasCurrent()) return;
-    engine::HttpOptions options;
-    options.headers = {{"Accept", "application/vnd.tosslab.jandi-v2+json"}, {"Content-Type", "application/json"}};
-    options.secretUrl = true; // the webhook's token is in its path
     // Fire and forget: nobody reads the reply, a failed post is not retried.
-    engine::Engine::Current().http().PostBody(jandiURL, engine::DumpJson(BuildJandiMessage(eventName, valueToSum, dicParam)),
-                                              std::move(options));
+    JandiWebhook::Post(jandiURL, BuildJandiMessage(eventName, valueToSum, dicParam));
 }
 
 engine::Json FacebookManager::BuildJandiMessage(std::string_view eventName, std::optional<float> valueToSum,
@@ -679,41 +670,17 @@ void FacebookManager::SendAppEventInitialLaunchFunnel(std::string_view stepIndex
         network->SendOurServerCount(stepIndex, engine::Format("{0}", seconds));
 }
 
-void FacebookManager::SendAppEventItemUSED(std::string_view itemString, int item_id) {
-    EventParameters parameters;
-    parameters.Set("ITEM_TYPE", std::string(itemString));
-    AddPlayerUID(parameters);
-    int price = 0;
-    if (const NetworkManager* network = NetworkManager::Instance())
-        if (const std::vector<ItemList_Json>* items = network->itemList())
-            for (const ItemList_Json& row : *items)
-                if (row.iid == item_id) {
-                    price = row.bundle_1_price;
-                    break;
-                }
-    parameters.Set("ITEM_PRICE_IN_COIN", price);
-    AddLongPlatformBlock(parameters);
-    AddVipBlock(parameters);
-    AddLoginBlock(parameters);
-    SendAppEvent("ITEM_INGAME_USED_M", static_cast<float>(price), parameters);
-}
-
 void FacebookManager::SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID) {
     EventParameters parameters;
     AddPlayerUID(parameters);
-    const LocalDataManager* local = LocalDataManager::Instance();
-    parameters.Set("PLAYER_HVUID", local ? local->GetHVUID() : std::string(GameConstant::EMPTY_HV_UID));
+    parameters.Set("PLAYER_HVUID", AppEventParameters::GetPlayerUID());
     parameters.Set("LEVEL_INFO", currentLevel);
     parameters.Set("WHEN", std::string(when));
     parameters.Set("ITEM_ID", itemID);
     SendAppEvent("CRYSTAL_TROPHY_ITEM_SPEND_M", 0.f, parameters);
 }
 
-namespace {
-
-// "LEVEL_NUMBER" and "LEVEL_PLAY_TYPE" of the level extras: a treasure level by its own
-// number, else NowPlayLevel as a crystal challenge or a normal play.
-void AddExtraLevelBlock(EventParameters& parameters) {
+void FacebookManager::AddExtraLevelBlock(EventParameters& parameters) {
     if (GameGlobalData::isTreauseLevel) {
         parameters.Set("LEVEL_NUMBER", GameGlobalData::NowPlayTreasureLevel);
         parameters.Set("LEVEL_PLAY_TYPE", std::string("Treasure"));
@@ -722,6 +689,8 @@ void AddExtraLevelBlock(EventParameters& parameters) {
     parameters.Set("LEVEL_NUMBER", GameGlobalData::NowPlayLevel);
     parameters.Set("LEVEL_PLAY_TYPE", std::string(GameGlobalData::isChallenge ? "Crystal" : "Normal"));
 }
+
+namespace {
 
 int HardLevelFlag(int level) {
     const auto found = engine::FindObjectsOfType<HardLevelManager>();
@@ -926,6 +895,7 @@ void FacebookManager::SendAppEventTreasureLevelClear(int level, int moves) {
     const LocalDataManager* local = LocalDataManager::Instance();
     parameters.Set("PREVIOUSLY_PLAYED_COUNT", local ? local->GetTreasureLevelPlayCount(level) : 0);
     parameters.Set("NUMBER_OF_MOVES_LEFT", moves);
+    parameters.Set("INGAME_ITEM_USED_TYPE", TreasureItemUseText());
     parameters.Set("DID_PLAYER_CONTINUE", std::string(GameGlobalData::move5ItemCount > 0 ? "YES" : "NO"));
     parameters.Set("PLAYER_LEVEL", TopLevel());
     AddTimeStampBlock(parameters);
@@ -938,6 +908,7 @@ void FacebookManager::SendAppEventTreasureLevelFail(int level, int moves, int re
     parameters.Set("TREASUREHUNT_LEVEL_NUMBER", level);
     parameters.Set("LEVEL_OBJECTIVE_LEFT", 0);
     parameters.Set("NUMBER_OF_MOVES_LEFT", moves);
+    parameters.Set("INGAME_ITEM_USED_TYPE", TreasureItemUseText());
     parameters.Set("DID_PLAYER_CONTINUE", std::string(GameGlobalData::move5ItemCount > 0 ? "YES" : "NO"));
     if (resultReason == 1 || resultReason == 2) parameters.Set("DID_PLAYER_QUIT", std::string("NO"));
     else if (resultReason == 3) parameters.Set("DID_PLAYER_QUIT", std::string(isQuit ? "YES" : "YES-Retry"));
@@ -945,6 +916,30 @@ void FacebookManager::SendAppEventTreasureLevelFail(int level, int moves, int re
     parameters.Set("PLAYER_LEVEL", TopLevel());
     AddTimeStampBlock(parameters);
     SendAppEvent("TREASUREHUNT_LEVEL_FAILED_M", 0.f, parameters);
+}
+
+std::string FacebookManager::TreasureItemUseText() {
+    struct Use {
+        const char* label;
+        int count;
+    };
+    const Use uses[] = {{"Punch_Gun ", GameGlobalData::quest_punchgun_use},
+                        {"Sand_Shovel ", GameGlobalData::quest_sandshovel_use},
+                        {"Cross_Dart ", GameGlobalData::quest_crossdart_use},
+                        {"Net_Gun ", GameGlobalData::quest_netgun_use},
+                        {"Scissors ", GameGlobalData::quest_scissors_use},
+                        {"+5Moves ", GameGlobalData::move5ItemCount}};
+    constexpr std::size_t kMovePack = 5;
+    std::string text;
+    for (std::size_t index = 0; index < std::size(uses); ++index) {
+        if (uses[index].count <= 0) continue;
+        // The move pack loses its plus sign when it leads the text.
+        const bool first = text.empty();
+        if (!first) text += " / ";
+        text += first && index == kMovePack ? "5Moves " : uses[index].label;
+        text += std::to_string(uses[index].count);
+    }
+    return text.empty() ? std::string("NONE") : text;
 }
 
 std::vector<std::string> FacebookManager::RetentionMilestones(int level, bool isPayer) {
@@ -957,8 +952,11 @@ std::vector<std::string> FacebookManager::RetentionMilestones(int level, bool is
 }
 
 void FacebookManager::AppsFlyerRetentionEvent(std::string_view name) {
-    if (engine::Prefs::GetInt(name) == 1) return;
-    engine::Prefs::SetInt(name, 1);
+    LocalDataManager* local = LocalDataManager::Instance();
+    // Without the store the milestone could not be kept to once, so it waits for the next run.
+    if (!local || local->GetAttributionEventLog(name) == 1) return;
+    // Stored first: a send that fails or crashes never repeats the milestone.
+    local->SetAttributionEventLog(name);
     if (AppEventManager* facade = AppEventManager::Instance())
         facade->LogAdTrackerEvent(name, std::nullopt, true, true);
 }
@@ -1248,7 +1246,11 @@ std::string FacebookManager::CostumeCardText(const CostumeInfo& info, int* compl
         if (mine.iid == 30) continue; // the mascot's default costume has no cards
         const auto entry = std::find_if(info.specCostume.begin(), info.specCostume.end(),
                                        [&mine](const CostuemSpec& row) { return row.iid == mine.iid; });
-        if (entry == info.specCostume.end()) continue;
+        if (entry == info.specCostume.end()) {
+            // A costume the catalogue does not know counts no cards and is never complete.
+            text += std::to_string(mine.iid) + ":0 / ";
+            continue;
+        }
         text += std::to_string(mine.iid) + ":" + std::to_string(std::min(mine.item_cnt, entry->require_card)) + " / ";
         if (mine.item_cnt >= entry->require_card) ++full;
     }
@@ -1321,9 +1323,8 @@ void FacebookManager::SendAppEventCoppa(int popupState) {
     AppEventParameters::SetParam(parameters, ParamType::PLAYER_UID);
     AppEventParameters::SetParam(parameters, ParamType::PLAYER_LOGGED_IN_AS);
     AppEventParameters::SetParam(parameters, ParamType::PLAYER_APP_VERSION);
-    const LocalDataManager* local = LocalDataManager::Instance();
-    parameters.Set("PLAYER_LANGUAGE", engine::Prefs::GetString("language"));
-    parameters.Set("PLAYER_COUNTRY", local ? local->GetCountryCode() : std::string());
+    parameters.Set("PLAYER_LANGUAGE", StoredLanguageName());
+    parameters.Set("PLAYER_COUNTRY", StoredCountryCode());
     const CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance();
     parameters.Set("PLAYER_AGE", gate ? gate->UserAge : 0);
     if (popupState == 0) parameters.Set("POPUP_INFO", std::string("Age Popup Opened"));
@@ -1397,8 +1398,17 @@ std::string RecordUserId() {
 } // namespace
 
 void FacebookManager::InitFirstSessionTimer() {
-    // The first-session timer lands with "The analytics catalogue, local notifications and the compliance library".
-    engine::Debug::Log("[FB] InitFirstSessionTimer: the first-session timer is not in this build yet");
+    if (isFirstAppEvent) StartCoroutine(DoFirstSessionTimer());
+}
+
+engine::Routine FacebookManager::DoFirstSessionTimer() {
+    // Scaled game time: the waits stand still while the game is paused (time scale 0).
+    int seconds = 0;
+    for (;;) {
+        co_await engine::WaitForSeconds(kFirstSessionReportSeconds);
+        seconds += static_cast<int>(kFirstSessionReportSeconds);
+        InitialLaunchFunnelManager::SendSessionTimeAppEvent(seconds);
+    }
 }
 
 void FacebookManager::OnGameHidden(bool isGameShown) { engine::Time::SetTimeScale(isGameShown ? 1.f : 0.f); }
@@ -1929,6 +1939,17 @@ std::string MoreProductsText(bool isStartPack) {
 } // namespace
 
 std::string FacebookManager::ProductTypeName(bool laborSpelledOld) { return ProductTypeText(laborSpelledOld); }
+
+int FacebookManager::CatalogueFirstBundlePrice(int iid) { return FirstBundlePrice(iid); }
+
+int FacebookManager::OwnedItemCount(int iid) {
+    const UserInfo_Jons* user = UserRecord();
+    return user ? OwnedCount(*user, iid) : 0;
+}
+
+std::string FacebookManager::TimedBuffFlag() { return TimedBuffText(); }
+
+int FacebookManager::InGameItemUsesThisPlayCount() { return InGameItemUsesThisPlay(); }
 
 void FacebookManager::SendAppEventItemSpend(std::string_view itemString) {
     EventParameters parameters;

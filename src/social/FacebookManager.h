@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "analytics/events/AppEventTempBox.h"
+#include "analytics/notifications/IosPushManager.h"
 #include "core/GameConstant.h"
 #include "core/Singleton.h"
 #include "core/records/CoinPurchaseEventInfo.h"
+#include "core/records/CollectObject.h"
 #include "core/records/CostumeRecords.h"
 #include "core/records/GachaRecords.h"
 #include "core/records/SocialRecords.h"
@@ -122,6 +124,9 @@ public:
     // "OPTION_POPUP_M": an options popup opened ("KEEP-ON" / "KEEP-OFF" by the hint switch) or
     // the hint switch turned ("ON" / "OFF").
     void SendAppEventOptionPopup(std::string_view idStr);
+    // "REVIEW_POPUP_2_M" (FacebookManagerCatalogueB.cpp): the rating popups' steps, "0" shown,
+    // "1" closed, "2" to the store page, "3" the follow-up shown, "4" its later or close, "5" sure.
+    void SendAppEventReviewPopup(std::string_view inpressionStr);
     // "Minimap_Action_Tracking_M": the mini map opened (empty action and target), closed by its
     // button ("0") or the empty space ("1"), or a stage chosen ("2"); the target is "HOME" for
     // the player's own stage.
@@ -185,6 +190,28 @@ public:
     void SendAppEventInterstitialStep(int type, int step);
     // "INTERSTITAL_AD_STARTED_M", right after step 1.
     void SendAppEventInterstitialStarted(int type);
+    // Builders nothing calls yet, ready with their parameters (FacebookManagerCatalogueB.cpp).
+    // "INTERSTITAL_AD_WATCHING_COMPLETED_M": an interstitial watched to its end, by its kind's text.
+    void SendAppEventInterstitialWatchingComplete(std::string_view adType);
+    // "INTERSTITAL_AD_CONVERSION_RATE_M": the install day's first run or not; step is not sent.
+    void SendAppEventInterstitialConversionRate(int step);
+    // "TREASYREHUNT_TUTORIAL_INFO_M": a treasure tutorial seen; counts the view (id is not sent).
+    void SendAppeventTreasureTutorial(std::string_view tutoInfoStr, int id, bool isFirst);
+    // "QUEST_PROCESS_SLIDE_B_M": the other quest slide's step, as text.
+    void SendAppEventQuestProcessSlide(std::string_view clickinfo);
+    // "FINALE_SKIP_M", "MISS_MATCH_FORCE_HINT", "SCORING_UNSATISFIED_M" (counting is not sent),
+    // "FREEZING_FINALE": the finale skipped or watched, the forced hint, a score short of bronze.
+    void SendAppEventSKIP(bool isSkip, int time);
+    void SendAppEventMissmatchShow(std::string_view show);
+    void SendAppEventScoringUnsatisfied(int bronzeScore, int counting, int currentScore);
+    void SendAppEventFinalFreezing(std::string_view state);
+    // "SHARE_BUTTON_EVENT_M" and "SHARE_BUTTON_LOGIN_COMPLETE_M": a share's status, a share login.
+    void SendAppEventShareStatus(std::string_view status);
+    void SendAppEventShareLogin();
+    // "LOCALE_KEY_NOT_EXIST": a text key the current language lacks.
+    void SendAppEventLocaleNotExist(std::string_view key);
+    // "GET_HVUID_BACKGROUND": how long the server id took to arrive in the background.
+    void SendAppEventBackgoundHVUID(float time);
 
     // ---- coins ----
     // "COIN_EARNED_M_1". isLeagueQuest: the record does not hold the coins yet. isRealMoney:
@@ -197,7 +224,7 @@ public:
     // Per-purchase average in dollars: cents per purchase in single precision, rounded to
     // whole cents with halves to even; 0 without purchases.
     static float AveragePricePerPurchase(int payPrice, int payCount);
-    // The once-only key of a quest state: the four values joined without separators.
+    // The once-only key of a quest state: the four values joined by "_" ("q7_1_0_10").
     static std::string QuestAppEventKey(std::string_view qid, int orderId, int progressNum, int goalNum);
 
     // Posts the event to the developer webhook in a developer build when its name is listed.
@@ -232,12 +259,27 @@ public:
     // per run, and only those reach the server's step count.
     enum class InitialLaunchFunnelParameter : int { None = 0, Level = 1 };
     void SendAppEventInitialLaunchFunnel(std::string_view stepIndex, InitialLaunchFunnelParameter param, int level);
-    // "ITEM_INGAME_USED_M": an in-level item applied, valued at its catalogue coin price.
+    // "ITEM_INGAME_USED_M": an in-level item applied, valued at its catalogue coin price
+    // (FacebookManagerCatalogue.cpp).
     void SendAppEventItemUSED(std::string_view itemString, int item_id);
     // "FAIL_ANIMATION_SKIP_M": the fail animation skipped; a treasure level reads "3T".
     void SendAppEventFailSkip(std::string_view clickinfo);
     // "CRYSTAL_TROPHY_ITEM_SPEND_M": an item spent at a level, in a trophy challenge.
     void SendAppEventItemSpend(int currentLevel, std::string_view when, int itemID);
+    // "BOOSTER_USED_M": a start booster used, valued at its catalogue coin price (no caller).
+    void SendAppEventBoosterUSED(std::string_view itemString, int item_id);
+    // "CHAMP_LEAGUE_JOINED_M": the player's profile and stocks on joining the champion league (no caller).
+    void SendAppEventChampLeagueJoined();
+    // The goal with the most to collect, the first among equals; none for no goals (no caller).
+    static const CollectObject* GetLargestCollectItem(const std::vector<CollectObject>& collectList);
+    static std::string GetStringGoal(const CollectObject& obj);
+    // The catalogue's first-bundle coin price and the player's count of an item; 0 without a row.
+    static int CatalogueFirstBundlePrice(int iid);
+    static int OwnedItemCount(int iid);
+    // "YES" while any of the turtle, UFO or +3-moves buffs runs, else "NO".
+    static std::string TimedBuffFlag();
+    // In-level items used in this play (the quest use counters).
+    static int InGameItemUsesThisPlayCount();
     // "FIRST_FAIL_MOVE_M": the continue offers' free-move button seen (isClick false) or
     // tapped; isFree tells the option's free range from the one-time free move. The
     // callers decide whether there is a free move to report at all.
@@ -272,6 +314,8 @@ public:
     void SendAppEventTreasureLevelStart(int level, bool isRestry, bool is3move, bool isUfo, bool isTurtle);
     void SendAppEventTreasureLevelClear(int level, int moves);
     void SendAppEventTreasureLevelFail(int level, int moves, int resultReason, bool isQuit);
+    // The treasure play's item uses ("Punch_Gun 2 / +5Moves 1"; "NONE" without any).
+    static std::string TreasureItemUseText();
     // An attribution milestone, sent once per install (its flag is stored first).
     void AppsFlyerRetentionEvent(std::string_view name);
     // The milestone a frontier clear of `level` reaches, in order (none, one or two names).
@@ -315,6 +359,8 @@ public:
     // The event sale's popup opened, and one of its packages credited (FacebookManagerSale.cpp).
     void SendAppEventSpecialPackOpen();
     void SendAppEventSpecialPackPurchased(int position, int purchaseCount);
+    // "fb_mobile_purchase": an item bought in a trophy challenge (no caller).
+    void SendAppEventBuyCoinForFacebook(std::string_view itemString);
     // "PRODUCT_TYPE" of the purchase events, from GameGlobalData::productType.
     static std::string ProductTypeName(bool laborSpelledOld);
     // "LIFE_STORE_TRACKING": a step of the life stores (1..4, 11..14, 50; others send no "STEP").
@@ -334,6 +380,11 @@ public:
     // (0 shown, 1 store button, 2 closed; other steps send no "STEP").
     void SendAppEventCrossPromotionHalvind(int step);
     void SendAppEventCrossPromotionPellora(int step);
+    // "IOS_PUSH_PERMISSION" (FacebookManagerPush.cpp): the player's answer to the notification
+    // permission popup, from its record with `allowed` set.
+    void SendAppEventIosPush(const IosPushManager::AppEvtInfo& info);
+    // When the system's own permission dialog is asked for; this platform has none: nothing sent.
+    void SendAppEventIosPushSystem();
 
     // ---- parameter blocks the catalogue shares ----
     // "LEVEL_RANGE_50", "LEVEL_NUMBER", "LEVEL_PLAY_TYPE", "LEVEL_GAME_MODE" of NowPlayLevel.
@@ -352,6 +403,12 @@ public:
     static void AddTimeStampBlock(platform::EventParameters& parameters);  // day name and half hour
     // "PLAYER_UID": the server user id stored on the device ("none" without one).
     static void AddPlayerUID(platform::EventParameters& parameters);
+    // "LEVEL_NUMBER" and "LEVEL_PLAY_TYPE" of the level extras: "Treasure" with the treasure
+    // level, else NowPlayLevel as "Crystal" (a trophy challenge) or "Normal".
+    static void AddExtraLevelBlock(platform::EventParameters& parameters);
+    // The stored language's name ("UNKNOWN" without one) and the country the IP lookup found.
+    static std::string StoredLanguageName();
+    static std::string StoredCountryCode();
     // The eight player keys of the step funnels (life stores, cross promotion).
     static void AddFunnelBlock(platform::EventParameters& parameters);
     // Whole seconds rounded to tens, fives up: 4.9 gives 0, 5 gives 10, 24.9 gives 20.
@@ -386,6 +443,9 @@ public:
     void LoginWithPublishAction();
     // The first frame's hook of the first-session timer.
     void InitFirstSessionTimer();
+    // On the device's first run only: the first-session time every 5 s of game time.
+    engine::Routine DoFirstSessionTimer();
+    static constexpr double kFirstSessionReportSeconds = 5.0;
 
     // ==== friends, app requests and list-row photos ====
     using FriendsCallback = std::function<void(const FB_Friends&)>;

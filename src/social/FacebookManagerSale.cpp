@@ -56,8 +56,8 @@ void FacebookManager::SendAppEventSpecialPackOpen() {
 }
 
 void FacebookManager::SendAppEventSpecialPackPurchased(int position, int purchaseCount) {
-    if (!G::coinPurchaseInfo) return;   // nothing was being bought
-    const CoinPurchaseEventInfo& snapshot = *G::coinPurchaseInfo;
+    // Without the snapshot of the buy tap the package is still reported, only its coins and price are not.
+    const std::optional<CoinPurchaseEventInfo>& snapshot = G::coinPurchaseInfo;
     const NetworkManager* network = NetworkManager::Instance();
     const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
     platform::EventParameters parameters;
@@ -73,12 +73,12 @@ void FacebookManager::SendAppEventSpecialPackPurchased(int position, int purchas
     for (ParamType type : {ParamType::SESSION_TIME_IN_SECONDS, ParamType::SESSION_COUNT_PLAY,
                            ParamType::SESSION_COUNT_CLEAR, ParamType::SESSION_COUNT_FAIL})
         AppEventParameters::SetParam(parameters, type);
-    if (const char* need = NeedLabel(G::CoinShopLocation)) {
-        parameters.Set("NEEDED_CURRENCY_FOR_WHAT", std::string(need));
-        AppEventParameters::SetParam(parameters, ParamType::WHERE);
+    // This event's need labels are its own and no WHERE follows them.
+    if (const char* need = NeedLabel(G::CoinShopLocation)) parameters.Set("NEEDED_CURRENCY_FOR_WHAT", std::string(need));
+    if (snapshot) {
+        parameters.Set("HOW_MANY_COIN", snapshot->purchaseCoin);
+        parameters.Set("PRICE_IN_DOLLAR", snapshot->pruchasePriceInDollar);
     }
-    parameters.Set("HOW_MANY_COIN", snapshot.purchaseCoin);
-    parameters.Set("PRICE_IN_DOLLAR", snapshot.pruchasePriceInDollar);
     parameters.Set("PRODUCT_TYPE", ProductTypeName(true));
     parameters.Set("PRODUCT_TYPE_SPECIFIC", G::productSpecific);
     G::productTypeSpecific.clear();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analytics/notifications/IosPushManager.h"
 #include "analytics/notifications/LocalPushManager.h"
 #include "analytics/consent/CoppaGDPRChecker.h"
 #include "analytics/events/FrameRateCounter.h"
@@ -16,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "lobby/LobbyScene.h"
+#include "server/SRLogSendToJandi.h"
 #include "social/FacebookManager.h"
 #include "title/Login.h"
 
@@ -29,7 +31,7 @@ void GameStart::RegisterScenes() {
 
 void GameStart::Start() {
     if (const Version_PL* version = Version_PL::Instance(); version && version->isDevVersion)
-        engine::Debug::Log("[GameStart] developer build: the debug console is a platform facility");
+        SRLogSendToJandi::StartDebugConsole();
     PerformanceChecker::Initialize();
     InitialLaunchFunnelManager::Initialize();
     // The analytics facade, the attribution manager and the frame-rate counter live from here on.
@@ -43,7 +45,7 @@ void GameStart::Start() {
     LocalPushManager::Create();
     // The frame loop runs at kTargetFrameRate already.
     if (CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance()) gate->Initialize();
-    engine::Debug::Log("[GameStart] IosPushManager::Initialize: nothing to do on this platform");
+    IosPushManager::Initialize();
     if (GameGlobalData::CURRENT_SCENE == 0) StartCoroutine(MoveToScene());
 }
 

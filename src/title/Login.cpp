@@ -33,6 +33,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "server/LogInConnectionLostPopup.h"
+#include "platform/SocialNetwork.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
 #include "social/FacebookManager.h"
@@ -122,6 +123,7 @@ void Login::Start() {
     if (LoadingAnimation) LoadingAnimation->SetActive(false);
     GameGlobalData::lobbyBGMIDX = engine::Random::Range(0, 2);
     AudioManager::PlayBGM(GameGlobalData::lobbyBGMIDX == 0 ? SoundCommon::LOBBY_BGM : SoundCommon::LOBBY_BGM_2, true);
+    StartCoroutine(AskAppLink());
 }
 
 void Login::OnAgeChecked() {
@@ -383,6 +385,15 @@ void Login::HandleBackKey() {
 
 void Login::DeepLinkCallback(std::string_view url) {
     if (url.empty()) return;
-    // NetworkManager::SendAppEventToJandi("AppLink", url) comes with the developer mirror.
-    engine::Debug::Log("[Login] AppLink " + std::string(url));
+    // The address may carry a campaign's token: it goes to the webhook, not to the log.
+    NetworkManager::SendAppEventToJandi("AppLink", url);
+}
+
+engine::Routine Login::AskAppLink() {
+    // The SDK answers for the link only once it is up; a device without a profile never asks.
+    co_await engine::WaitUntil([] { return platform::SocialNetwork::Current().IsInitialized(); });
+    engine::Ref<Login> self(this);
+    platform::SocialNetwork::Current().GetAppLink([self](const std::string& url) {
+        if (Login* live = self.get()) live->DeepLinkCallback(url);
+    });
 }

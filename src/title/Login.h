@@ -70,6 +70,7 @@ private:
     engine::Routine GoToMain();
     engine::Routine waitForLocale(std::function<void()> OnLoadComplete);
     engine::Routine AfterDelay(float seconds, std::function<void()> action);
+    engine::Routine AskAppLink(); // the deep link the app was opened with, once the SDK is up
     void HandleBackKey();
 
     bool waiting_ = false;

@@ -187,7 +187,7 @@ TEST_F(PlayerEventCatalogueTest, TheStatusIsSkippedOfflineAndBothWaitForTheGameD
     social().SendAppEventQuestInfo("q7", 1, 2, 0, 10, 50, 0, false, false);
     EXPECT_TRUE(sdk->events.empty());
     EXPECT_TRUE(engine::Debug::HasLine("[PL] DAILY_PLAYER_SESSION_START_M needs the game data; not sent"));
-    EXPECT_EQ(LocalDataManager::Instance()->GetFBQuestAppEventLog("q71010"), 0) << "nothing marked that was not sent";
+    EXPECT_EQ(LocalDataManager::Instance()->GetFBQuestAppEventLog("q7_1_0_10"), 0) << "nothing marked that was not sent";
 }
 
 TEST_F(PlayerEventCatalogueTest, TheSessionStartPutsTheScreenHeightFirstAndEndsWithTheTimeStamp) {

@@ -344,4 +344,76 @@ TEST_F(ScrollTest, InertiaCarriesOnAndDecays) {
     EXPECT_LT(reported.back().y, 1.f);
 }
 
+// ---- Dropdown ----
+
+class DropdownTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        canvas = MakeCanvas("Canvas", 0);
+        GameObject* o = MakeRect("Pick", canvas, {200.f, 60.f}, {0.f, 300.f});
+        o->AddComponent<Image>();
+        dropdown = o->AddComponent<Dropdown>();
+        dropdown->captionText = MakeRect("Caption", o, {200.f, 60.f})->AddComponent<Text>();
+        dropdown->itemHeight = 50.f;
+        dropdown->maxVisibleItems = 6;
+        dropdown->onValueChanged.AddListener([this](int v) { changes.push_back(v); });
+        std::vector<std::string> entries;
+        for (int i = 0; i < 30; ++i) entries.push_back("n" + std::to_string(i));
+        dropdown->AddOptions(entries);
+    }
+    void Tap(const GameObject* o) {
+        const auto rect = RectLayout::ScreenRect(*o);
+        ASSERT_TRUE(rect);
+        const Vector2 centre{rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f};
+        h.PointerDown(centre);
+        h.PointerUp(centre);
+    }
+
+    EngineHarness h;
+    GameObject* canvas = nullptr;
+    Dropdown* dropdown = nullptr;
+    std::vector<int> changes;
+};
+
+TEST_F(DropdownTest, ValueStaysInsideTheOptionsAndNotifiesOnChangeOnly) {
+    EXPECT_EQ(dropdown->captionText->text, "n0");
+    dropdown->setValue(99);
+    dropdown->setValue(29);
+    dropdown->setValue(-4);
+    dropdown->SetValueWithoutNotify(5);
+    EXPECT_EQ(changes, (std::vector<int>{29, 0}));
+    EXPECT_EQ(dropdown->captionText->text, "n5");
+    dropdown->ClearOptions();
+    EXPECT_EQ(dropdown->value(), 0);
+    EXPECT_EQ(dropdown->captionText->text, "");
+    dropdown->Show();
+    EXPECT_FALSE(dropdown->IsExpanded()) << "nothing to list";
+}
+
+TEST_F(DropdownTest, APressOpensTheListOnTheChosenRowAndAnEntryChoosesAndCloses) {
+    dropdown->SetValueWithoutNotify(20);
+    Tap(dropdown->gameObject());
+    ASSERT_TRUE(dropdown->IsExpanded());
+    const auto list = RectLayout::ScreenRect(*dropdown->gameObject()->FindChild("Dropdown List"));
+    const auto chosen = RectLayout::ScreenRect(*dropdown->ItemObject(20));
+    ASSERT_TRUE(list && chosen);
+    EXPECT_GE(chosen->y, list->y);
+    EXPECT_LE(chosen->y + chosen->height, list->y + list->height + 0.5f) << "the chosen row is in view";
+
+    EXPECT_TRUE(h.PressButton(dropdown->ItemObject(21)->Path()));
+    h.StepFrame();
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_EQ(changes, std::vector<int>{21});
+    EXPECT_EQ(dropdown->captionText->text, "n21");
+
+    Tap(dropdown->gameObject());
+    ASSERT_TRUE(dropdown->IsExpanded());
+    h.PointerDown({60.f, 1200.f});   // far from the list: the blocker takes it
+    h.PointerUp({60.f, 1200.f});
+    h.StepFrame();
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_EQ(changes, std::vector<int>{21});
+    EXPECT_EQ(GameObject::Find("Canvas/Blocker"), nullptr);
+}
+
 } // namespace

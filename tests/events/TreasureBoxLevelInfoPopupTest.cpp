@@ -391,7 +391,10 @@ TEST_F(TreasureBoxLevelInfoPopupTest, PlayTakesALifeCountsTheStartAndLoadsTheTre
     Popup().ClickMoveItemButton();
     Popup().ClickTurtleItemButton();
     Popup().LevelStartButton();
-    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_LOADING; }));
+    // The loading popup takes over and sends the start; a quick reply can hand on to the play
+    // scene within the same frame, so its state alone may never be seen.
+    ASSERT_TRUE(PumpUntil(
+        [this] { return D::GetNowPopupState() == D::POPUP_LOADING || Commands("game_start_tbox") == 1; }));
     EXPECT_FALSE(Popup().IsOpen());
     EXPECT_EQ(LifeManager::Instance()->life, 2);
     EXPECT_TRUE(G::isTreauseLevel);

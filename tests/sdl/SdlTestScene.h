@@ -29,6 +29,8 @@ struct Rgba {
 Rgba PixelAt(SDL_Surface* surface, int x, int y);
 Rgba ToRgba(engine::Color c);
 int Distance(Rgba a, Rgba b); // largest channel difference, alpha left out
+// A non-empty rect wholly inside another (window pixels).
+bool RectInside(const engine::Rect& inner, const engine::Rect& outer);
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }

@@ -54,15 +54,23 @@ TEST_F(NetworkManagerTest, ViewsReadAndChangeGameDataManagersRecord) {
     EXPECT_EQ(network->userInfo()->reg_since_ago, 9);
     EXPECT_EQ(network->userInfo()->myItemList.at(0).item_cnt, 2);
     ASSERT_EQ(network->itemList(), &record.itemList);
+    EXPECT_EQ(network->lifeList(), &record.lifeList);
+    EXPECT_EQ(network->optionList(), &record.optionList);
+    EXPECT_EQ(network->gameOptionList(), &record.gameOptionList);
+    EXPECT_EQ(network->hintInfoList(), &record.hintorderList);
+    EXPECT_EQ(network->popupList(), &record.popupList);
+    EXPECT_EQ(network->coinSaleList(), &record.coinSaleList);
     EXPECT_EQ(network->tboxID(), 3);
     EXPECT_EQ(network->receiveHWShareReward(), 1);
 
     network->set_tboxID(4);
     network->set_receiveHWShareReward(0);
+    network->set_coinSaleList({CoinSaleList_Json{}});
     network->userInfo()->myItemList[0].item_cnt = 6;
     const engine::Json saved = record.ToSavedJson();
     EXPECT_EQ(saved["tboxID"], 4);
     EXPECT_EQ(saved["receiveHWShareReward"], 0);
+    EXPECT_EQ(saved["coinSaleList"].size(), 1u);
     EXPECT_EQ(saved["myItemList"][0]["item_cnt"], 6);
 
     UserInfo_Jons other;

@@ -499,6 +499,8 @@ void GameServerDouble::InstallProtocol() {
     InstallShareCommands();
     InstallOfferCommands();
     InstallChallengeCommands();
+    InstallDevCommands();
+    InstallCaptureCommands();
     // Authentication: a known id is kept, anything else gets a new account.
     handlers_["check_auth"] = [this](const Command& command, Account* account) {
         checkAuthTokens_.push_back(TextOf(command.params, "access_token"));
@@ -543,7 +545,7 @@ void GameServerDouble::InstallProtocol() {
         return rows;
     };
     const Handler counted = [](const Command&, Account*) { return engine::Json(); };
-    for (const char* name : {"appevent", "appevent_server", "set_coppa", "set_gdpr", "user_reset",
+    for (const char* name : {"appevent", "appevent_server", "set_coppa", "set_gdpr",
                              "social_og", "action_rate", "get_game_collect_data", "life_view_ad",
                              "game_fail_view_ad", "game_fail_tbox_view_ad", "game_continue_success_view_ad",
                              "game_booster_view_ad", "action_ad", "set_ad_log"})

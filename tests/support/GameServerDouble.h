@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/records/LevelRecords.h"
 #include "engine/Json.h"
 #include "support/LoopbackServer.h"
 
@@ -337,6 +338,16 @@ public:
     // The params of every challenge command, in arrival order.
     std::vector<engine::Json> ChallengeParams() const;
 
+    // ---- the developer level capture (GameServerDoubleCapture.cpp) ----
+    // "get_data" answers only {"op": "select", "from": "spec_game", "where": {"gid": n}}: for a
+    // level served here the item carries "valid": "true" and the record as "result"; any other
+    // level answers "valid": "false" and no result, and another query "success": false.
+    void ServeLevelRecord(int gid, const GameInfo_Json& record);
+    // Built-in level `builtIn` (from the game's own level data) served as level `gid`. Call it
+    // on the test's thread: the built-in levels are read there.
+    void ServeBuiltInLevel(int gid, int builtIn);
+    std::vector<int> LevelDataRequests() const;   // the gid of every "get_data", in arrival order
+
     // ---- record ----
     std::size_t PostCount() const;                        // POSTs to the game-server path
     std::vector<std::vector<Command>> Envelopes() const;  // the commands of each readable POST
@@ -362,6 +373,8 @@ private:
     void InstallShareCommands();
     void InstallOfferCommands();
     void InstallChallengeCommands();
+    void InstallDevCommands(); // GameServerDoubleDev.cpp
+    void InstallCaptureCommands();
     static void RecordTreasureResult(const engine::Json& params, Account& account);
     static std::string NewAccountId();
     // PackageRecord / CoinRecord for handlers, which run with the lock held.
@@ -437,6 +450,8 @@ private:
     std::string challengeRewardUrl_ = "https://gifts.example.com/card/1";
     std::vector<std::string> challengeMoments_;
     std::vector<engine::Json> challengeParams_;
+    std::map<int, engine::Json> captureLevels_;   // get_data's records by gid
+    std::vector<int> levelDataRequests_;
 };
 
 } // namespace testing_support

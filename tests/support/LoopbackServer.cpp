@@ -162,7 +162,9 @@ bool LoopbackServer::Start() {
     server->set_keep_alive_timeout(1);
     server->set_read_timeout(5, 0);
 
-    auto route = [this](const httplib::Request& request, httplib::Response& response) {
+    // `body` and `parts` as read from the request: multipart parts keep the order they came in.
+    auto answer = [this](const httplib::Request& request, std::string body, std::vector<ReceivedPart> parts,
+                         httplib::Response& response) {
         Received received;
         received.method = request.method;
         received.path = request.path;
@@ -170,13 +172,11 @@ bool LoopbackServer::Start() {
         if (queryAt != std::string::npos)
             received.query = ParsePairs(std::string_view(request.target).substr(queryAt + 1));
         for (const auto& [name, value] : request.headers) received.headers.emplace_back(name, value);
-        received.body = request.body;
-        if (request.is_multipart_form_data()) {
-            for (const auto& [name, file] : request.files)
-                received.parts.push_back({file.name, file.content, file.filename, file.content_type});
-        } else if (request.get_header_value("Content-Type")
-                       .starts_with("application/x-www-form-urlencoded")) {
-            received.form = ParsePairs(request.body);
+        received.body = std::move(body);
+        received.parts = std::move(parts);
+        if (!request.is_multipart_form_data() &&
+            request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+            received.form = ParsePairs(received.body);
         }
 
         Reply reply = Handle(received);
@@ -189,9 +189,35 @@ bool LoopbackServer::Start() {
         for (const auto& [name, value] : reply.headers) response.set_header(name, value);
         response.set_content(reply.body, reply.contentType.c_str());
     };
+    auto route = [answer](const httplib::Request& request, httplib::Response& response) {
+        answer(request, request.body, {}, response);
+    };
+    // Posts are read part by part: a form's fields stay in the order they were sent.
+    auto readBody = [answer](const httplib::Request& request, httplib::Response& response,
+                             const httplib::ContentReader& reader) {
+        std::string body;
+        std::vector<ReceivedPart> parts;
+        if (request.is_multipart_form_data()) {
+            reader(
+                [&parts](const httplib::MultipartFormData& file) {
+                    parts.push_back({file.name, {}, file.filename, file.content_type});
+                    return true;
+                },
+                [&parts](const char* data, std::size_t length) {
+                    if (!parts.empty()) parts.back().content.append(data, length);
+                    return true;
+                });
+        } else {
+            reader([&body](const char* data, std::size_t length) {
+                body.append(data, length);
+                return true;
+            });
+        }
+        answer(request, std::move(body), std::move(parts), response);
+    };
     const std::string any = ".*";
     server->Get(any, route);
-    server->Post(any, route);
+    server->Post(any, readBody);
     server->Put(any, route);
     server->Delete(any, route);
     server->Patch(any, route);

@@ -8,6 +8,7 @@
 #include "core/GameGlobalData.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Scene.h"
@@ -71,6 +72,18 @@ bool SceneRunTest::Press(const std::string& name) {
             return h.PressButton(button->gameObject()->Path());
     ADD_FAILURE() << "no active button " << name;
     return false;
+}
+
+bool SceneRunTest::CloseUntilQuiet(double seconds) {
+    const bool quiet = PumpUntil(
+        [] {
+            if (POPUP_DEFINE::IsDisplayed()) PopupManager::Instance()->ClosePopup(POPUP_DEFINE::GetNowPopupState());
+            const NetworkManager* network = NetworkManager::Instance();
+            return !POPUP_DEFINE::IsDisplayed() && POPUP_DEFINE::IsEmpty() && network && !network->isNetWorking;
+        },
+        seconds);
+    PumpUntil([] { return false; }, 1.0); // the last close animation
+    return quiet && !POPUP_DEFINE::IsDisplayed();
 }
 
 int SceneRunTest::Sent(const std::string& command) const {

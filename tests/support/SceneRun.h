@@ -46,6 +46,9 @@ protected:
     // title into the lobby. The login offer counts as made on an earlier run. False when the
     // lobby does not start.
     bool EnterLobbyAs(int level, const std::function<void(GameServerDouble::Account&)>& edit = {});
+    // Closes what the scene shows (as the back key would) until nothing is on screen or
+    // queued and no request is in flight; false when that does not happen within `seconds`.
+    bool CloseUntilQuiet(double seconds = 30.0);
     // From now on each level plays an easy three-colour layout with these goals and moves,
     // placed for the player's level reached before the play scene loads.
     void PlayEasyLevels(const std::string& goals = "b1_2/", int moves = 20);

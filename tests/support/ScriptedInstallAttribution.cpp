@@ -9,6 +9,7 @@ void ScriptedInstallAttribution::Init(std::string_view key, std::string_view app
 }
 
 void ScriptedInstallAttribution::TrackEvent(std::string_view eventName, const platform::TextParameters& parameters) {
+    if (onTrack) onTrack(eventName);
     events.push_back(TrackedEvent{std::string(eventName), parameters});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Install-attribution SDK fake: records the start, the customer user id and every event;
 // the test sets the install id and hands over conversion data when it likes.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ public:
     // Script.
     std::string installId;
     std::optional<std::string> conversionData;
+    // Runs as each event arrives, before it is recorded: what the game had stored by then.
+    std::function<void(std::string_view eventName)> onTrack;
 
     // Record.
     int initCalls = 0;

@@ -47,6 +47,7 @@ public:
     std::deque<LoginStep> loginScript;      // answered at once, in order
     std::map<std::string, Result> graphReplies;   // by path with query; answered at once
     std::deque<Result> appRequestScript;    // answered at once, in order
+    std::string appLink;                    // the deep link GetAppLink answers (empty: none)
 
     // Ends a pending Init; false when none is pending.
     bool CompleteInit(bool success);
@@ -81,6 +82,11 @@ public:
     void AppRequest(std::string message, std::optional<std::vector<std::string>> recipients,
                     std::optional<std::string> data, std::string title, ResultCallback onResult) override;
     void LogOut() override;
+    void GetAppLink(AppLinkCallback onResult) override {
+        ++appLinkCalls;
+        if (initialized_ && onResult) onResult(appLink);
+    }
+    int appLinkCalls = 0;
 
 private:
     bool initialized_ = false;

@@ -65,4 +65,5 @@ void InitialLaunchFunnelManager::ResetForTest() {
     listSentAppEventHash.clear();
     isKeepFocus = true;
     sParameter = kNoStep;
+    isFirstLobby = true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The first-run funnel: the steps of the app's first run on this device, each sent once
 // per run as "INITIAL_LAUNCH_FUNNEL_M_3" (the level results as often as they happen). What
-// the standard parameters read of it is the last step sent. The first-session timer's
-// events land with the launch-funnel tracker.
+// the standard parameters read of it is the last step sent; the first-session timer
+// (FacebookManager) reports through it every 5 s of the first run.
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +25,7 @@ public:
     static inline std::set<std::string, std::less<>> listSentAppEventHash;
     static inline bool isKeepFocus = true;
     static inline std::string sParameter = kNoStep;   // PARAMETER of the next step
+    static inline bool isFirstLobby = true;   // no lobby has started yet in this run
 
     static const std::string& GetSLastStep() { return sLastStep; }
 

@@ -5,12 +5,15 @@
 #include <string_view>
 
 #include "analytics/consent/CoppaPopup2.h"
+#include "analytics/notifications/AskPushPopup.h"
 #include "analytics/consent/GDPR_Popup.h"
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupSceneRegistry.h"
+#include "core/popup/OptionPopup.h"
 #include "core/popup/QuitPopup.h"
+#include "core/popup/ReviewPopup.h"
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopADPopup.h"
@@ -113,11 +116,25 @@ template <class T>
 void Close() {
     if (T* popup = T::Instance()) popup->Close();
 }
+void CloseAskPush() {
+    if (AskPushPopup* popup = AskPushPopup::Instance()) popup->OnClose();
+}
 void CloseRanking() {
     if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
 }
 void CloseTrophyContest() {
     if (TrophyContestPopup* popup = TrophyContestPopup::Instance()) popup->OnClose();
+}
+// The back key closes the language list first, then the options.
+void CloseOption() {
+    OptionPopup* popup = OptionPopup::Instance();
+    if (!popup) return;
+    if (popup->LanguagePanelOpen()) popup->OnLanguagePopupClose();
+    else popup->Close();
+}
+template <class T>
+void PressClose() {
+    if (T* popup = T::Instance()) popup->OnCloseClick();
 }
 void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
@@ -252,7 +269,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_LIFESHOP, "LifeShopPopup", Show<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Show<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", Show<MessagePopup>},
-    {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr},
+    {D::POPUP_LOBBYOPTION, "OptionPopup", Show<OptionPopup>},
     {D::POPUP_RANKING, "RankingPopup", Show<RankingPopup>},
     {D::POPUP_SENDLIFE, "SendLifePopup", Show<SendLifePopup>},
     {D::POPUP_ASKLIFE, "AskLifePopup", Show<AskLifePopup>},
@@ -271,8 +288,8 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_QUEST, "QuestPopup", Show<QuestPopup>},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Show<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", ShowStarterPack},
-    {D::POPUP_REVIEW, "ReviewPopup", nullptr},
-    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr},
+    {D::POPUP_REVIEW, "ReviewPopup", Show<ReviewPopup>},
+    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", Show<ReviewSorryPopup>},
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Show<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
@@ -291,7 +308,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_WELCOMEBACK, "WelcomeBackPopup", Show<WelcomeBackPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Show<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", Show<NoticePopup>},
-    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr},        // ShowPopup(none)
+    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", Show<AskPushPopup>}, // no close action
     {D::POPUP_GACHA, "GachaPopup", Show<GachaPopup>},
     {D::POPUP_COSTUME, "CostumePopup", Show<CostumePopup>},
     {D::POPUP_GACHA_TUTORIAL, "Lobby", ShowGachaTutorial},
@@ -327,7 +344,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_LIFESHOP, "LifeShopPopup", Close<LifeShopPopup>},
     {D::POPUP_LOBBYITEMSHOP, "LobbyItemShopPopup", Close<LobbyItemShopPopup>},
     {D::POPUP_MESSAGE, "MessagePopup", Close<MessagePopup>},
-    {D::POPUP_LOBBYOPTION, "OptionPopup", nullptr}, // OnLanguagePopupClose while languagePopup is up
+    {D::POPUP_LOBBYOPTION, "OptionPopup", CloseOption},
     {D::POPUP_RANKING, "RankingPopup", CloseRanking},
     {D::POPUP_SENDLIFE, "SendLifePopup", Close<SendLifePopup>},
     {D::POPUP_ASKLIFE, "AskLifePopup", Close<AskLifePopup>},
@@ -342,8 +359,8 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_QUEST, "QuestPopup", CloseQuest},
     {D::POPUP_BUNNYQUEST, "BunnyQuestPopup", Close<BunnyQuestPopup>},
     {D::POPUP_STARTERPACK, "StarterPackPopup", CloseStarterPack},
-    {D::POPUP_REVIEW, "ReviewPopup", nullptr},            // OnCloseClick()
-    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", nullptr}, // OnCloseClick()
+    {D::POPUP_REVIEW, "ReviewPopup", PressClose<ReviewPopup>},
+    {D::POPUP_REVIEW_SORRY, "ReviewSorryPopup", PressClose<ReviewSorryPopup>},
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Close<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Close<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", Close<AdExhaustedPopup>},
@@ -359,7 +376,7 @@ constexpr PopupRoute kCloseRoutes[] = {
     {D::POPUP_COINSHOP_AD, "CoinShopADPopup", Close<CoinShopADPopup>},
     {D::POPUP_ONE_CLEAR, "OneClearPopup", Close<OneClearPopup>},
     {D::POPUP_NOTICE, "NoticePopup", Close<NoticePopup>},
-    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", nullptr}, // OnClose()
+    {D::POPUP_IOS_PUSH_ASK, "AskPushPopup", CloseAskPush},
     {D::POPUP_GACHA, "GachaPopup", CloseGacha},        // nothing while its tutorial is up
     {D::POPUP_COSTUME, "CostumePopup", Close<CostumePopup>},
     {D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM, "WelcomeBackOver7DaysInformPopup", Close<WelcomeBackOver7DaysInformPopup>},
@@ -494,6 +511,7 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<SuccessSharePopup>(),
         TemplateOf<OptimoveTargetingPopup>(),
         TemplateOf<NoticePopup>(),
+        TemplateOf<AskPushPopup>(),
         TemplateOf<CrossPromotionPopup>(),
         TemplateOf<GreyfenCrossPromotionPopup>(),
         TemplateOf<AwsChallengeInfoPopup>(),
@@ -503,6 +521,9 @@ void PopupManager::RegisterPopupTemplates() {
         TemplateOf<WelcomeBackPopup>(),
         TemplateOf<WelcomeBackOver7DaysRewardPopup>(),
         TemplateOf<WelcomeBackOver7DaysInformPopup>(),
+        TemplateOf<OptionPopup>(),
+        TemplateOf<ReviewPopup>(),
+        TemplateOf<ReviewSorryPopup>(),
     };
     for (const PopupTemplate& t : templates)
         if (!engine::Templates::Has(t.className)) engine::Templates::Register(t.className, t.build);

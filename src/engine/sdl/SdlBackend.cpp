@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
+#include "engine/ScreenCapture.h"
 #include "engine/sdl/PresentationRenderer.h"
 #include "engine/sdl/SdlAudioBackend.h"
 
@@ -89,6 +91,7 @@ SdlBackend::SdlBackend(Engine& engine, SdlBackendOptions options) : engine_(engi
     presentation_ = std::make_unique<PresentationRenderer>(renderer_, PlaceholderArt::LoadDefault());
     UpdateLetterbox();
     presentHook_ = engine_.AddPhaseHook(FramePhase::Present, [this] { Present(); });
+    ScreenCapture::SetReader([this] { return ReadScreen(); });
 
     if (options_.audio) {
         audio_ = std::make_shared<SdlAudioBackend>();
@@ -101,6 +104,7 @@ SdlBackend::SdlBackend(Engine& engine, SdlBackendOptions options) : engine_(engi
 
 SdlBackend::~SdlBackend() {
     presentHook_.Remove();
+    if (renderer_) ScreenCapture::SetReader(nullptr);
     if (audio_ && Engine::HasCurrent() && &Audio::backend() == audio_.get()) Audio::SetBackend(nullptr);
     audio_.reset();
     presentation_.reset(); // textures go before their renderer
@@ -271,6 +275,7 @@ void SdlBackend::Present() {
     if (!renderer_) return;
     UpdateLetterbox(); // the window may have changed size, the game its design resolution
     presentation_->Draw(letterbox_);
+    ScreenCapture::OnFrameDrawn(); // the game's own capture, before the frame is shown
     // A scene asked for is built only at the end of this frame: the picture waits for the
     // first frame that shows it.
     if (pendingScreenshot_ && !engine_.sceneLoadPending()) {
@@ -323,6 +328,19 @@ std::filesystem::path SdlBackend::DefaultScreenshotPath() {
     std::snprintf(name, sizeof name, "screenshot-%04d%02d%02d-%02d%02d%02d-%03d.png", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
     return FileSystem::persistentDataPath() / name;
+}
+
+std::optional<RgbaImage> SdlBackend::ReadScreen() {
+    RgbaImage image;
+    if (SDL_GetRendererOutputSize(renderer_, &image.width, &image.height) != 0 || image.width <= 0 ||
+        image.height <= 0)
+        return std::nullopt;
+    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4) != 0) {
+        Debug::LogWarning(std::string("[Render] pixels not read: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    return image;
 }
 
 FileStatus SdlBackend::WriteScreenshot(const std::filesystem::path& file) {

@@ -15,6 +15,7 @@
 
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
+#include "engine/RuntimeSprites.h"
 #include "engine/sdl/FramePacer.h"
 #include "engine/sdl/Letterbox.h"
 
@@ -93,6 +94,8 @@ private:
     void UpdateLetterbox();
     void Present();
     FileStatus WriteScreenshot(const std::filesystem::path& file);
+    // The frame just drawn, for ScreenCapture.
+    std::optional<RgbaImage> ReadScreen();
     void Handle(const SDL_Event& event);
 
     Engine& engine_;
