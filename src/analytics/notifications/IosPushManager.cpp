@@ -1,5 +1,7 @@
 #include "analytics/notifications/IosPushManager.h"
 
+#include "analytics/notifications/LocalPushManager.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -69,8 +71,8 @@ bool IosPushManager::CheckLastLevelClearPushAsking(int level) const {
 bool IosPushManager::CheckNoMoreHeartPushAsking() const { return Answer(Occasion::NoMoreHeart, 0); }
 
 void IosPushManager::ShowSystemAskingPopup() {
-    // wired at merge: LocalPushManager::Initialize()
     engine::Debug::Log("[PUSH] the player allows notifications: setting them up");
+    if (LocalPushManager* push = LocalPushManager::Instance()) push->Initialize();
     if (LocalDataManager* local = LocalDataManager::Instance()) local->SetIosPushAsked();
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventIosPushSystem();
 }
