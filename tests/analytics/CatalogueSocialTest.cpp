@@ -493,7 +493,9 @@ TEST_F(CatalogueOnceOnlyTest, QuestStatesAreReportedOncePerStateAndNeverConfused
                                            step.cancel);
         });
         ASSERT_EQ(sent.size(), step.sent ? 1u : 0u);
-        if (step.sent) EXPECT_EQ(sent[0].At("quest_order"), step.order);
+        if (step.sent) {
+            EXPECT_EQ(sent[0].At("quest_order"), step.order);
+        }
     }
     EXPECT_EQ(FacebookManager::QuestAppEventKey("q7", 1, 10, 10), "q7_1_10_10");
     EXPECT_EQ(LocalDataManager::Instance()->GetFBQuestAppEventLog("q7_11_0_10"), 1);
