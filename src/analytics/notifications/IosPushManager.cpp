@@ -1,10 +1,9 @@
 #include "analytics/notifications/IosPushManager.h"
 
-#include "analytics/notifications/LocalPushManager.h"
-
 #include <algorithm>
 #include <optional>
 
+#include "analytics/notifications/LocalPushManager.h"
 #include "core/LocalDataManager.h"
 #include "core/NumberText.h"
 #include "core/Version_PL.h"
