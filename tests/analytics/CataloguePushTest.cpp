@@ -1,11 +1,13 @@
-// The notification prompt's events on the catalogue's fixture game state, read back as the
-// in-house uploader recorded them.
+// The notification events (the prompt's answer, an opened reminder) on the catalogue's fixture
+// game state, read back as the in-house uploader recorded them.
 #include <gtest/gtest.h>
 
 #include "CatalogueFixture.h"
 #include "analytics/notifications/IosPushManager.h"
+#include "analytics/notifications/LocalPushManager.h"
 #include "core/GameGlobalData.h"
 #include "core/records/ReplyRecords.h"
+#include "engine/Json.h"
 #include "social/FacebookManager.h"
 
 namespace {
@@ -61,6 +63,22 @@ TEST_F(CataloguePushTest, ThePermissionAnswerGoesOutWithThePromptsRecord) {
 
 TEST_F(CataloguePushTest, TheSystemDialogsEventSendsNothing) {
     EXPECT_TRUE(SendThrough([] { social().SendAppEventIosPushSystem(); }).empty());
+}
+
+TEST_F(CataloguePushTest, AnOpenedNotificationCarriesItsKindTextAndThePlayer) {
+    const UploadedEvent event = SendOne([] {
+        LocalPushManager::SendLocalPushAppEvent(4, "Vozur misses you! Hurry back and play with him!");
+    });
+    EXPECT_EQ(event.name, "push_noti_local_opened_m");
+    // The amount spent goes out in cents, as the server keeps it.
+    EXPECT_EQ(event.params, Json::parse(R"({"push_id":"RETENTION_72HOUR",
+        "push_message":"Vozur misses you! Hurry back and play with him!","player_level_highest_playable":77,
+        "player_stage_highest_playable":6,"did_player_ever_pay":"YES","player_days_since_install":40,
+        "player_days_since_last_purchase":5,"player_total_spent_in_dollar":1000,"player_total_purchase_count":3,
+        "time_stamp_day":"Wednesday","time_stamp_time_in_a_day":"23:30","player_uid":"4321",
+        "player_logged_in_as":"Guest","platform":"Android"})"))
+        << event.params.dump();
+    EXPECT_EQ(event.valueToSum, 0);
 }
 
 } // namespace
