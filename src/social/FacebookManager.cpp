@@ -809,7 +809,8 @@ void FacebookManager::SendAppEventCrystalComplete(int currentLevel, int totalBro
     parameters.Set("CRYSTAL_TROPHY_REWARD_TYPE", std::string(rewardType));
     parameters.Set("CRYSTAL_TROPHY_TYPE_SPECIFIC", std::string(rewardSpecific));
     parameters.Set("ACCESSED_BY", std::string(accessedBy));
-    parameters.Set("DID_PLAYER_EVER_PAY", GameUtils::GetAppEventPayCount());
+    // The record's payments: the network manager's own copy is never filled during a run.
+    parameters.Set("DID_PLAYER_EVER_PAY", YesNo(user->pay_count != 0));
     parameters.Set("SESSION_COUNT_PLAY", GameGlobalData::sessionPlayCount);
     parameters.Set("PLAYER_DAYS_SINCE_INSTALL", user->reg_since_ago);
     parameters.Set("PLAYER_LIFE_BALANCE_BEFORE_EVENT", GameUtils::GetAppEventCurrentLife());

@@ -4,8 +4,8 @@
 // it is the analytics event catalogue: every builder fills a fresh dictionary and hands
 // it to the sink SendAppEvent, which drops it while the social SDK is not initialised.
 //
-// The login, friends and request flows, and the catalogue's builders, join this class
-// with their features; the parameter blocks below are what the builders share.
+// The login, friends and request flows live in FacebookManager.cpp, the builders of each
+// feature in FacebookManager<Feature>.cpp; the parameter blocks below are what they share.
 #include <functional>
 #include <map>
 #include <optional>

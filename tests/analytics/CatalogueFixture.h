@@ -29,7 +29,10 @@ namespace testing_support {
 // One record as the uploader wrote it.
 struct UploadedEvent {
     std::string name;       // lower-cased, as uploaded
-    engine::Json params;    // the event's own parameters in their order, lower-cased keys
+    // The event's own parameters in their order, lower-cased keys. The uploader's fixed
+    // attributes replace an event key of the same name in place: an event's "PLATFORM" is
+    // uploaded as the device's platform ("Android" here).
+    engine::Json params;
     engine::Json typeHints; // "float" for each floating parameter of the event
     engine::Json valueToSum;  // as uploaded: 0 when the event has none
     bool hasValueToSum = false; // the social SDK's view: none and 0 differ there

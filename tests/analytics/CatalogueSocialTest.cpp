@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "CatalogueFixture.h"
 #include "analytics/events/AppEventParameters.h"
 #include "analytics/consent/CoppaGDPRChecker.h"
+#include "analytics/pipeline/AppEventManager.h"
 #include "core/GameConstant.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
@@ -38,6 +40,9 @@ struct Row {
     std::string params;
     std::vector<std::string> floats = {};
     double value = 0;
+    // Keys whose value the uploader replaces by its own ("platform", "user_group"): what the
+    // builder gave, as the social SDK's log received it.
+    std::vector<std::pair<std::string, std::string>> sdkTexts = {};
 };
 
 class CatalogueSocialTest : public CatalogueFixture {
@@ -54,6 +59,11 @@ protected:
                 if (event.IsFloat(key)) floats.push_back(key);
             EXPECT_EQ(floats, row.floats);
             EXPECT_EQ(event.valueToSum, row.value);
+            for (const auto& [key, text] : row.sdkTexts) {
+                const platform::EventValue* given = sdk->events.back().parameters.Find(key);
+                ASSERT_NE(given, nullptr) << key;
+                EXPECT_EQ(platform::EventValueText(*given), text) << key;
+            }
         }
     }
     static std::string AppVersion() { return std::to_string(Version_PL::Instance()->versionAndroid); }
@@ -71,10 +81,11 @@ TEST_F(CatalogueSocialTest, TreasureQuestLeagueAndDailyMissionEvents) {
          [&] { local.SetTreasureLevelPlayCount(3); },
          [] { social().SendAppEventTreasureLevelStart(3, true, true, false, true); },
          "treasurehunt_level_started_m",
-         R"({"player_uid":"4321","treasurehunt_level_number":3,"platform":"Mobile Android",
+         R"({"player_uid":"4321","treasurehunt_level_number":3,"platform":"Android",
              "start_item_used_type":"3 MOVE / TURTLE","player_life_remains":4,"previously_played_count":1,
              "previously_fail_count":0,"player_days_since_install":40,"player_days_since_last_login":1,
-             "did_player_ever_pay":"YES","was_it_retry":"YES","player_level":77,"time_stamp_day":"Wednesday"})"},
+             "did_player_ever_pay":"YES","was_it_retry":"YES","player_level":77,"time_stamp_day":"Wednesday"})",
+         {}, 0, {{"PLATFORM", "Mobile Android"}}},
         {"treasure clear with two punch guns and a move pack",
          [] {
              G::quest_punchgun_use = 2;
@@ -168,11 +179,11 @@ TEST_F(CatalogueSocialTest, TreasureQuestLeagueAndDailyMissionEvents) {
              "earned_by":"Quest"})",
          {}, 30},
         {"league icon", {}, [] { social().SendAppEventLeagueIconClick(); }, "league_icon_clicked_m",
-         R"({"player_uid":"4321","player_vip_tier":"VIP 2","player_logged_in_as":"Guest","platform":"Mobile Android",
+         R"({"player_uid":"4321","player_vip_tier":"VIP 2","player_logged_in_as":"Guest","platform":"Android",
              "player_which_league":2,"player_level_highest_playable":77,"player_stage_highest_playable":6,
              "player_days_since_install":40})"},
         {"quest icon", {}, [] { social().SendAppEventQuestIconClick(); }, "quest_icon_clicked_m",
-         R"({"player_uid":"4321","player_vip_tier":"VIP 2","player_logged_in_as":"Guest","platform":"Mobile Android",
+         R"({"player_uid":"4321","player_vip_tier":"VIP 2","player_logged_in_as":"Guest","platform":"Android",
              "player_which_league":2,"player_level_highest_playable":77,"player_stage_highest_playable":6,
              "player_days_since_install":40})"},
         {"league finished without a stored result", {}, [] { social().SendAppeventLeagueFinished(); },
@@ -182,7 +193,7 @@ TEST_F(CatalogueSocialTest, TreasureQuestLeagueAndDailyMissionEvents) {
         {"daily mission started by clears", {}, [] { social().SendAppEventSTMStart(true); },
          "box_mission_started_m",
          R"({"mission_start_condition":"Cleared 2 Levels","player_uid":"4321","player_logged_in_as":"Guest",
-             "platform":"Mobile Android","player_vip_tier":"VIP 2","player_level_highest_playable":77,
+             "platform":"Android","player_vip_tier":"VIP 2","player_level_highest_playable":77,
              "player_stage_highest_playable":6,"player_life_remains":4})"},
     };
     Check(rows);
@@ -194,14 +205,14 @@ TEST_F(CatalogueSocialTest, AnOpenedBoxGoesOutAsTheBoxAndAsItsPlace) {
     EXPECT_EQ(second[0].name, "box_completed_m");
     EXPECT_EQ(second[1].name, "second_box_completed_m");
     EXPECT_EQ(second[0].params, second[1].params);
-    EXPECT_EQ(second[0].params, Json::parse(R"({"player_life_remains":4,"booster_buffs_applied":"NONE",
+    EXPECT_EQ(second[0].params, Json::parse(R"j({"player_life_remains":4,"booster_buffs_applied":"NO",
         "is_turtle_buff_applied":"No","player_ingame_item_remains_punchgun":2,
         "player_ingame_item_remains_sandshovel":3,"player_ingame_item_remains_dart":4,
         "player_ingame_item_remains_netgun":5,"player_ingame_item_remains_scissors":9,
         "player_booster_remains_3move":8,"player_booster_remains_ufo":6,"player_booster_remains_turtle":7,
         "player_vip_tier":"VIP 2","player_level_highest_playable":77,"player_stage_highest_playable":6,
-        "player_which_league":-1,"is_party_time":0,"event_utc_date":"2026-03-04","which_box":2,
-        "player_uid":"4321","platform":"Mobile Android"})"))
+        "player_which_league":-1,"is_party_time":0,"event_utc_date":"20260304(UTC)","which_box":2,
+        "player_uid":"4321","platform":"Android"})j"))
         << second[0].params.dump();
 
     const std::vector<UploadedEvent> fourth = SendThrough([] { social().SendAppEventSTMBoxOpen(4); });
@@ -299,12 +310,12 @@ TEST_F(CatalogueSocialTest, PopupAdAndLifeEvents) {
          "life_store_tracking",
          R"({"step":"0-3: SHOW_LIFE_STORE_LOBBY_ZERO_LIFE","player_days_since_last_purchase":5,
              "did_player_ever_pay":"YES","is_first_session":"YES","session_time_in_seconds":0,
-             "session_count_fail":0,"place_last_played":"Normal","level_last_played":0,"count_fail_streak":0})"},
+             "session_count_fail":0,"place_last_played":"NONE","level_last_played":-1,"count_fail_streak":0})"},
         {"life store step 5 has no step", {}, [] { social().SendAppEventLifeShopTracking(5); },
          "life_store_tracking",
          R"({"player_days_since_last_purchase":5,"did_player_ever_pay":"YES","is_first_session":"YES",
-             "session_time_in_seconds":0,"session_count_fail":0,"place_last_played":"Normal",
-             "level_last_played":0,"count_fail_streak":0})"},
+             "session_time_in_seconds":0,"session_count_fail":0,"place_last_played":"NONE",
+             "level_last_played":-1,"count_fail_streak":0})"},
         {"unlimited lives granted in the lobby", {}, [] { social().SendAppEventFreeLife(0, "77", "NULL"); },
          "empty_life_early_level_m",
          R"({"player_uid":"4321","user_location":0,"location_level":"77","end_level":"NULL"})"},
@@ -319,13 +330,15 @@ TEST_F(CatalogueSocialTest, PopupAdAndLifeEvents) {
              "player_stage_highest_playable":4,"player_coin_balance_before_event":1200,
              "player_hours_since_last_session_end":-100,"player_days_since_last_session_end":-100,
              "accessed_by":"Coin Store from Lobby","where":"Lobby","ad_reward_type":"Coin+50",
-             "ad_reward_type_specific":"Coin+50 : Store","user_group":"A_2","platform":"Mobile Android"})"},
+             "ad_reward_type_specific":"Coin+50 : Store","user_group":"","platform":"Android"})",
+         {}, 0, {{"USER_GROUP", "A_2"}, {"PLATFORM", "Mobile Android"}}},
         {"interstitial watched, a guest with a server id", {},
          [] { social().SendAppEventInterstitialWatchingComplete("Play count"); },
          "interstital_ad_watching_completed_m",
          R"({"did_player_ever_pay":"YES","session_count_play":0,"player_days_since_install":40,
              "player_uid":"GUEST-4321","player_level_highest_playable":77,"player_stage_highest_playable":6,
-             "interstital_ad_type":"Play count","interstital_ad_view_type":"Video AD","platform":"Mobile Android"})"},
+             "interstital_ad_type":"Play count","interstital_ad_view_type":"Video AD","platform":"Android"})",
+         {}, 0, {{"PLATFORM", "Mobile Android"}}},
         {"interstitial watched, logged in",
          [] {
              social().isFBLogin = true;
@@ -334,7 +347,7 @@ TEST_F(CatalogueSocialTest, PopupAdAndLifeEvents) {
          [] { social().SendAppEventInterstitialWatchingComplete("Quit"); }, "interstital_ad_watching_completed_m",
          R"({"did_player_ever_pay":"YES","session_count_play":0,"player_days_since_install":40,
              "player_uid":"FB-fb77","player_level_highest_playable":77,"player_stage_highest_playable":6,
-             "interstital_ad_type":"Quit","interstital_ad_view_type":"Video AD","platform":"Mobile Android"})"},
+             "interstital_ad_type":"Quit","interstital_ad_view_type":"Video AD","platform":"Android"})"},
         {"interstitial conversion on the install day's first run", [] { social().isFBLogin = false; },
          [] { social().SendAppEventInterstitialConversionRate(1); }, "interstital_ad_conversion_rate_m",
          R"({"is_first_session":"YES","level_number":42,"session_count_play":0})"},
@@ -343,14 +356,14 @@ TEST_F(CatalogueSocialTest, PopupAdAndLifeEvents) {
          "interstital_ad_step_m",
          R"({"step":"2 - 1.AD to Link","player_vip_tier":"VIP 2","did_player_ever_pay":"YES",
              "session_count_play":0,"player_days_since_install":40,"player_uid":"4321",
-             "player_level_highest_playable":77,"player_stage_highest_playable":6,"platform":"Mobile Android",
+             "player_level_highest_playable":77,"player_stage_highest_playable":6,"platform":"Android",
              "country_type":"Others","interstital_ad_type":"Play count"})"},
         {"interstitial started", {},
          [] { social().SendAppEventInterstitialStarted(static_cast<int>(GameConstant::ADType::I_CONTINUE_FAIL)); },
          "interstital_ad_started_m",
          R"({"player_vip_tier":"VIP 2","did_player_ever_pay":"YES","session_count_play":0,
              "player_days_since_install":40,"player_uid":"4321","player_level_highest_playable":77,
-             "player_stage_highest_playable":6,"platform":"Mobile Android","country_type":"Others",
+             "player_stage_highest_playable":6,"platform":"Android","country_type":"Others",
              "interstital_ad_type":"Fail Count"})"},
         {"mini map slot of the player's own stage", {}, [] { social().SendAppEventMiniMap("3", "2", "HOME"); },
          "minimap_action_tracking_m",
@@ -359,7 +372,7 @@ TEST_F(CatalogueSocialTest, PopupAdAndLifeEvents) {
          "not_receive_bunny_tuto", R"({"state":"NOT RECEIVE"})"},
         {"store purchase asked", [] { G::productID = "coin_pack_1"; },
          [] { social().SendAppEventPurchaseStep(IAP_PURCHASE_STEP::IAP_REQUEST, 0, ""); }, "purchase_step_m",
-         R"({"player_uid":"4321","player_vip_tier":"VIP 2","platform":"Mobile Android","step":"1 - 0: IAP_REQUEST",
+         R"({"player_uid":"4321","player_vip_tier":"VIP 2","platform":"Android","step":"1 - 0: IAP_REQUEST",
              "product_id_internal":"coin_pack_1"})"},
     };
     Check(rows);
@@ -372,8 +385,8 @@ TEST_F(CatalogueSocialTest, SocialConsentIdentityAndPromotionEvents) {
     LocalDataManager::Instance()->SetCountryCode("KR");
     const std::string version = AppVersion();
     const std::string funnel = R"("player_days_since_last_purchase":5,"did_player_ever_pay":"YES",
-        "is_first_session":"YES","session_time_in_seconds":0,"session_count_fail":0,"place_last_played":"Normal",
-        "level_last_played":0,"count_fail_streak":0)";
+        "is_first_session":"YES","session_time_in_seconds":0,"session_count_fail":0,"place_last_played":"NONE",
+        "level_last_played":-1,"count_fail_streak":0)";
     const std::vector<Row> rows = {
         {"guest button on the title", {}, [] { social().SendAppEventFBLOGIN("Title", 2); },
          "fb_login_inducement_funnel_m",
@@ -441,6 +454,7 @@ TEST_F(CatalogueOnceOnlyTest, AMilestoneIsStoredBeforeItIsSentAndNeverSentTwice)
         storedWhenSent.push_back(LocalDataManager::Instance()->GetAttributionEventLog(name));
     };
     user().pay_count = 1;
+    AppEventManager::Instance()->SetUserProperty(); // the attributes take the stored server id
     const std::vector<UploadedEvent> first = SendThrough([] {
         for (const std::string& name : FacebookManager::RetentionMilestones(45, true))
             social().AppsFlyerRetentionEvent(name);

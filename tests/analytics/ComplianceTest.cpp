@@ -317,6 +317,7 @@ TEST_F(ComplianceTest, AnswersAreRememberedUntilReset) {
     ChooseBirth("2016", "2", "29");
     ASSERT_TRUE(h->PressButton(ComplianceScene::kAgeOk));
     EXPECT_EQ(engine::Prefs::GetString(kAgeKey), "age_low");
+    EXPECT_EQ(Codes(2), (std::vector<std::string>{"1", "3"}));
 
     server.ClearRequests();
     Reboot(); // closed on the policy view
@@ -327,6 +328,8 @@ TEST_F(ComplianceTest, AnswersAreRememberedUntilReset) {
     EXPECT_EQ(Codes(1), std::vector<std::string>{"3"});
     ASSERT_TRUE(h->PressButton(ComplianceScene::kPolicyOk));
     EXPECT_EQ(s.ended, 1);
+    // The confirmation's step arrives before the record is cleared, so it is not counted below.
+    EXPECT_EQ(Codes(2), (std::vector<std::string>{"3", "4"}));
 
     server.ClearRequests();
     Reboot();

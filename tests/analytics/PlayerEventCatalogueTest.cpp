@@ -257,7 +257,7 @@ TEST_F(PlayerEventCatalogueTest, AQuestStateIsReportedOncePerDeviceWhileCancelsA
         EXPECT_EQ(sdk->events[0].name, "QUEST_INFO_NEW_M_2");
         EXPECT_EQ(At(sdk->events[0].parameters, "QUEST_STATUS"), EventValue(*step.status));
     }
-    EXPECT_EQ(LocalDataManager::Instance()->GetFBQuestAppEventLog("q71310"), 1) << "qid, order, progress, goal";
+    EXPECT_EQ(LocalDataManager::Instance()->GetFBQuestAppEventLog("q7_1_3_10"), 1) << "qid, order, progress, goal";
     EXPECT_EQ(LocalDataManager::Instance()->GetClaimQuestNumber(), 2);
 }
 

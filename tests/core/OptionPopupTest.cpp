@@ -23,6 +23,7 @@
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 #include "support/SceneRun.h"
+#include "support/ScriptedDebugConsole.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(OptionPopupTest, TheSwitchesSetFacesFlagsStoredValuesSoundsAndHintEvents)
     EnterQuietLobby();
     OptionPopup& popup = Open();
     EXPECT_EQ(EventValues("OPTION_POPUP_M", "HINT_OPTION"), std::vector<std::string>{"KEEP-ON"});
-    EXPECT_EQ(EventValues("HARDWARE_SHARE_M", "STEP"),
+    EXPECT_EQ(EventValues("HARDWARE_SHARE_M", "STEPS"),
               std::vector<std::string>{std::string(OptionPopup::kOpenedStep)});
     // Everything on: each switch shows its …OffObject face.
     EXPECT_TRUE(Active(popup.SoundOffObject));
@@ -264,10 +265,8 @@ TEST_F(OptionPopupTest, TheLanguageListInReleaseAndDeveloperBuilds) {
     EXPECT_FALSE(popup.LanguagePanelOpen()) << "the back key closes the list first";
     EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LOBBYOPTION);
     ASSERT_TRUE(Press("LanguageButton"));
+    // The built-in table loads at once here: the popup is free again when the call returns.
     popup.OnLanguageSelect(6);
-    EXPECT_TRUE(popup.isTween) << "the popup waits for the language load";
-    popup.Close();
-    EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LOBBYOPTION) << "nothing closes it meanwhile";
     ASSERT_TRUE(PumpUntil([&popup] { return !popup.isTween; }, 60.0));
     EXPECT_EQ(locale->LocaleCode(), L::es);
     EXPECT_FALSE(popup.LanguagePanelOpen());
@@ -278,6 +277,7 @@ TEST_F(OptionPopupTest, TheLanguageListInReleaseAndDeveloperBuilds) {
 }
 
 TEST_F(OptionPopupTest, TheTestButtonShowsForListedStaffAndItsFifthTapTogglesTheCheatPanel) {
+    testing_support::ScopedDebugConsole console;
     EnterQuietLobby();
     const std::string id = NetworkManager::Instance()->userInfo()->hv_uid;
     engine::GameObject* panel = Lobby::Existing()->CheatGameObj.get();
@@ -302,9 +302,11 @@ TEST_F(OptionPopupTest, TheTestButtonShowsForListedStaffAndItsFifthTapTogglesThe
     ASSERT_TRUE(Active(popup.TestButton));
     for (int tap = 1; tap <= 4; ++tap) ASSERT_TRUE(Press("TestButton"));
     EXPECT_FALSE(panel->activeSelf()) << "four taps do nothing";
+    EXPECT_EQ(console->starts, 0);
     ASSERT_TRUE(Press("TestButton"));
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(G::isRealServerCheat);
+    EXPECT_EQ(console->starts, 1) << "the fifth tap starts the debug console";
     for (int tap = 1; tap <= 5; ++tap) ASSERT_TRUE(Press("TestButton"));
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_FALSE(G::isRealServerCheat);

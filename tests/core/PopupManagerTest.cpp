@@ -6,6 +6,7 @@
 #include "core/GameUtils.h"
 #include "core/audio/SoundCommon.h"
 #include "core/audio/SoundToolkit.h"
+#include "core/popup/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/PopupSceneRegistry.h"
@@ -176,13 +177,24 @@ TEST_F(PopupManagerTest, BackKeyClosesThePopupOnScreen) {
     EXPECT_FALSE(BlockerUp());
     EXPECT_FALSE(h.engine().quitRequested());
 
-    // Popups closed only by their own buttons, and popups still to come.
+    // Popups closed only by their own buttons.
     D::POPUP_STATE(D::POPUP_FORCEUPDATE);
     h.PressBack();
     EXPECT_FALSE(Debug::HasLine("ClosePopup"));
-    D::POPUP_STATE(D::POPUP_LOBBYOPTION);
+
+    // The options: the back key closes the language list first, then the popup.
+    OptionPopup* options = OptionPopup::Instance();
+    ASSERT_NE(options, nullptr);
+    options->ShowPopup();
+    Open(1.0);
+    options->OnLanguageButtonClick();
     h.PressBack();
-    EXPECT_TRUE(Debug::HasLine("[POPUP] ClosePopup 11 : OptionPopup is not in this build yet"));
+    EXPECT_FALSE(options->LanguagePanelOpen());
+    EXPECT_TRUE(options->IsOpen());
+    h.PressBack();
+    h.RunSeconds(1.0);
+    EXPECT_FALSE(options->IsOpen());
+    EXPECT_EQ(D::POPUP_STATE(), 0);
 }
 
 TEST_F(PopupManagerTest, PopupsSpawnUnderTheScenesRootHidden) {

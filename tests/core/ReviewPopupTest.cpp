@@ -69,6 +69,16 @@ protected:
         return PumpUntil([] { return !D::IsDisplayed() && D::IsEmpty(); }, 5.0);
     }
 
+    // The steps reported so far, in order.
+    std::vector<std::string> Steps() const {
+        std::vector<std::string> steps;
+        for (const auto& event : sdk->events)
+            if (event.name == "REVIEW_POPUP_2_M")
+                if (const platform::EventValue* value = event.parameters.Find("POPUP_INFO"))
+                    steps.push_back(platform::EventValueText(*value));
+        return steps;
+    }
+
     std::vector<std::string> opened;
 };
 
@@ -101,6 +111,7 @@ TEST_F(ReviewPopupTest, TheLobbyAsksAtTheReviewLevelAndRatingEndsTheQuestions) {
     EXPECT_EQ(opened, std::vector<std::string>{
                           "https://play.example.com/store/apps/details?id=com.example.dorvane.test"});
     ASSERT_TRUE(Settled()) << "no apology after a rating";
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"0", "2"}));
 
     G::review_currentPlayCount = 99;
     CheckAfterAClear();
@@ -117,6 +128,7 @@ TEST_F(ReviewPopupTest, CloseLeadsToTheApologyWhoseLaterKeepsTheState) {
     ASSERT_TRUE(Settled());
     EXPECT_EQ(State(), C::REVIEW_STATE_NOT_WRITE_REVIEW);
     EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"0", "1", "3", "4"}));
 
     // The back key is the close button, on both.
     AskForAReview();
@@ -145,6 +157,7 @@ TEST_F(ReviewPopupTest, TheApologysContactButtonOpensTheHelpDeskAndEndsTheQuesti
     ASSERT_TRUE(Press("SureButton"));
     ASSERT_TRUE(Settled());
     EXPECT_EQ(State(), C::REVIEW_STATE_WRITE_COMPLETE);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"0", "1", "3", "5"}));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("https://help.example.com/hc/en-us/requests/new?hv_uid=", 0), 0u) << opened[0];
 }

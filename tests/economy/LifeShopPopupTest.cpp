@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "analytics/notifications/AskPushPopup.h"
+#include "analytics/notifications/IosPushManager.h"
 #include "core/GameConstant.h"
 #include "core/GameDataManager.h"
 #include "core/LocalDataManager.h"
@@ -518,6 +520,56 @@ TEST_F(LifeShopTest, AnOutOfLivesShopLeftWithoutActingQueuesTheCrossPromotion) {
     shop.Close();
     Settle();
     EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_STUDIO_CROSSPROMOTION});
+}
+
+// Out of lives, the close asks whether to offer the notification prompt; a yes queues popup 70
+// in its no-more-lives variant, which the lobby's pump then shows.
+TEST_F(LifeShopTest, AnOutOfLivesCloseQueuesTheNotificationPromptOnlyWhenTheCheckSaysYes) {
+    int asked = 0;
+    bool yes = false;
+    IosPushManager::checkAnswerForTest = [&](IosPushManager::Occasion occasion, int) {
+        EXPECT_EQ(occasion, IosPushManager::Occasion::NoMoreHeart);
+        ++asked;
+        return yes;
+    };
+    struct Case {
+        const char* name;
+        bool inLevel;
+        int life;
+        bool yes;
+        int asked;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"lobby, no", false, 0, false, 1, false}, {"lobby, yes", false, 0, true, 1, true},
+        {"lobby, a life left", false, 1, true, 0, false}, {"level, no", true, 0, false, 1, false},
+        {"level, yes", true, 0, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPopupScene(c.inLevel ? G::INGAME_SCENE : G::LOBBY_SCENE);
+        lives->life = c.life;
+        yes = c.yes;
+        asked = 0;
+        AskPushPopup::Instance()->popupType = AskPushPopup::Type::LEVEL_CLEAR;
+        if (c.inLevel) {
+            Open<InGameLifeShopPopup>().Close();
+            EXPECT_EQ(D::listPopup, c.queued ? std::vector<int>{D::POPUP_IOS_PUSH_ASK} : std::vector<int>{});
+        } else {
+            Open<LifeShopPopup>().Close();
+            Settle();
+            EXPECT_EQ(D::GetNowPopupState(), c.queued ? D::POPUP_IOS_PUSH_ASK : 0);
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(AskPushPopup::Instance()->popupType,
+                  c.queued ? AskPushPopup::Type::NO_MORE_LIFE : AskPushPopup::Type::LEVEL_CLEAR);
+        Settle();
+        D::Clear();
+        if (AskPushPopup::Instance()->IsOpen()) AskPushPopup::Instance()->OnClose();
+        Settle();
+        D::POPUP_STATE(0);
+    }
+    IosPushManager::checkAnswerForTest = nullptr;
 }
 
 // The inbox and ask-friends buttons step aside for their popups; logged out, the ask button logs in.

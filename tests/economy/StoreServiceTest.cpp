@@ -3,6 +3,7 @@
 // the server and unlimited lives only after its confirmation, once, also across a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -196,6 +197,14 @@ TEST_F(StoreServiceTest, TheFirstPaidPurchaseRaisesPayCountAndSendsTheFirstPurch
     EXPECT_EQ(account->pay_price, 399);
     EXPECT_EQ(GameDataManager::GameData()->userInfo.coin, 330) << "the new user record came with the reply";
     EXPECT_TRUE(HasEvent("FIRST_TIME_PURCHASE"));
+    // The credited coins follow as earned with real money, before this purchase's payment.
+    const auto earned = std::find_if(sdk->events.begin(), sdk->events.end(),
+                                     [](const auto& event) { return event.name == "COIN_EARNED_M_1"; });
+    ASSERT_NE(earned, sdk->events.end());
+    EXPECT_EQ(earned->valueToSum, 230.f);
+    EXPECT_EQ(*earned->parameters.Find("EARNED_BY"), platform::EventValue(std::string("Purchased with Real Money")));
+    EXPECT_EQ(*earned->parameters.Find("PLAYER_TOTAL_SPENT_IN_DOLLAR"), platform::EventValue(0.f));
+    EXPECT_EQ(*earned->parameters.Find("PLAYER_TOTAL_PURCHASE_COUNT"), platform::EventValue(0));
 
     sdk->events.clear();
     ASSERT_EQ(Buy("dv2_coin_60", 1).finished, 1);

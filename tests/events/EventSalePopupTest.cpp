@@ -9,6 +9,7 @@
 
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
+#include "core/GameUtils.h"
 #include "core/LocalDataManager.h"
 #include "core/UserGameDataContainer.h"
 #include "core/popup/POPUP_DEFINE.h"
@@ -248,6 +249,27 @@ TEST_F(EventSalePopupTest, TheRewardIsTakenOnlyOnceTheDrawSucceeds) {
     EXPECT_FALSE(sale->NeedToReward());
     EXPECT_FALSE(sale->IsEventOn());
     EXPECT_TRUE(GachaPopup::Instance()->isFreePremiumGacha);
+}
+
+} // namespace
+
+namespace {
+
+// The buy tap takes the purchase snapshot the purchase events read: the package's coins, its
+// price as dollar text, its place and the sale flag, with the player's coins before.
+TEST_F(EventSalePopupTest, ABuyTapTakesThePurchaseSnapshotOfThePackage) {
+    store->purchaseAnswer = testing_support::ScriptedInAppStore::PurchaseAnswer::Never;
+    Data().userInfo.coin = 321;
+    ASSERT_TRUE(Open());
+    G::coinPurchaseInfo.reset();
+    ASSERT_TRUE(Buy(1));
+    ASSERT_TRUE(G::coinPurchaseInfo.has_value()) << "the store has not answered yet";
+    EXPECT_EQ(G::coinPurchaseInfo->purchaseCoin, 500);
+    EXPECT_EQ(G::coinPurchaseInfo->pruchasePriceInDollar, "4.99");
+    EXPECT_EQ(G::coinPurchaseInfo->currentCoin, 321);
+    EXPECT_TRUE(G::coinPurchaseInfo->isOnSale);
+    EXPECT_EQ(GameUtils::PackagePriceInDollarText(0), "0.00") << "a free package";
+    EXPECT_EQ(GameUtils::PackagePriceInDollarText(99), ".99");
 }
 
 } // namespace

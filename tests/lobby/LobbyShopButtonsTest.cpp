@@ -7,6 +7,7 @@
 
 #include "core/LocalDataManager.h"
 #include "core/Version_PL.h"
+#include "core/popup/OptionPopup.h"
 #include "economy/CoinShopPopup.h"
 #include "economy/LifeShopPopup.h"
 #include "lobby/StageManager.h"
@@ -255,6 +256,11 @@ TEST_F(LobbyShopButtonsTest, TheTopBarCountersAndMenuButtonsPressTheirHandlers) 
     EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_COINSHOP});
     D::ResetForTest();
     ASSERT_TRUE(h.PressButton("LobbyCanvas/OptionButton"));
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_LOBBYOPTION);
+    h.RunSeconds(1.0);
+    OptionPopup::Instance()->Close();
+    h.RunSeconds(1.0);
+    EXPECT_EQ(D::POPUP_STATE(), 0);
     ASSERT_TRUE(h.PressButton("LobbyCanvas/TopBar/LifeUI"));
     h.RunSeconds(1.0);
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_LIFESHOP);

@@ -244,16 +244,17 @@ TEST_F(LobbyTest, ThePumpOpensOneQueuedPopupAFrame) {
     Lobby& lobby = SceneLobby();
     D::ResetForTest();
     engine::Debug::ClearCapturedLines();
-    // Popups whose classes are not built open nothing, so the pump takes one each frame.
-    D::Add(D::POPUP_LOBBYOPTION);
-    D::Add(D::POPUP_REVIEW);
+    // Popups that open nothing (no show row, a class not built) leave the screen free, so the
+    // pump takes one each frame.
+    D::Add(D::POPUP_QUIT);
+    D::Add(D::POPUP_FORCEUPDATE);
     lobby.waitUpdatePopups = true;
     h.StepFrames(2);
     EXPECT_EQ(D::GetPopupCount(), 2) << "nothing while waitUpdatePopups";
     lobby.waitUpdatePopups = false;
     h.StepFrame();
-    EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_LOBBYOPTION}));
-    EXPECT_TRUE(engine::Debug::HasLine("[POPUP] Showpopup 40 : ReviewPopup is not in this build yet"));
+    EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_QUIT}));
+    EXPECT_TRUE(engine::Debug::HasLine("[POPUP] Showpopup 46 : ForceUpdatePopup is not in this build yet"));
     h.StepFrame();
     EXPECT_TRUE(D::IsEmpty());
 

@@ -23,7 +23,12 @@ TEST(OptionsShot, TheOptionsAndReviewPopupsDraw) {
     if (LocaleManager* locale = LocaleManager::Instance()) locale->Initialize(nullptr);
     s.harness().RunSeconds(0.5);
 
+    // A developer build with server tables for English and Spanish: the other rows locked.
     Version_PL::Instance()->isDevVersion = true;
+    LocaleManager::LocaleVersions versions;
+    versions.lang_en_ver = 1;
+    versions.lang_es_ver = 1;
+    if (LocaleManager* locale = LocaleManager::Instance()) locale->ParsingServerVersion(versions);
     OptionPopup* options = OptionPopup::Instance();
     ASSERT_NE(options, nullptr);
     options->ShowPopup();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/GameGlobalData.h"
@@ -142,8 +143,10 @@ TEST_F(JandiWebhookTest, TheSendLogButtonPostsTheShownLogAndAnEmptyOne) {
     console->logText = "[POPUP] Add : 3\n[Net] >>> REQ: user_info";
     console->PressSendLog();
     Settle();
-    const std::vector<Received> requests = server.Requests();
+    std::vector<Received> requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u) << "one handler, one post per press";
+    // The two posts travel side by side and may arrive in either order.
+    if (Body(requests[0])["connectInfo"][0]["description"] != "") std::swap(requests[0], requests[1]);
     EXPECT_EQ(requests[0].body, R"({"body":"Debug Log Trace","connectColor":"#FF9966",)"
                                 R"("connectInfo":[{"title":"Log","description":""}]})");
     EXPECT_EQ(requests[1].Header("Accept"), "application/vnd.tosslab.jandi-v2+json");

@@ -35,6 +35,8 @@ constexpr int kHeldPopup = 99;
 class LeagueCommandsTest : public ServerTest {
 protected:
     void SetUp() override {
+        // A returning device: on a first run the session timer posts its count every 5 s of game time.
+        LocalDataManager::Instance()->SetAppEventFirstLaunchFunnel();
         ServerTest::SetUp();
         D::ResetForTest();
         GameDataManager::Instance()->gameDataContainer = UserGameDataContainer{};

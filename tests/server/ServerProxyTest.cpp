@@ -24,6 +24,12 @@ struct Outcome {
 
 class MainSenderTest : public ServerTest {
 protected:
+    void SetUp() override {
+        // A returning device: on a first run the session timer posts its count every 5 s of game
+        // time, which the slow cases here can reach.
+        LocalDataManager::Instance()->SetAppEventFirstLaunchFunnel();
+        ServerTest::SetUp();
+    }
     void Send(const std::shared_ptr<ServerProxy>& sender, const std::string& message, int retry, double timeout,
               Outcome& outcome) {
         sender->SendMessage(

@@ -32,7 +32,8 @@ TEST_F(PopupPumpTest, ThePumpOpensOneIdAFrameLastQueuedFirstAndDropsOthers) {
         int stateAfter;                      // popup on screen afterwards
     };
     const Case cases[] = {
-        {"last queued first", {D::POPUP_ASKLIFE, D::POPUP_IOS_PUSH_ASK}, {"AskPushPopup::ShowPopup", ""}, D::POPUP_ASKLIFE},
+        {"last queued first", {D::POPUP_ASKLIFE, D::POPUP_GACHA}, {"71 does not open in a level: dropped", ""}, D::POPUP_ASKLIFE},
+        {"the notification prompt", {D::POPUP_IOS_PUSH_ASK}, {""}, D::POPUP_IOS_PUSH_ASK},
         {"quest continue with nothing to show",
          {D::POPUP_QUESTCONINUE},
          {"[LevelFailPopup] level 12 failed"}, // the failure reported, its popup at once

@@ -40,6 +40,8 @@ protected:
         D::ResetForTest();
         id = server.CreateAccount();
         LocalDataManager::Instance()->SetHVUID(id);
+        // A returning device: the first run's session timer would post its counts between the cases.
+        LocalDataManager::Instance()->SetAppEventFirstLaunchFunnel();
         GameDataManager::Instance()->gameDataContainer.emplace();
         social = FacebookManager::Instance();
         h.StepFrame();

@@ -290,10 +290,15 @@ TEST_F(ShareTest, TheRewardPopupClaimsOnceAndClosesOnSuccessOrFailure) {
     // Received: the claim button does nothing.
     popup->ShowPopup();
     h.RunSeconds(1.0);
-    const std::size_t posts = server.PostCount();
+    // Counted by the claim command: on a device's first run the session timer posts its own.
+    const auto claims = [this] {
+        const std::vector<std::string> names = server.CommandNames();
+        return std::count(names.begin(), names.end(), "set_claim_hwshare");
+    };
+    const auto claimsBefore = claims();
     popup->OnClickClaimButton();
     PumpFrames(10);
-    EXPECT_EQ(server.PostCount(), posts);
+    EXPECT_EQ(claims(), claimsBefore);
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_SHAREREWARD);
 }
 

@@ -21,7 +21,8 @@ extern char** environ;
 namespace testing_support {
 
 ChildProcess SpawnTestChild(const std::string& testName,
-                            const std::vector<std::pair<std::string, std::string>>& extraEnv) {
+                            const std::vector<std::pair<std::string, std::string>>& extraEnv,
+                            const std::vector<std::string>& launcher) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -38,10 +39,17 @@ ChildProcess SpawnTestChild(const std::string& testName,
     envp.push_back(nullptr);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=" + testName;
-    char* argv[] = {self.data(), filter.data(), nullptr};
+    std::vector<std::string> args = launcher;
+    args.push_back(self);
+    args.push_back(filter);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
 
     ChildProcess child;
-    const int spawned = posix_spawn(&child.pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = launcher.empty()
+                            ? posix_spawn(&child.pid, self.c_str(), &actions, nullptr, argv.data(), envp.data())
+                            : posix_spawnp(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {

@@ -16,9 +16,11 @@ struct ChildProcess {
 };
 
 // Starts this binary with `--gtest_filter=<testName>` and the parent's environment plus `extraEnv`
-// (name, value pairs).
+// (name, value pairs). A `launcher` (a program found on the PATH and its arguments) runs the
+// binary under it, as `dbus-run-session --` does for a test that needs its own session bus.
 ChildProcess SpawnTestChild(const std::string& testName,
-                            const std::vector<std::pair<std::string, std::string>>& extraEnv);
+                            const std::vector<std::pair<std::string, std::string>>& extraEnv,
+                            const std::vector<std::string>& launcher = {});
 
 } // namespace testing_support
 

@@ -11,6 +11,7 @@
 #include "engine/Random.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
+#include "support/ScriptedLocalNotifications.h"
 
 namespace testing_support {
 
@@ -34,10 +35,15 @@ void EngineHarness::Boot() {
     engine::SpriteSizes::Clear();
     engine::EventSystem::ResetForTest();
     engine::Input::ResetForTest();
+    if (!dynamic_cast<ScriptedLocalNotifications*>(&platform::LocalNotifications::Current())) {
+        previousNotifications_ = platform::LocalNotifications::Exchange(std::make_unique<ScriptedLocalNotifications>());
+        ownNotifications_ = true;
+    }
 }
 
 EngineHarness::~EngineHarness() {
     engine_.reset();
+    if (ownNotifications_) platform::LocalNotifications::Exchange(std::move(previousNotifications_));
     engine::FileSystem::SetPersistentDataPath({});
     engine::Debug::ClearCapturedLines();
 }

@@ -12,6 +12,7 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "platform/LocalNotifications.h"
 #include "support/TempFolder.h"
 
 namespace testing_support {
@@ -63,6 +64,10 @@ private:
     std::filesystem::path dataDir_;
     engine::ManualClock* clock_ = nullptr;
     std::unique_ptr<engine::Engine> engine_;
+    // Tests never reach the desktop's notification service: a quiet fake stands in unless the
+    // test put one of its own in first.
+    bool ownNotifications_ = false;
+    std::unique_ptr<platform::LocalNotifications> previousNotifications_;
 };
 
 } // namespace testing_support

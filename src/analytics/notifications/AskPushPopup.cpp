@@ -13,9 +13,9 @@ namespace {
 // One occasion's content: a picture, a title and the reason to say yes.
 engine::GameObject* AddContent(engine::GameObject& body, const char* name, const char* picture,
                                const char* descKey) {
-    engine::GameObject* content = PopupLayout::Place(body, name, {0.f, 60.f}, {560.f, 380.f});
+    engine::GameObject* content = PopupLayout::Place(body, name, {0.f, 40.f}, {500.f, 380.f});
     PopupLayout::AddImage(*content, "Image", picture, {0.f, 90.f}, {180.f, 180.f});
-    PopupLayout::AddLocaleText(*content, "Desc", descKey, {0.f, -90.f}, {540.f, 150.f}, 28);
+    PopupLayout::AddLocaleText(*content, "Desc", descKey, {0.f, -80.f}, {480.f, 150.f}, 28);
     return content;
 }
 
@@ -30,7 +30,7 @@ void AskPushPopup::BuildTemplate(engine::GameObject& root) {
     auto* view = body.AddComponent<UIAskPush>();
     popup->ui = view;
 
-    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Ask_Push", {0.f, 285.f}, {500.f, 70.f}, 40);
+    PopupLayout::AddLocaleText(body, "Title", "Popup_Title_Ask_Push", {0.f, 250.f}, {480.f, 70.f}, 40);
     view->goLevelClear =
         AddContent(body, "LevelClear", "img_push_level_clear", "Popup_Description_Ask_Push_Level_Clear");
     view->goLastLevelClear = AddContent(body, "LastLevelClear", "img_push_last_level_clear",
@@ -39,13 +39,13 @@ void AskPushPopup::BuildTemplate(engine::GameObject& root) {
         AddContent(body, "NoMoreLife", "img_push_no_more_life", "Popup_Description_Ask_Push_No_More_Life");
 
     // The buttons are bound at each showing, for their next press.
-    engine::Button* later = PopupLayout::AddButton(body, "LaterButton", "btn_push_later", {-140.f, -260.f},
-                                                   {240.f, 90.f}, std::function<void()>{});
+    engine::Button* later = PopupLayout::AddButton(body, "LaterButton", "btn_push_later", {-125.f, -225.f},
+                                                   {210.f, 84.f}, std::function<void()>{});
     PopupLayout::AddLocaleText(*later->gameObject(), "Label", "Popup_Button_Ask_Push_Later", {0.f, 0.f},
-                               {220.f, 80.f});
-    engine::Button* yes = PopupLayout::AddButton(body, "YesButton", "btn_push_yes", {140.f, -260.f}, {240.f, 90.f},
+                               {190.f, 74.f});
+    engine::Button* yes = PopupLayout::AddButton(body, "YesButton", "btn_push_yes", {125.f, -225.f}, {210.f, 84.f},
                                                  std::function<void()>{});
-    PopupLayout::AddLocaleText(*yes->gameObject(), "Label", "Popup_Button_Ask_Push_Yes", {0.f, 0.f}, {220.f, 80.f});
+    PopupLayout::AddLocaleText(*yes->gameObject(), "Label", "Popup_Button_Ask_Push_Yes", {0.f, 0.f}, {190.f, 74.f});
     engine::Button* close = PopupLayout::AddButton(body, "CloseButton", "btn_close", {280.f, 310.f}, {80.f, 80.f},
                                                    std::function<void()>{});
     view->btnLater = later;

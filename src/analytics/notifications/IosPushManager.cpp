@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "analytics/notifications/LocalPushManager.h"
 #include "core/LocalDataManager.h"
 #include "core/NumberText.h"
 #include "core/Version_PL.h"
@@ -69,8 +70,8 @@ bool IosPushManager::CheckLastLevelClearPushAsking(int level) const {
 bool IosPushManager::CheckNoMoreHeartPushAsking() const { return Answer(Occasion::NoMoreHeart, 0); }
 
 void IosPushManager::ShowSystemAskingPopup() {
-    // wired at merge: LocalPushManager::Initialize()
     engine::Debug::Log("[PUSH] the player allows notifications: setting them up");
+    if (LocalPushManager* push = LocalPushManager::Instance()) push->Initialize();
     if (LocalDataManager* local = LocalDataManager::Instance()) local->SetIosPushAsked();
     if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventIosPushSystem();
 }

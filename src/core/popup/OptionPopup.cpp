@@ -122,7 +122,7 @@ void BuildLanguagePanel(engine::GameObject& body, OptionPopup& popup) {
         PopupLayout::AddLocaleText(*panel, "ComingSoon", "Popup_Description_Option_Coming_Soon", {0.f, -290.f},
                                    {520.f, 60.f}, 26)
             ->gameObject();
-    PopupLayout::AddButton(*panel, "LanguageCloseButton", "btn_close", {260.f, 390.f}, {80.f, 80.f}, popup,
+    PopupLayout::AddButton(*panel, "LanguageCloseButton", "btn_close", {245.f, 345.f}, {80.f, 80.f}, popup,
                            &OptionPopup::OnLanguagePopupClose);
 }
 
@@ -431,21 +431,9 @@ void OptionPopup::InitTestButton() {
 void OptionPopup::ClickTestTouch() {
     if (++testTouchCount < kTestTouches) return;
     testTouchCount = 0;
-    Lobby* lobby = Lobby::Existing();
-    engine::GameObject* panel = lobby ? lobby->CheatGameObj.get() : nullptr;
-    if (!panel) {
-        engine::Debug::LogWarning("[OPTION] the lobby has no cheat panel");
-        return;
-    }
-    if (!panel->activeSelf()) {
-        // wired at merge: the debug console's start-up under the boot object GameStart
-        engine::Debug::Log("[OPTION] debug console start");
-        panel->SetActive(true);
-        G::isRealServerCheat = true;
-        return;
-    }
-    panel->SetActive(false);
-    G::isRealServerCheat = false;
+    // The panel on (with the debug console started) or off again.
+    if (Lobby* lobby = Lobby::Existing()) lobby->ToggleStaffCheatPanel();
+    else engine::Debug::LogWarning("[OPTION] no lobby for the cheat panel");
 }
 
 void OptionPopup::OnAfterSharingAction(SharingResult result) {

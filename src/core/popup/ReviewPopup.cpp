@@ -21,8 +21,7 @@ using D = POPUP_DEFINE;
 
 // The step texts of the review funnel.
 void SendStep(std::string_view step) {
-    // wired at merge: FacebookManager::SendAppEventReviewPopup(step)
-    engine::Debug::Log("[PL_REVIEW] step " + std::string(step));
+    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventReviewPopup(step);
 }
 
 void StoreWritten() {

@@ -1,6 +1,7 @@
 #include "platform/compliance/COPPAManager.h"
 
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 #include "engine/Application.h"

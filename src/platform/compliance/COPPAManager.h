@@ -25,7 +25,7 @@ public:
     static constexpr std::string_view kCodePolicyOk = "4";
 
     int _compareAge = 13;
-    std::string _policyURL; // the child-privacy page; from the setting "compliance.policy-url"
+    std::string _policyURL; // the child-privacy page: "/coppa_pp.html" on the page host (PoilcyManager::PageAddress)
     std::string _coppaAgeDataPath = "coppa_age_check";
     std::string _coppaPolicyDataPath = "coppa_policy_check";
     std::string AGE_NONE_DATA = "none";
