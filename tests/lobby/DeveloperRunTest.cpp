@@ -43,7 +43,8 @@ bool Active(const engine::GameObject* object) { return object && object->activeI
 
 // A fresh desktop console for the length of a test: the real overlay and its F1.
 struct FreshDesktopConsole {
-    FreshDesktopConsole() : previous(platform::DebugConsole::Exchange(std::make_unique<platform::DesktopDebugConsole>())) {}
+    FreshDesktopConsole()
+        : previous(platform::DebugConsole::Exchange(std::make_unique<platform::DesktopDebugConsole>())) {}
     ~FreshDesktopConsole() { platform::DebugConsole::Exchange(std::move(previous)); }
     platform::DebugConsole& operator*() const { return platform::DebugConsole::Current(); }
     std::unique_ptr<platform::DebugConsole> previous;
@@ -159,8 +160,8 @@ TEST_F(DeveloperRunTest, ADeveloperBuildOpensTheCheatPanelWithTheOptionsAndTheCo
     ASSERT_TRUE(Press("CheatListButton"));
     EXPECT_TRUE(PanelList()->activeSelf());
     // Both toggles read off, check marks included, until pressed.
-    for (engine::Toggle* toggle : {Lobby::Existing()->toggleQuestReward2.get(),
-                                   Lobby::Existing()->toggleForcePurchaseFail.get()}) {
+    for (engine::Toggle* toggle :
+         {Lobby::Existing()->toggleQuestReward2.get(), Lobby::Existing()->toggleForcePurchaseFail.get()}) {
         ASSERT_NE(toggle, nullptr);
         EXPECT_FALSE(toggle->isOn());
         EXPECT_FLOAT_EQ(toggle->graphic->color.a, 0.f) << toggle->gameObject()->name();
