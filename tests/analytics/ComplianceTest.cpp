@@ -3,6 +3,7 @@
 // statistics log, the answers kept on the device and the reset switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -99,6 +100,8 @@ protected:
         StepUntil([&] { return LogPosts().size() >= expected && h->engine().http().Pending() == 0; });
         std::vector<std::string> codes;
         for (const auto& post : LogPosts()) codes.push_back(post.Field("log_status"));
+        // Posts sent close together may arrive in either order; the steps' codes rise as they go.
+        std::sort(codes.begin(), codes.end());
         return codes;
     }
     std::vector<testing_support::Received> LogPosts() const {

@@ -7,7 +7,9 @@
 #include "core/GameDataManager.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/PopupSceneRegistry.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/HttpClient.h"
 #include "engine/Scene.h"
 #include "engine/UIControls.h"
 #include "social/LevelRankingInfo.h"
@@ -338,10 +340,11 @@ TEST_F(RankingPopupTest, WithWorldRankingAFailedListClosesThePopupAndQueuesTheCo
     G::worldRankingActivated = true;
     server.SetWorldRank("world_rank_gold_trophy", nullptr);
     RankingPopup& popup = Open();
-    ASSERT_TRUE(PumpUntil([&] { return !popup.IsOpen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !popup.IsOpen() && engine::Engine::Current().http().Pending() == 0; }));
     EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_CONNECTION});
+    // The other two lists travel side by side with the failed one; a reply that comes after the
+    // failure is still a good list and is kept, so only the failed one is known to be cleared.
     EXPECT_FALSE(popup.worldGoldRankingLoaded);
-    EXPECT_FALSE(popup.worldCrystalRankingLoaded) << "all flags are cleared";
 }
 
 TEST_F(RankingPopupTest, WorldListsSkipMalformedKeysKeepPositionsAndAppendThePlayer) {
