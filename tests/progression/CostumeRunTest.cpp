@@ -154,11 +154,12 @@ TEST_F(CostumeRunTest, DrawsCompleteACostumeTheClosetWearsItAndClaimsItsItemAndA
     EXPECT_EQ(Sent("set_wear_costume"), 1);
     EXPECT_EQ(closet->NowCostumeID(), 31);
     ASSERT_TRUE(closet->claimButton->activeSelf());
-    ASSERT_TRUE(Press("ClaimButton"));
+    // Read before the press: a quick reply can add the claim's hour within the press's own frame.
     LifeManager* lives = LifeManager::Instance();
     EXPECT_EQ(lives->isTurtleBuff, 1) << "the coin draw's booster capsule runs";
     const int fromCapsule = lives->TurtleBuffTime;
     EXPECT_NEAR(fromCapsule, 600, 30);
+    ASSERT_TRUE(Press("ClaimButton"));
     ASSERT_TRUE(PumpUntil([this] { return Sent("set_claim_costume") == 1 && !Net().isNetWorking; }));
     ASSERT_TRUE(PumpUntil([lives, fromCapsule] { return lives->TurtleBuffTime > fromCapsule + 3000; }));
     EXPECT_NEAR(lives->TurtleBuffTime, fromCapsule + 3600, 5) << "the claim adds its hour to the running booster";
