@@ -51,6 +51,21 @@ bool UploadedEvent::IsFloat(std::string_view key) const {
     return it != typeHints.end() && *it == "float";
 }
 
+void CatalogueFixture::ExpectUploaded(const UploadedEvent& event, std::string_view name, std::string_view params,
+                                      const std::vector<std::string>& floats, std::optional<double> value) {
+    EXPECT_EQ(event.name, name);
+    EXPECT_EQ(event.params, engine::Json::parse(params)) << "uploaded: " << event.params.dump();
+    std::vector<std::string> floating;
+    for (const std::string& key : event.Keys())
+        if (event.IsFloat(key)) floating.push_back(key);
+    EXPECT_EQ(floating, floats);
+    engine::Json hints = engine::Json::object();
+    for (const std::string& key : floats) hints[key] = "float";
+    EXPECT_EQ(event.typeHints, hints) << "no hint for a key the event does not carry";
+    EXPECT_EQ(event.hasValueToSum, value.has_value());
+    EXPECT_EQ(event.valueToSum, engine::Json(value.value_or(0.0)));
+}
+
 void CatalogueFixture::ResetAll() {
     ResetSingletonsForTest();
     GameGlobalData::ResetForTest();

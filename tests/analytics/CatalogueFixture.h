@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Json.h"
@@ -69,6 +70,10 @@ protected:
     UploadedEvent SendOne(const std::function<void()>& send);
     // Pumps the pool into the cache and returns every new record (lifecycle ones left out).
     std::vector<UploadedEvent> Flush();
+    // A catalogue row's check of one record: its name, its parameters (JSON object text, keys
+    // in order), its floating keys in order and its value to sum (none: the event has none).
+    static void ExpectUploaded(const UploadedEvent& event, std::string_view name, std::string_view params,
+                               const std::vector<std::string>& floats, std::optional<double> value);
 
     static UserInfo_Jons& user();
     static FacebookManager& social();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ struct Row {
     std::string name;
     std::string params;
     std::vector<std::string> floats = {};
-    double value = 0;
+    std::optional<double> value = 0.0;   // none: the event has no value to sum
     // Keys whose value the uploader replaces by its own ("platform", "user_group"): what the
     // builder gave, as the social SDK's log received it.
     std::vector<std::pair<std::string, std::string>> sdkTexts = {};
@@ -51,14 +52,7 @@ protected:
         for (const Row& row : rows) {
             SCOPED_TRACE(row.label);
             if (row.before) row.before();
-            const UploadedEvent event = SendOne(row.send);
-            EXPECT_EQ(event.name, row.name);
-            EXPECT_EQ(event.params, Json::parse(row.params)) << event.params.dump();
-            std::vector<std::string> floats;
-            for (const std::string& key : event.Keys())
-                if (event.IsFloat(key)) floats.push_back(key);
-            EXPECT_EQ(floats, row.floats);
-            EXPECT_EQ(event.valueToSum, row.value);
+            ExpectUploaded(SendOne(row.send), row.name, row.params, row.floats, row.value);
             for (const auto& [key, text] : row.sdkTexts) {
                 const platform::EventValue* given = sdk->events.back().parameters.Find(key);
                 ASSERT_NE(given, nullptr) << key;

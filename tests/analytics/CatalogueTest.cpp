@@ -38,15 +38,7 @@ protected:
     void Check(const std::vector<Row>& rows) {
         for (const Row& row : rows) {
             SCOPED_TRACE(row.label);
-            const UploadedEvent event = SendOne(row.send);
-            EXPECT_EQ(event.name, row.name);
-            const Json expected = Json::parse(row.params);
-            EXPECT_EQ(event.params, expected) << "uploaded: " << event.params.dump();
-            Json hints = Json::object();
-            for (const std::string& key : row.floats) hints[key] = "float";
-            EXPECT_EQ(event.typeHints, hints);
-            EXPECT_EQ(event.hasValueToSum, row.value.has_value());
-            EXPECT_EQ(event.valueToSum, Json(row.value.value_or(0.0)));
+            ExpectUploaded(SendOne(row.send), row.name, row.params, row.floats, row.value);
         }
     }
     static FacebookManager& fb() { return social(); }
