@@ -18,7 +18,8 @@ template <class T>
 engine::Image* BuildPromotionBody(engine::GameObject& root, T& popup) {
     const PopupFrame frame = PopupLayout::BuildFrame(root, popup, {660.f, 900.f});
     engine::GameObject& body = *frame.MainBG;
-    engine::Image* picture = PopupLayout::AddImage(body, "MainImage", "", {0.f, 60.f}, {600.f, 640.f});
+    // Inside the frame's inner panel, clear of its border.
+    engine::Image* picture = PopupLayout::AddImage(body, "MainImage", "", {0.f, 60.f}, {520.f, 555.f});
     engine::Button* store =
         PopupLayout::AddButton(body, "StoreButton", "btn_ok", {0.f, -360.f}, {320.f, 100.f}, popup, &T::ClickAppStore);
     PopupLayout::AddText(*store->gameObject(), "Label", "PLAY NOW", {0.f, 0.f}, {300.f, 90.f}, 34);

@@ -32,6 +32,9 @@ void MothersDayWelcomePopup::BuildTemplate(engine::GameObject& root) {
     engine::GameObject* body = engine::GameObject::CreateUI("UIWelcomebackPopup", switchObject);
     UIWelcomebackPopup::BuildTemplate(*body);
     popup->ui = body->GetComponent<UIWelcomebackPopup>();
+    // One reward, the coins: the single-gift artwork only.
+    popup->ui->SetActiveReward1(true);
+    popup->ui->SetActiveReward2(false);
     popup->tween = popup->ui->tween;
     popup->popupTween = popup->tween;
 }
