@@ -1,6 +1,7 @@
 // The welcome-back rewards in headless runs through the real scenes against the game-server
 // double: the 4-6-day popup (65) and the 7-day box (74) and series (75), and the lobby's ask
-// for the 7-day series. A reward is granted only once the server has said yes to its claim.
+// for the 7-day series. A reward is granted, and reported to analytics, only once the server
+// has said yes to its claim.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,7 @@
 #include "events/WelcomeBackOver7DaysRewardPopup.h"
 #include "events/WelcomeBackPopup.h"
 #include "lobby/Lobby.h"
+#include "platform/EventParameters.h"
 #include "server/NetworkManager.h"
 #include "support/GameServerDouble.h"
 #include "support/SceneRun.h"
@@ -52,6 +54,16 @@ protected:
             a.items[2] = 1;
             a.items[3] = 1;
         });
+    }
+    // The reward type of every welcome-back reward event so far, in order.
+    std::vector<std::string> RewardEvents() const {
+        std::vector<std::string> types;
+        for (const auto& event : sdk->events)
+            if (event.name == "WELCOMEBACK_REWARD_RECEIVED_M") {
+                const platform::EventValue* type = event.parameters.Find("WELCOMEBACK_REWARD_TYPE");
+                types.push_back(type ? platform::EventValueText(*type) : std::string("?"));
+            }
+        return types;
     }
     bool OpenBox() {
         if (!Press("TapToOpenButton")) return false;
@@ -98,6 +110,7 @@ TEST_F(WelcomeBackRunTest, TheFourToSixDayRewardWaitsForTheServersYes) {
         ASSERT_TRUE(Shown(D::POPUP_WELCOMEBACK));
     }
     EXPECT_EQ(server.WelcomebackClaims(), 0);
+    EXPECT_TRUE(RewardEvents().empty());
 
     server.FailTransport("set_ev_welcomeback_reward", false);
     ASSERT_TRUE(Press("ClaimButton"));
@@ -105,6 +118,19 @@ TEST_F(WelcomeBackRunTest, TheFourToSixDayRewardWaitsForTheServersYes) {
     EXPECT_EQ(server.WelcomebackClaims(), 1);
     EXPECT_EQ(lives.TurtleBuffTime, 4200);
     EXPECT_FALSE(D::IsContain(D::POPUP_CONNECTION));
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"D4~6"});
+    for (const auto& event : sdk->events) {
+        if (event.name != "WELCOMEBACK_REWARD_RECEIVED_M") continue;
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : event.parameters) keys.push_back(key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"PLAYER_COIN_BALANCE_BEFORE_EVENT", "PLAYER_APP_VERSION",
+                                                  "PLAYER_TOTAL_SPENT_IN_DOLLAR", "PLAYER_TOTAL_PURCHASE_COUNT",
+                                                  "PLAYER_AVERAGE_PRICE_PER_PURCHASE", "PLAYER_DAYS_SINCE_INSTALL",
+                                                  "PLAYER_DAYS_SINCE_LAST_PURCHASE", "PLAYER_DAYS_SINCE_LAST_LOGIN",
+                                                  "PLAYER_LEVEL_HIGHEST_PLAYABLE", "PLAYER_NUMBER_OF_GAME_FRIENDS",
+                                                  "DID_PLAYER_EVER_PAY", "WELCOMEBACK_REWARD_TYPE", "PLATFORM",
+                                                  "PLAYER_UID", "PLAYER_LOGGED_IN_AS"}));
+    }
 
     // The back key leaves the popup open.
     popup.ShowPopup();
@@ -166,6 +192,7 @@ TEST_F(WelcomeBackRunTest, ASevenDayBoxIsClaimedAndTheSeriesShowsTheNextDay) {
     ASSERT_TRUE(Press("ClaimButton"));
     ASSERT_TRUE(Shown(D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM));
     EXPECT_EQ(server.DormantClaims(), 1);
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"D7+1"});
     LifeManager& lives = *LifeManager::Instance();
     EXPECT_EQ(GameUtils::GetItemCountByIID(2), 2);
     EXPECT_EQ(GameUtils::GetItemCountByIID(3), 3);
@@ -228,6 +255,7 @@ TEST_F(WelcomeBackRunTest, AnUnansweredOrEmptySevenDayClaimGrantsNothing) {
         EXPECT_FALSE(NetworkManager::Instance()->isNetWorking) << "the wait display is down";
         EXPECT_EQ(GameUtils::GetItemCountByIID(2), 1);
         EXPECT_FALSE(G::showWelcomebackCompleteFX);
+        EXPECT_TRUE(RewardEvents().empty());
         h.PressBack();
         ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() == 0; }, 5.0));
         box.ShowPopup();
@@ -240,6 +268,7 @@ TEST_F(WelcomeBackRunTest, AnUnansweredOrEmptySevenDayClaimGrantsNothing) {
     ASSERT_TRUE(Press("ClaimButton"));
     ASSERT_TRUE(PumpUntil([&] { return !box.IsOpen(); }, 30.0));
     EXPECT_EQ(GameUtils::GetItemCountByIID(2), 4);
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"D7+3"});
     EXPECT_FALSE(D::IsContain(D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM));
     EXPECT_FALSE(D::IsContain(D::POPUP_CONNECTION));
 }
@@ -280,6 +309,8 @@ TEST_F(WelcomeBackRunTest, TheSeasonalCoinsComeTwoSecondsAfterTheServersYesAndOn
     server.AnswerUnsuccessful("set_ev_welcomeback_reward");
     popup.ShowPopup();
     ASSERT_TRUE(Shown(D::POPUP_WELCOMEBACK));
+    EXPECT_TRUE(popup.ui->goReward1->activeSelf()) << "one reward, the coins";
+    EXPECT_FALSE(popup.ui->goReward2->activeSelf());
     ASSERT_TRUE(Press("ClaimButton"));
     ASSERT_TRUE(PumpUntil([this] { return Shown(D::POPUP_CONNECTION); }, 30.0));
     h.RunSeconds(3.0);
