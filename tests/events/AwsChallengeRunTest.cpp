@@ -1,6 +1,6 @@
 // The gift-card challenge headless against the game-server double: which goal the lobby's
-// check claims, the progress rows, the reward popup and its link, and what a lost or a
-// refused command does to the records.
+// check claims, the information page, the progress rows, the reward popup and its link, and
+// what a lost or a refused command does to the records.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
 #include "engine/Application.h"
 #include "events/AwsChallengeInfoPopup.h"
 #include "events/AwsChallengeRewardPopup.h"
@@ -114,6 +115,34 @@ TEST_F(AwsChallengeRunTest, TheGoalCheckClaimsTheFirstGoalReached) {
         EXPECT_EQ(moments.size() > before ? moments.back() : std::string(), c.expected);
     }
     G::isClearLevel = G::isClearLevelTbox = false;
+}
+
+TEST_F(AwsChallengeRunTest, TheInformationShowsOnlyWithTimeLeftAndAnOldMemberSeesTheTreasureGoalAlone) {
+    ASSERT_TRUE(EnterLobbyAs(60));
+    server.SetChallengeInfo({{"is_new_member", 0}, {"remain_time", 0}});
+    server.SetChallengeStock({{"level30_remain", 0}, {"level100_remain", 3}, {"treasurehunt_remain", 0}});
+    ASSERT_TRUE(Fetch());
+    ASSERT_TRUE(Idle());
+
+    // No time left: nothing shows, and the popup still counts as not shown.
+    PopupManager::Instance()->Showpopup(D::POPUP_AWS_CHALLENGE_INFO);
+    h.StepFrames(2);
+    EXPECT_EQ(D::GetNowPopupState(), 0);
+    EXPECT_FALSE(G::isAlreadyShowAwsChallengeInfo);
+
+    G::awsChallengeInfo.remain_time = 60;
+    PopupManager::Instance()->Showpopup(D::POPUP_AWS_CHALLENGE_INFO);
+    ASSERT_TRUE(Shown(D::POPUP_AWS_CHALLENGE_INFO));
+    EXPECT_TRUE(G::isAlreadyShowAwsChallengeInfo);
+    const UIAwsChallengeInfo& view = *AwsChallengeInfoPopup::Instance()->ui;
+    EXPECT_FALSE(view.goDesc30Lv->activeSelf());
+    EXPECT_FALSE(view.goDesc100Lv->activeSelf());
+    EXPECT_TRUE(view.goDescTreasure->activeSelf());
+    EXPECT_TRUE(view.goSoldoutLv30->activeSelf());
+    EXPECT_FALSE(view.goSoldoutLv100->activeSelf());
+    EXPECT_TRUE(view.goSoldoutLvTreasure->activeSelf());
+    ASSERT_TRUE(Press("OKButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }, 3.0));
 }
 
 TEST_F(AwsChallengeRunTest, TheProgressRowsShowEachGoal) {

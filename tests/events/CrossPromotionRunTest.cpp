@@ -1,6 +1,7 @@
 // Cross promotion headless: the promotion list from a loopback service (JSON and XML
-// "BANNER" replies), its pictures, the lobby icon and popup 42 with its impression log, the
-// store link's check, no host at all, and the studio popup 95 with its stored picture.
+// "BANNER" replies), its pictures, the lobby icon and popup 42 with its impression log and
+// analytics steps, the store link's check, no host at all, and the studio popup 95 with its
+// stored picture, its steps and its store button without network.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "events/CrossPromotionManager.h"
 #include "events/CrossPromotionPopup.h"
 #include "lobby/Lobby.h"
+#include "platform/EventParameters.h"
 #include "server/NetworkManager.h"
 #include "support/LoopbackServer.h"
 #include "support/SceneRun.h"
@@ -86,6 +88,17 @@ protected:
         return PumpUntil([&] { return Requests(std::string(CrossPromotionManager::kLogPath)).size() >= count; }, 5.0);
     }
 
+    // The "STEP" of every event of that promotion popup so far, in order.
+    std::vector<std::string> Steps(const std::string& event) const {
+        std::vector<std::string> steps;
+        for (const auto& logged : sdk->events)
+            if (logged.name == event) {
+                const platform::EventValue* step = logged.parameters.Find("STEP");
+                steps.push_back(step ? platform::EventValueText(*step) : std::string("?"));
+            }
+        return steps;
+    }
+
     testing_support::LoopbackServer promo;
     std::vector<std::string> opened;
 };
@@ -135,6 +148,12 @@ TEST_F(CrossPromotionRunTest, AJsonListGivesTheLobbyIconWhosePopupLogsAndOpensTh
     EXPECT_EQ(log[2].Field("action"), "hit");
     for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot())
         EXPECT_EQ(line.text.find(accountId), std::string::npos) << line.text;
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }, 3.0));
+    EXPECT_EQ(Steps("CROSS_PROMOITON_HALVIND"),
+              (std::vector<std::string>{
+                  "0: SHOW_HALVIND_CROSS_PROMOTION_POPUP", "1: CLICK_HALVIND_CROSS_PROMOTION_MARKET_LINK",
+                  "1: CLICK_HALVIND_CROSS_PROMOTION_MARKET_LINK", "2: CLICK_HALVIND_CROSS_PROMOTION_CLOSE"}));
 
     // The store build tells the service so.
     Version_PL::Instance()->isAmazon = true;
@@ -154,15 +173,19 @@ TEST_F(CrossPromotionRunTest, AStoreLinkThatIsNoWebLinkIsRefused) {
     h.RunSeconds(1.0);
     popup->ClickAppStore();
     EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(engine::Debug::HasLine("[X_PROMO] the promotion's store_url is not a web link: not opened"));
 }
 
 TEST_F(CrossPromotionRunTest, AnXmlReplyGivesOneDictionaryPerBanner) {
     engine::Settings::Set(CrossPromotionManager::kHostSetting, promo.Url(""));
     promo.On("GET", std::string(CrossPromotionManager::kListPath), Reply::Text("[]"));
+    server.SetGameData("optionList", engine::Json::array({Option("is_on_crosspromotion", "1")}));
     ASSERT_TRUE(EnterLobbyAs(20));
     ASSERT_TRUE(PumpUntil([this] { return !Requests(std::string(CrossPromotionManager::kListPath)).empty(); }, 5.0));
     h.RunSeconds(0.5);
     EXPECT_FALSE(Manager().isCrossPromotionSuceess) << "an empty JSON list promotes nothing";
+    Lobby::Existing()->InitCrossPromotion();
+    EXPECT_FALSE(Lobby::Existing()->crossPromotionButton->activeSelf());
 
     const std::string xml = "<?xml version=\"1.0\"?><LIST>"
                             "<BANNER><store_url>https://store.example.com/x</store_url>"
@@ -216,6 +239,7 @@ TEST_F(CrossPromotionRunTest, TheStudioPictureIsStoredOnceUnderItsPlainNameAndTh
     GreyfenCrossPromotionPopup::Instance()->ShowPopup();
     h.StepFrames(2);
     EXPECT_EQ(D::GetNowPopupState(), 0);
+    EXPECT_TRUE(Steps("CROSS_PROMOITON_PELLORA").empty());
     NetworkManager::Instance()->userInfo()->game_level = 60;
     GreyfenCrossPromotionPopup::Instance()->ShowPopup();
     ASSERT_TRUE(Shown(D::POPUP_STUDIO_CROSSPROMOTION));
@@ -223,6 +247,21 @@ TEST_F(CrossPromotionRunTest, TheStudioPictureIsStoredOnceUnderItsPlainNameAndTh
     EXPECT_EQ(opened, (std::vector<std::string>{"https://store.example.com/s?id=1&c=pellora"}));
     ASSERT_TRUE(Press("CloseButton"));
     ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }, 3.0));
+    EXPECT_EQ(Steps("CROSS_PROMOITON_PELLORA"),
+              (std::vector<std::string>{"0: SHOW_PELLORA_CROSS_PROMOTION_POPUP",
+                                        "1: CLICK_PELLORA_CROSS_PROMOTION_MARKET_LINK",
+                                        "2: CLICK_PELLORA_CROSS_PROMOTION_CLOSE"}));
+
+    // Without network the store button leads to the connection popup instead of the store.
+    reachability->SetOnline(false);
+    GreyfenCrossPromotionPopup::Instance()->ShowPopup();
+    ASSERT_TRUE(Shown(D::POPUP_STUDIO_CROSSPROMOTION));
+    ASSERT_TRUE(Press("StoreButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == D::POPUP_CONNECTION; }, 5.0));
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(GreyfenCrossPromotionPopup::Instance()->IsOpen());
+    reachability->SetOnline(true);
+    ASSERT_TRUE(Idle());
 
     // A later run finds the file and asks for nothing.
     promo.ClearRequests();
