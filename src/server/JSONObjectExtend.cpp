@@ -23,6 +23,12 @@ bool JSONObjectExtend::HasSuccess(const engine::Json& reply) {
     return true;
 }
 
+bool JSONObjectExtend::IsSucceeded(const engine::Json* item) {
+    if (!item || !item->is_object()) return false;
+    const auto found = item->find("success");
+    return found != item->end() && found->is_boolean() && found->get<bool>();
+}
+
 void JSONObjectExtend::SetHVUID(engine::Json* params) {
     if (!params) return;
     LocalDataManager* local = LocalDataManager::Instance();

@@ -36,6 +36,7 @@
 #include "lobby/Lobby.h"
 #include "progression/QuestPopup.h"
 #include "server/InternetReachabilityWatcher.h"
+#include "server/JSONObjectExtend.h"
 #include "server/OfflineDataManager.h"
 #include "session/ComtinuePopup.h"
 #include "session/IngameStateManager.h"
@@ -1170,7 +1171,7 @@ void NetworkManager::GetLevelCollectData(int gid) {
             std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
             if (!list) return;
             const engine::Json* item = ReplyItem(*list, 0);
-            if (!item || !item->is_object() || item->value("success", false) != true || !item->contains("result"))
+            if (!JSONObjectExtend::IsSucceeded(item) || !item->contains("result"))
                 return;
             if (POPUP_DEFINE::POPUP_STATE() != POPUP_DEFINE::POPUP_LEVELINFO) return;
             const engine::Json& result = (*item)["result"];
@@ -1223,7 +1224,7 @@ void NetworkManager::SyncLocalData(std::function<void(bool)> onComplete, std::fu
             OfflineDataManager* queue = OfflineDataManager::Instance();
             engine::JsonResult<engine::Json> parsed = engine::ParseJson(response.Text());
             const engine::Json* first = parsed.ok() ? ReplyItem(parsed.value(), 0) : nullptr;
-            const bool accepted = first && first->value("success", false) == true;
+            const bool accepted = JSONObjectExtend::IsSucceeded(first);
             if (!accepted) {
                 // Kept for the next replay: a refusal is no delivery.
                 engine::Debug::LogError("[Sync] the server did not accept the offline results");
@@ -1556,7 +1557,7 @@ void NetworkManager::SendSetCoppa(int year, int month, std::function<void(bool)>
             // A refusal is no delivery: the birth month is sent again later.
             engine::JsonResult<engine::Json> parsed = engine::ParseJson(response.Text());
             const engine::Json* first = parsed.ok() ? ReplyItem(parsed.value(), 0) : nullptr;
-            if (onFinished) onFinished(first && first->value("success", false) == true);
+            if (onFinished) onFinished(JSONObjectExtend::IsSucceeded(first));
         },
         [onFinished](int) {
             if (onFinished) onFinished(false);
@@ -1586,7 +1587,7 @@ engine::Observable<bool> NetworkManager::SetGDPR(int status) {
             .Subscribe(
                 [down](const engine::Json& reply) {
                     const engine::Json* first = ReplyItem(reply, 0);
-                    down.OnNext(first && first->value("success", false) == true);
+                    down.OnNext(JSONObjectExtend::IsSucceeded(first));
                     down.OnCompleted();
                 },
                 [down](const engine::StreamError& error) {
@@ -1612,7 +1613,7 @@ engine::Observable<std::optional<engine::Json>> NetworkManager::ReqIosPushSettin
                 .Subscribe(
                     [down](const engine::Json& reply) {
                         const engine::Json* first = ReplyItem(reply, 0);
-                        if (first && first->value("success", false) == true) down.OnNext(*first);
+                        if (JSONObjectExtend::IsSucceeded(first)) down.OnNext(*first);
                         else down.OnNext(std::nullopt);
                         down.OnCompleted();
                     },

@@ -24,11 +24,7 @@ engine::Observable<bool> NetworkManager::ReqSetWelcomebackReward() {
         return Post(Command("set_ev_welcomeback_reward", 1, std::move(params)))
             .Subscribe(
                 [down](const engine::Json& reply) {
-                    bool success = false;
-                    if (!reply.is_null())
-                        if (const engine::Json* first = ReplyItem(reply, 0))
-                            success = first->value("success", false) == true;
-                    down.OnNext(success);
+                    down.OnNext(!reply.is_null() && JSONObjectExtend::IsSucceeded(ReplyItem(reply, 0)));
                     down.OnCompleted();
                 },
                 [down](const engine::StreamError& error) {

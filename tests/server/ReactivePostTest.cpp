@@ -164,6 +164,22 @@ TEST(JSONObjectExtend, HasSuccessLooksForAFailedItem) {
     for (const auto& c : cases) EXPECT_EQ(JSONObjectExtend::HasSuccess(engine::Json::parse(c.reply)), c.success) << c.reply;
 }
 
+TEST(JSONObjectExtend, IsSucceededWantsTheBooleanTrueOnAnObject) {
+    const struct {
+        const char* item;
+        bool success;
+    } cases[] = {
+        {R"({"success": true})", true},   {R"({"success": false})", false}, {R"({"success": "true"})", false},
+        {R"({"success": 1})", false},     {R"({"result": 1})", false},      {"true", false},
+        {"[{\"success\": true}]", false},
+    };
+    for (const auto& c : cases) {
+        const engine::Json item = engine::Json::parse(c.item);
+        EXPECT_EQ(JSONObjectExtend::IsSucceeded(&item), c.success) << c.item;
+    }
+    EXPECT_FALSE(JSONObjectExtend::IsSucceeded(nullptr));
+}
+
 TEST_F(ReactivePostTest, TheCommonParametersGoInOnlyForARealAccount) {
     engine::Json params = engine::Json::object();
     JSONObjectExtend::SetHVUID(&params);

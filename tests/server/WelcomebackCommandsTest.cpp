@@ -109,6 +109,12 @@ TEST_F(WelcomebackCommandsTest, TheRewardClaimIsOneReactivePostWithIdOne) {
     server.AnswerSuccessful("set_ev_welcomeback_reward");
     server.FailTransport("set_ev_welcomeback_reward");
     EXPECT_EQ(claim(), std::optional<bool>(false));
+    // A reply of the wrong types is a refusal, never an unanswered claim.
+    for (const char* reply : {R"([{"success": "true"}])", R"([{"success": 1}])", R"([true])", R"([])"}) {
+        SCOPED_TRACE(reply);
+        server.QueueRaw(Reply::Json(reply));
+        EXPECT_EQ(claim(), std::optional<bool>(false));
+    }
     EXPECT_EQ(server.WelcomebackClaims(), 1);
 }
 
