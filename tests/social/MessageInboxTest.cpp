@@ -238,7 +238,9 @@ TEST_F(MessageInboxTest, OverlappingReceiptsEachTakeTheirOwnRow) {
     inbox = Open<MessagePopup>(3);
     Row(inbox, 0)->OnPressMessageButton();
     ASSERT_TRUE(PumpUntil([&] { return lives->life == 3; }));
-    server.QueueDelay(1500ms);
+    // The second reply comes late, well after the first row's slide of 30 frames.
+    network->timeout = 60.0;
+    server.QueueDelay(3000ms);
     Row(inbox, 1)->OnPressMessageButton();
     ASSERT_TRUE(
         PumpUntil([&] { return inbox->listObj.size() == 2u && Row(inbox, 0) && Row(inbox, 0)->message.mid == 95; }));
@@ -246,7 +248,7 @@ TEST_F(MessageInboxTest, OverlappingReceiptsEachTakeTheirOwnRow) {
     EXPECT_TRUE(rebuilt->IsSendPending());
     EXPECT_FALSE(rebuilt->BasicBtnReceive->interactable);
     rebuilt->OnPressMessageButton();
-    ASSERT_TRUE(PumpUntil([&] { return Mids() == std::vector<int>{96}; }, 8000ms));
+    ASSERT_TRUE(PumpUntil([&] { return Mids() == std::vector<int>{96}; }, 10000ms));
     Settle();
     EXPECT_EQ(lives->life, 4);
     EXPECT_EQ(server.Receipts(), (std::vector<int>{94, 95}));
