@@ -157,15 +157,17 @@ engine::GameObject* MessageBoxPopup<T>::GetReplaceObject(engine::GameObject* rep
 template <class T>
 void MessageBoxPopup<T>::Callback(MessageItem* row) {
     if (!row) return;
+    // The message leaves the list at once, before the slide: the rebuild at the end of another
+    // row's slide destroys this row, slide and all, and must not bring its message back.
     const MessageInfo_Json served = row->message;
+    if (std::vector<MessageInfo_Json>* inbox = Inbox()) {
+        const auto found = std::find_if(inbox->begin(), inbox->end(), [&served](const MessageInfo_Json& m) {
+            return m.mid == served.mid && m.fb_uid == served.fb_uid;
+        });
+        if (found != inbox->end()) inbox->erase(found);
+    }
     engine::Ref<T> self(static_cast<T*>(this));
-    const auto removeServed = [self, served] {
-        if (std::vector<MessageInfo_Json>* inbox = Inbox()) {
-            const auto found = std::find_if(inbox->begin(), inbox->end(), [&served](const MessageInfo_Json& m) {
-                return m.mid == served.mid && m.fb_uid == served.fb_uid;
-            });
-            if (found != inbox->end()) inbox->erase(found);
-        }
+    const auto rebuild = [self] {
         T* live = self.get();
         if (!live) return;
         live->DestroyRows();
@@ -180,10 +182,18 @@ void MessageBoxPopup<T>::Callback(MessageItem* row) {
     const bool held = std::any_of(listObj.begin(), listObj.end(),
                                   [object](const engine::Ref<engine::GameObject>& r) { return r.get() == object; });
     if (!held) {
-        removeServed();
+        rebuild();
         return;
     }
-    engine::tween::DOLocalMoveX(object->transform(), kRowOutX, kRowOutSeconds).OnComplete(removeServed);
+    engine::tween::DOLocalMoveX(object->transform(), kRowOutX, kRowOutSeconds).OnComplete(rebuild);
+}
+
+template <class T>
+MessageItem* MessageBoxPopup<T>::RowShowing(int mid) {
+    for (const engine::Ref<engine::GameObject>& row : listObj)
+        if (engine::GameObject* live = row.get())
+            if (MessageItem* item = live->GetComponent<MessageItem>(); item && item->message.mid == mid) return item;
+    return nullptr;
 }
 
 template <class T>
@@ -331,8 +341,9 @@ void MessageBoxPopup<T>::BuildTemplate(engine::GameObject& root) {
     // The privacy notice strip and its details.
     engine::GameObject* strip = PopupLayout::Place(body, "goTopGDPRNotice", {0.f, 400.f}, {620.f, 80.f});
     strip->AddComponent<engine::Image>()->sprite = "message_notice_bg";
-    PopupLayout::AddLocaleText(*strip, "Text", "Popup_Description_Message_Box_Policy_Notice", {-80.f, 0.f},
-                               {440.f, 70.f}, 22)
+    // The text keeps inside the strip's inner panel, left of the read-more button.
+    PopupLayout::AddLocaleText(*strip, "Text", "Popup_Description_Message_Box_Policy_Notice", {-55.f, 0.f},
+                               {400.f, 70.f}, 22)
         ->color = {0.35f, 0.25f, 0.05f, 1.f};
     popup->btnReadMore = PopupLayout::AddButton<MessageBoxPopup<T>>(*strip, "btnReadMore", "btn_link", {230.f, 0.f}, {140.f, 56.f},
                                                 *popup, &T::OnPressReadMore);

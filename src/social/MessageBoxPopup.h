@@ -26,8 +26,10 @@ class UIShareButton;
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
-    // Slides the row out and takes its message off the list (answered or dismissed).
+    // Takes the row's message off the list (answered or dismissed) and slides the row out.
     virtual void Callback(MessageItem* row) = 0;
+    // The row that shows message `mid` now, if any.
+    virtual MessageItem* RowShowing(int mid) = 0;
     // Closes, and queues the inbox again behind `popupID` (the lives-full or connection popup).
     virtual void CloseAndQueueBehind(int popupID) = 0;
     void ShowAlertMessage();
@@ -81,6 +83,7 @@ public:
     void LoadMessageList();
     engine::GameObject* GetReplaceObject(engine::GameObject* replaceObj, int index) override;
     void Callback(MessageItem* row) override;
+    MessageItem* RowShowing(int mid) override;
     void CloseAndQueueBehind(int popupID) override;
     void FBLoginButton();
     void OnPermissionOkClick();
@@ -115,8 +118,7 @@ private:
     void BuildRows();
     void SetLoading(bool show);
 
-    // Each notice button acts once per run of the popup object, however often it opens.
+    // The notice's read-more and close buttons act once per opening, however often it opens.
     bool readMorePressed_ = false;
     bool policyClosePressed_ = false;
-    bool fetchPending_ = false;
 };

@@ -1,6 +1,7 @@
 #include "social/MessageItem.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,11 +41,27 @@ void ForgetMessage(int mid) {
     if (found != inbox->end()) inbox->erase(found);
 }
 
+// The receipts on their way, by message id; an entry whose network manager has gone (its
+// requests went with it) no longer counts.
+std::map<int, engine::Ref<NetworkManager>>& ReceiptsInFlight() {
+    static std::map<int, engine::Ref<NetworkManager>> inFlight;
+    return inFlight;
+}
+
 } // namespace
+
+bool MessageItem::IsReceiptInFlight(int mid) {
+    std::map<int, engine::Ref<NetworkManager>>& inFlight = ReceiptsInFlight();
+    const auto found = inFlight.find(mid);
+    if (found == inFlight.end()) return false;
+    if (found->second.get()) return true;
+    inFlight.erase(found);
+    return false;
+}
 
 void MessageItem::SetItem(const MessageInfo_Json& msg) {
     bPressed = false;
-    SetSendPending(false);
+    SetSendPending(IsReceiptInFlight(msg.mid));
     if (engine::Image* photo = ImageProfile.get()) photo->sprite = DefaultTexture();
     message = msg;
     const bool lifeMessage = message.message_type == 1 && (message.message_form == 1 || message.message_form == 2);
@@ -117,49 +134,47 @@ void MessageItem::OnPressMessageButton() {
         // The thank-you life opens now; the given life is added once the server has taken the
         // message, so a failed receipt cannot hand out the same life twice.
         if (social) social->CallAPI_AppRequest(recipients, Locale(kTitleRespond), Locale(kDescriptionRespond), sendType, {});
-        SendReceipt(true);
+        SetSendPending(true);
+        SendReceipt(message.mid, true);
         return;
     }
     SetSendPending(true);
     if (!social) {
-        SendReceipt(false);
+        SendReceipt(message.mid, false);
         return;
     }
-    // Whatever the dialog's outcome, the request counts as answered.
+    // Whatever the dialog's outcome, the request counts as answered, also when the row has
+    // gone meanwhile.
     social->CallAPI_AppRequest(recipients, Locale(kTitleSend), Locale(kDescriptionSend), sendType,
-                               [self = engine::Ref<MessageItem>(this), mid = message.mid](bool) {
-                                   if (MessageItem* row = self.get(); row && row->message.mid == mid) {
-                                       row->SendReceipt(false);
-                                       return;
-                                   }
-                                   // The row went meanwhile: the receipt still goes.
-                                   if (NetworkManager* network = NetworkManager::Instance())
-                                       network->GetLifeByMessageForNetwork(mid, [mid] { ForgetMessage(mid); });
-                               });
+                               [mid = message.mid](bool) { SendReceipt(mid, false); });
 }
 
-void MessageItem::SendReceipt(bool addLifeOnSuccess) {
+void MessageItem::SendReceipt(int mid, bool addLifeOnSuccess) {
     NetworkManager* network = NetworkManager::Instance();
     if (!network) return;
-    SetSendPending(true);
-    const int mid = message.mid;
-    engine::Ref<MessageItem> self(this);
+    ReceiptsInFlight()[mid] = engine::Ref<NetworkManager>(network);
+    MessageBox* box = MessageBox::Current();
+    if (MessageItem* row = box ? box->RowShowing(mid) : nullptr) row->SetSendPending(true);
     network->GetLifeByMessageForNetwork(
         mid,
-        [self, mid, addLifeOnSuccess] {
+        [mid, addLifeOnSuccess] {
+            ReceiptsInFlight().erase(mid);
             if (addLifeOnSuccess)
                 if (LifeManager* lives = LifeManager::Instance()) lives->AddLife1();
-            MessageItem* row = self.get();
-            if (!row || row->message.mid != mid) {
+            MessageBox* current = MessageBox::Current();
+            MessageItem* row = current ? current->RowShowing(mid) : nullptr;
+            if (!row) {
                 ForgetMessage(mid);
                 return;
             }
             row->SetSendPending(false);
-            if (MessageBox* box = MessageBox::Current()) box->Callback(row);
+            current->Callback(row);
         },
-        [self, mid] {
-            // The message stays; the row waits for the next opening to be tried again.
-            if (MessageItem* row = self.get(); row && row->message.mid == mid) row->SetSendPending(false);
+        [mid] {
+            // The message stays and can be taken again.
+            ReceiptsInFlight().erase(mid);
+            MessageBox* current = MessageBox::Current();
+            if (MessageItem* row = current ? current->RowShowing(mid) : nullptr) row->SetSendPending(false);
         });
 }
 

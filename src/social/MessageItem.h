@@ -42,14 +42,17 @@ public:
     bool IsAnswerable() const { return answerable_; }
     // The row's receipt is on its way: its buttons wait for the reply.
     bool IsSendPending() const { return sendPending_; }
+    // A receipt for message `mid` is on its way. A row rebuilt or refilled meanwhile with that
+    // message waits as well, so the same message cannot be taken twice.
+    static bool IsReceiptInFlight(int mid);
 
     static void BuildTemplate(engine::GameObject& root);
 
 private:
     void SetPhoto();
     void SetSendPending(bool pending);
-    // Sends the receipt for this row's message; the row goes when the server confirms.
-    void SendReceipt(bool addLifeOnSuccess);
+    // Sends the receipt for message `mid`; the row showing it when the server confirms goes.
+    static void SendReceipt(int mid, bool addLifeOnSuccess);
 
     bool answerable_ = false;
     bool sendPending_ = false;

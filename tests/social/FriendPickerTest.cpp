@@ -1,5 +1,5 @@
 // The friend pickers: send lives (13), ask for lives (15, both scenes), invite (5, both
-// scenes), and the two empty shells.
+// scenes), the invite-friends popup (76) of a logged-out player, and the two empty shells.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -13,6 +13,7 @@
 #include "engine/UIControls.h"
 #include "social/AskLifePopup.h"
 #include "social/FriendPickerItems.h"
+#include "social/InviteFriendsPopup.h"
 #include "social/InvitePopup.h"
 #include "social/SendLifePopup.h"
 #include "social/SendMovePopup.h"
@@ -293,6 +294,44 @@ TEST_F(FriendPickerTest, AFriendListedTwiceIsListedOnce) {
     EXPECT_EQ(picker.invitableFriends.size(), 2u);
     EXPECT_EQ(picker.toggleInvitableFriends.Order(), (std::vector<std::string>{"7", "8"}));
     EXPECT_EQ(picker.listObj.size(), 2u);
+}
+
+TEST_F(FriendPickerTest, TheInviteFriendsPopupsLoginAndShareOutcomes) {
+    FacebookManager::Instance()->isFBLogin = false;
+    InviteFriendsPopup& popup = Open<InviteFriendsPopup>();
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_INVITEFRIENDS);
+
+    // Online, the login starts and the popup stays.
+    GameGlobalData::FBLoginAppEventString = "After_First";
+    sdk->events.clear();
+    popup.LoginButton();
+    EXPECT_EQ(sdk->loginPermissions.size(), 1u);
+    EXPECT_TRUE(popup.IsOpen());
+    const auto login = std::find_if(sdk->events.begin(), sdk->events.end(),
+                                    [](const auto& e) { return e.name == "FB_LOGIN_INDUCEMENT_FUNNEL_M"; });
+    ASSERT_NE(login, sdk->events.end());
+    EXPECT_EQ(platform::EventValueText(*login->parameters.Find("LOCATION_NAME")), "After_First");
+
+    // A cancelled or unknown share leaves it open; a rewarded one closes it.
+    for (SharingResult stays :
+         {SharingResult::Unknown, SharingResult::Success, SharingResult::Cancel, SharingResult::Fail}) {
+        popup.OnAfterSharingAction(stays);
+        h.RunSeconds(1.0);
+        EXPECT_TRUE(popup.IsOpen()) << static_cast<int>(stays);
+    }
+    popup.OnAfterSharingAction(SharingResult::SuccessWithReward);
+    h.RunSeconds(1.0);
+    EXPECT_FALSE(popup.IsOpen());
+
+    // Offline, the login button closes it and queues the connection popup.
+    Open<InviteFriendsPopup>();
+    reachability->SetOnline(false);
+    D::Clear();
+    popup.LoginButton();
+    h.RunSeconds(1.0);
+    EXPECT_FALSE(popup.IsOpen());
+    EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_CONNECTION});
+    EXPECT_EQ(sdk->loginPermissions.size(), 1u);
 }
 
 TEST_F(FriendPickerTest, TheShellsOpenAndCloseWithoutAPopupState) {

@@ -27,6 +27,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using testing_support::GameServerDouble;
@@ -179,6 +180,80 @@ TEST_F(MessageInboxTest, TakingAGivenLifeByLivesAndReceipt) {
         lives->isFreeLife = 0;
     }
     server.FailTransport("message_receipt", false);
+}
+
+TEST_F(MessageInboxTest, AFailedReceiptLeavesTheMessageForOneLifeLater) {
+    LoadScene(G::LOBBY_SCENE);
+    server.SetInbox({GameServerDouble::InboxMessage(35, 1, "1035", "Ann"),
+                     GameServerDouble::InboxMessage(36, 2, "1036", "Bo")});
+    lives->life = 3;
+    server.FailTransport("message_receipt");
+    MessagePopup* inbox = Open<MessagePopup>(2);
+    MessageItem* row = Row(inbox, 0);
+    ASSERT_NE(row, nullptr);
+    row->OnPressMessageButton();
+    ASSERT_TRUE(PumpUntil([&] { return !row->IsSendPending(); }));
+    EXPECT_EQ(lives->life, 3);
+    inbox->Close();
+    Settle();
+
+    // Taken again after the failure: one life, once.
+    server.FailTransport("message_receipt", false);
+    inbox = Open<MessagePopup>(2);
+    Row(inbox, 0)->OnPressMessageButton();
+    ASSERT_TRUE(PumpUntil([&] { return Mids() == std::vector<int>{36}; }));
+    Settle();
+    EXPECT_EQ(lives->life, 4);
+    EXPECT_EQ(server.Receipts(), std::vector<int>{35});
+}
+
+TEST_F(MessageInboxTest, OverlappingReceiptsEachTakeTheirOwnRow) {
+    LoadScene(G::LOBBY_SCENE);
+    server.SetInbox({GameServerDouble::InboxMessage(91, 1, "1091", "Na"),
+                     GameServerDouble::InboxMessage(92, 1, "1092", "Ol"),
+                     GameServerDouble::InboxMessage(93, 2, "1093", "Pa")});
+    lives->life = 2;
+    MessagePopup* inbox = Open<MessagePopup>(3);
+    ASSERT_NE(inbox, nullptr);
+    Row(inbox, 0)->OnPressMessageButton();
+    Row(inbox, 1)->OnPressMessageButton();
+    ASSERT_TRUE(PumpUntil([&] { return server.Receipts().size() == 2u && lives->life == 4; }));
+    Settle();
+    Settle();
+    EXPECT_EQ(lives->life, 4);
+    EXPECT_EQ(Mids(), std::vector<int>{93}) << "both served messages leave the list";
+    ASSERT_EQ(inbox->listObj.size(), 1u);
+    EXPECT_EQ(Row(inbox, 0)->message.mid, 93);
+    EXPECT_TRUE(inbox->IsOpen());
+    inbox->Close();
+    Settle();
+
+    // A receipt still on its way when another row's slide rebuilds the rows: the rebuilt row
+    // waits for it and cannot be taken a second time.
+    server.ClearRecord();
+    server.SetInbox({GameServerDouble::InboxMessage(94, 1, "1094", "Qi"),
+                     GameServerDouble::InboxMessage(95, 1, "1095", "Ru"),
+                     GameServerDouble::InboxMessage(96, 2, "1096", "Sa")});
+    lives->life = 2;
+    inbox = Open<MessagePopup>(3);
+    Row(inbox, 0)->OnPressMessageButton();
+    ASSERT_TRUE(PumpUntil([&] { return lives->life == 3; }));
+    // The second reply comes late, well after the first row's slide of 30 frames.
+    network->timeout = 60.0;
+    server.QueueDelay(3000ms);
+    Row(inbox, 1)->OnPressMessageButton();
+    ASSERT_TRUE(
+        PumpUntil([&] { return inbox->listObj.size() == 2u && Row(inbox, 0) && Row(inbox, 0)->message.mid == 95; }));
+    MessageItem* rebuilt = Row(inbox, 0);
+    EXPECT_TRUE(rebuilt->IsSendPending());
+    EXPECT_FALSE(rebuilt->BasicBtnReceive->interactable);
+    rebuilt->OnPressMessageButton();
+    ASSERT_TRUE(PumpUntil([&] { return Mids() == std::vector<int>{96}; }, 10000ms));
+    Settle();
+    EXPECT_EQ(lives->life, 4);
+    EXPECT_EQ(server.Receipts(), (std::vector<int>{94, 95}));
+    ASSERT_EQ(inbox->listObj.size(), 1u);
+    EXPECT_EQ(Row(inbox, 0)->message.mid, 96);
 }
 
 TEST_F(MessageInboxTest, AnsweredAndCancelledRequestsBothSendTheReceipt) {

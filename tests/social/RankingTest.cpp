@@ -1,5 +1,6 @@
 // Rankings: the per-level friends cache ("game_level_rank"), the world lists
 // ("get_world_rank") and the ranking popup (12) with its tabs and rows.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -439,6 +440,29 @@ TEST_F(RankingPopupTest, ALifeSentFromAFriendRowMarksTheFriendInAllThreeTabs) {
         if (r->hv_uid == "f30") {
             EXPECT_TRUE(r->CheckObj->activeSelf());
         }
+}
+
+TEST_F(RankingPopupTest, TwoOverlappingLifeSendsEachMarkTheirOwnRow) {
+    G::worldRankingActivated = false;
+    RankingPopup& popup = Open();
+    const std::vector<ItemsAllRanking*> rows = Rows(*popup.uiRanking->viewLevelTab);
+    ASSERT_GE(rows.size(), 4u);
+    ItemsAllRanking* first = rows[1];
+    ItemsAllRanking* second = rows[2];
+    ASSERT_EQ(first->hv_uid, "f30");
+    ASSERT_EQ(second->hv_uid, "f20a");
+    first->OnPressSendLifeButton();
+    second->OnPressSendLifeButton();
+    ASSERT_TRUE(PumpUntil([&] { return !first->sendPending && !second->sendPending; }));
+    EXPECT_TRUE(first->CheckObj->activeSelf());
+    EXPECT_TRUE(second->CheckObj->activeSelf());
+    EXPECT_FALSE(rows[3]->CheckObj->activeSelf()) << rows[3]->hv_uid;
+    EXPECT_EQ(network->GetUserInfoByFBUid("fb30")->life_remain_time, 12000);
+    EXPECT_EQ(network->GetUserInfoByFBUid("fb20a")->life_remain_time, 12000);
+    EXPECT_EQ(network->GetUserInfoByFBUid("fb20b")->life_remain_time, 0);
+    std::vector<std::string> sent = server.LivesSent();
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"f20a", "f30"}));
 }
 
 TEST_F(RankingPopupTest, AGuestSeesTheLoginPanelAndTheSubTabsChangeNothing) {
