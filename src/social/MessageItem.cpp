@@ -41,23 +41,30 @@ void ForgetMessage(int mid) {
     if (found != inbox->end()) inbox->erase(found);
 }
 
+// A receipt on its way, and whether a life comes with its success.
+struct ReceiptInFlight {
+    engine::Ref<NetworkManager> network;
+    bool addsLife = false;
+};
+
 // The receipts on their way, by message id; an entry whose network manager has gone (its
 // requests went with it) no longer counts.
-std::map<int, engine::Ref<NetworkManager>>& ReceiptsInFlight() {
-    static std::map<int, engine::Ref<NetworkManager>> inFlight;
+std::map<int, ReceiptInFlight>& ReceiptsInFlight() {
+    static std::map<int, ReceiptInFlight> inFlight;
+    std::erase_if(inFlight, [](const auto& entry) { return !entry.second.network.get(); });
     return inFlight;
+}
+
+// The lives that receipts on their way will add: they count against the room for one more.
+int LivesOnTheirWay() {
+    const std::map<int, ReceiptInFlight>& inFlight = ReceiptsInFlight();
+    return static_cast<int>(std::count_if(inFlight.begin(), inFlight.end(),
+                                          [](const auto& entry) { return entry.second.addsLife; }));
 }
 
 } // namespace
 
-bool MessageItem::IsReceiptInFlight(int mid) {
-    std::map<int, engine::Ref<NetworkManager>>& inFlight = ReceiptsInFlight();
-    const auto found = inFlight.find(mid);
-    if (found == inFlight.end()) return false;
-    if (found->second.get()) return true;
-    inFlight.erase(found);
-    return false;
-}
+bool MessageItem::IsReceiptInFlight(int mid) { return ReceiptsInFlight().contains(mid); }
 
 void MessageItem::SetItem(const MessageInfo_Json& msg) {
     bPressed = false;
@@ -126,7 +133,7 @@ void MessageItem::OnPressMessageButton() {
     const std::string sendType(GameConstant::FB_SENDTYPE_SEND_LIFE);
     if (messageType == 1) {
         const LifeManager* lives = LifeManager::Instance();
-        const bool room = lives && lives->life <= 4 && lives->isFreeLife != 1;
+        const bool room = lives && lives->life + LivesOnTheirWay() <= 4 && lives->isFreeLife != 1;
         if (!room) {
             if (box) box->ShowAlertMessage();
             return;
@@ -152,7 +159,7 @@ void MessageItem::OnPressMessageButton() {
 void MessageItem::SendReceipt(int mid, bool addLifeOnSuccess) {
     NetworkManager* network = NetworkManager::Instance();
     if (!network) return;
-    ReceiptsInFlight()[mid] = engine::Ref<NetworkManager>(network);
+    ReceiptsInFlight()[mid] = ReceiptInFlight{engine::Ref<NetworkManager>(network), addLifeOnSuccess};
     MessageBox* box = MessageBox::Current();
     if (MessageItem* row = box ? box->RowShowing(mid) : nullptr) row->SetSendPending(true);
     network->GetLifeByMessageForNetwork(

@@ -207,6 +207,23 @@ TEST_F(MessageInboxTest, AFailedReceiptLeavesTheMessageForOneLifeLater) {
     EXPECT_EQ(server.Receipts(), std::vector<int>{35});
 }
 
+TEST_F(MessageInboxTest, ALifeOnItsWayCountsAgainstTheRoomForAnother) {
+    LoadScene(G::LOBBY_SCENE);
+    server.SetInbox({GameServerDouble::InboxMessage(37, 1, "1037", "Ann"),
+                     GameServerDouble::InboxMessage(38, 1, "1038", "Bo")});
+    lives->life = 4;
+    MessagePopup* inbox = Open<MessagePopup>(2);
+    ASSERT_NE(inbox, nullptr);
+    // Both presses before the first reply: the second would be used up on full lives.
+    Row(inbox, 0)->OnPressMessageButton();
+    Row(inbox, 1)->OnPressMessageButton();
+    ASSERT_TRUE(PumpUntil([&] { return lives->life == 5 && Mids() == std::vector<int>{38}; }));
+    Settle();
+    EXPECT_EQ(server.Receipts(), std::vector<int>{37});
+    EXPECT_EQ(Sent("message_receipt"), 1);
+    EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_MESSAGE, D::POPUP_FULLLIFE}));
+}
+
 TEST_F(MessageInboxTest, OverlappingReceiptsEachTakeTheirOwnRow) {
     LoadScene(G::LOBBY_SCENE);
     server.SetInbox({GameServerDouble::InboxMessage(91, 1, "1091", "Na"),
