@@ -9,6 +9,7 @@
 #include "core/ServerPicture.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "core/ui/ImageManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -153,6 +154,8 @@ void NoticePopup::LogEvent(const char* eventName) {
 }
 
 void NoticePopup::BuildTemplate(engine::GameObject& root) {
+    // The reward slots' pictures, named once for the run.
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     auto* popup = root.AddComponent<NoticePopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {640.f, 900.f});
     engine::GameObject& body = *frame.MainBG;

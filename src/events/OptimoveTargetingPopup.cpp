@@ -458,6 +458,8 @@ void OptimoveTargetingPopup::SendAppEvent(EnumAppEventList event, EnumPurchaseSt
 // ---- the template ----
 
 void OptimoveTargetingPopup::BuildTemplate(engine::GameObject& root) {
+    // The bonus and package pictures, named once for the run.
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     auto* popup = root.AddComponent<OptimoveTargetingPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {640.f, 860.f});
     engine::GameObject& body = *frame.MainBG;

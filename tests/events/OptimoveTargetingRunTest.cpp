@@ -134,6 +134,7 @@ TEST_F(OptimoveTargetingRunTest, TheBonusIsGrantedOnceOnlyWhenTheServerAcceptsTh
     ASSERT_TRUE(Shown(D::POPUP_OPTIMOVE_TARGETING));
     EXPECT_EQ(Popup().type, OptimoveTargetingPopup::PopupType::BONUS);
     EXPECT_EQ(Popup().ui->txtBonusCount->text, "x250");
+    EXPECT_FALSE(Popup().ui->imgBonusItem->sprite.empty()) << "the coins' picture";
     ASSERT_TRUE(PumpUntil([this] { return Sent("set_ev_optimove_view") == 1; })) << "a bonus always reports its view";
     const auto waitClaim = [this] { return PumpUntil([] { return !Popup().isClaiming; }, 30.0); };
 
