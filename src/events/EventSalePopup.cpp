@@ -79,6 +79,8 @@ void RegisterCompleteFX() {
 void EventSalePopup::BuildTemplate(engine::GameObject& root) {
     RegisterEventSaleTemplates();
     RegisterCompleteFX();
+    // The bundle rows' item pictures, named once for the run.
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     auto* popup = root.AddComponent<EventSalePopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, kBodySize);
     engine::GameObject& body = *frame.MainBG;

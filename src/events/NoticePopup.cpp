@@ -9,6 +9,7 @@
 #include "core/ServerPicture.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "core/ui/ImageManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -153,6 +154,8 @@ void NoticePopup::LogEvent(const char* eventName) {
 }
 
 void NoticePopup::BuildTemplate(engine::GameObject& root) {
+    // The reward slots' pictures, named once for the run.
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     auto* popup = root.AddComponent<NoticePopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {640.f, 900.f});
     engine::GameObject& body = *frame.MainBG;
@@ -161,25 +164,26 @@ void NoticePopup::BuildTemplate(engine::GameObject& root) {
     view->txtTitle = PopupLayout::AddText(body, "txtTitle", "", {0.f, 385.f}, {540.f, 70.f}, 40);
     view->txtSubTitle = PopupLayout::AddText(body, "txtSubTitle", "", {0.f, 315.f}, {560.f, 50.f}, 30);
 
-    engine::GameObject* frameObject = PopupLayout::Place(body, "PictureFrame", {0.f, 150.f}, {560.f, 260.f});
+    // The picture, the description and the slots stay inside the frame's inner panel.
+    engine::GameObject* frameObject = PopupLayout::Place(body, "PictureFrame", {0.f, 150.f}, {520.f, 260.f});
     frameObject->AddComponent<engine::Image>()->sprite = "notice_picture_frame";
-    engine::GameObject* picture = PopupLayout::Place(*frameObject, "rawImage", {0.f, 0.f}, {540.f, 240.f});
+    engine::GameObject* picture = PopupLayout::Place(*frameObject, "rawImage", {0.f, 0.f}, {500.f, 240.f});
     view->rawImage = picture->AddComponent<engine::Image>();
     picture->SetActive(false);
     engine::GameObject* loading = PopupLayout::Place(*frameObject, "goLoading", {0.f, 0.f}, {80.f, 80.f});
     loading->AddComponent<engine::Image>()->sprite = "loading_spinner";
     view->goLoading = loading;
 
-    view->txtDesc = PopupLayout::AddText(body, "txtDesc", "", {0.f, -40.f}, {560.f, 110.f}, 26);
+    view->txtDesc = PopupLayout::AddText(body, "txtDesc", "", {0.f, -40.f}, {480.f, 110.f}, 26);
     for (std::size_t k = 0; k < view->listSlots.size(); ++k) {
         const float x = -180.f + 180.f * static_cast<float>(k);
         engine::GameObject* slotObject =
             PopupLayout::Place(body, "Slot" + std::to_string(k + 1), {x, -190.f}, {160.f, 160.f});
         slotObject->AddComponent<engine::Image>()->sprite = "notice_reward_slot";
         auto* slot = slotObject->AddComponent<UINoticeSlot>();
-        engine::GameObject* icon = PopupLayout::Place(*slotObject, "imgIcon", {0.f, 20.f}, {100.f, 100.f});
+        engine::GameObject* icon = PopupLayout::Place(*slotObject, "imgIcon", {0.f, 26.f}, {86.f, 86.f});
         slot->imgIcon = icon->AddComponent<engine::Image>();
-        slot->txtCount = PopupLayout::AddText(*slotObject, "txtCount", "", {0.f, -55.f}, {150.f, 44.f}, 28);
+        slot->txtCount = PopupLayout::AddText(*slotObject, "txtCount", "", {0.f, -42.f}, {140.f, 36.f}, 26);
         view->listSlots[k] = slot;
     }
     engine::Button* ok = PopupLayout::AddOKButton(body, {0.f, -355.f}, {260.f, 100.f}, *popup, &NoticePopup::OnClickOK);

@@ -200,10 +200,13 @@ void OptimoveTargetingPopup::FillPrices() {
     const double sale = product->cents * 0.01;
     // A discount of 100 % or more has no price before it: the sale price stands alone.
     const int discount = packageInfo.discountrate_tag;
-    const double original = discount > 0 && discount < 100 ? sale / (1.0 - discount * 0.01) : sale;
+    const bool hasOriginal = discount < 100;
+    const double original = discount > 0 && hasOriginal ? sale / (1.0 - discount * 0.01) : sale;
     engine::Debug::Log(engine::Format(">>>> BundleID:{0}  PRICE:{1}   CODE:{2}   ORIGINAL:{3}   SALE:{4}", *productID,
                                       packageInfo.price, product->currencyCode, original, sale));
-    view->SetOriginalPrice(engine::Format("{0} {1:0.00}", product->currencyCode, original));
+    view->SetOriginalPrice(hasOriginal ? engine::Format("{0} {1:0.00}", product->currencyCode, original)
+                                       : std::string());
+    if (engine::Text* text = view->txtOriginalPrice.get()) text->gameObject()->SetActive(hasOriginal);
     view->SetSalePrice(engine::Format("{0} {1:0.00}", product->currencyCode, sale));
 }
 
@@ -458,6 +461,8 @@ void OptimoveTargetingPopup::SendAppEvent(EnumAppEventList event, EnumPurchaseSt
 // ---- the template ----
 
 void OptimoveTargetingPopup::BuildTemplate(engine::GameObject& root) {
+    // The bonus and package pictures, named once for the run.
+    if (ImageManager* images = ImageManager::Instance()) images->PlaceRewardSprites();
     auto* popup = root.AddComponent<OptimoveTargetingPopup>();
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {640.f, 860.f});
     engine::GameObject& body = *frame.MainBG;
@@ -486,8 +491,9 @@ void OptimoveTargetingPopup::BuildTemplate(engine::GameObject& root) {
     view->goPackageTab = package;
     icon(*package, "IconCoin", "icon_coin", {0.f, 150.f}, 130.f);
     view->txtPackageCoin = PopupLayout::AddText(*package, "txtPackageCoin", "", {0.f, 50.f}, {300.f, 60.f}, 40);
+    // Five slots across the inner panel, the outer ones clear of the frame.
     for (std::size_t k = 0; k < kPackageSlots; ++k) {
-        const float x = -232.f + 116.f * static_cast<float>(k);
+        const float x = -212.f + 106.f * static_cast<float>(k);
         engine::GameObject* slotObject =
             PopupLayout::Place(*package, "Slot" + std::to_string(k + 1), {x, -110.f}, {110.f, 150.f});
         UIImageTextPair slot;
@@ -512,8 +518,10 @@ void OptimoveTargetingPopup::BuildTemplate(engine::GameObject& root) {
     engine::GameObject* price = PopupLayout::Place(body, "goPriceField", {0.f, -225.f}, {520.f, 70.f});
     view->goPriceField = price;
     view->txtOriginalPrice = PopupLayout::AddText(*price, "txtOriginalPrice", "", {-130.f, 0.f}, {240.f, 60.f}, 32);
-    PopupLayout::Place(*price, "Strike", {-130.f, 0.f}, {180.f, 5.f})->AddComponent<engine::Image>()->sprite =
-        "line_strike";
+    // The strike goes with the price it crosses out.
+    PopupLayout::Place(*view->txtOriginalPrice->gameObject(), "Strike", {0.f, 0.f}, {180.f, 5.f})
+        ->AddComponent<engine::Image>()
+        ->sprite = "line_strike";
     view->txtSalePrice = PopupLayout::AddText(*price, "txtSalePrice", "", {130.f, 0.f}, {240.f, 60.f}, 40);
 
     engine::Button* claim = PopupLayout::AddButton(body, "ClaimButton", "btn_buy", {0.f, -340.f}, {340.f, 110.f},

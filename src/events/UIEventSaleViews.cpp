@@ -26,10 +26,10 @@ engine::Button* BuyButton(engine::GameObject& root) {
 }
 
 void SaleTag(engine::GameObject& root, UIEventSalePackageBase& view) {
-    engine::GameObject* tag = PopupLayout::Place(root, "SaleTag", {250.f, 90.f}, {100.f, 50.f});
+    engine::GameObject* tag = PopupLayout::Place(root, "SaleTag", {250.f, 90.f}, {110.f, 56.f});
     tag->AddComponent<engine::Image>()->sprite = "event_sale_tag";
     view.goSaleTag = tag;
-    view.txtSaleRate = PopupLayout::AddText(*tag, "txtSaleRate", "", {0.f, 0.f}, {96.f, 44.f}, 26);
+    view.txtSaleRate = PopupLayout::AddText(*tag, "txtSaleRate", "", {0.f, 0.f}, {96.f, 44.f}, 22);
 }
 
 void BuildFree(engine::GameObject& root) {
@@ -55,8 +55,13 @@ void BuildCoin(engine::GameObject& root) {
     PopupLayout::AddImage(root, "LifeIcon", "fx_goods_heart", {-90.f, -35.f}, {60.f, 60.f});
     view->txtUnlimitLifeHour = PopupLayout::AddText(root, "txtUnlimitLifeHour", "", {10.f, -35.f}, {130.f, 44.f}, 30);
     view->txtOriginalPrice = PopupLayout::AddText(root, "txtOriginalPrice", "", {200.f, 20.f}, {200.f, 36.f}, 24);
+    // The strike goes with the price it crosses out.
+    PopupLayout::Place(*view->txtOriginalPrice->gameObject(), "Strike", {0.f, 0.f}, {140.f, 4.f})
+        ->AddComponent<engine::Image>()
+        ->sprite = "line_strike";
     engine::Button* buy = BuyButton(root);
-    view->txtSalePrice = PopupLayout::AddText(*buy->gameObject(), "txtSalePrice", "", {0.f, 0.f}, {180.f, 70.f}, 30);
+    // A currency code and a price: small enough to stay inside the button's rounded ends.
+    view->txtSalePrice = PopupLayout::AddText(*buy->gameObject(), "txtSalePrice", "", {0.f, 0.f}, {170.f, 70.f}, 26);
     view->btnBuy = buy;
     SaleTag(root, *view);
 }
@@ -79,7 +84,7 @@ void BuildBundle(engine::GameObject& root) {
         view->listItems.push_back(pair);
     }
     engine::Button* buy = BuyButton(root);
-    view->txtPrice = PopupLayout::AddText(*buy->gameObject(), "txtPrice", "", {0.f, 0.f}, {180.f, 70.f}, 30);
+    view->txtPrice = PopupLayout::AddText(*buy->gameObject(), "txtPrice", "", {0.f, 0.f}, {170.f, 70.f}, 26);
     view->btnBuy = buy;
     SaleTag(root, *view);
 }

@@ -1,7 +1,7 @@
 // The event-sale popups over the game-server double and the scripted store: the three slots and
 // their prices, the free claim and the paid purchases with their purchase count, the all-bought
 // sequence into popup 84, the dispatcher's rules, and popup 84's draw, whose reward is taken
-// only once the draw succeeded.
+// only once the draw succeeded (without a server account the popup closes and the reward waits).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -227,6 +227,20 @@ TEST_F(EventSalePopupTest, TheRewardIsTakenOnlyOnceTheDrawSucceeds) {
     for (const PackageList_Json& p : Data().ev_labor_expose_list) sale->RegistPurchasedItem(p.pid);
     engine::Prefs::SetInt(EventSaleManager::KEY_EVENT_SALE_REWARD, 1);
     EventSaleCompletePopup* complete = EventSaleCompletePopup::Instance();
+
+    // Without a server account the draw cannot be asked for: OK closes the popup, the reward waits.
+    const auto open = [complete] {
+        return D::GetNowPopupState() == D::POPUP_EVENT_SALE_COMPLETE && !complete->isTween;
+    };
+    LocalDataManager::Instance()->SetHVUID("none");
+    D::Add(D::POPUP_EVENT_SALE_COMPLETE);
+    ASSERT_TRUE(PumpUntil(open));
+    ASSERT_TRUE(h.PressButton(complete->btnOK->gameObject()->Path()));
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }));
+    EXPECT_EQ(Count("set_gacha"), 0);
+    EXPECT_TRUE(sale->NeedToReward());
+    LocalDataManager::Instance()->SetHVUID(id);
+    PumpFrames(30);
 
     // A failed draw closes the popup and keeps the reward: it is offered again.
     server.AnswerUnsuccessful("set_gacha");

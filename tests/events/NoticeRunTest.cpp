@@ -99,6 +99,8 @@ TEST_F(NoticeRunTest, AForcedNoticeOpensTheWalkFromTheFirstAndOnlyOKMovesOn) {
     EXPECT_EQ(view.listSlots[0]->txtCount->text, "x3600");
     EXPECT_EQ(view.listSlots[1]->txtCount->text, "01:00");
     EXPECT_EQ(view.listSlots[2]->txtCount->text, "00:30");
+    for (const auto& slot : view.listSlots)
+        EXPECT_FALSE(slot->imgIcon->sprite.empty()) << "every reward has its picture";
 
     // The back key closes it, and the same notice opens again.
     h.PressBack();

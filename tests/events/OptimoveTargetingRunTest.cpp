@@ -1,9 +1,11 @@
 // The targeted offer (popup 85), headless in the lobby against the game-server double: the
-// price table, the manager's keep-or-replace, the session-start show once per run, the
-// registration before the coin shop until the offer runs out, a price without a product of
-// its own, and the free bonus claim on refusal, transport failure, double press and success.
+// price table, the manager's keep-or-replace, the session-start show once per run with its
+// funnel events, the sale price alone at a discount of 100 %, the registration before the coin
+// shop until the offer runs out, a price without a product of its own, and the free bonus claim
+// on refusal, transport failure, double press and success.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "events/MetaContentsManager.h"
 #include "events/OptimoveTargetingPopup.h"
 #include "lobby/Lobby.h"
+#include "platform/EventParameters.h"
 #include "server/NetworkManager.h"
 #include "support/GameServerDouble.h"
 #include "support/SceneRun.h"
@@ -39,6 +42,17 @@ protected:
     static OptimoveTargetingPopup& Popup() { return *OptimoveTargetingPopup::Instance(); }
     static int Coins() { return NetworkManager::Instance()->userInfo()->coin; }
     void Settle(double seconds = 1.0) { PumpUntil([] { return false; }, seconds); }
+    // The analytics events of that name the sink passed on, in order.
+    std::vector<testing_support::ScriptedSocialNetwork::LoggedEvent> Events(const std::string& name) const {
+        std::vector<testing_support::ScriptedSocialNetwork::LoggedEvent> found;
+        for (const auto& event : sdk->events)
+            if (event.name == name) found.push_back(event);
+        return found;
+    }
+    static std::string TextOf(const testing_support::ScriptedSocialNetwork::LoggedEvent& event, const char* key) {
+        const platform::EventValue* value = event.parameters.Find(key);
+        return value ? platform::EventValueText(*value) : std::string("<none>");
+    }
 
     testing_support::ScopedInAppStore store;
 };
@@ -67,6 +81,24 @@ TEST_F(OptimoveTargetingRunTest, TheSessionStartShowsOnceAndALaterInitKeepsOrRep
     EXPECT_EQ(Popup().ui->txtSalePrice->text, "USD 4.99");
     EXPECT_EQ(Popup().ui->txtOriginalPrice->text, "USD 9.98");
     EXPECT_EQ(Sent("set_ev_optimove_view"), 0) << "a paid offer without is_once reports no view";
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() == 0 && !Popup().isTween; }));
+    // Opened and closed without a buy tap: the funnel's first step, prices in cents.
+    const auto opened = Events("OPTIMOVE_OFFER_POPUP_OPENED_M");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].valueToSum, std::optional<float>(0.f));
+    EXPECT_EQ(TextOf(opened[0], "PRICE_IN_DOLLAR"), "499");
+    EXPECT_EQ(TextOf(opened[0], "PRODUCT_CODE"), "210");
+    const auto steps = Events("OPTIMOVE_OFFER_CONVERSION_RATE_M");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(TextOf(steps[0], "PURCHASE_STEP_REACHED"), "1. Popup Opened");
+
+    // A discount of 100 % or more has no price before it: the sale price stands alone.
+    Manager().DataMgr().packageInfo.discountrate_tag = 100;
+    D::Add(D::POPUP_OPTIMOVE_TARGETING);
+    ASSERT_TRUE(Shown(D::POPUP_OPTIMOVE_TARGETING));
+    EXPECT_EQ(Popup().ui->txtSalePrice->text, "USD 4.99");
+    EXPECT_FALSE(Popup().ui->txtOriginalPrice->gameObject()->activeSelf());
     ASSERT_TRUE(Press("CloseButton"));
     ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() == 0 && !Popup().isTween; }));
 
@@ -134,6 +166,7 @@ TEST_F(OptimoveTargetingRunTest, TheBonusIsGrantedOnceOnlyWhenTheServerAcceptsTh
     ASSERT_TRUE(Shown(D::POPUP_OPTIMOVE_TARGETING));
     EXPECT_EQ(Popup().type, OptimoveTargetingPopup::PopupType::BONUS);
     EXPECT_EQ(Popup().ui->txtBonusCount->text, "x250");
+    EXPECT_FALSE(Popup().ui->imgBonusItem->sprite.empty()) << "the coins' picture";
     ASSERT_TRUE(PumpUntil([this] { return Sent("set_ev_optimove_view") == 1; })) << "a bonus always reports its view";
     const auto waitClaim = [this] { return PumpUntil([] { return !Popup().isClaiming; }, 30.0); };
 
@@ -161,6 +194,8 @@ TEST_F(OptimoveTargetingRunTest, TheBonusIsGrantedOnceOnlyWhenTheServerAcceptsTh
     EXPECT_EQ(Sent("set_ev_optimove_bonus"), 1);
     EXPECT_EQ(server.OptimoveBonusClaims(), std::vector<int>{214});
     EXPECT_EQ(Coins(), 350);
+    EXPECT_EQ(Events("OPTIMOVE_REWARD_POPUP_OPENED_M").size(), 1u);
+    EXPECT_EQ(Events("OPTIMOVE_REWARD_CLAIMED_M").size(), 1u) << "claimed once, on the accepted reply";
     EXPECT_FALSE(G::showBeforeCoinshop.IsExist(D::POPUP_OPTIMOVE_TARGETING));
     EXPECT_FALSE(Manager().IsOfferable() && Manager().DataMgr().ExposeInfo().pack_remain_time > 0);
 }

@@ -8,7 +8,6 @@
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
-#include "core/ui/ImageManager.h"
 #include "events/MetaContentsManager.h"
 #include "events/NoticePopup.h"
 #include "events/OptimoveTargetingPopup.h"
@@ -51,14 +50,7 @@ TEST(OfferNoticeShot, APaidPackageAndANoticeWithRewards) {
     package.bundle_4_cnt = 3600;
     const std::vector<PackageList_Json> list{package};
     MetaContentsManager::Instance()->optimoveManager.Initialize(&expose, &list);
-    // The scene's icon tables, as a content build would fill them.
-    ImageManager* images = ImageManager::Instance();
-    const std::vector<std::string> icons = {"icon_boomerang", "icon_rocket", "icon_tnt",  "icon_rocket",
-                                            "icon_tnt",       "icon_boomerang", "icon_rocket", "icon_tnt",
-                                            "icon_coin",      "icon_heart",  "icon_heart", "icon_medal",
-                                            "icon_medal"};
-    images->ItemIconImage = icons;
-    images->PackageItemImage = icons;
+    // The icon tables are the ones the popups name for themselves.
 
     POPUP_DEFINE::Clear();
     POPUP_DEFINE::POPUP_STATE(0);

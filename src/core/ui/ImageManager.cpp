@@ -59,6 +59,12 @@ void ImageManager::PlaceRewardSprites() {
     fill(GachaBallDownImage, "gacha_ball_down_", {"item", "card", "gold"});
     fill(WelcomebackRewardBox, "welcomeback_box_", {"closed", "opened"});
     fill(ItemIconImage, "item_icon_", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
+    // By item id - 1: the items, then coins (9), unlimited lives (10 to 12), the medal buff (13),
+    // medals (14) and scissors (15).
+    fill(PackageItemImage, "",
+         {"item_icon_0", "item_icon_1", "item_icon_2", "item_icon_3", "item_icon_4", "item_icon_5", "item_icon_6",
+          "item_icon_7", "icon_coin", "reward_icon_10", "reward_icon_10", "reward_icon_10", "reward_icon_12",
+          "reward_icon_0", "reward_icon_11"});
 }
 
 std::string ImageManager::GetImageName(int, int, int) { return {}; }

@@ -45,9 +45,9 @@ public:
     // Badge and card background of costume grade "A", "B" or "S" (case matters); empty otherwise.
     std::string GetGradeImage(std::string_view grade);
     std::string GetGradeBackImage(std::string_view grade);
-    // The reward icons, the costume pictures with their grade badges and backs, and the
-    // capsule halves (0 item, 1 card "B"/"A", 2 gold), under the names the placeholder art
-    // draws; a table the scene has filled is kept.
+    // The reward icons, the item and package-item icons, the costume pictures with their grade
+    // badges and backs, and the capsule halves (0 item, 1 card "B"/"A", 2 gold), under the names
+    // the placeholder art draws; a table the scene has filled is kept.
     void PlaceRewardSprites();
     // Kept for the scenes that still name it; there is no picture behind it.
     std::string GetImageName(int color, int blockType, int obstacleType);
