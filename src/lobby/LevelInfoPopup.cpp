@@ -778,7 +778,8 @@ void LevelInfoPopup::BuildTemplate(engine::GameObject& root) {
     popup->uiLevelInfo = view;
     const PopupFrame frame = PopupLayout::BuildFrame(root, *popup, {720.f, 900.f});
     engine::GameObject& body = *frame.MainBG;
-    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -532.f}, {600.f, 205.f});
+    // Two whole rows of the strip show above its button.
+    popup->friendStrip = ScrollFriendRankView::Build(body, {0.f, -527.5f}, {600.f, 214.f});
 
     view->goNormalLevelPivot = Header(body, "NormalLevelPivot", "levelinfo_header", view->txtTitle);
     view->goHardLevelPivot = Header(body, "HardLevelPivot", "levelinfo_header_hard", view->txtTitleHardLevel);

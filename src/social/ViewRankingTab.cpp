@@ -11,6 +11,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
+#include "engine/UIControls.h"
 #include "engine/Templates.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
@@ -392,8 +393,16 @@ struct ValueBlocks {
 // The name and the two value blocks every layout has.
 ValueBlocks BuildLayout(engine::GameObject& frame) {
     ValueBlocks blocks{};
-    blocks.name = PopupLayout::AddText(frame, "Name", "", {-20.f, 20.f}, {260.f, 40.f}, 28);
+    // The name stays on one line inside its box: a guest's name carries the whole server id,
+    // longer than the box, so the box clips what does not fit.
+    constexpr engine::Vector2 kNameBox{260.f, 40.f};
+    constexpr float kNameLine = 1000.f;
+    engine::GameObject* nameBox = PopupLayout::Place(frame, "NameBox", {-20.f, 20.f}, kNameBox);
+    nameBox->AddComponent<engine::RectMask2D>();
+    blocks.name =
+        PopupLayout::AddText(*nameBox, "Name", "", {(kNameLine - kNameBox.x) / 2.f, 0.f}, {kNameLine, kNameBox.y}, 28);
     blocks.name->alignment = engine::TextAnchor::MiddleLeft;
+    blocks.name->raycastTarget = false;
     blocks.trophy = PopupLayout::Place(frame, "Trophy", {-20.f, -22.f}, {260.f, 40.f});
     blocks.iconGold = Hidden(PictureOf(*blocks.trophy, "IconGold", "trophy_3", {-112.f, 0.f}, {36.f, 36.f}));
     blocks.iconCrystal = PictureOf(*blocks.trophy, "IconCrystal", "icon_trophy_crystal", {-112.f, 0.f}, {36.f, 36.f});

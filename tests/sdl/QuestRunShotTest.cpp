@@ -4,17 +4,12 @@
 // after the claim the lobby's medal counter shows the double's amount (quest-run-claimed.png).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-#include <string>
-
+#include "SceneRunShot.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "engine/Json.h"
-#include "engine/sdl/SdlBackend.h"
 #include "lobby/Lobby.h"
 #include "progression/QuestPopup.h"
 #include "support/GameServerDouble.h"
-#include "support/SceneRun.h"
 
 namespace sdl_test {
 namespace {
@@ -22,34 +17,7 @@ namespace {
 using D = POPUP_DEFINE;
 using testing_support::GameServerDouble;
 
-class QuestRunShot : public testing_support::SceneRunTest {
-protected:
-    void SetUp() override {
-        SceneRunTest::SetUp();
-        engine::SdlBackendOptions options;
-        options.mode = engine::SdlBackendOptions::Mode::Offscreen;
-        options.width = 540;
-        options.height = 960;
-        options.audio = false;
-        backend = std::make_unique<engine::SdlBackend>(h.engine(), options);
-        ASSERT_TRUE(backend->ok()) << backend->error();
-    }
-    void TearDown() override {
-        SceneRunTest::TearDown();
-        backend.reset();
-    }
-    // Draws one frame into the data folder and keeps a copy as `name`.
-    bool Capture(const std::string& name) {
-        const std::filesystem::path file = h.dataDir() / name;
-        backend->RequestScreenshot(file);
-        h.StepFrame();
-        std::error_code failed;
-        std::filesystem::copy_file(file, name, std::filesystem::copy_options::overwrite_existing, failed);
-        return !failed && std::filesystem::file_size(name, failed) > 0;
-    }
-
-    std::unique_ptr<engine::SdlBackend> backend;
-};
+class QuestRunShot : public SceneRunShot {};
 
 TEST_F(QuestRunShot, TheBoardOffersTheClaimAndTheCounterRises) {
     const engine::Json quest = {{"qid", "clear20"},    {"q_script", "Reach level {0}"}, {"q_order", 1},

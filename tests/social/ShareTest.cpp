@@ -221,13 +221,17 @@ TEST_F(ShareTest, ClaimsWithTheirRepliesAndFailures) {
     EXPECT_EQ(failed.fail, NetworkManager::kClaimRequestFailed);
     server.FailTransport("set_claim_hwshare", false);
 
-    // A granted claim whose reply has no user record: the record is kept, the claim counts.
-    server.QueueShareClaimWithoutRecord(0);
-    Outcome withoutRecord = claim();
-    EXPECT_EQ(withoutRecord.success, 0);
-    EXPECT_EQ(network->userInfo()->coin, 100) << "the record was kept";
-    EXPECT_EQ(network->userInfo()->game_level, 40);
-    EXPECT_EQ(CountLog("no user record in the reply"), 1);
+    // A granted claim whose reply has no user record (no item 1, or one without a result): the
+    // record is kept, the claim counts.
+    for (const bool userInfoItem : {false, true}) {
+        SCOPED_TRACE(userInfoItem ? "item 1 without a result" : "no item 1");
+        server.QueueShareClaimWithoutRecord(0, userInfoItem);
+        Outcome withoutRecord = claim();
+        EXPECT_EQ(withoutRecord.success, 0);
+        EXPECT_EQ(network->userInfo()->coin, 100) << "the record was kept";
+        EXPECT_EQ(network->userInfo()->game_level, 40);
+    }
+    EXPECT_EQ(CountLog("no user record in the reply"), 2);
 
     // Granted with the record: the server's coins arrive.
     server.ScriptShareClaim(true, 0);

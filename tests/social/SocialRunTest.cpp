@@ -20,7 +20,6 @@
 #include "engine/Object.h"
 #include "engine/UIControls.h"
 #include "economy/LifeManager.h"
-#include "lobby/LevelBall.h"
 #include "lobby/LevelInfoPopup.h"
 #include "session/LevelClearPopup.h"
 #include "social/ScrollFriendRankView.h"
@@ -55,19 +54,6 @@ protected:
         autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
         bot->stallSeconds = 600.0;
         bot->sceneStallSeconds = 600.0;
-    }
-    // A tap on the map's ball of that level, as a player would.
-    static bool TapLevelBall(int level) {
-        for (LevelBall* ball : engine::FindObjectsOfType<LevelBall>()) {
-            const engine::Text* number = ball->txt.get();
-            engine::Button* button = ball->btnLevelBall.get();
-            if (number && button && number->text == std::to_string(level) &&
-                button->gameObject()->activeInHierarchy()) {
-                button->onClick.Invoke();
-                return true;
-            }
-        }
-        return false;
     }
     static bool Active(const std::string& name) {
         for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())

@@ -323,8 +323,9 @@ public:
     // answer stands for every later claim; "user_info" beside it reports the new total.
     void SetShareRewardCoins(int coins);
     void ScriptShareClaim(bool success, int status_code);
-    // The next request is answered as a granted claim whose "user_info" item has no "result".
-    void QueueShareClaimWithoutRecord(int status_code = 0);
+    // The next request is answered as a granted claim whose "user_info" item has no "result",
+    // or, without `userInfoItem`, as the claim's item alone.
+    void QueueShareClaimWithoutRecord(int status_code = 0, bool userInfoItem = true);
     int ShareClaims() const;   // claims granted so far
     // ---- the gift-card challenge ----
     // "get_ev_amazon_info" / "get_ev_amazon_product" answer these keys beside "success"

@@ -29,9 +29,9 @@ void GameServerDouble::ScriptShareClaim(bool success, int status_code) {
     shareClaimScript_ = std::make_pair(success, status_code);
 }
 
-void GameServerDouble::QueueShareClaimWithoutRecord(int status_code) {
-    engine::Json items = engine::Json::array(
-        {{{"success", true}, {"id", 0}, {"status_code", status_code}}, {{"success", true}, {"id", 1}}});
+void GameServerDouble::QueueShareClaimWithoutRecord(int status_code, bool userInfoItem) {
+    engine::Json items = engine::Json::array({{{"success", true}, {"id", 0}, {"status_code", status_code}}});
+    if (userInfoItem) items.push_back({{"success", true}, {"id", 1}});
     QueueRaw(Reply::Json(engine::DumpJson(items)));
 }
 

@@ -1,6 +1,7 @@
 #include "support/SceneRun.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "analytics/consent/GoogleFamilyPolicyManager.h"
@@ -11,9 +12,11 @@
 #include "core/popup/PopupManager.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
+#include "engine/Renderers.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/UIControls.h"
+#include "lobby/LevelBall.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
@@ -96,6 +99,18 @@ bool SceneRunTest::Playing() {
     if (engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName) return false;
     const auto sessions = engine::FindObjectsOfType<IngameStateManager>();
     return !sessions.empty() && sessions.front()->GetGameState() == IngameStateManager::GAME_STATE::PLAY;
+}
+
+bool SceneRunTest::TapLevelBall(int level) {
+    for (LevelBall* ball : engine::FindObjectsOfType<LevelBall>()) {
+        const engine::Text* number = ball->txt.get();
+        engine::Button* button = ball->btnLevelBall.get();
+        if (number && button && number->text == std::to_string(level) && button->gameObject()->activeInHierarchy()) {
+            button->onClick.Invoke();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SceneRunTest::InLobby() {

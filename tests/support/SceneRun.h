@@ -40,6 +40,8 @@ protected:
     int Sent(const std::string& command) const;
 
     static bool Playing(); // the play scene up and its level in PLAY
+    // A tap on the stage map's ball of that level, as a player would; false when it is not shown.
+    static bool TapLevelBall(int level);
     static bool InLobby(); // the lobby scene has started
 
     // A returning guest at `level` on the double (`edit` sets more of the account), from the
