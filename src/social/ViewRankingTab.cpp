@@ -1,6 +1,7 @@
 #include "social/ViewRankingTab.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "core/GameGlobalData.h"
@@ -23,6 +24,15 @@ using MainState = RankingPopup::MainState;
 using SubState = RankingPopup::SubState;
 
 NetworkManager* Net() { return NetworkManager::Instance(); }
+
+// The friends a life is on its way to, by hv_uid: every row showing one of them waits for the
+// reply, also a row recycled meanwhile or the friend's row in another tab. An entry whose
+// network manager has gone (its requests went with it) no longer counts.
+std::map<std::string, engine::Ref<NetworkManager>>& LivesOnTheirWay() {
+    static std::map<std::string, engine::Ref<NetworkManager>> inFlight;
+    std::erase_if(inFlight, [](const auto& entry) { return !entry.second.get(); });
+    return inFlight;
+}
 
 std::string PlayerId() {
     const NetworkManager* network = Net();
@@ -67,10 +77,10 @@ void ItemsAllRanking::SetItem(MainState mainState, SubState subState, int rank, 
     hv_uid = _hvUID;
     fb_uid = _fbUID;
     world_ = mainState == MainState::WORLD;
-    // A recycled row starts with its button usable again.
-    sendPending = false;
+    // A recycled row's button is usable again unless a life is still on its way to this friend.
+    sendPending = !hv_uid.empty() && LivesOnTheirWay().contains(hv_uid);
     if (engine::GameObject* button = buttonSend.get())
-        if (auto* control = button->GetComponent<engine::Button>()) control->interactable = true;
+        if (auto* control = button->GetComponent<engine::Button>()) control->interactable = !sendPending;
 
     const bool player = IsPlayer();
     const engine::Color colour = player ? playerNameColor : othersNameColor;
@@ -177,7 +187,7 @@ void ItemsAllRanking::SetPhoto(const std::string& texture) {
 }
 
 void ItemsAllRanking::OnPressSendLifeButton() {
-    if (sendPending || world_ || IsPlayer()) return;
+    if (sendPending || world_ || IsPlayer() || LivesOnTheirWay().contains(hv_uid)) return;
     NetworkManager* network = Net();
     const std::vector<UserInfo_Jons>* friends = network ? network->friendsList() : nullptr;
     // Lives go only to players who are the player's friends.
@@ -192,9 +202,11 @@ void ItemsAllRanking::OnPressSendLifeButton() {
         if (auto* control = button->GetComponent<engine::Button>()) control->interactable = false;
     const engine::Ref<ItemsAllRanking> self(this);
     const std::string sentTo = hv_uid;
+    LivesOnTheirWay()[sentTo] = engine::Ref<NetworkManager>(network);
     network->LifeSendNetwork(
         hv_uid,
         [self, sentTo] {
+            LivesOnTheirWay().erase(sentTo);
             // The row object may show another player by now: the popup still marks the friend.
             ItemsAllRanking* row = self.get();
             if (row && row->hv_uid == sentTo) {
@@ -209,6 +221,7 @@ void ItemsAllRanking::OnPressSendLifeButton() {
                 popup->OnSendLifeSuccess(sentTo, RankingPopup::kLifeSentTime);
         },
         [self, sentTo] {
+            LivesOnTheirWay().erase(sentTo);
             ItemsAllRanking* row = self.get();
             if (!row || row->hv_uid != sentTo) return;
             row->sendPending = false;

@@ -465,6 +465,26 @@ TEST_F(RankingPopupTest, TwoOverlappingLifeSendsEachMarkTheirOwnRow) {
     EXPECT_EQ(sent, (std::vector<std::string>{"f20a", "f30"}));
 }
 
+TEST_F(RankingPopupTest, AFriendsRowInAnotherTabOrRecycledWaitsForTheLifeOnItsWay) {
+    G::worldRankingActivated = false;
+    RankingPopup& popup = Open();
+    ItemsAllRanking* level = Rows(*popup.uiRanking->viewLevelTab)[1];
+    ASSERT_EQ(level->hv_uid, "f30");
+    ItemsAllRanking* crystal = nullptr;
+    for (ItemsAllRanking* r : Rows(*popup.uiRanking->viewCrystalTab))
+        if (r->hv_uid == "f30") crystal = r;
+    ASSERT_NE(crystal, nullptr);
+    level->OnPressSendLifeButton();
+    crystal->OnPressSendLifeButton();
+    // The level row shows the same friend again, as a recycled row would, before the reply.
+    level->SetItem(Main::FRIENDS, Sub::LEVEL, 2, "fb30", "Friend 30", 30, 0, "f30", 0);
+    EXPECT_TRUE(level->sendPending);
+    level->OnPressSendLifeButton();
+    ASSERT_TRUE(PumpUntil([&] { return crystal->CheckObj->activeSelf(); }));
+    h.RunSeconds(0.5);
+    EXPECT_EQ(SentCount("social_life"), 1) << "one life per friend while it is on its way";
+}
+
 TEST_F(RankingPopupTest, AGuestSeesTheLoginPanelAndTheSubTabsChangeNothing) {
     G::worldRankingActivated = false;
     FacebookManager::Instance()->isFBLogin = false;
