@@ -1,7 +1,6 @@
 #include "social/MessageItem.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 #include "social/MessageBoxPopup.h"
+#include "social/RequestsInFlight.h"
 #include "social/SocialId.h"
 
 namespace {
@@ -41,30 +41,18 @@ void ForgetMessage(int mid) {
     if (found != inbox->end()) inbox->erase(found);
 }
 
-// A receipt on its way, and whether a life comes with its success.
-struct ReceiptInFlight {
-    engine::Ref<NetworkManager> network;
-    bool addsLife = false;
-};
-
-// The receipts on their way, by message id; an entry whose network manager has gone (its
-// requests went with it) no longer counts.
-std::map<int, ReceiptInFlight>& ReceiptsInFlight() {
-    static std::map<int, ReceiptInFlight> inFlight;
-    std::erase_if(inFlight, [](const auto& entry) { return !entry.second.network.get(); });
+// The receipts on their way, by message id; the detail says whether a life comes with success.
+RequestsInFlight<int>& ReceiptsInFlight() {
+    static RequestsInFlight<int> inFlight;
     return inFlight;
 }
 
 // The lives that receipts on their way will add: they count against the room for one more.
-int LivesOnTheirWay() {
-    const std::map<int, ReceiptInFlight>& inFlight = ReceiptsInFlight();
-    return static_cast<int>(std::count_if(inFlight.begin(), inFlight.end(),
-                                          [](const auto& entry) { return entry.second.addsLife; }));
-}
+int LivesOnTheirWay() { return ReceiptsInFlight().Count(true); }
 
 } // namespace
 
-bool MessageItem::IsReceiptInFlight(int mid) { return ReceiptsInFlight().contains(mid); }
+bool MessageItem::IsReceiptInFlight(int mid) { return ReceiptsInFlight().Contains(mid); }
 
 void MessageItem::SetItem(const MessageInfo_Json& msg) {
     bPressed = false;
@@ -159,13 +147,13 @@ void MessageItem::OnPressMessageButton() {
 void MessageItem::SendReceipt(int mid, bool addLifeOnSuccess) {
     NetworkManager* network = NetworkManager::Instance();
     if (!network) return;
-    ReceiptsInFlight()[mid] = ReceiptInFlight{engine::Ref<NetworkManager>(network), addLifeOnSuccess};
+    ReceiptsInFlight().Add(mid, network, addLifeOnSuccess);
     MessageBox* box = MessageBox::Current();
     if (MessageItem* row = box ? box->RowShowing(mid) : nullptr) row->SetSendPending(true);
     network->GetLifeByMessageForNetwork(
         mid,
         [mid, addLifeOnSuccess] {
-            ReceiptsInFlight().erase(mid);
+            ReceiptsInFlight().Remove(mid);
             if (addLifeOnSuccess)
                 if (LifeManager* lives = LifeManager::Instance()) lives->AddLife1();
             MessageBox* current = MessageBox::Current();
@@ -179,7 +167,7 @@ void MessageItem::SendReceipt(int mid, bool addLifeOnSuccess) {
         },
         [mid] {
             // The message stays and can be taken again.
-            ReceiptsInFlight().erase(mid);
+            ReceiptsInFlight().Remove(mid);
             MessageBox* current = MessageBox::Current();
             if (MessageItem* row = current ? current->RowShowing(mid) : nullptr) row->SetSendPending(false);
         });

@@ -1,7 +1,6 @@
 #include "social/ViewRankingTab.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "core/GameGlobalData.h"
@@ -16,6 +15,7 @@
 #include "engine/Templates.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
+#include "social/RequestsInFlight.h"
 #include "social/SocialId.h"
 
 namespace {
@@ -25,12 +25,10 @@ using SubState = RankingPopup::SubState;
 
 NetworkManager* Net() { return NetworkManager::Instance(); }
 
-// The friends a life is on its way to, by hv_uid: every row showing one of them waits for the
-// reply, also a row recycled meanwhile or the friend's row in another tab. An entry whose
-// network manager has gone (its requests went with it) no longer counts.
-std::map<std::string, engine::Ref<NetworkManager>>& LivesOnTheirWay() {
-    static std::map<std::string, engine::Ref<NetworkManager>> inFlight;
-    std::erase_if(inFlight, [](const auto& entry) { return !entry.second.get(); });
+// The friends a life is on its way to, by hv_uid: every row of one of them waits for the reply,
+// also a row recycled meanwhile or the friend's row in another tab.
+RequestsInFlight<std::string>& LivesOnTheirWay() {
+    static RequestsInFlight<std::string> inFlight;
     return inFlight;
 }
 
@@ -78,7 +76,7 @@ void ItemsAllRanking::SetItem(MainState mainState, SubState subState, int rank, 
     fb_uid = _fbUID;
     world_ = mainState == MainState::WORLD;
     // A recycled row's button is usable again unless a life is still on its way to this friend.
-    sendPending = !hv_uid.empty() && LivesOnTheirWay().contains(hv_uid);
+    sendPending = !hv_uid.empty() && LivesOnTheirWay().Contains(hv_uid);
     if (engine::GameObject* button = buttonSend.get())
         if (auto* control = button->GetComponent<engine::Button>()) control->interactable = !sendPending;
 
@@ -187,7 +185,7 @@ void ItemsAllRanking::SetPhoto(const std::string& texture) {
 }
 
 void ItemsAllRanking::OnPressSendLifeButton() {
-    if (sendPending || world_ || IsPlayer() || LivesOnTheirWay().contains(hv_uid)) return;
+    if (sendPending || world_ || IsPlayer() || LivesOnTheirWay().Contains(hv_uid)) return;
     NetworkManager* network = Net();
     const std::vector<UserInfo_Jons>* friends = network ? network->friendsList() : nullptr;
     // Lives go only to players who are the player's friends.
@@ -202,11 +200,11 @@ void ItemsAllRanking::OnPressSendLifeButton() {
         if (auto* control = button->GetComponent<engine::Button>()) control->interactable = false;
     const engine::Ref<ItemsAllRanking> self(this);
     const std::string sentTo = hv_uid;
-    LivesOnTheirWay()[sentTo] = engine::Ref<NetworkManager>(network);
+    LivesOnTheirWay().Add(sentTo, network);
     network->LifeSendNetwork(
         hv_uid,
         [self, sentTo] {
-            LivesOnTheirWay().erase(sentTo);
+            LivesOnTheirWay().Remove(sentTo);
             // The row object may show another player by now: the popup still marks the friend.
             ItemsAllRanking* row = self.get();
             if (row && row->hv_uid == sentTo) {
@@ -221,7 +219,7 @@ void ItemsAllRanking::OnPressSendLifeButton() {
                 popup->OnSendLifeSuccess(sentTo, RankingPopup::kLifeSentTime);
         },
         [self, sentTo] {
-            LivesOnTheirWay().erase(sentTo);
+            LivesOnTheirWay().Remove(sentTo);
             ItemsAllRanking* row = self.get();
             if (!row || row->hv_uid != sentTo) return;
             row->sendPending = false;
