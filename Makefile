@@ -9,7 +9,7 @@ LOOP_DIR = $(BUILD)/loop-run
 RUN_LOOP = $(if $(DISPLAY)$(WAYLAND_DISPLAY)$(ARGS),,--offscreen --autoplay --seed 2 --data-dir $(LOOP_DIR) --script scripts/new-player-loop.script)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps configure build bench clean
+.PHONY: run test deps configure build game bench clean
 
 deps:
 	@scripts/install-deps
@@ -20,7 +20,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The game alone and its generated assets: the tests and tools are built by `make test`.
+game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target dorvane
+
+run: game
 	$(if $(RUN_LOOP),@rm -rf $(LOOP_DIR))
 	$(BUILD)/dorvane $(RUN_LOOP) $(ARGS)
 
