@@ -203,7 +203,7 @@ TEST_F(OutsideDataReadersTest, ContainerBombsAreRefusedWithinTheirKindsCap) {
     Debug::ClearCapturedLines();
     EXPECT_TRUE(LoadLevelAsset(Frame(spaces)));
     // Not past what is safe: the old maximum of 256 MiB let an 11 KB asset take gigabytes.
-    for (const std::string refused : {std::string("lots"), std::to_string(ZipUtil::kMaxDeclaredLength),
+    for (const std::string& refused : {std::string("lots"), std::to_string(ZipUtil::kMaxDeclaredLength),
                                       std::to_string(ZipUtil::kMaxContentCap + 1)}) {
         SCOPED_TRACE(refused);
         Debug::ClearCapturedLines();
