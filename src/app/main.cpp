@@ -48,6 +48,7 @@ struct Options {
     std::string script;
     bool testScene = false;                 // developer: the test scene
     std::optional<int> capture;             // developer: the level capture walk, after this level
+    std::string dataFolderProblem;          // why nothing can be saved, told at start in the window
 };
 
 // Where the bot's run of a level leaves its pictures: every fifth move and the end.
@@ -108,6 +109,9 @@ int RunWindowed(engine::Engine& e, const Options& options) {
         engine::Debug::LogError("[Dorvane] no display backend: " + backend.error() + " (try --headless)");
         return 1;
     }
+    if (!options.dataFolderProblem.empty())
+        backend.ShowWarning("Dorvane cannot save", "Your progress cannot be saved on this computer: " +
+                                                       options.dataFolderProblem + ".");
     autoplayShots.backend = &backend;
     autoplayShots.folder = engine::FileSystem::persistentDataPath();
     engine::SdlBackend::RunOptions run;
@@ -169,6 +173,40 @@ const CLI::Validator kSeconds(
     },
     "SECONDS");
 
+// A seed: a whole number from 0 up to the largest 64-bit one, nothing around it.
+const CLI::Validator kSeed(
+    [](std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc{} || stop != end)
+            return "a whole number from 0 to " + std::to_string(std::numeric_limits<std::uint64_t>::max()) +
+                   " is needed: " + text;
+        return {};
+    },
+    "SEED");
+
+// Why the game cannot keep its data, or nothing when it can. Without --data-dir the folder comes
+// from XDG_DATA_HOME or HOME: with neither, the game would scatter its data in whatever folder it
+// was started from.
+std::optional<std::string> DataFolderProblem(bool dataDirGiven) {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] == '/';
+    };
+    if (!dataDirGiven && !set("XDG_DATA_HOME") && !set("HOME"))
+        return std::string("no data folder: neither HOME nor XDG_DATA_HOME is set; give one with --data-dir");
+    // The folder is made on first use; a probe written the way every save is written tells
+    // whether saves can land there at all (read-only, full, a file in its place).
+    const std::filesystem::path folder = engine::FileSystem::persistentDataPath();
+    const std::filesystem::path probe = folder / ".write-check";
+    const engine::FileStatus written = engine::FileSystem::WriteAllText(probe, "ok\n");
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    if (!written) return "the data folder " + folder.string() + " cannot be written (" + written.error() + ")";
+    return std::nullopt;
+}
+
 // The built-in levels, read now so that a --level past them stops the run before it starts.
 std::size_t BuiltInLevelCount() {
     if (!GameDataManager::EnsureLevelData()) return 0;
@@ -182,9 +220,9 @@ int main(int argc, char** argv) {
     Options options;
     CLI::App app{"Dorvane: a tile-blast puzzle game"};
     app.add_flag("--headless", options.headless, "Run without a window (tests, tools, servers)");
-    app.add_option("--data-dir", options.dataDir, "Folder for saved data (default $XDG_DATA_HOME/dorvane)");
+    CLI::Option* dataDir = app.add_option("--data-dir", options.dataDir, "Folder for saved data (default $XDG_DATA_HOME/dorvane)");
     app.add_option("--settings", options.settingsFile, "Settings file (default settings.json in the data folder)");
-    app.add_option("--seed", options.seed, "Seed every random generator, for repeatable runs");
+    app.add_option("--seed", options.seed, "Seed every random generator, for repeatable runs")->check(kSeed);
     app.add_option("--quit-after", options.quitAfter, "Quit after this many seconds (0: at once)")->check(kSeconds);
     app.add_flag("--dev", options.dev, "Developer build: debug console and developer data");
     app.add_flag("--offscreen", options.offscreen, "Draw into memory even when a display exists");
@@ -226,9 +264,21 @@ int main(int argc, char** argv) {
 
     if (options.seed) engine::Random::SetGlobalSeed(*options.seed);
 
+    if (dataDir->count() > 0 && options.dataDir.empty()) {
+        std::cerr << "--data-dir needs a folder: it was given empty" << std::endl;
+        return 2;
+    }
     if (!options.dataDir.empty()) engine::FileSystem::SetPersistentDataPath(options.dataDir);
-    // What writes cut short by a crash or a kill left behind.
+    if (const std::optional<std::string> problem = DataFolderProblem(dataDir->count() > 0)) {
+        // Headless nobody would see a warning in time: the run stops before it plays a loop for nothing.
+        engine::Debug::LogError("[Dorvane] " + *problem + "; nothing can be saved");
+        if (options.headless) return 1;
+        options.dataFolderProblem = *problem;
+    }
+    // What writes cut short by a crash or a kill left behind, screenshots included.
     engine::FileSystem::RemoveStaleTempFiles(engine::FileSystem::persistentDataPath());
+    if (!options.screenshot.empty() && std::filesystem::path(options.screenshot).has_parent_path())
+        engine::FileSystem::RemoveStaleTempFiles(std::filesystem::path(options.screenshot).parent_path());
     engine::Settings::LoadFile(options.settingsFile.empty()
                                    ? engine::FileSystem::persistentDataPath() / engine::Settings::kFileName
                                    : std::filesystem::path(options.settingsFile),

@@ -21,6 +21,10 @@ engine::Json UserGameDataToSave::ToSavedJson() const {
     engine::Json saved = engine::ToJsonValue(*this);
     // Replaces the value in place, so the key keeps its first place.
     saved["myItemList"] = engine::ToJsonValue(userInfo.myItemList);
+    // A clear of the frontier opens the next level before the lobby's walk raises the user record to
+    // it: saved with the clear, so that a crash in between does not lock that level again.
+    if (GameGlobalData::isClearLevel && GameGlobalData::NowPlayLevel >= userInfo.game_level)
+        saved["userInfo"]["game_level"] = GameGlobalData::NowPlayLevel + 1;
     return saved;
 }
 

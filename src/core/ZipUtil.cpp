@@ -309,10 +309,10 @@ std::size_t ZipUtil::MaxDecompressedBytes(Content content) {
     const std::string text = engine::Settings::Get(levels ? kLevelDataCapSetting : kStateCacheCapSetting);
     if (text.empty()) return fallback;
     const std::optional<int> bytes = NumberText::ParseInt(text);
-    if (!bytes || *bytes <= 0 || *bytes > kMaxDeclaredLength) {
+    if (!bytes || *bytes <= 0 || static_cast<std::size_t>(*bytes) > kMaxContentCap) {
         engine::Debug::LogWarning(engine::Format("[ZipUtil] setting {0} is not a byte count in 1..{1}; using {2}",
                                                  levels ? kLevelDataCapSetting : kStateCacheCapSetting,
-                                                 kMaxDeclaredLength, fallback));
+                                                 kMaxContentCap, fallback));
         return fallback;
     }
     return static_cast<std::size_t>(*bytes);

@@ -45,7 +45,10 @@ public:
     static constexpr std::string_view kStateCacheCapSetting = "limits.state_cache_bytes";
     static constexpr std::size_t kDefaultLevelDataCap = std::size_t{2} << 20;
     static constexpr std::size_t kDefaultStateCacheCap = std::size_t{4} << 20;
-    // The setting when it is a positive byte count (up to kMaxDeclaredLength), else the default.
+    // The most either setting may allow: what the records read from that much text take in memory
+    // must still fit a player's machine, whatever a settings file says.
+    static constexpr std::size_t kMaxContentCap = std::size_t{32} << 20;
+    // The setting when it is a positive byte count (up to kMaxContentCap), else the default.
     static std::size_t MaxDecompressedBytes(Content content);
 
     // Exactly the declared number of bytes, or an error: a short or over-long stream, a

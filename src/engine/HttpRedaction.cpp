@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <mutex>
+#include <set>
 
 #include "engine/Json.h"
 
@@ -205,9 +207,68 @@ std::string MaskPath(std::string_view path) {
     }
 }
 
+// Shorter texts would mask ordinary words of every address.
+constexpr std::size_t kShortestSecretText = 4;
+
+// Longest first: a text that holds another is masked whole.
+struct LongestFirst {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    }
+};
+
+struct SecretTexts {
+    std::mutex mutex;
+    std::set<std::string, LongestFirst> texts;
+};
+
+SecretTexts& Secrets() {
+    static SecretTexts secrets;
+    return secrets;
+}
+
+// The path and query of an address, without the slashes at its ends: "" for "https://h/".
+std::string_view AddressTail(std::string_view address) {
+    const std::size_t scheme = address.find("://");
+    const std::size_t path = address.find('/', scheme + 3);
+    if (path == std::string_view::npos) return {};
+    std::string_view tail = address.substr(path);
+    while (!tail.empty() && tail.front() == '/') tail.remove_prefix(1);
+    while (!tail.empty() && tail.back() == '/') tail.remove_suffix(1);
+    return tail;
+}
+
+std::string MaskSecretTexts(std::string_view url) {
+    SecretTexts& secrets = Secrets();
+    std::lock_guard lock(secrets.mutex);
+    std::string out(url);
+    for (const std::string& text : secrets.texts)
+        for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + HttpRedaction::kMask.size()))
+            out.replace(at, text.size(), HttpRedaction::kMask);
+    return out;
+}
+
 } // namespace
 
-std::string HttpRedaction::Url(std::string_view url) {
+void HttpRedaction::NoteSetting(std::string_view name, std::string_view value) {
+    std::string_view secret;
+    if (IsSecretName(name)) secret = value;
+    else if (value.find("://") != std::string_view::npos) secret = AddressTail(value);
+    if (secret.size() < kShortestSecretText) return;
+    SecretTexts& secrets = Secrets();
+    std::lock_guard lock(secrets.mutex);
+    secrets.texts.emplace(secret);
+}
+
+void HttpRedaction::ForgetSettingsForTest() {
+    SecretTexts& secrets = Secrets();
+    std::lock_guard lock(secrets.mutex);
+    secrets.texts.clear();
+}
+
+std::string HttpRedaction::Url(std::string_view rawUrl) {
+    const std::string masked = MaskSecretTexts(rawUrl);
+    const std::string_view url = masked;
     std::string out;
     out.reserve(url.size());
 

@@ -15,10 +15,16 @@ public:
     // True for names that look like tokens, keys, secrets or ids (case-insensitive).
     static bool IsSecretName(std::string_view name);
 
-    // Query parameter values, path parameters ("/a;token=T"), the path segment after
-    // one with a secret name ("/token/T") and a password in the user part replaced by
-    // the mask.
+    // The noted settings' secret texts, query parameter values, path parameters
+    // ("/a;token=T"), the path segment after one with a secret name ("/token/T") and a
+    // password in the user part replaced by the mask.
     static std::string Url(std::string_view url);
+
+    // A setting as the log must hide it wherever an address holds it, whatever its place: the
+    // whole value of a setting named like a secret, the path and query of an address setting (a
+    // token may be a plain segment there). Settings hands every value it reads to this.
+    static void NoteSetting(std::string_view name, std::string_view value);
+    static void ForgetSettingsForTest();
 
     // The header value, or the mask when the header name is secret.
     static std::string HeaderValue(std::string_view name, std::string_view value);

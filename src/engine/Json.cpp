@@ -370,17 +370,15 @@ bool BigInteger(std::string_view token, double& out) {
 }
 
 bool NumberOf(od::value& value, Scalar& out, ReadError& err) {
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() &&
+           (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
     od::number number;
     if (simdjson::error_code code = value.get_number().get(number)) {
-        if (code == simdjson::NUMBER_ERROR) {
-            std::string_view token = value.raw_json_token();
-            while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
-                                      token.back() == '\r'))
-                token.remove_suffix(1);
-            if (BigInteger(token, out.d)) {
-                out.type = Scalar::Type::Float;
-                return true;
-            }
+        if (code == simdjson::NUMBER_ERROR && BigInteger(token, out.d)) {
+            out.type = Scalar::Type::Float;
+            return true;
         }
         return Malformed(err, code);
     }
@@ -393,10 +391,16 @@ bool NumberOf(od::value& value, Scalar& out, ReadError& err) {
         out.type = Scalar::Type::Unsigned;
         out.u = number.get_uint64();
         break;
-    default:
+    default: {
+        // simdjson reads a fraction after 18 or more integer digits as 0; the validated token is
+        // read again exactly.
+        // Past the range of a double (an underflow) simdjson's own value stands.
         out.type = Scalar::Type::Float;
-        out.d = number.get_double();
+        double exact = 0;
+        const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), exact);
+        out.d = ec == std::errc() && end == token.data() + token.size() ? exact : number.get_double();
         break;
+    }
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
+#include "engine/HttpRedaction.h"
 #include "engine/Json.h"
 
 namespace engine {
@@ -33,10 +34,13 @@ std::string Settings::EnvironmentName(std::string_view key) {
 
 std::optional<std::string> Settings::Lookup(std::string_view key) {
     Store& s = TheStore();
-    if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;
-    if (const char* env = std::getenv(EnvironmentName(key).c_str()); env && *env) return std::string(env);
-    if (auto it = s.file.find(key); it != s.file.end()) return it->second;
-    return std::nullopt;
+    std::optional<std::string> value;
+    if (auto it = s.overrides.find(key); it != s.overrides.end()) value = it->second;
+    else if (const char* env = std::getenv(EnvironmentName(key).c_str()); env && *env) value = std::string(env);
+    else if (auto at = s.file.find(key); at != s.file.end()) value = at->second;
+    // Whatever reads a value may put it into an address that reaches the log.
+    if (value) HttpRedaction::NoteSetting(key, *value);
+    return value;
 }
 
 std::string Settings::Get(std::string_view key, std::string_view fallback) {
@@ -93,6 +97,7 @@ bool Settings::LoadFile(const std::filesystem::path& file, bool named) {
 void Settings::ResetForTest() {
     TheStore().overrides.clear();
     TheStore().file.clear();
+    HttpRedaction::ForgetSettingsForTest();
 }
 
 } // namespace engine

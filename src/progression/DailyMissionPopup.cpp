@@ -56,7 +56,8 @@ void SetLayer(engine::GameObject* effect, std::string_view layer) {
 }
 
 // Every grant is on disk before the panel shows it: buffs, lives, the saved game data and the store.
-void CommitGrant() {
+// False when the saved game data could not be written.
+bool CommitGrant() {
     if (LifeManager* lives = LifeManager::Instance()) {
         lives->SaveLifeData();
         lives->SavemedalData();
@@ -65,9 +66,10 @@ void CommitGrant() {
         lives->SaveRocketData();
         lives->SaveOneMoveData();
     }
-    if (const GameDataManager* data = GameDataManager::Instance())
-        static_cast<void>(data->SaveTextFileFromJsonData());
+    const GameDataManager* data = GameDataManager::Instance();
+    const bool saved = !data || data->SaveTextFileFromJsonData();
     engine::Prefs::Save();
+    return saved;
 }
 
 // A mascot effect: the mood's picture (the artwork's particle layers come with their own canvases).
@@ -396,8 +398,8 @@ void DailyMissionPopup::GrantClaimedGift() {
         return;
     }
     for (const STMManger::RewardPair& reward : gift->rewards) GameUtils::EarnItemByIID(reward.id, reward.count);
-    CommitGrant();
-    engine::Debug::Log(engine::Format("[STM] gift {0} granted and saved", gift->step));
+    if (CommitGrant()) engine::Debug::Log(engine::Format("[STM] gift {0} granted and saved", gift->step));
+    else engine::Debug::LogError(engine::Format("[STM] gift {0} granted but not saved", gift->step));
 }
 
 // ---- the gift-box sequence ----

@@ -202,9 +202,19 @@ TEST_F(OutsideDataReadersTest, ContainerBombsAreRefusedWithinTheirKindsCap) {
     engine::Settings::Set(ZipUtil::kLevelDataCapSetting, std::to_string(32 << 20));
     Debug::ClearCapturedLines();
     EXPECT_TRUE(LoadLevelAsset(Frame(spaces)));
-    engine::Settings::Set(ZipUtil::kLevelDataCapSetting, "lots");
-    EXPECT_EQ(ZipUtil::MaxDecompressedBytes(ZipUtil::Content::LevelData), cap);
-    EXPECT_TRUE(Debug::HasLine("[ZipUtil] setting limits.level_data_bytes is not a byte count"));
+    // Not past what is safe: the old maximum of 256 MiB let an 11 KB asset take gigabytes.
+    for (const std::string& refused : {std::string("lots"), std::to_string(ZipUtil::kMaxDeclaredLength),
+                                      std::to_string(ZipUtil::kMaxContentCap + 1)}) {
+        SCOPED_TRACE(refused);
+        Debug::ClearCapturedLines();
+        engine::Settings::Set(ZipUtil::kLevelDataCapSetting, refused);
+        EXPECT_EQ(ZipUtil::MaxDecompressedBytes(ZipUtil::Content::LevelData), cap);
+        engine::Settings::Set(ZipUtil::kStateCacheCapSetting, refused);
+        EXPECT_EQ(ZipUtil::MaxDecompressedBytes(ZipUtil::Content::StateCache), ZipUtil::kDefaultStateCacheCap);
+        EXPECT_TRUE(Debug::HasLine("[ZipUtil] setting limits.level_data_bytes is not a byte count"));
+    }
+    engine::Settings::Set(ZipUtil::kLevelDataCapSetting, std::to_string(ZipUtil::kMaxContentCap));
+    EXPECT_EQ(ZipUtil::MaxDecompressedBytes(ZipUtil::Content::LevelData), ZipUtil::kMaxContentCap);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Settings.h"
+
 namespace {
 
 using engine::HttpRedaction;
@@ -61,6 +63,26 @@ TEST(HttpRedactionTest, MasksValuesByName) {
         {"member order kept", Json, R"({"z":1,"secret":2,"a":3})", R"({"z":1,"secret":"***","a":3})"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.redact(c.input), c.expected) << c.what;
+}
+
+// A secret is hidden by what the setting holds, wherever an address carries it: a token as a plain
+// path segment, a key after a segment that names nothing secret, and nothing else of the address.
+TEST(HttpRedactionTest, MasksWhatTheSettingsHoldWhereverItStands) {
+    engine::Settings::Set("server.live-url", "https://h.example/g7Hq2TokenPart");
+    engine::Settings::Set("store.receipt-key", "K3yValue");
+    engine::Settings::Set("server.reachability-url", "http://127.0.0.1:8080/");
+    for (const char* key : {"server.live-url", "store.receipt-key", "server.reachability-url"})
+        static_cast<void>(engine::Settings::Get(key));
+    const Case cases[] = {
+        {"a token as the address's path", Url, "https://h.example/g7Hq2TokenPart/game_init_v2",
+         "https://h.example/***/game_init_v2"},
+        {"the same token in a query", Url, "https://h.example/x?ref=g7Hq2TokenPart", "https://h.example/x?ref=***"},
+        {"a key as a segment", Url, "https://s.example/verify/K3yValue/receipt", "https://s.example/verify/***/receipt"},
+        {"an address without a path keeps its own", Url, "http://127.0.0.1:8080/check", "http://127.0.0.1:8080/check"},
+        {"other segments stay", Url, "https://h.example/news/2/list", "https://h.example/news/2/list"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.redact(c.input), c.expected) << c.what;
+    engine::Settings::ResetForTest();
 }
 
 } // namespace

@@ -79,6 +79,10 @@ TEST(JsonRead, StreamingAgreesWithTheLibraryParser) {
         // numbers at the edges of what a parsed value holds
         R"({"unknown":-9223372036854775809,"score":1e-400,"extra":[1E5,1e+5,-1.5e-7,0.0000000000000000000001]})",
         R"({"big":18446744073709551616})", R"({"gid":-0})", R"({"extra":-0.0})",
+        // 18 digits and more with a fraction or an exponent: beyond every integer field
+        R"({"gid":17777777777777777777777.5})", R"({"big":123456789012345678901.5})", R"({"gid":1234567890123456789e3})",
+        R"({"gid":1777777777777777777777777777777777777777777777777777777777777777777777777777777777777.5})",
+        R"({"score":17777777777777777777777.5,"extra":-123456789012345678901e-2})",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

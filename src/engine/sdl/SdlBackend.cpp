@@ -16,6 +16,7 @@
 #include "engine/Debug.h"
 #include "engine/Input.h"
 #include "engine/ScreenCapture.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/sdl/PresentationRenderer.h"
 #include "engine/sdl/SdlAudioBackend.h"
 
@@ -318,6 +319,12 @@ bool SdlBackend::Run(const RunOptions& run) {
 
 void SdlBackend::RequestScreenshot(std::filesystem::path file) { pendingScreenshot_ = std::move(file); }
 
+void SdlBackend::ShowWarning(const std::string& title, const std::string& text) {
+    if (!window_) return;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), window_) != 0)
+        Debug::LogWarning(std::string("[Render] message box not shown: ") + SDL_GetError());
+}
+
 std::filesystem::path SdlBackend::DefaultScreenshotPath() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -344,30 +351,14 @@ std::optional<RgbaImage> SdlBackend::ReadScreen() {
 }
 
 FileStatus SdlBackend::WriteScreenshot(const std::filesystem::path& file) {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return FileStatus::Fail(SDL_GetError());
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!shot) return FileStatus::Fail(SDL_GetError());
-    FileStatus status = FileStatus::Ok();
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
-        status = FileStatus::Fail(std::string("pixels not read: ") + SDL_GetError());
-    } else {
-        if (file.has_parent_path()) FileSystem::CreateDirectory(file.parent_path());
-        // Whole or not at all: a half-written PNG never takes the name.
-        std::filesystem::path temp = file;
-        temp += ".tmp";
-        if (IMG_SavePNG(shot, temp.c_str()) != 0) {
-            status = FileStatus::Fail(std::string("PNG not written: ") + IMG_GetError());
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-        } else {
-            std::error_code ec;
-            std::filesystem::rename(temp, file, ec);
-            if (ec) status = FileStatus::Fail(ec.message());
-        }
-    }
-    SDL_FreeSurface(shot);
-    return status;
+    const std::optional<RgbaImage> screen = ReadScreen();
+    if (!screen) return FileStatus::Fail(std::string("pixels not read: ") + SDL_GetError());
+    const std::vector<std::uint8_t> png = EncodePng(*screen);
+    if (png.empty()) return FileStatus::Fail("PNG not encoded");
+    if (file.has_parent_path()) FileSystem::CreateDirectory(file.parent_path());
+    // Whole or not at all, every write checked: a disk that fills up fails the shot, and a
+    // half-written PNG never takes the name.
+    return FileSystem::WriteAllBytes(file, png);
 }
 
 } // namespace engine

@@ -79,6 +79,9 @@ public:
     // Written when the next frame has been drawn, or, while a scene load is pending, the
     // first frame drawn after it.
     void RequestScreenshot(std::filesystem::path file);
+    // A message the player must see before play starts, in a box over the window; offscreen it
+    // is left to the log.
+    void ShowWarning(const std::string& title, const std::string& text);
     // screenshot-<UTC date and time>.png in the data folder (F12 writes there).
     static std::filesystem::path DefaultScreenshotPath();
     // The last screenshot written, and the outcome of the last one asked for.
