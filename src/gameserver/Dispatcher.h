@@ -1,0 +1,43 @@
+#pragma once
+// From a posted "commands" field to the reply body: reads the envelope under the request caps,
+// answers each command with its module's handler, each in one transaction of its own, and
+// applies a state-changing command once per "request_id".
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gameserver/Command.h"
+#include "gameserver/ServerConfig.h"
+#include "gameserver/Store.h"
+
+namespace gameserver {
+
+class Dispatcher : public CommandTable {
+public:
+    Dispatcher(Store& store, const ServerConfig& config);
+
+    // Makes the module's tables and takes its commands. A command named twice is a fault of
+    // the build: it throws.
+    void Install(Module& module);
+    void Add(std::string cmd, CommandSpec spec) override;
+    bool Knows(std::string_view cmd) const;
+
+    // The reply to one post: a JSON array of reply items in the order of the commands. A
+    // field that holds no command at all answers an empty string and sets `badRequest`.
+    std::string Answer(std::string_view commandsField, bool* badRequest = nullptr);
+    engine::Json AnswerCommand(const Command& command);
+
+    // The request caps as the JSON reader takes them.
+    engine::JsonBudget RequestBudget() const;
+
+private:
+    engine::Json Apply(const Command& command, const CommandSpec& spec);
+
+    Store& store_;
+    const ServerConfig& config_;
+    std::map<std::string, CommandSpec, std::less<>> commands_;
+};
+
+} // namespace gameserver

@@ -1,0 +1,18 @@
+#include "gameserver/ServerConfig.h"
+
+#include <chrono>
+
+namespace gameserver {
+
+std::int64_t ServerConfig::Now() const {
+    if (clock) return clock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::filesystem::path ServerConfig::Assets() const {
+    if (!assetDir.empty()) return assetDir;
+    return DORVANE_ASSET_DIR;
+}
+
+} // namespace gameserver

@@ -1,0 +1,13 @@
+#include "gameserver/modules/Modules.h"
+
+#include "gameserver/modules/AccountModule.h"
+
+namespace gameserver {
+
+std::vector<std::unique_ptr<Module>> AllModules() {
+    std::vector<std::unique_ptr<Module>> modules;
+    modules.push_back(std::make_unique<AccountModule>());
+    return modules;
+}
+
+} // namespace gameserver
