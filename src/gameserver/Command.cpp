@@ -97,4 +97,14 @@ std::string CommandContext::Text(std::string_view key, std::size_t maxLength) co
     return OptionalText(key, maxLength);
 }
 
+void CommandContext::AddModuleParts(engine::Json& gameInit) {
+    if (modules_)
+        for (Module* module : *modules_) module->AddToGameInit(*this, gameInit);
+}
+
+void CommandContext::CountLevelResult(const LevelResult& result) {
+    if (modules_)
+        for (Module* module : *modules_) module->CountLevelResult(*this, result);
+}
+
 } // namespace gameserver

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Json.h"
 #include "gameserver/Store.h"
@@ -19,6 +20,8 @@
 namespace gameserver {
 
 struct ServerConfig;
+class Module;
+struct LevelResult;
 
 // One command of an envelope.
 struct Command {
@@ -68,9 +71,27 @@ public:
     std::string OptionalText(std::string_view key, std::size_t maxLength = 4096) const; // "" when absent
     const engine::Json& Value(std::string_view key) const; // null when absent
 
+    // The installed modules' shares of the whole saved state and of each level result.
+    void SetModules(const std::vector<Module*>* modules) { modules_ = modules; }
+    void AddModuleParts(engine::Json& gameInit);
+    void CountLevelResult(const LevelResult& result);
+
 private:
     const engine::Json* Find(std::string_view key) const;
     std::string accountId_;
+    const std::vector<Module*>* modules_ = nullptr;
+};
+
+// A level result as the level commands applied it (online or replayed), for the modules that
+// count results: quests, leagues, the daily mission.
+struct LevelResult {
+    std::int64_t gid = 0;
+    bool success = false;
+    bool treasure = false;            // a level of the treasure road
+    std::int64_t levelBefore = 0;     // the level reached before this result
+    std::int64_t trophiesBefore = 0;  // the level's trophies before it (4: the crystal trophy)
+    std::int64_t trophies = 0;        // the trophies of this play
+    const engine::Json* params = nullptr; // the result's params as they came
 };
 
 using CommandHandler = std::function<engine::Json(CommandContext&)>;
@@ -98,6 +119,10 @@ public:
     // Statements that make its tables (CREATE TABLE IF NOT EXISTS ...), run at every start.
     virtual std::vector<std::string> Schema() const { return {}; }
     virtual void Register(CommandTable& table) = 0;
+    // Members the module adds to the result of "game_init_v2" (its records, its options).
+    virtual void AddToGameInit(CommandContext&, engine::Json& /*result*/) {}
+    // What the module counts from a level result, inside the result's transaction.
+    virtual void CountLevelResult(CommandContext&, const LevelResult&) {}
 };
 
 } // namespace gameserver

@@ -51,6 +51,7 @@ void Dispatcher::Install(Module& module) {
             for (const std::string& statement : schema) tx.Execute(statement);
         });
     module.Register(*this);
+    installed_.push_back(&module);
 }
 
 void Dispatcher::Add(std::string cmd, CommandSpec spec) {
@@ -149,6 +150,7 @@ engine::Json Dispatcher::Apply(const Command& command, const CommandSpec& spec) 
             }
         }
         CommandContext context(command, tx, config_, config_.Now(), accountId);
+        context.SetModules(&installed_);
         reply = spec.handler(context);
         if (!reply.is_object()) reply = Ok(std::move(reply));
         if (!Succeeded(reply)) throw Refusal("refused", reply); // nothing of a refusal is kept

@@ -38,6 +38,7 @@ private:
     Store& store_;
     const ServerConfig& config_;
     std::map<std::string, CommandSpec, std::less<>> commands_;
+    std::vector<Module*> installed_;
 };
 
 } // namespace gameserver
