@@ -19,6 +19,7 @@
 namespace gameserver {
 
 struct ServerConfig;
+class Dispatcher;
 
 // One command of an envelope.
 struct Command {
@@ -45,7 +46,7 @@ engine::Json Fail(std::string_view message);
 class CommandContext {
 public:
     CommandContext(const Command& command, Transaction& transaction, const ServerConfig& config, std::int64_t now,
-                   std::string accountId);
+                   std::string accountId, Dispatcher* dispatcher = nullptr);
 
     const Command& command;
     Transaction& tx;
@@ -68,9 +69,15 @@ public:
     std::string OptionalText(std::string_view key, std::size_t maxLength = 4096) const; // "" when absent
     const engine::Json& Value(std::string_view key) const; // null when absent
 
+    // Another command applied inside this one's transaction, as the offline replay does with
+    // each queued entry: once per its own "request_id", and rolled back alone when refused.
+    // Answers its reply item.
+    engine::Json Nested(const std::string& cmd, const engine::Json& params);
+
 private:
     const engine::Json* Find(std::string_view key) const;
     std::string accountId_;
+    Dispatcher* dispatcher_;
 };
 
 using CommandHandler = std::function<engine::Json(CommandContext&)>;

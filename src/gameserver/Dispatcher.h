@@ -29,11 +29,16 @@ public:
     std::string Answer(std::string_view commandsField, bool* badRequest = nullptr);
     engine::Json AnswerCommand(const Command& command);
 
+    // A command inside another's transaction (CommandContext::Nested), under a savepoint.
+    engine::Json ApplyNested(const Command& command, Transaction& tx, const std::string& accountId);
+
     // The request caps as the JSON reader takes them.
     engine::JsonBudget RequestBudget() const;
 
 private:
     engine::Json Apply(const Command& command, const CommandSpec& spec);
+    // Checks the request id, runs the handler and keeps its reply; throws Refusal to roll back.
+    engine::Json Run(const Command& command, const CommandSpec& spec, Transaction& tx, const std::string& accountId);
 
     Store& store_;
     const ServerConfig& config_;
