@@ -31,6 +31,16 @@ CommandContext::CommandContext(const Command& command_, Transaction& transaction
     : command(command_), tx(transaction), config(config_), now(now_), accountId_(std::move(accountId)),
       dispatcher_(dispatcher) {}
 
+void CommandContext::PublishLevelResult(const LevelResult& result, engine::Json& reply) {
+    if (dispatcher_)
+        for (const LevelResultHook& hook : dispatcher_->LevelResultHooks()) hook(*this, result, reply);
+}
+
+void CommandContext::PublishGameInit(engine::Json& result) {
+    if (dispatcher_)
+        for (const GameInitHook& hook : dispatcher_->GameInitHooks()) hook(*this, result);
+}
+
 engine::Json CommandContext::Nested(const std::string& cmd, const engine::Json& params) {
     if (!dispatcher_) throw StoreError("no dispatcher for a nested command");
     Command nested;

@@ -43,6 +43,25 @@ private:
 engine::Json Ok(engine::Json result = nullptr);
 engine::Json Fail(std::string_view message);
 
+class CommandContext;
+
+// A level result as the play module applied it, for the families that grow from results
+// (quests, the daily mission, the league, the streak...).
+struct LevelResult {
+    std::int64_t gid = 0;
+    bool success = false;
+    bool treasure = false;       // a treasure-map level ("game_end_tbox")
+    bool crystal = false;
+    std::int64_t score = 0;
+    std::int64_t trophies = 0;   // 0 none, 1 bronze .. 3 gold, 4 crystal
+    bool frontier = false;       // played at the level reached before this result
+    const engine::Json* params = nullptr; // the command's params as sent ("quest", "moves", ...)
+};
+// Runs inside the result's transaction; may add keys to the "game_end" reply item.
+using LevelResultHook = std::function<void(CommandContext&, const LevelResult&, engine::Json& reply)>;
+// Adds a family's keys to the "game_init_v2" result (the account is c.accountId(), maybe "").
+using GameInitHook = std::function<void(CommandContext&, engine::Json& result)>;
+
 class CommandContext {
 public:
     CommandContext(const Command& command, Transaction& transaction, const ServerConfig& config, std::int64_t now,
@@ -73,6 +92,9 @@ public:
     // each queued entry: once per its own "request_id", and rolled back alone when refused.
     // Answers its reply item.
     engine::Json Nested(const std::string& cmd, const engine::Json& params);
+    // Hands a level result to every family that listens (the play module calls it).
+    void PublishLevelResult(const LevelResult& result, engine::Json& reply);
+    void PublishGameInit(engine::Json& result);
 
 private:
     const engine::Json* Find(std::string_view key) const;
@@ -81,6 +103,7 @@ private:
 };
 
 using CommandHandler = std::function<engine::Json(CommandContext&)>;
+
 
 struct CommandSpec {
     CommandHandler handler;
@@ -95,6 +118,9 @@ public:
     virtual void Add(std::string cmd, CommandSpec spec) = 0;
     void Change(std::string cmd, CommandHandler handler) { Add(std::move(cmd), {std::move(handler), true}); }
     void Read(std::string cmd, CommandHandler handler) { Add(std::move(cmd), {std::move(handler), false}); }
+
+    virtual void OnLevelResult(LevelResultHook hook) = 0;
+    virtual void OnGameInit(GameInitHook hook) = 0;
 };
 
 // One command family: its tables and its commands.

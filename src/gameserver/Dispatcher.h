@@ -23,6 +23,10 @@ public:
     void Install(Module& module);
     void Add(std::string cmd, CommandSpec spec) override;
     bool Knows(std::string_view cmd) const;
+    void OnLevelResult(LevelResultHook hook) override { levelResultHooks_.push_back(std::move(hook)); }
+    void OnGameInit(GameInitHook hook) override { gameInitHooks_.push_back(std::move(hook)); }
+    const std::vector<LevelResultHook>& LevelResultHooks() const { return levelResultHooks_; }
+    const std::vector<GameInitHook>& GameInitHooks() const { return gameInitHooks_; }
 
     // The reply to one post: a JSON array of reply items in the order of the commands. A
     // field that holds no command at all answers an empty string and sets `badRequest`.
@@ -43,6 +47,8 @@ private:
     Store& store_;
     const ServerConfig& config_;
     std::map<std::string, CommandSpec, std::less<>> commands_;
+    std::vector<LevelResultHook> levelResultHooks_;
+    std::vector<GameInitHook> gameInitHooks_;
 };
 
 } // namespace gameserver
