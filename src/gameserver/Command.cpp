@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "gameserver/Dispatcher.h"
+
 namespace gameserver {
 
 Refusal::Refusal(std::string_view message) : Refusal(message, Fail(message)) {}
@@ -25,8 +27,28 @@ engine::Json Fail(std::string_view message) {
 }
 
 CommandContext::CommandContext(const Command& command_, Transaction& transaction, const ServerConfig& config_,
-                               std::int64_t now_, std::string accountId)
-    : command(command_), tx(transaction), config(config_), now(now_), accountId_(std::move(accountId)) {}
+                               std::int64_t now_, std::string accountId, Dispatcher* dispatcher)
+    : command(command_), tx(transaction), config(config_), now(now_), accountId_(std::move(accountId)),
+      dispatcher_(dispatcher) {}
+
+void CommandContext::PublishLevelResult(const LevelResult& result, engine::Json& reply) {
+    if (dispatcher_)
+        for (const LevelResultHook& hook : dispatcher_->LevelResultHooks()) hook(*this, result, reply);
+}
+
+void CommandContext::PublishGameInit(engine::Json& result) {
+    if (dispatcher_)
+        for (const GameInitHook& hook : dispatcher_->GameInitHooks()) hook(*this, result);
+}
+
+engine::Json CommandContext::Nested(const std::string& cmd, const engine::Json& params) {
+    if (!dispatcher_) throw StoreError("no dispatcher for a nested command");
+    Command nested;
+    nested.cmd = cmd;
+    nested.params = params.is_object() ? params : engine::Json::object();
+    nested.envelopeUid = accountId_;
+    return dispatcher_->ApplyNested(nested, tx, accountId_);
+}
 
 const std::string& CommandContext::RequireAccount() const {
     if (accountId_.empty()) throw Refusal("no account");
@@ -95,16 +117,6 @@ std::string CommandContext::OptionalText(std::string_view key, std::size_t maxLe
 std::string CommandContext::Text(std::string_view key, std::size_t maxLength) const {
     if (!Find(key)) throw Refusal(std::string(key) + ": missing");
     return OptionalText(key, maxLength);
-}
-
-void CommandContext::AddModuleParts(engine::Json& gameInit) {
-    if (modules_)
-        for (Module* module : *modules_) module->AddToGameInit(*this, gameInit);
-}
-
-void CommandContext::CountLevelResult(const LevelResult& result) {
-    if (modules_)
-        for (Module* module : *modules_) module->CountLevelResult(*this, result);
 }
 
 } // namespace gameserver

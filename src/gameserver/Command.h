@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/Json.h"
 #include "gameserver/Store.h"
@@ -20,8 +19,7 @@
 namespace gameserver {
 
 struct ServerConfig;
-class Module;
-struct LevelResult;
+class Dispatcher;
 
 // One command of an envelope.
 struct Command {
@@ -45,10 +43,29 @@ private:
 engine::Json Ok(engine::Json result = nullptr);
 engine::Json Fail(std::string_view message);
 
+class CommandContext;
+
+// A level result as the play module applied it, for the families that grow from results
+// (quests, the daily mission, the league, the streak...).
+struct LevelResult {
+    std::int64_t gid = 0;
+    bool success = false;
+    bool treasure = false;       // a treasure-map level ("game_end_tbox")
+    bool crystal = false;
+    std::int64_t score = 0;
+    std::int64_t trophies = 0;   // 0 none, 1 bronze .. 3 gold, 4 crystal
+    bool frontier = false;       // played at the level reached before this result
+    const engine::Json* params = nullptr; // the command's params as sent ("quest", "moves", ...)
+};
+// Runs inside the result's transaction; may add keys to the "game_end" reply item.
+using LevelResultHook = std::function<void(CommandContext&, const LevelResult&, engine::Json& reply)>;
+// Adds a family's keys to the "game_init_v2" result (the account is c.accountId(), maybe "").
+using GameInitHook = std::function<void(CommandContext&, engine::Json& result)>;
+
 class CommandContext {
 public:
     CommandContext(const Command& command, Transaction& transaction, const ServerConfig& config, std::int64_t now,
-                   std::string accountId);
+                   std::string accountId, Dispatcher* dispatcher = nullptr);
 
     const Command& command;
     Transaction& tx;
@@ -71,30 +88,22 @@ public:
     std::string OptionalText(std::string_view key, std::size_t maxLength = 4096) const; // "" when absent
     const engine::Json& Value(std::string_view key) const; // null when absent
 
-    // The installed modules' shares of the whole saved state and of each level result.
-    void SetModules(const std::vector<Module*>* modules) { modules_ = modules; }
-    void AddModuleParts(engine::Json& gameInit);
-    void CountLevelResult(const LevelResult& result);
+    // Another command applied inside this one's transaction, as the offline replay does with
+    // each queued entry: once per its own "request_id", and rolled back alone when refused.
+    // Answers its reply item.
+    engine::Json Nested(const std::string& cmd, const engine::Json& params);
+    // Hands a level result to every family that listens (the play module calls it).
+    void PublishLevelResult(const LevelResult& result, engine::Json& reply);
+    void PublishGameInit(engine::Json& result);
 
 private:
     const engine::Json* Find(std::string_view key) const;
     std::string accountId_;
-    const std::vector<Module*>* modules_ = nullptr;
-};
-
-// A level result as the level commands applied it (online or replayed), for the modules that
-// count results: quests, leagues, the daily mission.
-struct LevelResult {
-    std::int64_t gid = 0;
-    bool success = false;
-    bool treasure = false;            // a level of the treasure road
-    std::int64_t levelBefore = 0;     // the level reached before this result
-    std::int64_t trophiesBefore = 0;  // the level's trophies before it (4: the crystal trophy)
-    std::int64_t trophies = 0;        // the trophies of this play
-    const engine::Json* params = nullptr; // the result's params as they came
+    Dispatcher* dispatcher_;
 };
 
 using CommandHandler = std::function<engine::Json(CommandContext&)>;
+
 
 struct CommandSpec {
     CommandHandler handler;
@@ -109,6 +118,9 @@ public:
     virtual void Add(std::string cmd, CommandSpec spec) = 0;
     void Change(std::string cmd, CommandHandler handler) { Add(std::move(cmd), {std::move(handler), true}); }
     void Read(std::string cmd, CommandHandler handler) { Add(std::move(cmd), {std::move(handler), false}); }
+
+    virtual void OnLevelResult(LevelResultHook hook) = 0;
+    virtual void OnGameInit(GameInitHook hook) = 0;
 };
 
 // One command family: its tables and its commands.
@@ -119,10 +131,6 @@ public:
     // Statements that make its tables (CREATE TABLE IF NOT EXISTS ...), run at every start.
     virtual std::vector<std::string> Schema() const { return {}; }
     virtual void Register(CommandTable& table) = 0;
-    // Members the module adds to the result of "game_init_v2" (its records, its options).
-    virtual void AddToGameInit(CommandContext&, engine::Json& /*result*/) {}
-    // What the module counts from a level result, inside the result's transaction.
-    virtual void CountLevelResult(CommandContext&, const LevelResult&) {}
 };
 
 } // namespace gameserver

@@ -51,7 +51,6 @@ void Dispatcher::Install(Module& module) {
             for (const std::string& statement : schema) tx.Execute(statement);
         });
     module.Register(*this);
-    installed_.push_back(&module);
 }
 
 void Dispatcher::Add(std::string cmd, CommandSpec spec) {
@@ -125,40 +124,56 @@ engine::Json Dispatcher::AnswerCommand(const Command& command) {
 }
 
 engine::Json Dispatcher::Apply(const Command& command, const CommandSpec& spec) {
+    std::string owner = TextMember(command.params, "hv_uid");
+    if (owner.empty()) owner = command.envelopeUid;
+    engine::Json reply;
+    store_.Run([&](Transaction& tx) {
+        reply = Run(command, spec, tx, account::Exists(tx, owner) ? owner : std::string());
+    });
+    return reply;
+}
+
+engine::Json Dispatcher::ApplyNested(const Command& command, Transaction& tx, const std::string& accountId) {
+    const auto found = commands_.find(command.cmd);
+    if (found == commands_.end()) return Ordered(Fail("unknown command"), command.id);
+    tx.Execute("SAVEPOINT nested_command");
+    try {
+        engine::Json reply = Run(command, found->second, tx, accountId);
+        tx.Execute("RELEASE SAVEPOINT nested_command");
+        return reply;
+    } catch (const Refusal& refusal) {
+        tx.Execute("ROLLBACK TO SAVEPOINT nested_command");
+        tx.Execute("RELEASE SAVEPOINT nested_command");
+        return refusal.item();
+    }
+}
+
+engine::Json Dispatcher::Run(const Command& command, const CommandSpec& spec, Transaction& tx,
+                             const std::string& accountId) {
     std::string requestId;
     if (spec.changesState && command.params.contains(kRequestId)) {
         requestId = TextMember(command.params, kRequestId.data());
         if (!IsRequestId(requestId)) throw Refusal("request_id: expected 32 lowercase hex digits");
     }
-    std::string owner = TextMember(command.params, "hv_uid");
-    if (owner.empty()) owner = command.envelopeUid;
-
-    engine::Json reply;
-    const auto body = [&](Transaction& tx) {
-        const std::string accountId = account::Exists(tx, owner) ? owner : std::string();
-        if (!requestId.empty()) {
-            // A repeat: the reply it got the first time, and nothing applied again.
-            if (const auto seen = tx.QueryOne("SELECT hv_uid, cmd, reply FROM applied_requests WHERE request_id = ?",
-                                              {requestId})) {
-                // Another account's id is refused; a caller without one yet (check_auth repeated) is not.
-                if (seen->Text(1) != command.cmd || (!accountId.empty() && seen->Text(0) != accountId))
-                    throw Refusal("request_id: already used by another request");
-                engine::JsonResult<engine::Json> stored = engine::ParseJson(seen->Text(2));
-                if (!stored.ok()) throw StoreError("a stored reply does not read: " + stored.error());
-                reply = std::move(stored).value();
-                return;
-            }
+    if (!requestId.empty()) {
+        // A repeat: the reply it got the first time, and nothing applied again.
+        if (const auto seen =
+                tx.QueryOne("SELECT hv_uid, cmd, reply FROM applied_requests WHERE request_id = ?", {requestId})) {
+            // Another account's id is refused; a caller without one yet (check_auth repeated) is not.
+            if (seen->Text(1) != command.cmd || (!accountId.empty() && seen->Text(0) != accountId))
+                throw Refusal("request_id: already used by another request");
+            engine::JsonResult<engine::Json> stored = engine::ParseJson(seen->Text(2));
+            if (!stored.ok()) throw StoreError("a stored reply does not read: " + stored.error());
+            return std::move(stored).value();
         }
-        CommandContext context(command, tx, config_, config_.Now(), accountId);
-        context.SetModules(&installed_);
-        reply = spec.handler(context);
-        if (!reply.is_object()) reply = Ok(std::move(reply));
-        if (!Succeeded(reply)) throw Refusal("refused", reply); // nothing of a refusal is kept
-        if (!requestId.empty())
-            tx.Execute("INSERT INTO applied_requests (request_id, hv_uid, cmd, reply, applied_at) VALUES (?, ?, ?, ?, ?)",
-                       {requestId, context.accountId(), command.cmd, engine::DumpJson(reply), context.now});
-    };
-    store_.Run(body);
+    }
+    CommandContext context(command, tx, config_, config_.Now(), accountId, this);
+    engine::Json reply = spec.handler(context);
+    if (!reply.is_object()) reply = Ok(std::move(reply));
+    if (!Succeeded(reply)) throw Refusal("refused", reply); // nothing of a refusal is kept
+    if (!requestId.empty())
+        tx.Execute("INSERT INTO applied_requests (request_id, hv_uid, cmd, reply, applied_at) VALUES (?, ?, ?, ?, ?)",
+                   {requestId, context.accountId(), command.cmd, engine::DumpJson(reply), context.now});
     return reply;
 }
 
