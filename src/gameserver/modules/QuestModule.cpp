@@ -126,6 +126,8 @@ engine::Json QuestModule::QuestState(const CommandContext& context, const engine
 }
 
 void QuestModule::Register(CommandTable& table) {
+    table.OnGameInit([this](CommandContext& c, engine::Json& result) { AddToGameInit(c, result); });
+    table.OnLevelResult([this](CommandContext& c, const LevelResult& result, engine::Json&) { CountLevelResult(c, result); });
     // The board as it stands, beside "result" (the client reads the whole item).
     table.Read("quest_process", [this](CommandContext& c) {
         const engine::Json board = Board(c, c.RequireAccount());
@@ -250,7 +252,7 @@ void QuestModule::CountLevelResult(CommandContext& context, const LevelResult& r
     const std::string& me = context.accountId();
     engine::Json board = feature::LoadDocument(context.tx, kTable, me);
     if (!board.contains("quests") || board["quests"].empty()) return;
-    const bool frontier = result.gid == result.levelBefore;
+    const bool frontier = result.frontier;
     const std::int64_t cap = IntOf(data_.Get(context.config), "max_count_per_level", 500);
     const auto counts = result.params->find("quest");
     bool changed = false;

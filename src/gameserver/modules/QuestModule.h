@@ -14,8 +14,8 @@ public:
     std::string_view Name() const override { return "quests"; }
     std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
-    void AddToGameInit(CommandContext& context, engine::Json& result) override;
-    void CountLevelResult(CommandContext& context, const LevelResult& result) override;
+    void AddToGameInit(CommandContext& context, engine::Json& result);
+    void CountLevelResult(CommandContext& context, const LevelResult& result);
 
     feature::DataFile& data() { return data_; }
     feature::Dice& dice() { return dice_; }
