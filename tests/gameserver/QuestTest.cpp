@@ -12,8 +12,13 @@ using gameserver_testing::FeatureServer;
 using gameserver_testing::RequestId;
 
 engine::Json Quest(const char* key, int goal, int count, int rewardKind, int reward, int cancelable = 1) {
-    return {{"key", key},           {"q_script", "Do {0}"}, {"q_goal", goal},          {"q_goal_num", count},
-            {"q_reward_1", rewardKind}, {"q_reward_1_num", reward}, {"q_cancelable", cancelable}};
+    return {{"key", key},
+            {"q_script", "Do {0}"},
+            {"q_goal", goal},
+            {"q_goal_num", count},
+            {"q_reward_1", rewardKind},
+            {"q_reward_1_num", reward},
+            {"q_cancelable", cancelable}};
 }
 
 engine::Json BoardData() {
@@ -78,7 +83,7 @@ TEST_F(QuestTest, ALevelResultCountsByTheRulesTheClientShows) {
         const char* what;
         std::int64_t gid;
         bool success;
-        int reported;      // what the client reports for every quest
+        int reported; // what the client reports for every quest
         int firstAfter, reachAfter, redAfter;
     };
     const Case cases[] = {
@@ -149,7 +154,7 @@ TEST_F(QuestTest, CancelsVideosAndRefillsKeepToTheDaysAllowances) {
     EXPECT_EQ(item["questBasicInfo"]["newQuestRemainTime"], 0);
 
     ASSERT_TRUE(server.Send("quest_cancel", me, {{"qid", red}, {"hv_uid", me}})["success"].get<bool>() == false);
-    server.Advance(86'400);   // a new day: the allowances come back
+    server.Advance(86'400); // a new day: the allowances come back
     ASSERT_TRUE(server.Send("quest_cancel", me, {{"qid", red}})["success"].get<bool>());
     server.Advance(3600);
     EXPECT_EQ(Board(me).size(), 3u) << "refilled when its time came";

@@ -90,7 +90,8 @@ void CostumeModule::Register(CommandTable& table) {
         const auto history = [&closet] {
             engine::Json rows = engine::Json::array();
             for (const auto& claim : closet["claims"].items())
-                rows.push_back({{"iid", claim.key()}, {"claim_count", std::to_string(IntOf(closet["claims"], claim.key()))}});
+                rows.push_back(
+                    {{"iid", claim.key()}, {"claim_count", std::to_string(IntOf(closet["claims"], claim.key()))}});
             return rows;
         };
         // Only the worn costume's item, once charged; the basic costume gives none.
@@ -100,14 +101,14 @@ void CostumeModule::Register(CommandTable& table) {
         const std::int64_t charge = IntOf(data, "claim_charge_seconds", 21'600);
         closet["charged_at"] = c.now + charge;
         closet["claims"][std::to_string(iid)] = IntOf(closet["claims"], std::to_string(iid)) + 1;
-        feature::GrantItem(c.tx, me, IntOf(*spec, "reward_1"), IntOf(*spec, "reward_1_num"));
+        feature::GrantItem(c.tx, me, IntOf(*spec, "reward_1"), IntOf(*spec, "reward_1_num")); // a buff: the device's
         feature::SaveDocument(c.tx, kTable, me, closet);
-        return engine::Json{{"success", true},
-                            {"chargeRemainTime", charge},
-                            {"history_claim", history()},
-                            {"reward",
-                             {{"iid", iid}, {"reward_1", IntOf(*spec, "reward_1")},
-                              {"reward_1_num", IntOf(*spec, "reward_1_num")}}}};
+        return engine::Json{
+            {"success", true},
+            {"chargeRemainTime", charge},
+            {"history_claim", history()},
+            {"reward",
+             {{"iid", iid}, {"reward_1", IntOf(*spec, "reward_1")}, {"reward_1_num", IntOf(*spec, "reward_1_num")}}}};
     });
 }
 

@@ -31,7 +31,8 @@ struct Running {
 };
 
 std::optional<Running> SaleFor(CommandContext& context, const engine::Json& data, const std::string& hvUid) {
-    const std::optional<feature::Window> window = feature::RunningAt(data.value("schedule", engine::Json()), context.now);
+    const std::optional<feature::Window> window =
+        feature::RunningAt(data.value("schedule", engine::Json()), context.now);
     if (!window || hvUid.empty()) return std::nullopt;
     if (account::Get(context.tx, hvUid, "game_level") < IntOf(data, "start_level", 16)) return std::nullopt;
     if (data.value("packages", engine::Json::array()).size() != 3) return std::nullopt;
@@ -85,14 +86,14 @@ void EventSaleModule::Register(CommandTable& table) {
         engine::Json state = PurchasesOf(c, me, sale->window.index);
         if (Owns(state, pid)) throw Refusal("claimed already");
         state["owned"].push_back(pid);
-        feature::GrantItem(c.tx, me, 9, IntOf(*package, "coin"));
+        feature::GrantReward(c.tx, me, 9, IntOf(*package, "coin"));
         for (int slot = 1; slot <= 8; ++slot) {
             const std::string key = "bundle_" + std::to_string(slot);
             const std::int64_t id = IntOf(*package, key + "_id");
             if (id == 14)
                 feature::AddMedals(c.tx, me, IntOf(*package, key + "_cnt"));
             else
-                feature::GrantItem(c.tx, me, id, IntOf(*package, key + "_cnt"));
+                feature::GrantReward(c.tx, me, id, IntOf(*package, key + "_cnt"));
         }
         feature::SaveDocument(c.tx, kTable, me, state);
         return Ok({{"pid", pid}});

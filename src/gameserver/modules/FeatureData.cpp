@@ -26,7 +26,8 @@ const engine::Json& DataFile::Get(const ServerConfig& config) const {
         data_ = std::move(parsed).value();
     } else {
         engine::Debug::LogError("[GameServer] " + file.string() + " is not a data object (" +
-                                (parsed.ok() ? std::string("not an object") : parsed.error()) + "); its feature is off");
+                                (parsed.ok() ? std::string("not an object") : parsed.error()) +
+                                "); its feature is off");
         data_ = engine::Json::object();
     }
     return *data_;
@@ -124,8 +125,8 @@ std::string DocumentTable(std::string_view table) {
 }
 
 engine::Json LoadDocument(Transaction& tx, std::string_view table, std::string_view hvUid) {
-    const auto row = tx.QueryOne("SELECT document FROM " + std::string(table) + " WHERE hv_uid = ?",
-                                 {std::string(hvUid)});
+    const auto row =
+        tx.QueryOne("SELECT document FROM " + std::string(table) + " WHERE hv_uid = ?", {std::string(hvUid)});
     if (!row) return engine::Json::object();
     engine::JsonResult<engine::Json> parsed = engine::ParseJson(row->Text(0));
     if (!parsed.ok() || !parsed.value().is_object())
@@ -139,12 +140,16 @@ void SaveDocument(Transaction& tx, std::string_view table, std::string_view hvUi
                {std::string(hvUid), engine::DumpJson(document)});
 }
 
-bool GrantItem(Transaction& tx, std::string_view hvUid, std::int64_t itemId, std::int64_t amount) {
-    if (amount <= 0) return false;
-    if (itemId == 9) {
+bool GrantReward(Transaction& tx, std::string_view hvUid, std::int64_t rewardId, std::int64_t amount) {
+    if (rewardId == 9 && amount > 0) {
         account::AddCoins(tx, hvUid, amount);
         return true;
     }
+    return GrantItem(tx, hvUid, rewardId, amount);
+}
+
+bool GrantItem(Transaction& tx, std::string_view hvUid, std::int64_t itemId, std::int64_t amount) {
+    if (amount <= 0) return false;
     if ((itemId >= 2 && itemId <= 8) || itemId == 15) {
         account::AddItems(tx, hvUid, itemId, amount);
         return true;

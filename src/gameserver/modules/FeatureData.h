@@ -74,9 +74,11 @@ std::string DocumentTable(std::string_view table);
 engine::Json LoadDocument(Transaction& tx, std::string_view table, std::string_view hvUid);
 void SaveDocument(Transaction& tx, std::string_view table, std::string_view hvUid, const engine::Json& document);
 
-// Grants a reward by item id as the server keeps it: 9 coins, 2 to 8 and 15 items. Timed buffs
-// and lives are the device's to apply; they change nothing here. Answers whether it kept it.
+// Grants an owned item (2 to 8 and 15); the timed buffs and lives of the item ids are the device's
+// to apply and change nothing here. Answers whether it kept it.
 bool GrantItem(Transaction& tx, std::string_view hvUid, std::int64_t itemId, std::int64_t amount);
+// The same in the reward vocabularies where 9 stands for coins (quests, leagues, notices, offers).
+bool GrantReward(Transaction& tx, std::string_view hvUid, std::int64_t rewardId, std::int64_t amount);
 // League medals (honour points) of the account.
 void AddMedals(Transaction& tx, std::string_view hvUid, std::int64_t amount);
 

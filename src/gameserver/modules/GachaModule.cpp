@@ -50,9 +50,13 @@ void GachaModule::Register(CommandTable& table) {
         engine::Json rows = engine::Json::array();
         int mid = 0;
         for (const auto& [machine, type] : {std::pair{"free", 1}, std::pair{"coin", 2}})
-            for (const engine::Json& capsule : data.value("machines", engine::Json::object()).value(machine, engine::Json::array()))
-                rows.push_back({{"mid", ++mid}, {"machine_type", type}, {"capsule_grade", 1},
-                                {"tag", IntOf(capsule, "tag")}, {"reward_1", IntOf(capsule, "reward_id")},
+            for (const engine::Json& capsule :
+                 data.value("machines", engine::Json::object()).value(machine, engine::Json::array()))
+                rows.push_back({{"mid", ++mid},
+                                {"machine_type", type},
+                                {"capsule_grade", 1},
+                                {"tag", IntOf(capsule, "tag")},
+                                {"reward_1", IntOf(capsule, "reward_id")},
                                 {"reward_1_num", IntOf(capsule, "reward_num")}});
         return Ok(std::move(rows));
     });
@@ -72,8 +76,9 @@ void GachaModule::Register(CommandTable& table) {
             const std::int64_t paid = IntOf(state, "paid");
             const std::int64_t every = IntOf(data, "free_every", 5);
             const bool freeNth = paid > 0 && every > 0 && paid % every == 0;
-            const std::int64_t price =
-                freeNth ? 0 : IntOf(state, "sale") == 1 ? IntOf(data, "sale_price", 30) : IntOf(data, "coin_price", 59);
+            const std::int64_t price = freeNth                     ? 0
+                                       : IntOf(state, "sale") == 1 ? IntOf(data, "sale_price", 30)
+                                                                   : IntOf(data, "coin_price", 59);
             account::AddCoins(c.tx, me, -price); // refuses a draw the player cannot pay
             state["paid"] = paid + 1;
             state["sale"] = 0;
@@ -92,10 +97,7 @@ void GachaModule::Register(CommandTable& table) {
             const std::int64_t id = IntOf(capsule, "reward_id");
             const std::int64_t amount = IntOf(capsule, "reward_num");
             rewards.push_back({{"mid", pick + 1}, {"reward_id", id}, {"reward_num", amount}});
-            if (id >= 30)
-                CostumeModule::AddCards(c, me, id, amount);
-            else
-                feature::GrantItem(c.tx, me, id, amount);
+            if (id >= 30) CostumeModule::AddCards(c, me, id, amount); // buffs are applied by the device
         }
         feature::SaveDocument(c.tx, kTable, me, state);
         return engine::Json{{"success", true},

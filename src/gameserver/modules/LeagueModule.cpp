@@ -133,8 +133,11 @@ engine::Json LeagueModule::Ranking(CommandContext& context, const std::string& h
     engine::Json list = engine::Json::array();
     int rank = 0;
     for (const Row& row : rows)
-        list.push_back({{"hv_uid", row.hvUid}, {"fb_uid", row.fbUid}, {"honor_point", row.points},
-                        {"fb_name", row.name}, {"rank", ++rank}});
+        list.push_back({{"hv_uid", row.hvUid},
+                        {"fb_uid", row.fbUid},
+                        {"honor_point", row.points},
+                        {"fb_name", row.name},
+                        {"rank", ++rank}});
     return list;
 }
 
@@ -169,7 +172,8 @@ engine::Json LeagueModule::CheckReply(CommandContext& context, const std::string
 
 void LeagueModule::Register(CommandTable& table) {
     table.OnGameInit([this](CommandContext& c, engine::Json& result) { AddToGameInit(c, result); });
-    table.OnLevelResult([this](CommandContext& c, const LevelResult& result, engine::Json&) { CountLevelResult(c, result); });
+    table.OnLevelResult(
+        [this](CommandContext& c, const LevelResult& result, engine::Json&) { CountLevelResult(c, result); });
     table.Read("league_check", [this](CommandContext& c) { return CheckReply(c, c.RequireAccount()); });
 
     table.Change("league_join", [this](CommandContext& c) {
@@ -238,7 +242,7 @@ void LeagueModule::Register(CommandTable& table) {
                     coins = amount;
                 else if (id != 0 && extraType == 0)
                     extraType = id, extraNum = amount;
-                feature::GrantItem(c.tx, me, id, amount);
+                feature::GrantReward(c.tx, me, id, amount);
             }
             break;
         }
@@ -262,7 +266,8 @@ void LeagueModule::Register(CommandTable& table) {
         item["league_before_type"] = latest->tier;
         item["league_after_type"] = next;
         item["at_level"] = std::to_string(latest->joinLevel);
-        item["league_day_spent"] = std::to_string(std::max<std::int64_t>(1, (end - latest->joinedAt + kDay - 1) / kDay));
+        item["league_day_spent"] =
+            std::to_string(std::max<std::int64_t>(1, (end - latest->joinedAt + kDay - 1) / kDay));
         item["notice_term_reduce"] = "N";
         return item;
     });

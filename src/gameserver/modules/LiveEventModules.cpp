@@ -24,7 +24,7 @@ std::optional<feature::Window> RunFor(CommandContext& context, const engine::Jso
 void GrantSlots(CommandContext& context, const engine::Json& row, int slots) {
     for (int slot = 1; slot <= slots; ++slot) {
         const std::string key = "reward_" + std::to_string(slot);
-        feature::GrantItem(context.tx, context.accountId(), IntOf(row, key), IntOf(row, key + "_num"));
+        feature::GrantReward(context.tx, context.accountId(), IntOf(row, key), IntOf(row, key + "_num"));
     }
 }
 
@@ -118,7 +118,8 @@ void NoticeModule::AddToGameInit(CommandContext& context, engine::Json& result) 
         for (const char* key : {"reward_1", "reward_1_num", "reward_2", "reward_2_num", "reward_3", "reward_3_num"})
             row[key] = IntOf(notice, key);
         row["remain_time"] = run->Remaining(context.now);
-        for (const char* key : {"top_title", "desc_title", "desc", "desc_img_src"}) row[key] = feature::TextOf(notice, key);
+        for (const char* key : {"top_title", "desc_title", "desc", "desc_img_src"})
+            row[key] = feature::TextOf(notice, key);
         list.push_back(std::move(row));
     }
     result["notice"] = std::move(list);
@@ -174,16 +175,15 @@ void TargetedOfferModule::Register(CommandTable& table) {
         const engine::Json& data = data_.Get(c.config);
         const std::optional<feature::Window> run = RunFor(c, data, data.value("schedule", engine::Json()));
         const engine::Json package = data.value("package", engine::Json::object());
-        if (!run || IntOf(package, "pid") != pid || IntOf(package, "package_type") != 4)
-            throw Refusal("no such bonus");
+        if (!run || IntOf(package, "pid") != pid || IntOf(package, "package_type") != 4) throw Refusal("no such bonus");
         engine::Json state = feature::LoadDocument(c.tx, "offer_state", me);
         if (IntOf(state, "run", -1) != run->index) state = {{"run", run->index}};
         if (IntOf(state, "bonus") == 1) throw Refusal("claimed already");
         state["bonus"] = 1;
-        feature::GrantItem(c.tx, me, 9, IntOf(package, "coin"));
+        feature::GrantReward(c.tx, me, 9, IntOf(package, "coin"));
         for (int slot = 1; slot <= 8; ++slot) {
             const std::string key = "bundle_" + std::to_string(slot);
-            feature::GrantItem(c.tx, me, IntOf(package, key + "_id"), IntOf(package, key + "_cnt"));
+            feature::GrantReward(c.tx, me, IntOf(package, key + "_id"), IntOf(package, key + "_cnt"));
         }
         feature::SaveDocument(c.tx, "offer_state", me, state);
         return engine::Json{{"success", true}, {"pid", pid}};
@@ -215,7 +215,8 @@ namespace {
 engine::Json Path(const CommandContext& context, const engine::Json& data, const engine::Json& state) {
     const engine::Json days = data.value("days", engine::Json::array());
     const std::int64_t claimed = IntOf(state, "path_claimed");
-    if (!state.contains("path_start") || claimed >= static_cast<std::int64_t>(days.size())) return engine::Json::array();
+    if (!state.contains("path_start") || claimed >= static_cast<std::int64_t>(days.size()))
+        return engine::Json::array();
     const bool canReceive = !state.contains("path_day") || IntOf(state, "path_day") < feature::DayOf(context.now);
     engine::Json rows = engine::Json::array();
     for (const engine::Json& day : days) {
@@ -242,7 +243,8 @@ void WelcomeBackModule::Register(CommandTable& table) {
     table.Change("set_ev_welcomeback_reward", [this](CommandContext& c) {
         const std::string& me = c.RequireAccount();
         engine::Json state = feature::LoadDocument(c.tx, "welcome_back", me);
-        if (IntOf(state, "offer_until") <= c.now || IntOf(state, "offer_taken") == 1) throw Refusal("no welcome-back offer");
+        if (IntOf(state, "offer_until") <= c.now || IntOf(state, "offer_taken") == 1)
+            throw Refusal("no welcome-back offer");
         state["offer_taken"] = 1;
         GrantSlots(c, data_.Get(c.config).value("welcomeback", engine::Json::object()), 2);
         feature::SaveDocument(c.tx, "welcome_back", me, state);

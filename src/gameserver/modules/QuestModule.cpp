@@ -20,9 +20,7 @@ constexpr std::int64_t kRewardCoins = 9;
 bool Complete(const engine::Json& quest) { return IntOf(quest, "process_value") >= IntOf(quest, "q_goal_num"); }
 
 // The goal kinds the client counts during a level and reports as "value".
-bool CountedByClient(std::int64_t kind) {
-    return kind >= 2 && kind <= 61 && kind != kBallPool && kind != kFirstQuest;
-}
+bool CountedByClient(std::int64_t kind) { return kind >= 2 && kind <= 61 && kind != kBallPool && kind != kFirstQuest; }
 
 engine::Json::iterator FindQuest(engine::Json& board, const std::string& qid) {
     engine::Json& quests = board["quests"];
@@ -37,11 +35,12 @@ std::vector<std::string> QuestModule::Schema() const { return {feature::Document
 
 void QuestModule::AddQuest(const CommandContext& context, engine::Json& board, const engine::Json& definition,
                            std::int64_t levelReached) const {
-    (void)context;
     const std::int64_t serial = IntOf(board, "serial") + 1;
     board["serial"] = serial;
     engine::Json quest = engine::Json::object();
-    quest["qid"] = feature::TextOf(definition, "key") + "-" + std::to_string(serial);
+    // Unique on the whole server, so that one account's quest id names nothing on another's board.
+    quest["qid"] =
+        feature::TextOf(definition, "key") + "-" + context.accountId().substr(0, 8) + "-" + std::to_string(serial);
     quest["q_name"] = feature::TextOf(definition, "key");
     quest["q_script"] = feature::TextOf(definition, "q_script");
     quest["q_order"] = serial;
@@ -127,7 +126,8 @@ engine::Json QuestModule::QuestState(const CommandContext& context, const engine
 
 void QuestModule::Register(CommandTable& table) {
     table.OnGameInit([this](CommandContext& c, engine::Json& result) { AddToGameInit(c, result); });
-    table.OnLevelResult([this](CommandContext& c, const LevelResult& result, engine::Json&) { CountLevelResult(c, result); });
+    table.OnLevelResult(
+        [this](CommandContext& c, const LevelResult& result, engine::Json&) { CountLevelResult(c, result); });
     // The board as it stands, beside "result" (the client reads the whole item).
     table.Read("quest_process", [this](CommandContext& c) {
         const engine::Json board = Board(c, c.RequireAccount());

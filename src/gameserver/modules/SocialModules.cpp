@@ -82,10 +82,17 @@ void MessageModule::Register(CommandTable& table) {
                                      {c.RequireAccount()});
         engine::Json list = engine::Json::array();
         for (const StoreRow& row : rows)
-            list.push_back({{"mid", row.Int(0)},        {"message_type", row.Int(1)}, {"message_form", row.Int(2)},
-                            {"sender", row.Text(3)},    {"fb_uid", row.Text(4)},      {"name", row.Text(5)},
-                            {"fname", row.Text(5)},     {"sender_cid", ""},           {"sender_c_name", ""},
-                            {"sender_c_emblem", ""},    {"reg_date", std::to_string(row.Int(6))}});
+            list.push_back({{"mid", row.Int(0)},
+                            {"message_type", row.Int(1)},
+                            {"message_form", row.Int(2)},
+                            {"sender", row.Text(3)},
+                            {"fb_uid", row.Text(4)},
+                            {"name", row.Text(5)},
+                            {"fname", row.Text(5)},
+                            {"sender_cid", ""},
+                            {"sender_c_name", ""},
+                            {"sender_c_emblem", ""},
+                            {"reg_date", std::to_string(row.Int(6))}});
         return Ok(std::move(list));
     });
 
@@ -93,8 +100,8 @@ void MessageModule::Register(CommandTable& table) {
     table.Change("message_receipt", [](CommandContext& c) {
         const std::string& me = c.RequireAccount();
         const std::int64_t mid = c.Int("mid", 1, 0x7fffffffffffLL);
-        const auto row = c.tx.QueryOne("SELECT from_uid, message_form FROM messages WHERE mid = ? AND to_uid = ?",
-                                       {mid, me});
+        const auto row =
+            c.tx.QueryOne("SELECT from_uid, message_form FROM messages WHERE mid = ? AND to_uid = ?", {mid, me});
         if (!row) throw Refusal("no such message");
         c.tx.Execute("DELETE FROM messages WHERE mid = ?", {mid});
         if (row->Int(1) == kLifeAsked && account::Exists(c.tx, row->Text(0))) SendLife(c, me, row->Text(0));
@@ -111,7 +118,8 @@ void MessageModule::Register(CommandTable& table) {
         const std::string& me = c.RequireAccount();
         const std::int64_t form = c.Int("message_form", kLifeSent, kLifeAsked);
         for (const std::string& profile : Recipients(c.Text("recvURL", 64 * 1024)))
-            if (const std::optional<std::string> friendId = account::ByProfile(c.tx, profile); friendId && *friendId != me) {
+            if (const std::optional<std::string> friendId = account::ByProfile(c.tx, profile);
+                friendId && *friendId != me) {
                 if (form == kLifeSent)
                     SendLife(c, me, *friendId);
                 else
@@ -132,11 +140,13 @@ void MessageModule::Register(CommandTable& table) {
 void RankingModule::Register(CommandTable& table) {
     table.Read("get_world_rank", [](CommandContext& c) {
         const std::string key = c.Text("rank_key", 64);
-        const char* column = key == "world_rank_game_level"      ? "game_level"
+        const char* column = key == "world_rank_game_level"       ? "game_level"
                              : key == "world_rank_gold_trophy"    ? "gold_star_point"
                              : key == "world_rank_crystal_trophy" ? "crystal_star_point"
                                                                   : nullptr;
-        const char* botColumn = key == "world_rank_game_level" ? "game_level" : key == "world_rank_gold_trophy" ? "gold" : "crystal";
+        const char* botColumn = key == "world_rank_game_level"    ? "game_level"
+                                : key == "world_rank_gold_trophy" ? "gold"
+                                                                  : "crystal";
         if (!column) throw Refusal("rank_key: unknown ranking");
         struct Row {
             std::string key;
@@ -148,7 +158,8 @@ void RankingModule::Register(CommandTable& table) {
             rows.push_back({row.Text(0) + "|" + row.Text(1) + "|" + row.Text(2), row.Int(3)});
         int bot = 0;
         for (const engine::Json& entry : Social(c).value("ranking_bots", engine::Json::array()))
-            rows.push_back({"bot-" + std::to_string(++bot) + "||" + feature::TextOf(entry, "name"), IntOf(entry, botColumn)});
+            rows.push_back(
+                {"bot-" + std::to_string(++bot) + "||" + feature::TextOf(entry, "name"), IntOf(entry, botColumn)});
         std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.score > b.score; });
         if (rows.size() > 100) rows.resize(100);
         engine::Json top = engine::Json::object();
@@ -156,12 +167,15 @@ void RankingModule::Register(CommandTable& table) {
         std::int64_t mine = 0;
         if (!c.accountId().empty()) {
             const std::int64_t score = account::Get(c.tx, c.accountId(), column);
-            const auto above = c.tx.QueryOne(std::string("SELECT COUNT(*) FROM accounts WHERE ") + column + " > ?", {score});
+            const auto above =
+                c.tx.QueryOne(std::string("SELECT COUNT(*) FROM accounts WHERE ") + column + " > ?", {score});
             mine = (above ? above->Int(0) : 0) + 1;
             for (const engine::Json& entry : Social(c).value("ranking_bots", engine::Json::array()))
                 if (IntOf(entry, botColumn) > score) ++mine;
         }
-        return engine::Json{{"success", true}, {"result", engine::Json::object()}, {"rank_top_100", std::move(top)},
+        return engine::Json{{"success", true},
+                            {"result", engine::Json::object()},
+                            {"rank_top_100", std::move(top)},
                             {"rank_my", std::min<std::int64_t>(mine, 1001)}};
     });
 }
@@ -184,10 +198,12 @@ void ShareModule::Register(CommandTable& table) {
 
 void ShareModule::AddToGameInit(CommandContext& context, engine::Json& result) {
     if (context.accountId().empty()) return;
-    result["receiveHWShareReward"] = feature::LoadDocument(context.tx, "share_claims", context.accountId()).empty() ? 0 : 1;
+    result["receiveHWShareReward"] =
+        feature::LoadDocument(context.tx, "share_claims", context.accountId()).empty() ? 0 : 1;
     engine::Json& options = result["optionList"];
     if (!options.is_array()) options = engine::Json::array();
-    options.push_back({{"oid", 0}, {"option_id", "share_function_coin_reward"},
+    options.push_back({{"oid", 0},
+                       {"option_id", "share_function_coin_reward"},
                        {"option_value", std::to_string(IntOf(Social(context), "share_coins", 30))}});
 }
 
@@ -210,15 +226,14 @@ void DailyMissionModule::Register(CommandTable& table) {
         const engine::Json mission = Social(c).value("mission", engine::Json::object());
         const engine::Json state = feature::LoadDocument(c.tx, "daily_missions", c.RequireAccount());
         const bool running = IntOf(state, "until") > c.now;
-        return engine::Json{
-            {"success", true},
-            {"result", engine::Json::object()},
-            {"happinessInfo",
-             {{"code", 200},
-              {"happinessGids", running ? Joined(state["gids"]) : ""},
-              {"happinessRewardedGids", running ? Joined(state["rewarded"]) : ""},
-              {"happinessRemainTime", running ? IntOf(state, "until") - c.now : 0},
-              {"happinessRewardInfo", mission.value("rewards", engine::Json::array())}}}};
+        return engine::Json{{"success", true},
+                            {"result", engine::Json::object()},
+                            {"happinessInfo",
+                             {{"code", 200},
+                              {"happinessGids", running ? Joined(state["gids"]) : ""},
+                              {"happinessRewardedGids", running ? Joined(state["rewarded"]) : ""},
+                              {"happinessRemainTime", running ? IntOf(state, "until") - c.now : 0},
+                              {"happinessRewardInfo", mission.value("rewards", engine::Json::array())}}}};
     });
     // A mission of the next levels to clear, for a day.
     table.Change("set_mirel_happiness_start", [](CommandContext& c) {
@@ -228,7 +243,8 @@ void DailyMissionModule::Register(CommandTable& table) {
         engine::Json gids = engine::Json::array();
         for (std::int64_t step = 0; step < IntOf(mission, "levels", 3); ++step) gids.push_back(level + step);
         feature::SaveDocument(c.tx, "daily_missions", me,
-                              {{"gids", gids}, {"rewarded", engine::Json::array()},
+                              {{"gids", gids},
+                               {"rewarded", engine::Json::array()},
                                {"until", c.now + IntOf(mission, "seconds", 86'400)}});
         return engine::Json{{"success", true}, {"result", engine::Json::object()}, {"happinessGids", Joined(gids)}};
     });
@@ -242,7 +258,8 @@ void DailyMissionModule::Register(CommandTable& table) {
         const std::int64_t gid = state["gids"][done].get<std::int64_t>();
         if (account::Get(c.tx, me, "game_level") <= gid)
             throw Refusal("the level is not cleared", {{"success", false}, {"code", 403}});
-        const engine::Json rewards = Social(c).value("mission", engine::Json::object()).value("rewards", engine::Json::array());
+        const engine::Json rewards =
+            Social(c).value("mission", engine::Json::object()).value("rewards", engine::Json::array());
         if (done < rewards.size())
             for (int slot = 1; slot <= 5; ++slot)
                 feature::GrantItem(c.tx, me, IntOf(rewards[done], "reward_" + std::to_string(slot)),
