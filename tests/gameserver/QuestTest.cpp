@@ -169,6 +169,7 @@ TEST_F(QuestTest, TheExtraBoxOpensAfterThreeClaimsAndGrantsItsItemOnce) {
         return data;
     }());
     const std::string me2 = server.NewAccount(7);
+    Board(me2); // handed out before the level is played
     Clear(me2, 7);
     for (int slot = 0; slot < 3; ++slot)
         ASSERT_TRUE(server.Send("quest_claim", me2, {{"qid", Qid(me2, 0)}})["success"].get<bool>()) << slot;

@@ -132,7 +132,8 @@ void QuestModule::Register(CommandTable& table) {
     table.Read("quest_process", [this](CommandContext& c) {
         const engine::Json board = Board(c, c.RequireAccount());
         engine::Json item = Ok(engine::Json::object());
-        for (auto& [key, value] : QuestState(c, board).items()) item[key] = value;
+        const engine::Json state = QuestState(c, board);
+        for (const auto& [key, value] : state.items()) item[key] = value;
         return item;
     });
 
