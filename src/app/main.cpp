@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AutoPlayDriver.h"
+#include "app/EmbeddedServer.h"
 #include "app/LoopRun.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
                                    : std::filesystem::path(options.settingsFile),
                                !options.settingsFile.empty());
 
+    const auto gameServer = EmbeddedServer::Start();
     Version_PL::developerBuild = options.dev;
     engine::Engine e;
     if (options.level > 0) {

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "engine/Debug.h"
+#include "gameserver/GameData.h"
 #include "gameserver/modules/Modules.h"
 
 namespace gameserver {
@@ -14,8 +15,18 @@ bool IsLoopbackHost(std::string_view host) {
     return host == "localhost" || host == "::1" || host == "[::1]" || host.starts_with("127.");
 }
 
+namespace {
+
+ServerConfig WithData(ServerConfig config) {
+    if (!config.data) config.data = std::make_shared<GameData>(GameData::Load(config.Assets(), config.GeneratedAssets()));
+    return config;
+}
+
+} // namespace
+
 GameServer::GameServer(std::unique_ptr<Store> store, ServerConfig config)
-    : store_(std::move(store)), config_(std::move(config)), dispatcher_(*store_, config_), modules_(AllModules()) {
+    : store_(std::move(store)), config_(WithData(std::move(config))), dispatcher_(*store_, config_),
+      modules_(AllModules()) {
     for (const std::unique_ptr<Module>& module : modules_) dispatcher_.Install(*module);
 }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "gameserver/GameData.h"
+
 namespace gameserver {
 
 std::int64_t ServerConfig::Now() const {
@@ -13,6 +15,16 @@ std::int64_t ServerConfig::Now() const {
 std::filesystem::path ServerConfig::Assets() const {
     if (!assetDir.empty()) return assetDir;
     return DORVANE_ASSET_DIR;
+}
+
+std::filesystem::path ServerConfig::GeneratedAssets() const {
+    if (!generatedAssetDir.empty()) return generatedAssetDir;
+    return DORVANE_GENERATED_ASSET_DIR;
+}
+
+const GameData& ServerConfig::Data() const {
+    static const GameData kEmpty;
+    return data ? *data : kEmpty;
 }
 
 } // namespace gameserver

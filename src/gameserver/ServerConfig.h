@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace gameserver {
+
+class GameData;
 
 struct ServerConfig {
     // Receipts of the desktop store are signed with this key (the setting "store.receipt-key";
@@ -15,6 +18,9 @@ struct ServerConfig {
     std::string receiptKey = "dorvane-desktop-store";
     // The built-in resources (level data, schedules); empty: the build's asset folder.
     std::filesystem::path assetDir;
+    std::filesystem::path generatedAssetDir; // what the build makes (the level table); empty: the build's
+    // The game data; GameServer loads it from the asset folders when unset.
+    std::shared_ptr<const GameData> data;
     // Seconds since 1970; the system clock when unset.
     std::function<std::int64_t()> clock;
 
@@ -25,6 +31,8 @@ struct ServerConfig {
 
     std::int64_t Now() const;
     std::filesystem::path Assets() const;
+    std::filesystem::path GeneratedAssets() const;
+    const GameData& Data() const;
 };
 
 } // namespace gameserver

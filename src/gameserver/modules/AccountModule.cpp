@@ -51,6 +51,38 @@ void AccountModule::Register(CommandTable& table) {
         item["user_group"] = "a";
         return item;
     });
+    // The version check: this server takes every client version, so no update is forced.
+    table.Read("check_version", [](CommandContext& c) {
+        engine::Json item = Ok({{"seq", "1"},
+                                {"device", c.OptionalText("device", 64)},
+                                {"version", 1},
+                                {"force_update", 0},
+                                {"title", ""},
+                                {"message", ""},
+                                {"link", ""}});
+        item["lang"] = {{"lang_en_ver", 1}};
+        return item;
+    });
+    table.Read("check_language", [](CommandContext&) {
+        engine::Json item = Ok();
+        item["lang"] = {{"lang_en_ver", 1}};
+        return item;
+    });
+    table.Read("get_push_setting", [](CommandContext&) {
+        engine::Json item = Ok();
+        item["push"] = 1;
+        return item;
+    });
+    // Reports the client sends for the operator's statistics: taken and answered, nothing kept.
+    for (const char* report : {"appevent", "appevent_server", "action_rate", "action_ad", "set_ad_log", "social_og",
+                               "set_gdpr"})
+        table.Read(report, [](CommandContext&) { return Ok(); });
+    // The age gate's birth year, kept on the account.
+    table.Change("set_coppa", [](CommandContext& c) {
+        const std::string& me = c.RequireAccount();
+        account::Set(c.tx, me, "coppa_year", c.Int("year", 0, 9999));
+        return Ok();
+    });
     table.Read("user_info", [](CommandContext& c) { return Ok(UserInfo(c.tx, c.RequireAccount())); });
     table.Read("user_item", [](CommandContext& c) {
         engine::Json rows = engine::Json::array();

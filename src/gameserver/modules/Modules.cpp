@@ -4,9 +4,12 @@
 #include "gameserver/modules/CostumeModule.h"
 #include "gameserver/modules/EventSaleModule.h"
 #include "gameserver/modules/GachaModule.h"
+#include "gameserver/modules/GameInitModule.h"
 #include "gameserver/modules/LeagueModule.h"
 #include "gameserver/modules/LiveEventModules.h"
+#include "gameserver/modules/PlayModule.h"
 #include "gameserver/modules/QuestModule.h"
+#include "gameserver/modules/ShopModule.h"
 #include "gameserver/modules/SocialModules.h"
 
 namespace gameserver {
@@ -14,6 +17,9 @@ namespace gameserver {
 std::vector<std::unique_ptr<Module>> AllModules() {
     std::vector<std::unique_ptr<Module>> modules;
     modules.push_back(std::make_unique<AccountModule>());
+    modules.push_back(std::make_unique<GameInitModule>());
+    modules.push_back(std::make_unique<PlayModule>());
+    modules.push_back(std::make_unique<ShopModule>());
     modules.push_back(std::make_unique<QuestModule>());
     modules.push_back(std::make_unique<LeagueModule>());
     modules.push_back(std::make_unique<DailyMissionModule>());
