@@ -28,6 +28,7 @@
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
 #include "engine/sdl/SdlBackend.h"
+#include "gameserver/GameServer.h" // the embedded server lives to the end of main
 #include "session/GamePlayScene.h"
 #include "title/GameStart.h"
 #include "title/InputScript.h"
