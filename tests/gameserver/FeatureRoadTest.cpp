@@ -52,6 +52,11 @@ TEST_F(FeatureRoadTest, TheSavedStateCarriesTheFeaturesThatRunForThePlayersLevel
     for (const engine::Json& option : init["optionList"]) gachaOption |= option["option_id"] == "gacha_start_level";
     EXPECT_TRUE(gachaOption);
     EXPECT_EQ(Send("league_check")["join_available"], "Y");
+    // The level's ranking holds the scores the server recorded.
+    const engine::Json ranking = Send("game_level_rank", {{"gid", 3}})["result"]["ranking"];
+    ASSERT_EQ(ranking.size(), 1u);
+    EXPECT_EQ(ranking[0]["hv_uid"], account);
+    EXPECT_EQ(ranking[0]["best_score"], "99999");
 }
 
 } // namespace

@@ -137,7 +137,32 @@ void MessageModule::Register(CommandTable& table) {
 
 // ---- rankings ----
 
+namespace {
+
+// The best scores of one level among the server's accounts, best first.
+void AddLevelRanking(CommandTable& table) {
+    table.Read("game_level_rank", [](CommandContext& c) {
+        const std::int64_t gid = c.Int("gid", 1, 100'000);
+        engine::Json rows = engine::Json::array();
+        int rank = 0;
+        for (const StoreRow& row :
+             c.tx.Query("SELECT r.hv_uid, a.fb_uid, r.best_score, r.star_point FROM level_results r"
+                        " JOIN accounts a ON a.hv_uid = r.hv_uid WHERE r.gid = ? AND r.clears > 0"
+                        " ORDER BY r.best_score DESC LIMIT 20",
+                        {gid}))
+            rows.push_back({{"rank", ++rank},
+                            {"hv_uid", row.Text(0)},
+                            {"fb_uid", row.Text(1)},
+                            {"best_score", std::to_string(row.Int(2))},
+                            {"star_point", row.Int(3)}});
+        return engine::Json{{"success", true}, {"gid", gid}, {"result", {{"ranking", std::move(rows)}}}};
+    });
+}
+
+} // namespace
+
 void RankingModule::Register(CommandTable& table) {
+    AddLevelRanking(table);
     table.Read("get_world_rank", [](CommandContext& c) {
         const std::string key = c.Text("rank_key", 64);
         const char* column = key == "world_rank_game_level"       ? "game_level"
