@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AutoPlayDriver.h"
+#include "app/EmbeddedServer.h"
 #include "app/LoopRun.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
@@ -27,6 +28,7 @@
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
 #include "engine/sdl/SdlBackend.h"
+#include "gameserver/GameServer.h" // the embedded server lives to the end of main
 #include "session/GamePlayScene.h"
 #include "title/GameStart.h"
 #include "title/InputScript.h"
@@ -284,6 +286,7 @@ int main(int argc, char** argv) {
                                    : std::filesystem::path(options.settingsFile),
                                !options.settingsFile.empty());
 
+    const auto gameServer = EmbeddedServer::Start();
     Version_PL::developerBuild = options.dev;
     engine::Engine e;
     if (options.level > 0) {

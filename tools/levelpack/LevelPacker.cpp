@@ -20,6 +20,17 @@ engine::BytesResult LevelPacker::Pack(const std::vector<GameInfo_Json>& levels) 
     return ZipUtil::CompressBytes(bytes, kBlockSize);
 }
 
+std::string LevelPacker::ServerText(const std::vector<GameInfo_Json>& levels) {
+    engine::Json list = engine::Json::array();
+    for (const GameInfo_Json& level : levels)
+        list.push_back({{"gid", level.gid},
+                        {"star_point_1", level.star_point_1},
+                        {"star_point_2", level.star_point_2},
+                        {"star_point_3", level.star_point_3},
+                        {"move", level.move}});
+    return engine::DumpJson(list);
+}
+
 engine::FileStatus LevelPacker::WriteAssets(const std::vector<GameInfo_Json>& levels,
                                             const std::filesystem::path& folder) {
     engine::BytesResult packed = Pack(levels);
@@ -32,7 +43,7 @@ engine::FileStatus LevelPacker::WriteAssets(const std::vector<GameInfo_Json>& le
     for (std::string_view name : {kLevelCountFile, kDeveloperLevelCountFile})
         if (engine::FileStatus written = engine::FileSystem::WriteAllText(folder / name, count); !written)
             return written;
-    return engine::FileStatus::Ok();
+    return engine::FileSystem::WriteAllText(folder / kServerLevelFile, ServerText(levels));
 }
 
 } // namespace levelpack

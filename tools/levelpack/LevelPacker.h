@@ -21,12 +21,16 @@ public:
     static constexpr std::string_view kLevelCountFile = "GameLevelData_Count.txt";
     static constexpr std::string_view kDeveloperLevelDataFile = "GameLevelData_TS.bytes";
     static constexpr std::string_view kDeveloperLevelCountFile = "GameLevelData_Count_TS.txt";
+    // The game server's copy: what it scores a result against (gid, the trophy thresholds,
+    // the moves), plain JSON.
+    static constexpr std::string_view kServerLevelFile = "GameServerLevels.json";
 
     // The uncompressed asset text.
     static std::string ContainerText(const std::vector<GameInfo_Json>& levels);
     static engine::BytesResult Pack(const std::vector<GameInfo_Json>& levels);
+    static std::string ServerText(const std::vector<GameInfo_Json>& levels);
 
-    // Writes the four files into `folder` (made when missing), each atomically.
+    // Writes the five files into `folder` (made when missing), each atomically.
     static engine::FileStatus WriteAssets(const std::vector<GameInfo_Json>& levels,
                                           const std::filesystem::path& folder);
 };

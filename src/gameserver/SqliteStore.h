@@ -1,0 +1,32 @@
+#pragma once
+// The embedded store: one SQLite file in WAL mode, one connection shared by the server's
+// threads, one transaction at a time (SQLite writes one at a time anyway).
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "gameserver/Store.h"
+
+struct sqlite3;
+
+namespace gameserver {
+
+class SqliteStore : public Store {
+public:
+    // Opens (or makes) the database file; ":memory:" keeps it in memory. Throws StoreError.
+    explicit SqliteStore(const std::filesystem::path& file);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    void Run(const std::function<void(Transaction&)>& body) override;
+
+private:
+    class SqliteTransaction;
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace gameserver

@@ -1,0 +1,95 @@
+#include "gameserver/modules/AccountModule.h"
+
+#include "gameserver/Account.h"
+
+namespace gameserver {
+namespace {
+
+bool IsNoAccount(const std::string& id) { return id.empty() || id == "none" || id == "off"; }
+
+// The account row as "user_info" answers it: numbers as numeric strings, as the client reads them.
+engine::Json UserInfo(Transaction& tx, const std::string& id) {
+    const auto row = tx.QueryOne("SELECT fb_uid, name, game_level, star_point, gold_star_point, crystal_star_point,"
+                                 " coin, pay_count, pay_price, league_honor_point, game_level_tbox,"
+                                 " life_once_received, move_once_received FROM accounts WHERE hv_uid = ?",
+                                 {id});
+    if (!row) throw Refusal("no account");
+    engine::Json info = engine::Json::object();
+    info["hv_uid"] = id;
+    info["fb_uid"] = row->Text(0);
+    info["name"] = row->Text(1);
+    static constexpr const char* kNumbers[] = {"game_level",         "star_point",        "gold_star_point",
+                                               "crystal_star_point", "coin",              "pay_count",
+                                               "pay_price",          "league_honor_point", "game_level_tbox",
+                                               "life_once_received", "move_once_received"};
+    for (std::size_t i = 0; i < std::size(kNumbers); ++i) info[kNumbers[i]] = row->Text(i + 2);
+    return info;
+}
+
+} // namespace
+
+void AccountModule::Register(CommandTable& table) {
+    // A known id is kept; a social profile finds the account it was linked to; anything else
+    // gets a new account.
+    table.Change("check_auth", [](CommandContext& c) {
+        const std::string asked = c.OptionalText("hv_uid", 64);
+        const std::string profile = c.OptionalText("fb_uid", 128);
+        std::string id;
+        std::string exist = "1";
+        if (!IsNoAccount(asked) && account::Exists(c.tx, asked)) {
+            id = asked;
+        } else if (const std::optional<std::string> linked = account::ByProfile(c.tx, profile)) {
+            id = *linked;
+        } else {
+            id = account::Create(c.tx, c.now);
+            exist = IsNoAccount(asked) ? "0" : "1";
+        }
+        if (!profile.empty()) account::LinkProfile(c.tx, id, profile);
+        c.SetAccount(id);
+        engine::Json item = Ok({{"exist", exist}, {"hv_uid", id}});
+        item["valid"] = true;
+        item["user_group"] = "a";
+        return item;
+    });
+    // The version check: this server takes every client version, so no update is forced.
+    table.Read("check_version", [](CommandContext& c) {
+        engine::Json item = Ok({{"seq", "1"},
+                                {"device", c.OptionalText("device", 64)},
+                                {"version", 1},
+                                {"force_update", 0},
+                                {"title", ""},
+                                {"message", ""},
+                                {"link", ""}});
+        item["lang"] = {{"lang_en_ver", 1}};
+        return item;
+    });
+    table.Read("check_language", [](CommandContext&) {
+        engine::Json item = Ok();
+        item["lang"] = {{"lang_en_ver", 1}};
+        return item;
+    });
+    table.Read("get_push_setting", [](CommandContext&) {
+        engine::Json item = Ok();
+        item["push"] = 1;
+        return item;
+    });
+    // Reports the client sends for the operator's statistics: taken and answered, nothing kept.
+    for (const char* report : {"appevent", "appevent_server", "action_rate", "action_ad", "set_ad_log", "social_og",
+                               "set_gdpr"})
+        table.Read(report, [](CommandContext&) { return Ok(); });
+    // The age gate's birth year, kept on the account.
+    table.Change("set_coppa", [](CommandContext& c) {
+        const std::string& me = c.RequireAccount();
+        account::Set(c.tx, me, "coppa_year", c.Int("year", 0, 9999));
+        return Ok();
+    });
+    table.Read("user_info", [](CommandContext& c) { return Ok(UserInfo(c.tx, c.RequireAccount())); });
+    table.Read("user_item", [](CommandContext& c) {
+        engine::Json rows = engine::Json::array();
+        for (const account::ItemRow& item : account::Items(c.tx, c.RequireAccount()))
+            rows.push_back({{"iid", std::to_string(item.iid)}, {"item_cnt", std::to_string(item.count)}});
+        return Ok(std::move(rows));
+    });
+}
+
+} // namespace gameserver

@@ -1,0 +1,84 @@
+// The timed features on the server with the shipped schedules: the event sale's free package, a
+// notice's reward and the welcome-back rewards, each paid once.
+#include <gtest/gtest.h>
+
+#include "FeatureServer.h"
+#include "gameserver/modules/EventSaleModule.h"
+#include "gameserver/modules/LiveEventModules.h"
+
+namespace {
+
+using gameserver_testing::FeatureServer;
+using gameserver_testing::RequestId;
+
+class LiveEventTest : public ::testing::Test {
+protected:
+    LiveEventTest() {
+        server.Install<gameserver::EventSaleModule>();
+        server.Install<gameserver::NoticeModule>();
+        server.Install<gameserver::WelcomeBackModule>();
+    }
+    FeatureServer server;
+};
+
+TEST_F(LiveEventTest, TheSalesFreePackageIsClaimedOncePerRunAndNothingElseIsFree) {
+    const std::string me = server.NewAccount(20, 0);
+    server.Advance(3 * 86'400); // into a run of the shipped schedule
+    const engine::Json init = server.GameInit(me);
+    ASSERT_EQ(init["ev_labor_expose_list"].size(), 3u);
+    EXPECT_GT(init["ev_labor_expose_info"]["pack_remain_time"].get<int>(), 0);
+    EXPECT_FALSE(server.Send("buy_labor_package", server.NewAccount(15), {{"pid", 17}})["success"].get<bool>())
+        << "below the sale's level";
+    EXPECT_FALSE(server.Send("buy_labor_package", me, {{"pid", 21}})["success"].get<bool>()) << "a paid package";
+    EXPECT_FALSE(server.Send("buy_labor_package", me, {{"pid", 99}})["success"].get<bool>());
+    const std::string request = RequestId();
+    const engine::Json claim = server.Send("buy_labor_package", me, {{"pid", 17}, {"request_id", request}});
+    ASSERT_TRUE(claim["success"].get<bool>());
+    EXPECT_EQ(server.Send("buy_labor_package", me, {{"pid", 17}, {"request_id", request}}), claim);
+    EXPECT_FALSE(server.Send("buy_labor_package", me, {{"pid", 17}})["success"].get<bool>());
+    EXPECT_EQ(server.Items(me, 2), 1);
+    EXPECT_EQ(server.GameInit(me)["ev_labor_purchase_list"][0]["pay_id"], 17);
+    server.Advance(7 * 86'400); // the next run: its free package again
+    EXPECT_TRUE(server.Send("buy_labor_package", me, {{"pid", 17}})["success"].get<bool>());
+}
+
+TEST_F(LiveEventTest, ANoticesRewardIsPaidOnceThenTheNoticeIsNoLongerSent) {
+    const std::string me = server.NewAccount(5, 0);
+    ASSERT_EQ(server.GameInit(me)["notice"].size(), 1u);
+    EXPECT_FALSE(server.Send("set_notice_reward", me, {{"nid", 2}})["success"].get<bool>());
+    ASSERT_TRUE(server.Send("set_notice_reward", me, {{"nid", 1}})["success"].get<bool>());
+    EXPECT_FALSE(server.Send("set_notice_reward", me, {{"nid", 1}})["success"].get<bool>());
+    EXPECT_EQ(server.Column(me, "coin"), 50);
+    EXPECT_TRUE(server.GameInit(me)["notice"].empty());
+}
+
+TEST_F(LiveEventTest, AbsencesBringTheWelcomeBackOfferOrTheSevenDayPath) {
+    const std::string me = server.NewAccount(10, 0);
+    EXPECT_EQ(server.GameInit(me)["welcomeback"]["remain_time"], 0) << "a first start is no return";
+    EXPECT_FALSE(server.Send("set_ev_welcomeback_reward", me)["success"].get<bool>());
+
+    server.Advance(5 * 86'400);
+    EXPECT_EQ(server.GameInit(me)["welcomeback"]["remain_time"], 86'400);
+    ASSERT_TRUE(server.Send("set_ev_welcomeback_reward", me)["success"].get<bool>());
+    EXPECT_FALSE(server.Send("set_ev_welcomeback_reward", me)["success"].get<bool>());
+    EXPECT_EQ(server.Column(me, "coin"), 100);
+
+    EXPECT_TRUE(server.Send("get_dormant_info", me)["result"].empty());
+    server.Advance(8 * 86'400);
+    server.GameInit(me);
+    engine::Json path = server.Send("get_dormant_info", me)["result"];
+    ASSERT_EQ(path["rewardInfo"].size(), 7u);
+    EXPECT_EQ(path["days_num"], 1);
+    EXPECT_EQ(path["can_receive"], 1);
+    ASSERT_TRUE(server.Send("set_claim_dormant", me)["success"].get<bool>());
+    EXPECT_FALSE(server.Send("set_claim_dormant", me)["success"].get<bool>()) << "one day's reward a day";
+    EXPECT_EQ(server.Items(me, 2), 1);
+    path = server.Send("get_dormant_info", me)["result"];
+    EXPECT_EQ(path["days_num"], 2);
+    EXPECT_EQ(path["can_receive"], 0);
+    server.Advance(86'400);
+    EXPECT_TRUE(server.Send("set_claim_dormant", me)["success"].get<bool>());
+    EXPECT_EQ(server.Items(me, 3), 1);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// Lives between accounts of one server, the inbox's ownership, the share reward once.
+#include <gtest/gtest.h>
+
+#include "FeatureServer.h"
+#include "gameserver/modules/SocialModules.h"
+
+namespace {
+
+using gameserver_testing::FeatureServer;
+using gameserver_testing::RequestId;
+
+class SocialTest : public ::testing::Test {
+protected:
+    SocialTest() {
+        server.Install<gameserver::MessageModule>();
+        server.Install<gameserver::ShareModule>();
+        server.Install<gameserver::RankingModule>();
+    }
+    FeatureServer server;
+};
+
+TEST_F(SocialTest, ALifeReachesTheFriendsInboxOnceADayAndOnlyTheReceiverTakesIt) {
+    const std::string me = server.NewAccount(), friendId = server.NewAccount();
+    EXPECT_FALSE(server.Send("social_life", me, {{"to", me}})["success"].get<bool>());
+    EXPECT_FALSE(server.Send("social_life", me, {{"to", "0123456789abcdef0123456789abcdef"}})["success"].get<bool>());
+    ASSERT_TRUE(server.Send("social_life", me, {{"to", friendId}})["success"].get<bool>());
+    ASSERT_TRUE(server.Send("social_life", me, {{"to", friendId}})["success"].get<bool>());
+    const engine::Json inbox = server.Send("message_get", friendId)["result"];
+    ASSERT_EQ(inbox.size(), 1u);
+    EXPECT_EQ(inbox[0]["message_form"], 1);
+    EXPECT_EQ(inbox[0]["sender"], me);
+    EXPECT_TRUE(server.Send("message_get", me)["result"].empty());
+
+    const int mid = inbox[0]["mid"];
+    EXPECT_FALSE(server.Send("message_receipt", me, {{"mid", mid}})["success"].get<bool>()) << "not my message";
+    EXPECT_TRUE(server.Send("message_receipt", friendId, {{"mid", mid}})["success"].get<bool>());
+    EXPECT_TRUE(server.Send("message_get", friendId)["result"].empty());
+    server.Advance(86'400);
+    EXPECT_TRUE(server.Send("social_life", me, {{"to", friendId}})["success"].get<bool>());
+    EXPECT_EQ(server.Send("message_get", friendId)["result"].size(), 1u);
+}
+
+TEST_F(SocialTest, TheShareRewardPaysOnce) {
+    const std::string me = server.NewAccount(1, 10);
+    const std::string request = RequestId();
+    const engine::Json paid = server.Send("set_claim_hwshare", me, {{"request_id", request}});
+    EXPECT_TRUE(paid["success"].get<bool>());
+    EXPECT_EQ(server.Send("set_claim_hwshare", me, {{"request_id", request}}), paid);
+    const engine::Json again = server.Send("set_claim_hwshare", me);
+    EXPECT_FALSE(again["success"].get<bool>());
+    EXPECT_EQ(again["status_code"], 1);
+    EXPECT_EQ(server.Column(me, "coin"), 40);
+    EXPECT_EQ(server.GameInit(me)["receiveHWShareReward"], 1);
+}
+
+TEST_F(SocialTest, TheWorldRankingHoldsTheAccountsAndTheBots) {
+    const std::string me = server.NewAccount(30);
+    const engine::Json item = server.Send("get_world_rank", me, {{"rank_key", "world_rank_game_level"}});
+    ASSERT_TRUE(item["rank_top_100"].is_object());
+    EXPECT_EQ(item["rank_top_100"].size(), 8u);
+    EXPECT_EQ(item["rank_my"], 4) << "three bots above level 30";
+    EXPECT_FALSE(server.Send("get_world_rank", me, {{"rank_key", "x"}})["success"].get<bool>());
+}
+
+} // namespace
