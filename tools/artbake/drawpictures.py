@@ -973,7 +973,8 @@ def special_pictures():
         "map_marker_photo": portrait(0),
         "ad_reward_1": with_svg(lambda s: (s.filled(shape_path("rounded"), "#F5891F", "#F2F2F7"),
                                            s.text("B", "#FFFFFF"))),
-        "ad_reward_2": rocket_icon, "ad_reward_3": tnt,
+        "ad_reward_2": rocket_icon, "ad_reward_3": tnt, "icon_rocket": rocket_icon, "icon_tnt": tnt,
+        "item_icon_5": lambda: ufo(None), "reward_icon_5": lambda: ufo(None), "EarnItem_4": lambda: ufo(None),
     })
     for k in range(6):
         out[f"costume_icon_{30 + k}"] = costume_icon(k)
