@@ -324,18 +324,20 @@ def emblem(svg, letter, color):
 
 # ---------------------------------------------------------------- generic picture of a table look
 SLICE_BORDER = 34  # pixels of the canvas kept whole at each corner of a nine-slice picture
+CAPSULE_BORDER = 62  # a capsule keeps its round ends whole
 
 
 def sliced(look):
     """Plain boxes (panels, frames, rows, plates) stretch to any size by nine slices."""
-    return look["shape"] in ("rounded", "square") and not look.get("letter") and not look.get("inner")
+    return look["shape"] in ("rounded", "square", "capsule_h") and not look.get("letter") and not look.get("inner")
 
 
 def panel(look):
     svg = Svg()
     fill = look["fill"]
     outline = look.get("outline")
-    radius = RADIUS if look["shape"] == "rounded" else 10
+    # a capsule fills the canvas: its round ends are the corner slices
+    radius = {"rounded": RADIUS, "square": 10, "capsule_h": 58}[look["shape"]]
     d = rounded_rect(4, 4, S - 8, S - 8, radius)
     if alpha(fill) > 0.05:
         svg.ids += 1
@@ -1052,7 +1054,7 @@ def main():
         if svg is None:
             svg = generic(look, name)
             if sliced(look):
-                slices[name] = SLICE_BORDER
+                slices[name] = CAPSULE_BORDER if look["shape"] == "capsule_h" else SLICE_BORDER
         svg.write(os.path.join(OUT, name + ".svg"))
     with open(os.path.join(OUT, "slices.json"), "w", encoding="utf-8") as f:
         f.write("{\n" + ",\n".join(f'  "{n}": {b}' for n, b in sorted(slices.items())) + "\n}\n")
