@@ -539,6 +539,14 @@ def chocolate(layers, color=None):
     return svg
 
 
+def chocolate_glint():
+    """The glint that runs over a chocolate bar at rest; the bar itself shows through."""
+    svg = Svg()
+    svg.add('<path d="M20,60 L60,20 L76,20 L20,76 Z M40,92 L92,40 L100,48 L48,100 Z" fill="#FFFFFF"'
+            ' fill-opacity="0.35"/>')
+    return svg
+
+
 def toaster(goal):
     svg = Svg()
     body = rounded_rect(14, 40, 100, 74, 24)
@@ -687,8 +695,18 @@ def board_picture(name):
     if not m:
         return {"BackgroundTile": background_tile, "BringDown": lambda: bring_down(False),
                 "BringDown2x2": lambda: bring_down(True), "Can": can, "CanShowcase": can,
-                "ChocolateBlock_fxIdle": lambda: chocolate(5)}.get(name, lambda: None)()
+                "ChocolateBlock_fxIdle": chocolate_glint}.get(name, lambda: None)()
     table, i = m.group(1), int(m.group(2))
+    if table == "GenericBlock" and i == 24:
+        # a block of any colour: the six colours' shapes on one tile
+        svg = Svg()
+        svg.filled(shape_path("rounded", 10), "#F2F2F7", "#6F86C4")
+        for k, (_, col, shape) in enumerate(BLOCK):
+            x, y = 38 + (k % 3) * 26, 50 + (k // 3) * 30
+            svg.add(f'<g transform="translate({x - 64 * 0.2:.1f} {y - 64 * 0.2:.1f}) scale(0.2)">')
+            svg.filled(shape_path(shape, 0), col, darker(col, 0.5), 12, flat=True)
+            svg.add("</g>")
+        return svg
     if table == "GenericBlock" and i < 24:
         svg = Svg()
         _, col, shape = BLOCK[i // 4]

@@ -3,6 +3,7 @@
 // board's and the lobby's sprite tables as the game fills them.
 //   artcheck            (after a build; reads the generated assets)
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "board/BoardTemplates.h"
 #include "board/IngameImageManager.h"
 #include "core/ui/ImageManager.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
 #include "engine/Resources.h"
+#include "engine/Time.h"
 #include "progression/QuestRules.h"
 
 namespace {
@@ -70,6 +73,8 @@ void LobbyNames(std::set<std::string>& names) {
 } // namespace
 
 int main() {
+    // The tables are components: a scratch engine holds them while they are read.
+    const engine::Engine scratch(std::make_unique<engine::ManualClock>());
     std::set<std::string> names;
     if (!SpriteTableNames(names)) return 2;
     BoardNames(names);
