@@ -305,8 +305,11 @@ void PresentationRenderer::DrawSliced(const SpriteTextures::Entry& tex, const SD
     const float c = b * k;
     const float sx[4] = {0.f, b, static_cast<float>(tex.width) - b, static_cast<float>(tex.width)};
     const float sy[4] = {0.f, b, static_cast<float>(tex.height) - b, static_cast<float>(tex.height)};
-    const float dx[4] = {dst.x, dst.x + c, dst.x + dst.w - c, dst.x + dst.w};
-    const float dy[4] = {dst.y, dst.y + c, dst.y + dst.h - c, dst.y + dst.h};
+    // Whole pixels, so that neighbouring slices share their edge and leave no seam between them.
+    const float dx[4] = {std::round(dst.x), std::round(dst.x + c), std::round(dst.x + dst.w - c),
+                         std::round(dst.x + dst.w)};
+    const float dy[4] = {std::round(dst.y), std::round(dst.y + c), std::round(dst.y + dst.h - c),
+                         std::round(dst.y + dst.h)};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             const SDL_Rect src{static_cast<int>(sx[col]), static_cast<int>(sy[row]),
