@@ -230,6 +230,7 @@ TEST(SdlRender, F12WritesAScreenshotIntoTheDataFolderAndAFailedWriteIsReported) 
 // A picture asked for before the first frame of a scene (the command line's
 // "--screenshot-after 0 --level N") shows that scene, not the empty one before it.
 TEST(SdlRender, AScreenshotAskedWhileASceneLoadsShowsThatScene) {
+    PlaceholdersOnly placeholders;
     SdlTestScene s;
     engine::Engine& e = s.harness().engine();
     e.RegisterScene("Shown", [&s](engine::Scene&) {
