@@ -10,6 +10,7 @@
 #include "board/CanBlock.h"
 #include "board/ChocolateBlock.h"
 #include "board/DomePlateBlock.h"
+#include "board/EffectBurst.h"
 #include "board/FxOneTryBooster.h"
 #include "board/GVSortingGroup.h"
 #include "board/GenericBlock.h"
@@ -64,6 +65,7 @@ void RegisterEffect(const char* name, std::vector<const char*> flags, float clip
     engine::Templates::Register(name, [name, flags = std::move(flags), clipLength](GameObject& root) {
         root.AddComponent<SpriteRenderer>()->sprite = name;
         AddFlagClips(*root.AddComponent<Animator>(), flags, clipLength);
+        root.AddComponent<EffectBurst>()->seconds = clipLength;
     });
 }
 

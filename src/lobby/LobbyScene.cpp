@@ -83,10 +83,12 @@ Counter BuildCounter(engine::GameObject& bar, const char* name, const char* icon
     return c;
 }
 
-engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, const char* label,
+// `icon`: the feature's own picture on the round button; none where the button shows pictures of its own.
+engine::GameObject* FeatureButton(engine::GameObject& parent, const char* name, const char* label, const char* icon,
                                   engine::Vector2 position, bool shown = true) {
     engine::GameObject* button = PopupLayout::Place(parent, name, position, {120.f, 120.f});
     AddImage(*button, "lobby_button", true);
+    if (icon) AddImage(*PopupLayout::Place(*button, "FeatureIcon", {0.f, 0.f}, {84.f, 84.f}), icon);
     PopupLayout::AddText(*button, "Label", label, {0.f, -74.f}, {140.f, 28.f}, 20);
     if (!shown) button->SetActive(false);
     return button;
@@ -120,7 +122,7 @@ void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
         lobby.questTextObject = quest->FindChild("Label");
     }
     if (engine::GameObject* gacha = lobby.gachaButton.get()) OnPress(*gacha, lobby, &Lobby::ClickGachButton);
-    engine::GameObject* closet = FeatureButton(canvas, "CostumeButton", "Closet", {-280.f, 150.f});
+    engine::GameObject* closet = FeatureButton(canvas, "CostumeButton", "Closet", "lobby_icon_closet", {-280.f, 150.f});
     lobby.costumeButton = closet;
     lobby.costumeNewMark = Hidden(PopupLayout::Place(*closet, "NewMark", {40.f, 45.f}, {56.f, 32.f}));
     AddImage(*lobby.costumeNewMark.get(), "quest_new");
@@ -281,19 +283,19 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
 
     // Side buttons under the top bar.
     engine::GameObject* side = PlaceAt(*canvas, "SideButtons", {0.5f, 1.f}, {0.f, -220.f}, {720.f, 140.f});
-    lobby->treasureButton = FeatureButton(*side, "TreasureButton", "Treasure", {-280.f, 0.f}, false);
+    lobby->treasureButton = FeatureButton(*side, "TreasureButton", "Treasure", "lobby_icon_treasure", {-280.f, 0.f}, false);
     lobby->treasureLock = Hidden(PopupLayout::Place(*lobby->treasureButton, "Lock", {0.f, 0.f}, {60.f, 60.f}));
     lobby->TboxTimeText =
         PopupLayout::AddText(*lobby->treasureButton, "TboxTimeText", "", {0.f, 70.f}, {160.f, 28.f}, 20);
     lobby->TboxUnlockText =
         PopupLayout::AddText(*lobby->treasureButton, "TboxUnlockText", "", {0.f, 0.f}, {160.f, 28.f}, 20);
-    lobby->leagueButton = FeatureButton(*side, "LeagueButton", "League", {-140.f, 0.f}, false);
+    lobby->leagueButton = FeatureButton(*side, "LeagueButton", "League", nullptr, {-140.f, 0.f}, false);
     for (int i = 0; i < 4; ++i)
         lobby->leagueGradeIcons.push_back(Hidden(
             PopupLayout::Place(*lobby->leagueButton, "Grade" + std::to_string(i + 1), {0.f, 0.f}, {60.f, 60.f})));
     {
         // The one-clear button: its hats, the time left, the lock with its unlock level.
-        engine::GameObject* oneTry = FeatureButton(*side, "UIOneTryBtn", "One clear", {140.f, 0.f}, false);
+        engine::GameObject* oneTry = FeatureButton(*side, "UIOneTryBtn", "One clear", "lobby_icon_oneclear", {140.f, 0.f}, false);
         auto* view = oneTry->AddComponent<UIOneTryBtn>();
         if (auto* graphic = oneTry->GetComponent<engine::Image>()) graphic->raycastTarget = true;
         view->btnOneClear = oneTry->AddComponent<engine::Button>();
@@ -311,13 +313,13 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
         lobby->uiOneTryBtn = view;
     }
     {
-        engine::GameObject* notice = FeatureButton(*side, "UINoticeBtn", "Notice", {280.f, 0.f}, false);
+        engine::GameObject* notice = FeatureButton(*side, "UINoticeBtn", "Notice", "lobby_icon_notice", {280.f, 0.f}, false);
         OnPress(*notice, *lobby, &Lobby::OnClickNotice);
         notice->AddComponent<::UINoticeBtn>()->btnNotice = notice->GetComponent<engine::Button>();
         lobby->UINoticeBtn = notice;
     }
     {
-        engine::GameObject* saleObject = FeatureButton(*side, "UIEventSaleBtn", "Sale", {0.f, 0.f}, false);
+        engine::GameObject* saleObject = FeatureButton(*side, "UIEventSaleBtn", "Sale", "lobby_icon_sale", {0.f, 0.f}, false);
         auto* saleView = saleObject->AddComponent<UIEventSaleBtn>();
         saleView->btn = saleObject->AddComponent<engine::Button>();
         saleView->imgBG = saleObject->GetComponent<engine::Image>();
@@ -325,12 +327,12 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
             PopupLayout::AddText(*saleObject, "txtRemainTime", "", {0.f, 70.f}, {160.f, 28.f}, 20);
         lobby->uiSaleBtn = saleView;
     }
-    lobby->fanPageButton = FeatureButton(*canvas, "FanPageButton", "Fan page", {280.f, -150.f}, false);
-    lobby->crossPromotionButton = FeatureButton(*canvas, "CrossPromotionButton", "Games", {-280.f, -150.f}, false);
+    lobby->fanPageButton = FeatureButton(*canvas, "FanPageButton", "Fan page", "lobby_icon_fanpage", {280.f, -150.f}, false);
+    lobby->crossPromotionButton = FeatureButton(*canvas, "CrossPromotionButton", "Games", "lobby_icon_games", {-280.f, -150.f}, false);
     // The promoted game's icon, once the promotion list's picture arrived.
     lobby->crossPromotionIcon =
         PopupLayout::AddImage(*lobby->crossPromotionButton.get(), "Icon", "", {0.f, 0.f}, {100.f, 100.f});
-    lobby->challengeButton = FeatureButton(*canvas, "ChallengeButton", "Challenge", {280.f, 150.f}, false);
+    lobby->challengeButton = FeatureButton(*canvas, "ChallengeButton", "Challenge", "lobby_icon_challenge", {280.f, 150.f}, false);
     engine::GameObject* treasureBar =
         Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 1.f}, {0.f, -140.f}, {400.f, 40.f}));
     lobby->TboxUITimeText = PopupLayout::AddText(*treasureBar, "TboxUITimeText", "", {0.f, 0.f}, {400.f, 40.f}, 24);
@@ -340,24 +342,24 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     AddImage(*bottom, "lobby_bottombar");
     lobby->bottomBar = bottom;
     lobby->bottomBarCanvas = OwnCanvas(*bottom, 9);
-    lobby->questButton = FeatureButton(*bottom, "QuestButton", "Quest", {-250.f, 0.f}, false);
+    lobby->questButton = FeatureButton(*bottom, "QuestButton", "Quest", "lobby_icon_quest", {-250.f, 0.f}, false);
     lobby->questButtonAni = Hidden(PopupLayout::Place(*lobby->questButton, "Attention", {40.f, 40.f}, {40.f, 40.f}));
-    lobby->gachaButton = FeatureButton(*bottom, "GachaButton", "Gacha", {-100.f, 0.f}, false);
+    lobby->gachaButton = FeatureButton(*bottom, "GachaButton", "Gacha", "lobby_icon_gacha", {-100.f, 0.f}, false);
     lobby->gachaFreeMark = Hidden(PopupLayout::Place(*lobby->gachaButton, "FreeMark", {40.f, 40.f}, {50.f, 30.f}));
     AddImage(*lobby->gachaFreeMark, "badge_free");
     lobby->gachaFreeAni = Hidden(PopupLayout::Place(*lobby->gachaButton, "FreeAni", {0.f, 0.f}, {0.f, 0.f}));
     lobby->gachaNormalAni = Hidden(PopupLayout::Place(*lobby->gachaButton, "NormalAni", {0.f, 0.f}, {0.f, 0.f}));
     OnPress(*lobby->questButton, *lobby, &Lobby::ShowQuest);
-    engine::GameObject* inbox = FeatureButton(*bottom, "InboxButton", "Inbox", {100.f, 0.f});
+    engine::GameObject* inbox = FeatureButton(*bottom, "InboxButton", "Inbox", "lobby_icon_inbox", {100.f, 0.f});
     OnPress(*inbox, *lobby, &Lobby::ShowMessage);
     lobby->messageCountObject = Hidden(PopupLayout::Place(*inbox, "messageCountObject", {42.f, 42.f}, {36.f, 36.f}));
     AddImage(*lobby->messageCountObject, "badge");
-    lobby->miniMapButton = FeatureButton(*bottom, "MiniMapButton", "Map", {250.f, 0.f});
+    lobby->miniMapButton = FeatureButton(*bottom, "MiniMapButton", "Map", "lobby_icon_map", {250.f, 0.f});
     lobby->miniMapButton->AddComponent<engine::Button>()->onClick.AddListener([ref = engine::Ref<Lobby>(lobby)] {
         if (Lobby* live = ref.get()) live->OnMapShowButtonClick();
     });
-    OnPress(*FeatureButton(*canvas, "OptionButton", "Options", {-280.f, 300.f}), *lobby, &Lobby::ShowOption);
-    OnPress(*FeatureButton(*canvas, "RankingButton", "Ranking", {280.f, 300.f}), *lobby, &Lobby::ShowRanking);
+    OnPress(*FeatureButton(*canvas, "OptionButton", "Options", "lobby_icon_options", {-280.f, 300.f}), *lobby, &Lobby::ShowOption);
+    OnPress(*FeatureButton(*canvas, "RankingButton", "Ranking", "lobby_icon_ranking", {280.f, 300.f}), *lobby, &Lobby::ShowRanking);
     lobby->miniMapFrame = Hidden(PopupLayout::Place(*canvas, "MiniMapFrame", {0.f, 0.f}, {600.f, 900.f}));
     lobby->gachaTutorialOverlay = Hidden(engine::GameObject::CreateUI("GachaTutorialOverlay", bottom));
     PopupLayout::Stretch(*lobby->gachaTutorialOverlay);

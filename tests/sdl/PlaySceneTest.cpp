@@ -10,6 +10,7 @@
 #include "SdlPlayScene.h"
 #include "board/BlockBase.h"
 #include "board/IngameMapManager.h"
+#include "engine/Resources.h"
 #include "engine/Renderers.h"
 #include "engine/sdl/PresentationRenderer.h"
 #include "session/IngameStateManager.h"
@@ -45,6 +46,11 @@ protected:
         return ink;
     }
 
+    // The cells are told apart by their placeholder colours: the baked pictures stay out.
+    struct PlaceholdersOnly {
+        PlaceholdersOnly() { engine::Resources::SetGeneratedRoot({}); }
+        ~PlaceholdersOnly() { engine::Resources::SetRoot({}); }
+    } placeholders;
     SdlPlayScene s;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/Renderers.h"
+#include "engine/Resources.h"
 #include "engine/UIControls.h"
 #include "engine/sdl/PresentationRenderer.h"
 
@@ -27,10 +28,17 @@ Color Fill(SdlTestScene& s, const std::string& sprite) {
     return s.backend().presentation()->sprites().art().Resolve(sprite).fill;
 }
 
+// These tests read the placeholder looks: the baked pictures stay out while one lives.
+struct PlaceholdersOnly {
+    PlaceholdersOnly() { Resources::SetGeneratedRoot({}); }
+    ~PlaceholdersOnly() { Resources::SetRoot({}); }
+};
+
 // Window point of a design point (the letterbox of the test target).
 Vector2 DesignToWindow(Vector2 d) { return {30.f + 0.75f * d.x, 0.75f * (1280.f - d.y)}; }
 
 TEST(SdlRender, SpritesShowTheirPlaceholderColourAtTheirCentre) {
+    PlaceholdersOnly placeholders;
     SdlTestScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
     ASSERT_TRUE(s.backend().offscreen());
@@ -69,6 +77,7 @@ TEST(SdlRender, SpritesShowTheirPlaceholderColourAtTheirCentre) {
 }
 
 TEST(SdlRender, DrawOrderAlphaFillMaskRotationAndFlip) {
+    PlaceholdersOnly placeholders;
     SdlTestScene s;
     SortingLayers::SetLayers({"Board", "Effect"});
     s.AddCamera();
@@ -221,6 +230,7 @@ TEST(SdlRender, F12WritesAScreenshotIntoTheDataFolderAndAFailedWriteIsReported) 
 // A picture asked for before the first frame of a scene (the command line's
 // "--screenshot-after 0 --level N") shows that scene, not the empty one before it.
 TEST(SdlRender, AScreenshotAskedWhileASceneLoadsShowsThatScene) {
+    PlaceholdersOnly placeholders;
     SdlTestScene s;
     engine::Engine& e = s.harness().engine();
     e.RegisterScene("Shown", [&s](engine::Scene&) {

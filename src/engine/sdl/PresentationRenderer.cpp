@@ -253,7 +253,10 @@ void PresentationRenderer::DrawImage(const UiItem& item, const Letterbox& box) {
             src.y = src.h - keep;
             src.h = keep;
         }
-        if (tex) {
+        if (tex && tex->border > 0 && !image.filled) {
+            Tint(tex->texture, image.color, item.alpha);
+            DrawSliced(*tex, dst);
+        } else if (tex) {
             Tint(tex->texture, image.color, item.alpha);
             SDL_RenderCopyF(renderer_, tex->texture, &src, &dst);
         } else {
@@ -293,6 +296,28 @@ void PresentationRenderer::DrawImage(const UiItem& item, const Letterbox& box) {
         SDL_SetTextureAlphaMod(tex->texture, 255);
     }
     SDL_RenderGeometry(renderer_, tex ? tex->texture : nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void PresentationRenderer::DrawSliced(const SpriteTextures::Entry& tex, const SDL_FRect& dst) {
+    // Corners keep their shape at any size: they scale with the short side, never past the picture's own.
+    const float b = static_cast<float>(tex.border);
+    const float k = std::min(1.f, std::min(dst.w, dst.h) / static_cast<float>(std::min(tex.width, tex.height)));
+    const float c = b * k;
+    const float sx[4] = {0.f, b, static_cast<float>(tex.width) - b, static_cast<float>(tex.width)};
+    const float sy[4] = {0.f, b, static_cast<float>(tex.height) - b, static_cast<float>(tex.height)};
+    // Whole pixels, so that neighbouring slices share their edge and leave no seam between them.
+    const float dx[4] = {std::round(dst.x), std::round(dst.x + c), std::round(dst.x + dst.w - c),
+                         std::round(dst.x + dst.w)};
+    const float dy[4] = {std::round(dst.y), std::round(dst.y + c), std::round(dst.y + dst.h - c),
+                         std::round(dst.y + dst.h)};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const SDL_Rect src{static_cast<int>(sx[col]), static_cast<int>(sy[row]),
+                               static_cast<int>(sx[col + 1] - sx[col]), static_cast<int>(sy[row + 1] - sy[row])};
+            const SDL_FRect piece{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+            if (src.w > 0 && src.h > 0 && piece.w > 0.f && piece.h > 0.f)
+                SDL_RenderCopyF(renderer_, tex.texture, &src, &piece);
+        }
 }
 
 void PresentationRenderer::DrawText(const UiItem& item, const Letterbox& box) {

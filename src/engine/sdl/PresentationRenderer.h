@@ -12,6 +12,7 @@
 #include "engine/sdl/TextCache.h"
 
 struct SDL_Renderer;
+struct SDL_FRect;
 
 namespace engine {
 
@@ -43,6 +44,7 @@ private:
     void DrawWorld(const Letterbox& box);
     void DrawCanvases(const Letterbox& box);
     void DrawImage(const UiItem& item, const Letterbox& box);
+    void DrawSliced(const SpriteTextures::Entry& tex, const SDL_FRect& dst); // by nine slices
     void DrawText(const UiItem& item, const Letterbox& box);
     void SetClip(const Rect* clip, const Letterbox& box);
 

@@ -9,6 +9,7 @@
 
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
+#include "engine/Json.h"
 #include "engine/Resources.h"
 #include "engine/RuntimeSprites.h"
 #include "engine/sdl/TextCache.h"
@@ -20,7 +21,17 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f 
 } // namespace
 
 SpriteTextures::SpriteTextures(SDL_Renderer* renderer, PlaceholderArt art, TextCache& text)
-    : renderer_(renderer), art_(std::move(art)), text_(text) {}
+    : renderer_(renderer), art_(std::move(art)), text_(text) {
+    if (!Resources::Exists("sprites/slices.json")) return;
+    const auto table = Resources::LoadText("sprites/slices.json");
+    const Json slices = table ? Json::parse(table.value(), nullptr, false) : Json();
+    if (!slices.is_object()) {
+        Debug::LogWarning("[Render] sprites/slices.json is not a table of borders; every picture is stretched whole");
+        return;
+    }
+    for (const auto& [name, border] : slices.items())
+        if (border.is_number_integer() && border.get<int>() > 0) borders_[name] = border.get<int>();
+}
 
 SpriteTextures::~SpriteTextures() {
     for (auto& [name, e] : entries_) SDL_DestroyTexture(e.texture);
@@ -39,11 +50,26 @@ SDL_Surface* SpriteTextures::LoadImage(std::string_view name) const {
                         runtime->pixels.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
         return s;
     }
-    const auto file = FileSystem::SafeJoinRelative(Resources::Root() / "sprites", std::string(name) + ".png");
+    // The baked pictures live in the generated root, searched before the asset root.
+    const auto file = Resources::Find("sprites/" + std::string(name) + ".png");
     if (!file || !std::filesystem::is_regular_file(*file)) return nullptr;
     SDL_Surface* s = IMG_Load(file->c_str());
     if (!s) Debug::LogWarning("[Render] sprite image " + file->string() + " not read: " + IMG_GetError());
     return s;
+}
+
+SDL_Surface* SpriteTextures::ScaledImage(std::string_view name, int size) const {
+    SDL_Surface* image = LoadImage(name);
+    if (!image) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(image);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
+    if (rgba && scaled && SDL_SoftStretchLinear(rgba, nullptr, scaled, nullptr) != 0) {
+        SDL_FreeSurface(scaled);
+        scaled = nullptr;
+    }
+    SDL_FreeSurface(rgba);
+    return scaled;
 }
 
 SDL_Surface* SpriteTextures::MakePlaceholder(std::string_view name, int size) {
@@ -118,18 +144,24 @@ const SpriteTextures::Entry* SpriteTextures::Get(std::string_view name, float dr
     auto it = entries_.find(key);
     if (it == entries_.end()) {
         SDL_Surface* image = LoadImage(name);
+        if (!image && !name.empty() && !RuntimeSprites::Find(name))
+            Debug::LogWarning("[Render] no picture for sprite " + FileSystem::PrintableName(name) +
+                              ": drawn as a placeholder");
         it = entries_.emplace(key, image ? MakeTexture(image, false, name) : MakeTexture(MakePlaceholder(name), true, name))
                  .first;
+        if (const auto border = borders_.find(key); border != borders_.end() && !it->second.placeholder)
+            it->second.border = std::min(border->second, std::min(it->second.width, it->second.height) / 2);
     }
     const Entry& base = it->second;
     if (!base.texture) return nullptr;
     const int size = static_cast<int>(std::lround(drawnPixels));
-    if (!base.placeholder || size < 8 || size > 256 || size == base.width) return &base;
+    if (size < 8 || size > 256 || size == base.width || base.width != base.height) return &base;
     auto& sizes = exact_[key];
     for (const auto& [s, e] : sizes)
         if (s == size) return e.texture ? &e : &base;
     if (static_cast<int>(sizes.size()) >= kMaxExactSizes) return &base;
-    sizes.emplace_back(size, MakeTexture(MakePlaceholder(name, size), true, name));
+    sizes.emplace_back(size, MakeTexture(base.placeholder ? MakePlaceholder(name, size) : ScaledImage(name, size),
+                                         base.placeholder, name));
     return sizes.back().second.texture ? &sizes.back().second : &base;
 }
 

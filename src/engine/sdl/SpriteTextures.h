@@ -1,6 +1,7 @@
 #pragma once
-// Sprite name -> texture: assets/sprites/<name>.png when there is one, otherwise the
-// placeholder look of the name (shape, colour, letter). Made on first use and kept.
+// Sprite name -> texture: the baked picture sprites/<name>.png when there is one, otherwise
+// the placeholder look of the name (shape, colour, letter), with one warning line naming it.
+// Made on first use and kept.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,7 +21,7 @@ class TextCache;
 class SpriteTextures {
 public:
     static constexpr int kPlaceholderSize = 128; // pixels; the draw scales it
-    // A stand-in drawn square at one steady size also gets a texture of exactly that size:
+    // A square sprite drawn at one steady size also gets a texture of exactly that size:
     // a scaled copy costs the software renderer more than all else in a frame.
     static constexpr int kMaxExactSizes = 4; // per name; then the scaled one
 
@@ -29,6 +30,7 @@ public:
         int width = 0;
         int height = 0;
         bool placeholder = false;
+        int border = 0; // pixels kept whole at each corner when drawn by nine slices; 0 stretched whole
     };
 
     SpriteTextures(SDL_Renderer* renderer, PlaceholderArt art, TextCache& text);
@@ -46,6 +48,7 @@ public:
 
 private:
     SDL_Surface* LoadImage(std::string_view name) const;
+    SDL_Surface* ScaledImage(std::string_view name, int size) const; // the picture at size x size
 
     SDL_Renderer* renderer_;
     PlaceholderArt art_;
@@ -53,6 +56,7 @@ private:
     Entry MakeTexture(SDL_Surface* surface, bool placeholder, std::string_view name);
 
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, int> borders_; // sprites/slices.json: name -> border
     std::unordered_map<std::string, std::vector<std::pair<int, Entry>>> exact_;
 };
 
