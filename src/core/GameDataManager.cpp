@@ -445,6 +445,8 @@ void GameDataManager::MarkApplicationQuitting() {
 
 void GameDataManager::SaveUnlessOnTitle() const {
     if (GameGlobalData::CURRENT_SCENE == GameGlobalData::MAIN_SCENE) return;
+    // A run without a game-init record (straight into a level) has nothing to keep.
+    if (!gameDataContainer) return;
     SaveTextFileFromJsonData();
 }
 
