@@ -290,7 +290,7 @@ void IngameMapManager::StartLevelDirect(int level) {
     ResetLevel();
     NetworkManager* network = NetworkManager::Instance();
     if (!network) {
-        engine::Debug::Log("error");
+        engine::Debug::LogWarning("error");
         onDirectLevelFailed.Invoke();
         return;
     }
@@ -303,7 +303,7 @@ void IngameMapManager::StartLevelDirect(int level) {
         }
         // The same checked decoding as a built-in level: a record that does not read whole is refused.
         if (!map->StartLevel(*record)) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             map->onDirectLevelFailed.Invoke();
             return;
         }

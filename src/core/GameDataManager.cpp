@@ -147,7 +147,7 @@ const std::string& GameDataManager::MyHVUID() {
     static const std::string kUnknown(GameConstant::EMPTY_HV_UID);
     const GameDataManager* manager = Instance();
     const std::string& id = manager ? manager->myHVUID : kUnknown;
-    if (!manager || id == GameConstant::EMPTY_HV_UID || id == "off") engine::Debug::Log("HVUID is not initialized");
+    if (!manager || id == GameConstant::EMPTY_HV_UID || id == "off") engine::Debug::LogDebug("HVUID is not initialized");
     return id;
 }
 
@@ -445,6 +445,8 @@ void GameDataManager::MarkApplicationQuitting() {
 
 void GameDataManager::SaveUnlessOnTitle() const {
     if (GameGlobalData::CURRENT_SCENE == GameGlobalData::MAIN_SCENE) return;
+    // A run without a game-init record (straight into a level) has nothing to keep.
+    if (!gameDataContainer) return;
     SaveTextFileFromJsonData();
 }
 

@@ -6,5 +6,5 @@ void Version_PL::Start() {
     // The build reports itself as the android variant whatever store it targets.
     isAmazon = false;
     deviceText = "android";
-    engine::Debug::Log("[Version] Device: " + deviceText);
+    engine::Debug::LogDebug("[Version] Device: " + deviceText);
 }

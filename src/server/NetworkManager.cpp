@@ -747,8 +747,8 @@ void NetworkManager::SendGameStart(int gid, const std::vector<int>& iID, std::fu
             RunOnce(gameStartCallback);
         },
         [this, params](int code) {
-            engine::Debug::Log("error");
-            engine::Debug::Log("error code:" + std::to_string(code));
+            engine::Debug::LogWarning("error");
+            engine::Debug::LogWarning("error code:" + std::to_string(code));
             ShowLoadingAnimation(false, false);
             // Not lost: the start goes out with the next replay.
             QueueOffline(EnumOfflineDataType::game_start, params);
@@ -781,7 +781,7 @@ void NetworkManager::SendGameStarttBox(int gid, const std::vector<int>& iID, std
             RunOnce(tBoxgameStartCallback);
         },
         [this, params](int) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             ShowLoadingAnimation(false, false);
             QueueOffline(EnumOfflineDataType::game_start_tbox, params);
             RunOnce(tBoxgameStartCallback);
@@ -908,7 +908,7 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
             }
         },
         [this, params](int) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             ShowLoadingAnimation(false, false);
             QueueOffline(EnumOfflineDataType::game_end, params);
         },
@@ -958,7 +958,7 @@ void NetworkManager::AskNewQuestForServer() {
             ShowLoadingAnimation(false, false);
         },
         [this](int) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             ShowLoadingAnimation(false, false);
         },
         "");
@@ -1042,7 +1042,7 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
             isSuceesTreasureResult = false;
         },
         [this, params](int) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             isSuceesTreasureResult = false;
             ShowLoadingAnimation(false, false);
             QueueOffline(EnumOfflineDataType::game_end_tbox, params);
@@ -1133,7 +1133,7 @@ void NetworkManager::ItemUse(int iid) {
         engine::DumpJson(Command("item_use", 0, params)), [](const engine::HttpRequest&, const std::string&, int) {},
         [this, params](int) {
             ShowLoadingAnimation(false, false);
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             QueueOffline(EnumOfflineDataType::item_use, params);
         },
         "8888_ITEM_USE");
@@ -1155,7 +1155,7 @@ void NetworkManager::SendCheckTreasure() {
             if (const engine::Json* item = ReplyItem(*list, 1); item && ItemAt(*item, 1))
                 SetUserInfo((*item)["result"]);
         },
-        [](int) { engine::Debug::Log("error"); }, "check_treasure");
+        [](int) { engine::Debug::LogWarning("error"); }, "check_treasure");
 }
 
 void NetworkManager::GetLevelCollectData(int gid) {
@@ -1665,7 +1665,7 @@ void NetworkManager::SendMakePureUser(std::function<void()> action) {
             if (action) action();
         },
         [this](int) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             ShowLoadingAnimation(false, false);
         },
         "");
@@ -1896,7 +1896,7 @@ void NetworkManager::FaceBookAppRequestServer(std::string recvURL, int messageTy
     SendCommand(
         engine::DumpJson(Command("message_send", 0, params)), [](const engine::HttpRequest&, const std::string&, int) {},
         [this](int) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             ShowLoadingAnimation(false, false);
         },
         "message_send");
@@ -1910,7 +1910,7 @@ void NetworkManager::FaceBookInviteAppRequestServer(std::string recvURL) {
         engine::DumpJson(Command("message_invite", 0, params)),
         [](const engine::HttpRequest&, const std::string&, int) {},
         [this](int) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             ShowLoadingAnimation(false, false);
         },
         "message_invite");
@@ -2223,7 +2223,7 @@ void NetworkManager::ItemBuy(int iid, int bundleId, const std::string& buyType) 
     OfflineDataManager* offline = OfflineDataManager::Instance();
     if (offline && offline->IsOfflineDataExist()) {
         tempItemBuy = engine::DumpJson(batch);
-        engine::Debug::LogError("[Sync] BuyItem");
+        engine::Debug::Log("[Sync] BuyItem");
         // The purchase goes out after the replay whichever way it ends: a failed replay (or
         // none, without an account) must not swallow the purchase and leave the wait up.
         // A failed replay has taken the wait display down; the purchase puts it back up.
@@ -2362,7 +2362,7 @@ void NetworkManager::ReportItemBuy() {
 
 void NetworkManager::OnItemBuyFailed(int code) {
     engine::Debug::Log("[NetworkManager] the item purchase request failed (" + std::to_string(code) + ")");
-    engine::Debug::Log("error");
+    engine::Debug::LogWarning("error");
     ShowLoadingAnimation(false, false);
     itemBuyHash.clear();
     if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE) {
@@ -2404,7 +2404,7 @@ void NetworkManager::SendLifeBuy() {
             OnLifeBuyReply(response.Text(), cmd, retryCount);
         },
         [this](int code) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             NotifyLifeShop(false);
             heartBuyHash.clear();
             ShowLoadingAnimation(false, false);
@@ -2472,7 +2472,7 @@ void NetworkManager::CheckSaleData() {
                 if (Lobby* lobby = Lobby::Existing()) lobby->CheckCoinSaleForLobby();
         },
         [this](int) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             ShowLoadingAnimation(false, false);
         },
         "8888_GET_SALE_COIN");

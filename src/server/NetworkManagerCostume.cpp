@@ -84,7 +84,7 @@ void NetworkManager::GetGatchStatus() {
         },
         [this](int) {
             ShowLoadingAnimation(false, false);
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             G::isCompleteGachaNetwork = true;
         },
         "8888_ITEM_USE");

@@ -76,7 +76,7 @@ void OnQuestReply(NetworkManager& network, QuestCommand kind, const engine::Http
 }
 
 void OnQuestFailed(NetworkManager& network) {
-    engine::Debug::Log("error");
+    engine::Debug::LogWarning("error");
     network.ShowLoadingAnimation(false, false);
     // A completion left stored would be run by the next quest reply, whatever command that is.
     network.QuestActionDelegate = nullptr;

@@ -17,7 +17,7 @@
 namespace {
 
 void Fail(NetworkManager& network, const std::function<void()>& onFailed) {
-    engine::Debug::Log("error");
+    engine::Debug::LogWarning("error");
     network.ShowLoadingAnimation(false, false);
     if (onFailed) onFailed();
 }
@@ -79,7 +79,7 @@ void NetworkManager::GetMessageList(engine::Ref<engine::GameObject> caller, Mess
             if (OnComplete) OnComplete(caller);
         },
         [caller, OnComplete](int) {
-            engine::Debug::Log("error");
+            engine::Debug::LogWarning("error");
             if (OnComplete) OnComplete(caller);
         },
         "message_get");

@@ -90,12 +90,12 @@ std::string NET_game_offline_sync::GetDataToString(std::string_view hv_uid) cons
 
 void OfflineDataManager::Awake() {
     engine::DontDestroyOnLoad(gameObject());
-    engine::Debug::LogError("[OFF] AWAKE");
+    engine::Debug::LogDebug("[OFF] AWAKE");
     LoadAllLocalData();
 }
 
 void OfflineDataManager::Start() {
-    engine::Debug::LogError("[OFF] start");
+    engine::Debug::LogDebug("[OFF] start");
     InternetReachabilityWatcher* watcher = InternetReachabilityWatcher::Instance();
     if (!watcher) return;
     watcher->StateNotifier.Add(this, &OfflineDataManager::OnNetworkStateChange);
@@ -253,7 +253,7 @@ void OfflineDataManager::SyncOfflineData(std::function<void(bool)> onSuccess, st
     if (onSuccess) notifierSyncSuccess.Add(std::move(onSuccess));
     if (onFail) notifierSyncFail.Add(std::move(onFail));
     if (syncing) {
-        engine::Debug::LogError("[Sync] Already Syncing...");
+        engine::Debug::Log("[Sync] Already Syncing...");
         return;
     }
     NetworkManager* network = NetworkManager::Instance();
@@ -269,7 +269,7 @@ void OfflineDataManager::OnNetworkStateChange(InternetReachabilityWatcher::eStat
     if (state != InternetReachabilityWatcher::eState::ONLINE) return;
     // Nothing this account could replay (an empty queue, or only another account's results).
     if (!HasOfflineDataFor(StoredHVUID())) return;
-    engine::Debug::LogError("[Sync] NET ONLINE");
+    engine::Debug::Log("[Sync] NET ONLINE");
     SyncOfflineData({}, {});
 }
 

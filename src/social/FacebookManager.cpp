@@ -1430,7 +1430,8 @@ void FacebookManager::OnFBInitCompleted() {
             SendAppEventFreeLife(2, "NULL", std::to_string(local->GetGameLevel()));
         isLaunchFunnel = true;
     } else {
-        engine::Debug::LogError("Failed to Initialize the Facebook SDK");
+        // Without a local profile the stand-in stays uninitialised: a guest, not a fault.
+        engine::Debug::Log("Failed to Initialize the Facebook SDK");
         isFBLogin = false;
     }
     // A returning device authenticates now, logged in or a guest; a new one waits for a title button.

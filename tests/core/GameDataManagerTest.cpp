@@ -300,6 +300,10 @@ TEST_F(GameDataManagerTest, LosingFocusSavesTheCacheExceptOnTheTitleScene) {
 }
 
 TEST_F(GameDataManagerTest, SavingWithoutARecordLogsAndWritesNothing) {
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    harness.engine().NotifyFocus(false);
+    EXPECT_FALSE(Debug::HasLine("gameDataContainer is null")) << "losing focus with nothing to keep is routine";
+
     EXPECT_FALSE(manager().SaveTextFileFromJsonData().ok());
     EXPECT_TRUE(Debug::HasLine("failed to SaveTextFileFromJsonData. gameDataContainer is null"));
     EXPECT_FALSE(FileSystem::Exists(manager().PATH_PREVIOUS_GAME_INIT));

@@ -199,7 +199,14 @@ TEST_F(VersionTest, StartReportsTheAndroidVariant) {
     version->isAmazon = true;
     EXPECT_EQ(version->Device_Text(), "N/A");
 
+    engine::Debug::SetLevel(engine::LogLevel::Debug);
     h.StepFrame();
+    engine::Debug::SetLevel(engine::LogLevel::Info);
+    // The device line is a developer's detail, not news for every run's log.
+    for (const auto& line : engine::Debug::CapturedLinesSnapshot())
+        if (line.text.starts_with("[Version] Device: ")) {
+            EXPECT_EQ(line.level, engine::LogLevel::Debug);
+        }
 
     EXPECT_FALSE(version->isAmazon);
     EXPECT_EQ(version->Device_Text(), "android");

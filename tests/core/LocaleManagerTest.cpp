@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,6 +29,7 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
+#include "engine/FontIds.h"
 #include "engine/HttpClient.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
@@ -98,24 +100,41 @@ TEST(LanguageTableTest, RefusesTextThatIsNotAnArrayWithElements) {
     EXPECT_EQ(LanguageTable::Parse("[1, 2]")->size(), 0u);
 }
 
-TEST(LanguageTableTest, ShippedTablesParseWithTheirLanguageNamesAndOnlyEnglishKeys) {
+// "{0}", "{1}" ... in order of appearance: a table that drops or adds one shows a broken text.
+std::multiset<std::string> Placeholders(std::string_view text) {
+    std::multiset<std::string> found;
+    for (auto open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const auto close = text.find('}', open);
+        if (close == std::string_view::npos) break;
+        found.emplace(text.substr(open, close - open + 1));
+    }
+    return found;
+}
+
+TEST(LanguageTableTest, ShippedTablesHoldEveryEnglishKeyWithItsPlaceholders) {
     engine::Resources::SetRoot({});
-    std::optional<std::vector<LanguageRow>> english;
+    std::map<std::string, std::string> english;
     for (const char* code : {"en", "de", "it", "fr", "pt", "ru", "es", "ja", "ko", "zh"}) {
         SCOPED_TRACE(code);
         const auto text = engine::Resources::LoadText(std::string("Locale/") + code);
         ASSERT_TRUE(text.ok());
         const auto rows = LanguageTable::Parse(text.value());
         ASSERT_TRUE(rows.has_value());
-        if (!english) english = rows;
-        std::set<std::string> keys;
-        for (const auto& row : *rows) EXPECT_TRUE(keys.insert(row.key).second) << "duplicate " << row.key;
-        EXPECT_TRUE(keys.contains(std::string("Option_Language_") + code));
-        EXPECT_TRUE(keys.contains(std::string(QuitPopup::strID_Message)));
-        EXPECT_TRUE(keys.contains(std::string(ConnetionPopup::strID_Message)));
-        for (const auto& key : keys) {
-            const bool inEnglish = std::any_of(english->begin(), english->end(), [&](auto& r) { return r.key == key; });
-            EXPECT_TRUE(inEnglish) << key << " is missing from the English table";
+        std::map<std::string, std::string> table;
+        for (const auto& row : *rows) EXPECT_TRUE(table.emplace(row.key, row.text).second) << "duplicate " << row.key;
+        if (english.empty()) english = table;
+        EXPECT_TRUE(table.contains(std::string("Option_Language_") + code));
+        EXPECT_TRUE(table.contains(std::string(QuitPopup::strID_Message)));
+        EXPECT_TRUE(table.contains(std::string(ConnetionPopup::strID_Message)));
+        for (const auto& [key, translated] : table) EXPECT_TRUE(english.contains(key)) << key << " is not in English";
+        for (const auto& [key, original] : english) {
+            const auto found = table.find(key);
+            if (found == table.end()) {
+                ADD_FAILURE() << key << " is missing";
+                continue;
+            }
+            EXPECT_FALSE(found->second.empty()) << key << " is empty";
+            EXPECT_EQ(Placeholders(found->second), Placeholders(original)) << key << ": " << found->second;
         }
     }
 }
@@ -603,8 +622,8 @@ TEST_F(LocaleManagerTest, LabelComponentsFollowLanguageChanges) {
     WriteAsset("ko", R"([[1, "Hello", "안녕하세요"]])");
     Manager()->ChangeLocale(Code::ko, false);
     EXPECT_EQ(title->text, "안녕하세요");
-    EXPECT_EQ(title->fontIndex, 1);
-    EXPECT_EQ(single->fontIndex, 1);
+    EXPECT_EQ(title->fontIndex, engine::FontIds::kKorean);
+    EXPECT_EQ(single->fontIndex, engine::FontIds::kKorean);
     EXPECT_EQ(single->text, "one\ntwo"); // English fallback
     EXPECT_FLOAT_EQ(single->lineSpacing, 1.4f);
 

@@ -47,13 +47,8 @@ void ResetAll() {
     InputScript::failed = false;
 }
 
-// The offline queue's own diagnostics go to the error log by design; offline, so does the
-// post that finds no server address.
-bool ExpectedErrorLine(const std::string& text) {
-    for (const char* known : {"[OFF] AWAKE", "[OFF] start", "[Sync] NET ONLINE"})
-        if (text == known) return true;
-    return text == "[Net] Post error: no game-server address is set";
-}
+// Offline, the post that finds no server address is the one error a run may log.
+bool ExpectedErrorLine(const std::string& text) { return text == "[Net] Post error: no game-server address is set"; }
 
 // The game from its boot scene as `make run` runs it without a display: the title's prompts
 // answered by the game's own script, the bot playing each level, on the manual clock.

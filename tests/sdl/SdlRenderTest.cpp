@@ -10,6 +10,7 @@
 #include "SdlTestScene.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/FontIds.h"
 #include "engine/Renderers.h"
 #include "engine/Resources.h"
 #include "engine/UIControls.h"
@@ -174,7 +175,7 @@ TEST(SdlRender, TextIsDrawnInItsRectAndItsTextureIsReused) {
     text->fontSize = 48;
     auto* second = s.AddRect("Title", canvas, {0.f, 300.f}, {400.f, 80.f})->AddComponent<Text>();
     second->text = "Level 7";
-    second->fontIndex = 1; // no second face yet: the same one
+    second->fontIndex = engine::FontIds::kJapanese; // the CJK faces draw Latin too
 
     const SurfacePtr shot = s.Capture();
     ASSERT_TRUE(shot);

@@ -14,6 +14,7 @@
 #include "engine/FileSystem.h"
 #include "engine/HttpClient.h"
 #include "engine/KeyValueStore.h"
+#include "engine/FontIds.h"
 #include "engine/Renderers.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
@@ -99,6 +100,19 @@ std::optional<LOCALE_CODE> LocaleManager::ParseLocaleCode(std::string_view name)
     return std::nullopt;
 }
 
+namespace {
+
+// Cyrillic is in the Latin face; Japanese, Korean and Chinese each take their own.
+int ScriptFontOf(LocaleManager::LOCALE_CODE code) {
+    using Code = LocaleManager::LOCALE_CODE;
+    if (code == Code::ja) return engine::FontIds::kJapanese;
+    if (code == Code::ko) return engine::FontIds::kKorean;
+    if (code == Code::zh) return engine::FontIds::kChinese;
+    return engine::FontIds::kSans;
+}
+
+} // namespace
+
 int LocaleManager::FontIndexOf(LOCALE_CODE code) {
     switch (code) {
     case LOCALE_CODE::ru:
@@ -143,7 +157,9 @@ bool LocaleManager::HasKey(std::string_view key) const { return dicLocale.find(k
 void LocaleManager::UpdateFont(engine::Text* label) const {
     if (!label || fonts.empty()) return;
     if (fontIndex < 0 || static_cast<std::size_t>(fontIndex) >= fonts.size()) return;
-    const int font = fonts[static_cast<std::size_t>(fontIndex)];
+    int font = fonts[static_cast<std::size_t>(fontIndex)];
+    // The script font draws each of its languages with that language's own face.
+    if (font != engine::FontIds::kSans) font = ScriptFontOf(localeCode);
     if (label->fontIndex != font) label->fontIndex = font;
 }
 

@@ -335,7 +335,9 @@ void PresentationRenderer::DrawText(const UiItem& item, const Letterbox& box) {
     const auto align = column == 0 ? TextCache::Align::Left
                                    : column == 1 ? TextCache::Align::Center : TextCache::Align::Right;
     const int wrap = std::max(1, static_cast<int>(std::lround(win.width)));
-    const TextCache::Entry* entry = text_.Get(text.text, text.fontIndex, pixelSize, text.lineSpacing, wrap, align);
+    const int height = std::max(1, static_cast<int>(std::lround(win.height)));
+    const TextCache::Entry* entry =
+        text_.Get(text.text, text.fontIndex, pixelSize, text.lineSpacing, wrap, align, height);
     if (!entry) return;
     ++stats_.texts;
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +20,11 @@ namespace engine {
 class TextCache {
 public:
     static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // One collection, one face per language: Japanese, Korean, Simplified Chinese in that order.
+    static constexpr const char* kCjkFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     static constexpr int kKeepFrames = 120; // unused this long: dropped
+    // A text taller than its box shrinks down to this share of its size rather than spill out.
+    static constexpr float kMinFitScale = 0.7f;
 
     // Line alignment inside the wrap width.
     enum class Align { Left, Center, Right };
@@ -31,7 +36,15 @@ public:
         std::uint64_t lastUsed = 0;
     };
 
-    explicit TextCache(SDL_Renderer* renderer, std::string fontPath = kDefaultFont);
+    // A laid-out text's size; `cut` when a word is wider than the wrap width.
+    struct Extent {
+        int width = 0;
+        int height = 0;
+        int lines = 0;
+        bool cut = false;
+    };
+
+    explicit TextCache(SDL_Renderer* renderer, std::string fontPath = kDefaultFont, std::string cjkPath = kCjkFont);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -39,13 +52,21 @@ public:
     // False (after one error line) when the font file could not be opened: text is then skipped.
     bool ok();
 
-    // The font for a font index at a pixel size; every index uses the one face for now.
-    TTF_Font* Font(int fontIndex, int pixelSize);
+    // The face that draws `text` for a font id (FontIds) at a pixel size; null when
+    // neither that face nor the Latin one opens.
+    TTF_Font* Font(int fontIndex, int pixelSize, const std::string& text = {});
 
-    // The text laid out in lines no wider than wrapWidth (0: only at '\n'), or null for
-    // empty text or no font.
+    // The size Render would give, without drawing (the text check lays out every text this way).
+    Extent Measure(const std::string& text, int fontIndex, int pixelSize, float lineSpacing, int wrapWidth);
+    // The largest pixel size from pixelSize down to kMinFitScale of it at which the text fits
+    // wrapWidth x maxHeight with no word cut; the smallest of them when none does.
+    int FitSize(const std::string& text, int fontIndex, int pixelSize, float lineSpacing, int wrapWidth,
+                int maxHeight);
+
+    // The text laid out in lines no wider than wrapWidth (0: only at '\n'), shrunk to fit
+    // maxHeight (0: any height) as FitSize says, or null for empty text or no font.
     const Entry* Get(const std::string& text, int fontIndex, int pixelSize, float lineSpacing, int wrapWidth,
-                     Align align);
+                     Align align, int maxHeight = 0);
 
     // A white RGBA surface of the laid-out text; the caller frees it. Null as for Get.
     SDL_Surface* Render(const std::string& text, int fontIndex, int pixelSize, float lineSpacing, int wrapWidth,
@@ -57,13 +78,18 @@ public:
     std::size_t texturesMade() const { return made_; }
 
 private:
-    std::vector<std::string> Wrap(TTF_Font* font, const std::string& text, int wrapWidth) const;
+    enum Face { Latin, Japanese, Korean, Chinese };
+    Face FaceFor(int fontIndex, int pixelSize, const std::string& text);
+    TTF_Font* Open(Face face, int pixelSize);
+    std::vector<std::string> Wrap(TTF_Font* font, const std::string& text, int wrapWidth, bool* cut = nullptr) const;
 
     SDL_Renderer* renderer_;
     std::string fontPath_;
+    std::string cjkPath_;
     bool fontChecked_ = false;
     bool fontOk_ = false;
-    std::map<int, TTF_Font*> fonts_;
+    bool cjkFailed_ = false;
+    std::map<std::pair<Face, int>, TTF_Font*> fonts_;
     std::unordered_map<std::string, Entry> entries_;
     std::uint64_t frame_ = 0;
     std::size_t made_ = 0;

@@ -1,0 +1,58 @@
+// Text layout for every language: the face that has the glyphs, and lines broken where the
+// script allows, so Chinese, Japanese and Korean texts neither show boxes nor run out of their box.
+#include <gtest/gtest.h>
+
+#include <SDL_ttf.h>
+
+#include <string>
+
+#include "engine/FontIds.h"
+#include "engine/sdl/TextCache.h"
+
+namespace {
+
+class TextCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }
+    void TearDown() override { TTF_Quit(); }
+};
+
+TEST_F(TextCacheTest, EveryScriptIsDrawnByAFaceThatHasItsGlyphs) {
+    engine::TextCache cache(nullptr);
+    ASSERT_TRUE(cache.ok());
+    struct Case {
+        int font;
+        std::string text;
+        char32_t glyph;
+    };
+    for (const Case& c :
+         {Case{engine::FontIds::kSans, "Русский", U'Р'}, Case{engine::FontIds::kSans, "日本語", U'語'},
+          Case{engine::FontIds::kSans, "한국어", U'한'}, Case{engine::FontIds::kSans, "中文", U'文'},
+          Case{engine::FontIds::kJapanese, "ライフ OK", U'ラ'}, Case{engine::FontIds::kKorean, "하트 OK", U'하'},
+          Case{engine::FontIds::kChinese, "生命 OK", U'命'}}) {
+        SCOPED_TRACE(c.text);
+        TTF_Font* font = cache.Font(c.font, 24, c.text);
+        ASSERT_NE(font, nullptr);
+        EXPECT_TRUE(TTF_GlyphIsProvided32(font, static_cast<Uint32>(c.glyph)));
+        EXPECT_TRUE(TTF_GlyphIsProvided32(font, 'K'));
+    }
+}
+
+TEST_F(TextCacheTest, TextsWithoutSpacesBreakBetweenCharacters) {
+    engine::TextCache cache(nullptr);
+    const std::string text = "手数がなくなる前にここに表示されたブロックを集めよう。";
+    const auto one = cache.Measure(text, engine::FontIds::kJapanese, 28, 1.f, 0);
+    const auto wrapped = cache.Measure(text, engine::FontIds::kJapanese, 28, 1.f, 300);
+    EXPECT_EQ(one.lines, 1);
+    EXPECT_GT(one.width, 300);
+    EXPECT_GE(wrapped.lines, 2);
+    EXPECT_LE(wrapped.width, 300);
+    EXPECT_FALSE(wrapped.cut);
+
+    // A Latin word wider than the box is still one word: reported as cut.
+    const auto cut = cache.Measure("Supercalifragilistic", engine::FontIds::kSans, 28, 1.f, 100);
+    EXPECT_TRUE(cut.cut);
+    EXPECT_EQ(cut.lines, 1);
+}
+
+} // namespace
