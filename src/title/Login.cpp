@@ -26,7 +26,6 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/KeyValueStore.h"
 #include "engine/Random.h"
 #include "engine/Renderers.h"
 #include "engine/Scene.h"
@@ -112,9 +111,12 @@ void Login::Start() {
     });
     if (devObject) devObject->SetActive(IsDevBuild());
     GameGlobalData::CURRENT_SCENE = GameGlobalData::MAIN_SCENE;
-    GameGlobalData::isBGM = engine::Prefs::GetInt("music", 0) == 0;
-    GameGlobalData::isEffect = engine::Prefs::GetInt("effect", 0) == 0;
-    GameGlobalData::isHint = engine::Prefs::GetInt("hint", 0) == 0;
+    // The switches as the options popups stored them.
+    if (LocalDataManager* stored = LocalDataManager::Instance()) {
+        GameGlobalData::isBGM = stored->GetBgmData() == 0;
+        GameGlobalData::isEffect = stored->GetEffectData() == 0;
+        GameGlobalData::isHint = stored->GetHintData() == 0;
+    }
     GameGlobalData::AppLaunchTime = std::chrono::time_point_cast<std::chrono::microseconds>(
         std::chrono::local_time<std::chrono::seconds>(std::chrono::seconds(engine::Time::LocalNowSeconds())));
     GameGlobalData::localpush4HourFlag = true;

@@ -80,6 +80,7 @@ TEST_F(SdlAudio, ClipsFoundByNameOrTablePathPlayAndThoseWithoutAFileAreSilent) {
     const std::vector<Case> cases{
         {{"beep", "", 1.f}, true},                                  // assets/sound/<name>.ogg
         {{"bgm_test", "Sound/Clips/bgm_test.ogg", 1.f}, true},     // the clip table's file
+        {{"found", (assets / "Sound/Clips/bgm_test.ogg").string(), 1.f}, true}, // as found by the table
         {{"missing", "Sound/Clips/missing.ogg", 1.f}, false},
         {{"../escape", "../../etc/passwd", 1.f}, false},           // never outside the assets
     };

@@ -14,6 +14,7 @@
 #include "analytics/events/PerformanceChecker.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "engine/Canvas.h"
@@ -468,6 +469,27 @@ TEST_F(TitleTest, TheTitleWaitsForThePickerAndTheConsentPopupWhichTheBackKeyLeav
 }
 
 // The time between two lobby starts: reported when shorter than 600 s and longer than 0 s.
+TEST_F(TitleTest, TheSoundSwitchesTheOptionsStoredHoldAfterARestart) {
+    struct Case {
+        int music, effects, hints; // as the options popups store them: 0 on, 1 off
+    };
+    for (const Case c : {Case{1, 1, 1}, Case{0, 1, 0}, Case{1, 0, 1}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.music << c.effects << c.hints);
+        engine::Prefs::DeleteAll();
+        engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
+        LocalDataManager* stored = LocalDataManager::Instance();
+        stored->SetBgmData(c.music);
+        stored->SetEffectData(c.effects);
+        stored->SetHintData(c.hints);
+        GameGlobalData::ResetForTest();
+        engine::SceneManager::LoadScene(GameStart::kSceneName);
+        h.RunSeconds(2.0);
+        EXPECT_EQ(GameGlobalData::isBGM, c.music == 0);
+        EXPECT_EQ(GameGlobalData::isEffect, c.effects == 0);
+        EXPECT_EQ(GameGlobalData::isHint, c.hints == 0);
+    }
+}
+
 TEST_F(TitleTest, TheTimeBetweenTwoLobbyStarts) {
     testing_support::ScopedSocialNetwork sdk;
     sdk->Init([] {}, [](bool) {});

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
@@ -15,20 +17,51 @@ namespace engine {
 
 namespace {
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+
+constexpr const char* kDummyDriver = "dummy";
+
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// With neither a sound server nor a sound card SDL falls through to ALSA, which prints its
+// failures on stderr; such a machine goes straight to the silent driver instead.
+bool SoundDeviceLikely() {
+    if (Set("SDL_AUDIODRIVER") || Set("PULSE_SERVER")) return true;
+    std::error_code ec;
+    if (Set("XDG_RUNTIME_DIR")) {
+        const std::filesystem::path runtime(std::getenv("XDG_RUNTIME_DIR"));
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(runtime / socket, ec)) return true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (entry.path().filename().string().starts_with("pcm")) return true;
+    return false;
+}
+
+bool DummyDriver() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && std::string_view(driver) == kDummyDriver;
+}
+
 } // namespace
 
 SdlAudioBackend::SdlAudioBackend() : ownerOf_(kChannels, 0) {
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Debug::LogWarning(std::string("[Audio] no audio device, sound is off: ") + SDL_GetError());
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && !SDL_GetHint(SDL_HINT_AUDIODRIVER) && !SoundDeviceLikely())
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, kDummyDriver);
+    if (!Open()) {
+        // A device that is there but will not open: the game still runs, silently.
+        const std::string why = SDL_GetError();
+        Close();
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, kDummyDriver, SDL_HINT_OVERRIDE);
+        if (!Open()) {
+            Debug::LogWarning("[Audio] sound is off: " + why);
+            Close();
             return;
         }
-        startedAudio_ = true;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Debug::LogWarning(std::string("[Audio] mixer not opened, sound is off: ") + Mix_GetError());
-        return;
-    }
+    if (DummyDriver()) Debug::Log("[Audio] no sound device; the game plays silently");
     Mix_Init(MIX_INIT_OGG);
     Mix_AllocateChannels(kChannels);
     open_ = true;
@@ -40,17 +73,38 @@ SdlAudioBackend::~SdlAudioBackend() {
         for (auto& [name, chunk] : chunks_)
             if (chunk) Mix_FreeChunk(chunk);
         Mix_CloseAudio();
+        mixerOpen_ = false;
         Mix_Quit();
     }
+    Close();
+}
+
+bool SdlAudioBackend::Open() {
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        startedAudio_ = true;
+    }
+    mixerOpen_ = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    return mixerOpen_;
+}
+
+void SdlAudioBackend::Close() {
+    if (mixerOpen_) Mix_CloseAudio();
+    mixerOpen_ = false;
     if (startedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    startedAudio_ = false;
 }
 
 Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip) {
     if (auto it = chunks_.find(clip.name); it != chunks_.end()) return it->second;
     std::vector<std::filesystem::path> candidates;
     if (auto p = FileSystem::SafeJoinRelative(Resources::Root() / "sound", clip.name + ".ogg")) candidates.push_back(*p);
-    if (!clip.path.empty())
-        if (auto p = FileSystem::SafeJoinRelative(Resources::Root(), clip.path)) candidates.push_back(*p);
+    // A table that found its file names it in full; a relative name is looked up like any resource.
+    if (std::filesystem::path(clip.path).is_absolute()) {
+        candidates.emplace_back(clip.path);
+    } else if (auto p = Resources::Find(clip.path)) {
+        candidates.push_back(*p);
+    }
     Mix_Chunk* chunk = nullptr;
     for (const auto& file : candidates) {
         if (!std::filesystem::is_regular_file(file)) continue;

@@ -1,7 +1,7 @@
 #pragma once
 // Sound through SDL_mixer. A clip plays assets/sound/<name>.ogg, or the file the clip
-// table names under the asset root; a clip with neither is silent. Without an audio
-// device every call is quietly a no-op.
+// table names (in full, or as a resource name); a clip with neither is silent. Without a
+// sound device the mixer runs on SDL's silent driver.
 #include <cstddef>
 #include <map>
 #include <string>
@@ -38,11 +38,14 @@ public:
     std::size_t loadedClips() const { return chunks_.size(); }
 
 private:
+    bool Open();  // SDL's audio and the mixer, with the driver SDL picks
+    void Close(); // undoes what Open did
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     int ChannelOf(VoiceId voice) const; // -1 when the voice no longer owns a channel
 
     bool open_ = false;
     bool startedAudio_ = false;
+    bool mixerOpen_ = false;
     std::unordered_map<std::string, Mix_Chunk*> chunks_; // null: no file, silent
     std::unordered_map<VoiceId, int> channelOf_;
     std::vector<VoiceId> ownerOf_; // per channel: the voice last started on it
