@@ -127,22 +127,6 @@ void OfflineDataManager::LoadAllLocalData() {
     const engine::Json& stored = parsed.value();
     const auto params = stored.find("params");
     InitOfflineJsonClass(params != stored.end() ? *params : engine::Json());
-    GiveEveryEntryAnId();
-}
-
-void OfflineDataManager::GiveEveryEntryAnId() {
-    if (!offlineDataObject) return;
-    bool given = false;
-    for (std::string_view name : kTypeNames) {
-        engine::Json& list = offlineDataObject->params.GetData()[std::string(name)];
-        if (!list.is_array()) continue;
-        for (engine::Json& entry : list) {
-            if (!entry.is_object() || !RequestIdOf(entry).empty()) continue;
-            entry[std::string(NetworkManager::kRequestIdParam)] = NetworkManager::NewRequestId();
-            given = true;
-        }
-    }
-    if (given) SaveOfflineDataToLocalStorage();
 }
 
 void OfflineDataManager::InitOfflineJsonClass(const engine::Json& params) {
@@ -156,8 +140,6 @@ void OfflineDataManager::InitOfflineJsonClass(const engine::Json& params) {
 
 void OfflineDataManager::AddOfflineData(EnumOfflineDataType type, engine::Json params) {
     if (!offlineDataObject) offlineDataObject.emplace();
-    if (params.is_object() && RequestIdOf(params).empty())
-        params[std::string(NetworkManager::kRequestIdParam)] = NetworkManager::NewRequestId();
     offlineDataObject->AddOfflineData(type, std::move(params));
     SaveOfflineDataToLocalStorage();
 }
@@ -204,10 +186,9 @@ OfflineDataManager::Batch OfflineDataManager::BuildBatch(std::string_view hv_uid
         engine::Json carried = engine::Json::array();
         for (const engine::Json& entry : list) {
             const std::string owner = EntryAccount(entry);
-            const std::string id = RequestIdOf(entry);
-            if (id.empty() || (!owner.empty() && owner != hv_uid)) continue; // unreadable, or another account's
+            if (!owner.empty() && owner != hv_uid) continue; // another account's result
             carried.push_back(entry);
-            batch.requestIds.push_back(id);
+            batch.entries.push_back(entry);
         }
         sent[std::string(name)] = std::move(carried);
     }
@@ -215,16 +196,22 @@ OfflineDataManager::Batch OfflineDataManager::BuildBatch(std::string_view hv_uid
     return batch;
 }
 
-void OfflineDataManager::RemoveEntries(const std::vector<std::string>& requestIds) {
-    if (!offlineDataObject || requestIds.empty()) return;
+void OfflineDataManager::RemoveEntries(std::vector<engine::Json> entries) {
+    if (!offlineDataObject || entries.empty()) return;
     engine::Json& lists = offlineDataObject->params.GetData();
     for (std::string_view name : kTypeNames) {
         engine::Json& list = lists[std::string(name)];
         if (!list.is_array()) continue;
         engine::Json kept = engine::Json::array();
-        for (engine::Json& entry : list)
-            if (std::find(requestIds.begin(), requestIds.end(), RequestIdOf(entry)) == requestIds.end())
+        for (engine::Json& entry : list) {
+            // Equal entries are the same result: each carries its own request id.
+            const auto sent = std::find(entries.begin(), entries.end(), entry);
+            if (sent == entries.end()) {
                 kept.push_back(std::move(entry));
+                continue;
+            }
+            entries.erase(sent);
+        }
         // A list the replay emptied is cleared; one that gained entries meanwhile keeps them.
         list = kept.empty() ? engine::Json() : std::move(kept);
     }
@@ -233,8 +220,15 @@ void OfflineDataManager::RemoveEntries(const std::vector<std::string>& requestId
 
 void OfflineDataManager::OnPostEnded(std::string_view requestId, bool delivered) {
     if (postsInFlight_ > 0) --postsInFlight_;
-    if (!delivered) return; // kept for the next replay
-    RemoveEntries({std::string(requestId)});
+    if (!delivered || !offlineDataObject) return; // kept for the next replay
+    std::vector<engine::Json> posted;
+    for (std::string_view name : kTypeNames) {
+        const engine::Json& list = offlineDataObject->params.GetData()[std::string(name)];
+        if (!list.is_array()) continue;
+        for (const engine::Json& entry : list)
+            if (!requestId.empty() && RequestIdOf(entry) == requestId) posted.push_back(entry);
+    }
+    RemoveEntries(std::move(posted));
     ReplayWhenIdle();
 }
 
@@ -247,7 +241,7 @@ void OfflineDataManager::ReplayWhenIdle() {
 void OfflineDataManager::OnBatchDelivered(const Batch& batch) {
     refusalsInARow_ = 0;
     lastRefusedText_.clear();
-    RemoveEntries(batch.requestIds);
+    RemoveEntries(batch.entries);
 }
 
 void OfflineDataManager::OnBatchRefused(const Batch& batch) {
@@ -274,7 +268,7 @@ void OfflineDataManager::OnBatchRefused(const Batch& batch) {
                             std::string(kRefusedKey) + "\"");
     refusalsInARow_ = 0;
     lastRefusedText_.clear();
-    RemoveEntries(batch.requestIds);
+    RemoveEntries(batch.entries);
 }
 
 void OfflineDataManager::SyncOfflineData(std::function<void(bool)> onSuccess, std::function<void()> onFail) {
@@ -303,7 +297,7 @@ void OfflineDataManager::OnNetworkStateChange(InternetReachabilityWatcher::eStat
     // Nothing this account could replay (an empty queue, or only another account's results).
     if (!HasOfflineDataFor(StoredHVUID())) return;
     engine::Debug::LogError("[Sync] NET ONLINE");
-    SyncOfflineData({}, {});
+    ReplayWhenIdle();
 }
 
 void OfflineDataManager::OnSyncSuccessed(bool result) {

@@ -97,12 +97,12 @@ public:
     // The envelope of the whole queue under the stored account (the stored form).
     std::string GetOfflineDataToString() const;
 
-    // What a replay under `hv_uid` carries: the envelope text and the request ids of the
-    // entries it holds. Entries of another account are held back.
+    // What a replay under `hv_uid` carries: the envelope text and the entries it holds (each
+    // told apart by its request id). Entries of another account are held back.
     struct Batch {
         std::string text;
-        std::vector<std::string> requestIds;
-        bool Empty() const { return requestIds.empty(); }
+        std::vector<engine::Json> entries;
+        bool Empty() const { return entries.empty(); }
     };
     Batch BuildBatch(std::string_view hv_uid) const;
 
@@ -131,9 +131,8 @@ protected:
 
 private:
     void SaveOfflineDataToLocalStorage() const;
-    void RemoveEntries(const std::vector<std::string>& requestIds);
-    // Entries stored before they carried a request id get one, kept from then on.
-    void GiveEveryEntryAnId();
+    // Takes one stored entry out for each of `entries`.
+    void RemoveEntries(std::vector<engine::Json> entries);
 
     std::string lastRefusedText_;
     int refusalsInARow_ = 0;

@@ -126,6 +126,7 @@ TEST_F(PlayCommandsTest, TheServersLayoutIsPlayedOnlyAfterASuccessfulStart) {
     FailNextPosts();
     EXPECT_EQ(start(true),
               "built-in");   // a failed start plays the built-in layout
+    testing_support::ReplayOfflineQueue(h); // it waits in the queue; later starts would wait behind it
     answer(false);
     EXPECT_EQ(start(true),
               "built-in");   // refused: the wait ends, the layout stays
@@ -255,7 +256,8 @@ TEST_F(PlayCommandsTest, ResultsWaitBehindAFailedOneAndLeaveInOrderOnceTheServer
         }
         ASSERT_TRUE(PumpUntil([] { return engine::Prefs::GetString(OfflineDataManager::kStoreKey) == "none"; }));
         std::vector<int> levels;
-        for (const engine::Json& result : server.AccountOf(id)->results) levels.push_back(result.value("gid", 0));
+        const auto received = server.AccountOf(id);
+        for (const engine::Json& result : received->results) levels.push_back(result.value("gid", 0));
         EXPECT_EQ(levels, c.laterResult ? (std::vector<int>{1, 2}) : (std::vector<int>{1}));
         EXPECT_EQ(server.AccountOf(id)->game_level, c.laterResult ? 3 : 2);
         server.ClearRecord();
@@ -296,8 +298,9 @@ TEST_F(PlayCommandsTest, EveryAttemptOfAResultCarriesTheSameRequestId) {
     Result(true, 1);
     ASSERT_TRUE(PumpUntil([] { return engine::Prefs::GetString(OfflineDataManager::kStoreKey) == "none"; }));
     std::set<std::string> ids;
-    for (const engine::Json& result : server.AccountOf(id)->results) ids.insert(result.value("request_id", ""));
-    EXPECT_EQ(server.AccountOf(id)->results.size(), 3u);
+    const auto received = server.AccountOf(id);
+    for (const engine::Json& result : received->results) ids.insert(result.value("request_id", ""));
+    EXPECT_EQ(received->results.size(), 3u);
     ASSERT_EQ(ids.size(), 1u);
     const std::string sent = *ids.begin();
     EXPECT_EQ(sent.size(), 32u);
@@ -315,7 +318,9 @@ TEST_F(PlayCommandsTest, EveryAttemptOfAResultCarriesTheSameRequestId) {
     EXPECT_EQ(server.AccountOf(id)->synced.at("game_end").at(0)["request_id"], queued);
 
     for (const char* claim : {"quest_claim", "set_claim_hwshare", "set_notice_reward", "set_claim_dormant"})
-        EXPECT_EQ(NetworkManager::Command(claim, 0, engine::Json::object())["params"]["request_id"].size(), 32u)
+        EXPECT_EQ(
+            NetworkManager::Command(claim, 0, engine::Json::object())["params"]["request_id"].get<std::string>().size(),
+            32u)
             << claim;
     EXPECT_TRUE(NetworkManager::Command("user_info", 0, engine::Json::object())["params"].is_null());
 }

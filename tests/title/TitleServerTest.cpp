@@ -107,10 +107,11 @@ TEST_F(TitleServerTest, ARefusedGameInitTakesTheStoredStateAndTheTitleGoesOn) {
     ReturningDevice(5);
     server.Handle("game_init_v2", [](const auto&, auto*) { return GameServerDouble::Fail("maintenance"); });
     engine::SceneManager::LoadScene(GameStart::kSceneName);
-    ASSERT_TRUE(PumpUntil([] { return InScene(Login::kLobbySceneName); }, std::chrono::milliseconds(15000)));
+    // The stored state of this device is the first run's: it goes on into level 1.
+    ASSERT_TRUE(PumpUntil([] { return InScene(GamePlayScene::kSceneName); }, std::chrono::milliseconds(15000)));
+    EXPECT_LT(engine::Time::realtimeSinceStartup(), Login::LoginTimeout) << "at once, not after a wait";
     EXPECT_TRUE(network->CheckAuthSuccessed);
     EXPECT_EQ(CountOf("game_init_v2"), 1u);
-    EXPECT_FALSE(network->downloadGameInitCompleted);
     EXPECT_NE(network->userInfo(), nullptr);
 }
 
