@@ -306,6 +306,10 @@ struct HttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, desc.options.followRedirects ? 1L : 0L);
+        if (desc.options.freshConnection) {
+            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+        }
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
         // Peer and host checks stay on, always.
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);

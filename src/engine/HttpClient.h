@@ -69,6 +69,10 @@ struct HttpOptions {
     bool followRedirects = true;
     // A reply body larger than this ends the request as an error ("reply too large"); 0 = no cap.
     std::size_t maxBodyBytes = 0;
+    // On: a connection of its own, closed after it. libcurl silently sends a request again when
+    // a kept-alive connection it reused turns out dead, which must not happen to a post that
+    // changes state on the server.
+    bool freshConnection = false;
 };
 
 // Everything Send() needs. Use the HttpClient helpers for the usual shapes.

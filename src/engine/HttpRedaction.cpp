@@ -90,9 +90,42 @@ bool NestedTooDeep(std::string_view text) {
     return false;
 }
 
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; }
+
+// Every name=value whose name is secret, wherever it stands ("hv_uid=77&x=1" in a page): the
+// value up to the next separator becomes the mask.
+std::string MaskNamedPairs(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!IsNameChar(text[i]) || (i > 0 && IsNameChar(text[i - 1]))) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && IsNameChar(text[end])) ++end;
+        out.append(text.substr(i, end - i));
+        const bool secret =
+            end < text.size() && text[end] == '=' && HttpRedaction::IsSecretName(text.substr(i, end - i));
+        i = end;
+        if (!secret) continue;
+        out += '=';
+        std::size_t stop = end + 1;
+        while (stop < text.size() && !std::isspace(static_cast<unsigned char>(text[stop])) &&
+               std::string_view("&;,\"'<>}]").find(text[stop]) == std::string_view::npos)
+            ++stop;
+        out.append(HttpRedaction::kMask);
+        i = stop;
+    }
+    return out;
+}
+
 // Text that does not read as JSON (a cut-off reply, a parser's "last read" excerpt): every
-// "name": value whose name is secret gets its value masked, as far as the text goes.
-std::string MaskMembersInText(std::string_view text) {
+// "name": value and name=value whose name is secret gets its value masked, as far as the text goes.
+std::string MaskMembersInText(std::string_view original) {
+    const std::string paired = MaskNamedPairs(original);
+    const std::string_view text = paired;
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;

@@ -199,9 +199,10 @@ void NetworkManager::RequestSend(const FormFields& fields, engine::HttpClient::C
 engine::Observable<engine::HttpRequestPtr> NetworkManager::PostWWW(const engine::Json& json, std::string url) {
     if (url.empty()) url = ServerURL();
     std::string text = engine::DumpJson(json);
+    const bool toGameServer = url == ServerURL();
     return engine::Observable<>::Create<engine::HttpRequestPtr>(
-        [url = std::move(url), text = std::move(text)](engine::Observer<engine::HttpRequestPtr> down)
-            -> engine::Subscription {
+        [url = std::move(url), text = std::move(text),
+         toGameServer](engine::Observer<engine::HttpRequestPtr> down) -> engine::Subscription {
             if (url.empty()) {   // playing offline: fail as a lost connection, without a request
                 down.OnError(engine::MakeError("no game-server address is set"));
                 return {};
@@ -212,12 +213,15 @@ engine::Observable<engine::HttpRequestPtr> NetworkManager::PostWWW(const engine:
             }
             auto sent = std::make_shared<engine::HttpRequestPtr>();
             *sent = engine::Engine::Current().http().PostForm(
-                url, {engine::HttpFormField::Text(std::string(kCommandsField), text)}, ServerPostOptions(0, 0),
-                [down, sent](engine::HttpRequest& request) {
+                url, {engine::HttpFormField::Text(std::string(kCommandsField), text)},
+                ServerProxy::PostOptions(text, 0, 0), [down, sent, toGameServer](engine::HttpRequest& request) {
                     if (!request.HasResponse() || request.IsHttpError()) {
                         down.OnError(std::make_exception_ptr(HttpRequestError::Of(request)));
                         return;
                     }
+                    // The server answers again: what waited in the offline queue can go.
+                    if (OfflineDataManager* queue = OfflineDataManager::Instance(); queue && toGameServer)
+                        queue->ReplayWhenIdle();
                     down.OnNext(*sent);
                     down.OnCompleted();
                 });
@@ -650,7 +654,43 @@ bool NetworkManager::HasAccount() {
 
 bool NetworkManager::ShouldQueueOffline() { return IsOffLine() || !HasAccount(); }
 
+bool NetworkManager::IsOnceCommand(std::string_view cmd) {
+    static constexpr std::string_view kOnce[] = {"game_start",
+                                                 "game_start_tbox",
+                                                 "game_end",
+                                                 "game_end_tbox",
+                                                 "item_use",
+                                                 "quest_claim",
+                                                 "quest_extra_claim",
+                                                 "league_check_reward",
+                                                 "set_claim_hwshare",
+                                                 "set_ev_welcomeback_reward",
+                                                 "set_claim_dormant",
+                                                 "set_notice_reward",
+                                                 "set_ev_optimove_bonus",
+                                                 "set_mirel_happiness_reward",
+                                                 "set_claim_costume",
+                                                 "set_ev_amazon_reward"};
+    return std::find(std::begin(kOnce), std::end(kOnce), cmd) != std::end(kOnce);
+}
+
+std::string NetworkManager::NewRequestId() {
+    std::random_device device;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(32);
+    for (int word = 0; word < 4; ++word) {
+        const std::uint32_t bits = device();
+        for (int shift = 28; shift >= 0; shift -= 4) text.push_back(kDigits[(bits >> shift) & 0xFu]);
+    }
+    return text;
+}
+
 engine::Json NetworkManager::Command(std::string_view cmd, int id, engine::Json params) {
+    if (IsOnceCommand(cmd)) {
+        if (!params.is_object()) params = engine::Json::object();
+        if (!params.contains(std::string(kRequestIdParam))) params[std::string(kRequestIdParam)] = NewRequestId();
+    }
     engine::Json command = engine::Json::object();
     command["cmd"] = std::string(cmd);
     command["id"] = id;
@@ -666,8 +706,15 @@ engine::Json NetworkManager::CommonParams() {
 
 namespace {
 
-void QueueOffline(EnumOfflineDataType type, const engine::Json& params) {
-    if (OfflineDataManager* offline = OfflineDataManager::Instance()) offline->AddOfflineData(type, params);
+// A reply the server could have written: a list whose first result is an object.
+bool IsReadableReply(std::string_view body) {
+    engine::JsonResult<engine::Json> parsed = engine::ParseJson(body);
+    return parsed.ok() && parsed.value().is_array() && !parsed.value().empty() && parsed.value()[0].is_object();
+}
+
+std::string StoredAccount() {
+    const LocalDataManager* local = LocalDataManager::Instance();
+    return local ? local->GetHVUID() : std::string(GameConstant::EMPTY_HV_UID);
 }
 
 void AddSpecialBalls(engine::Json& params, const std::vector<int>& iID) {
@@ -706,6 +753,35 @@ bool ItemAt(const engine::Json& item, int position) {
 
 // ---- play commands ----
 
+bool NetworkManager::QueuePlayCommand(EnumOfflineDataType type, const engine::Json& params) {
+    OfflineDataManager* offline = OfflineDataManager::Instance();
+    if (!offline) return !ShouldQueueOffline();
+    const bool waits = ShouldQueueOffline() || offline->HasOfflineDataFor(StoredAccount());
+    offline->AddOfflineData(type, params);
+    if (waits && !ShouldQueueOffline()) offline->ReplayWhenIdle();
+    return !waits;
+}
+
+void NetworkManager::PostPlayCommand(const engine::Json& params, std::string message, int retries, double connect,
+                                     double total, ServerProxy::SuccessCallback onSuccess,
+                                     ServerProxy::FailureCallback onFailed, std::string tag) {
+    std::string requestId = params.value(std::string(kRequestIdParam), std::string());
+    if (OfflineDataManager* offline = OfflineDataManager::Instance()) offline->OnPostStarted();
+    ServerProxy::Create()->SendMessage(
+        serverURL, std::move(message), retries, connect, total,
+        [requestId, onSuccess = std::move(onSuccess)](const engine::HttpRequest& response, const std::string& cmd,
+                                                      int retryCount) {
+            if (OfflineDataManager* offline = OfflineDataManager::Instance())
+                offline->OnPostEnded(requestId, IsReadableReply(response.Text()));
+            if (onSuccess) onSuccess(response, cmd, retryCount);
+        },
+        [requestId, onFailed = std::move(onFailed)](int code) {
+            if (OfflineDataManager* offline = OfflineDataManager::Instance()) offline->OnPostEnded(requestId, false);
+            if (onFailed) onFailed(code);
+        },
+        std::move(tag));
+}
+
 void NetworkManager::SendGameStart(int gid, const std::vector<int>& iID, std::function<void()> callback) {
     gameStartCallback = std::move(callback);
     const bool hadCallback = static_cast<bool>(gameStartCallback);
@@ -713,15 +789,14 @@ void NetworkManager::SendGameStart(int gid, const std::vector<int>& iID, std::fu
     params["gid"] = gid;
     AddSpecialBalls(params, iID);
     params["crystal"] = GameGlobalData::isChallenge ? 1 : 0;
-    if (ShouldQueueOffline()) {
-        QueueOffline(EnumOfflineDataType::game_start, params);
+    params[std::string(kRequestIdParam)] = NewRequestId();
+    if (!QueuePlayCommand(EnumOfflineDataType::game_start, params)) {
         RunOnce(gameStartCallback);
         return;
     }
-    const std::string message = engine::DumpJson(Command("game_start", 0, params));
-    ServerProxy::Create()->SendMessage(
-        serverURL, message, 0, GameConstant::NETWORK_GAME_START_CONNECTION_TIMEOUT,
-        GameConstant::NETWORK_GAME_START_TIMEOUT,
+    PostPlayCommand(
+        params, engine::DumpJson(Command("game_start", 0, params)), 0,
+        GameConstant::NETWORK_GAME_START_CONNECTION_TIMEOUT, GameConstant::NETWORK_GAME_START_TIMEOUT,
         [this, hadCallback](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
             if (!response.Text().empty()) {
                 if (std::optional<engine::Json> items = ReplyList(*this, response, cmd, retryCount)) {
@@ -746,12 +821,11 @@ void NetworkManager::SendGameStart(int gid, const std::vector<int>& iID, std::fu
             }
             RunOnce(gameStartCallback);
         },
-        [this, params](int code) {
+        [this](int code) {
             engine::Debug::LogWarning("error");
             engine::Debug::LogWarning("error code:" + std::to_string(code));
             ShowLoadingAnimation(false, false);
-            // Not lost: the start goes out with the next replay.
-            QueueOffline(EnumOfflineDataType::game_start, params);
+            // Not lost: the start stays queued for the next replay.
             RunOnce(gameStartCallback);
         },
         "8888_GAME_START");
@@ -763,13 +837,13 @@ void NetworkManager::SendGameStarttBox(int gid, const std::vector<int>& iID, std
     params["gid"] = gid;
     params["tboxID"] = tboxID();
     AddSpecialBalls(params, iID);
-    if (ShouldQueueOffline()) {
-        QueueOffline(EnumOfflineDataType::game_start_tbox, params);
+    params[std::string(kRequestIdParam)] = NewRequestId();
+    if (!QueuePlayCommand(EnumOfflineDataType::game_start_tbox, params)) {
         RunOnce(tBoxgameStartCallback);
         return;
     }
-    ServerProxy::Create()->SendMessage(
-        serverURL, engine::DumpJson(Command("game_start_tbox", 0, params)), 0,
+    PostPlayCommand(
+        params, engine::DumpJson(Command("game_start_tbox", 0, params)), 0,
         GameConstant::NETWORK_GAME_START_CONNECTION_TIMEOUT, GameConstant::NETWORK_GAME_START_TIMEOUT,
         [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
             if (!response.Text().empty()) {
@@ -780,10 +854,9 @@ void NetworkManager::SendGameStarttBox(int gid, const std::vector<int>& iID, std
             }
             RunOnce(tBoxgameStartCallback);
         },
-        [this, params](int) {
+        [this](int) {
             engine::Debug::LogWarning("error");
             ShowLoadingAnimation(false, false);
-            QueueOffline(EnumOfflineDataType::game_start_tbox, params);
             RunOnce(tBoxgameStartCallback);
         },
         "8888_GAME_START");
@@ -820,6 +893,7 @@ engine::Json NetworkManager::BuildGameEndParams(bool isSuccess, int score, int l
     }
     params["quest"] = std::move(quest);
     params["crystal"] = GameGlobalData::isChallenge ? 1 : 0;
+    params[std::string(kRequestIdParam)] = NewRequestId();
     return params;
 }
 
@@ -876,14 +950,11 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
 
     const int items[5] = {item1, item2, item3, item4, item5};
     engine::Json params = BuildGameEndParams(isSuccess, score, level, moves, addMove, items, resultReason);
-    if (ShouldQueueOffline()) {
-        QueueOffline(EnumOfflineDataType::game_end, params);
-        return;
-    }
+    if (!QueuePlayCommand(EnumOfflineDataType::game_end, params)) return;
     engine::Json batch =
         engine::Json::array({Command("game_end", 0, params), Command("quest_process", 1, CommonParams())});
-    SendCommand(
-        engine::DumpJson(batch),
+    PostPlayCommand(
+        params, engine::DumpJson(batch), retry, connectionTimeout, timeout,
         [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
             std::optional<engine::Json> list = ReplyList(*this, response, cmd, retryCount);
             if (!list || !list->is_array()) return;
@@ -907,10 +978,9 @@ void NetworkManager::GameResult(bool isSuccess, int score, int level, int moves,
                 }
             }
         },
-        [this, params](int) {
+        [this](int) {
             engine::Debug::LogWarning("error");
             ShowLoadingAnimation(false, false);
-            QueueOffline(EnumOfflineDataType::game_end, params);
         },
         "");
 }
@@ -1013,17 +1083,17 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
     const int items[5] = {item1, item2, item3, item4, item5};
     for (int i = 0; i < 5; ++i) params["ingameitem" + std::to_string(i + 1)] = items[i];
     params["resultreason"] = resultReason;
+    params[std::string(kRequestIdParam)] = NewRequestId();
 
     // Every ball's result is kept until it can be posted, the box level's too: a queued clear
     // replays without its box result, which then comes with the server's later records.
-    if (ShouldQueueOffline()) {
-        QueueOffline(EnumOfflineDataType::game_end_tbox, params);
+    if (!QueuePlayCommand(EnumOfflineDataType::game_end_tbox, params)) {
         ShowLoadingAnimation(false, false);
         isSuceesTreasureResult = false;
         return;
     }
-    SendCommand(
-        engine::DumpJson(Command("game_end_tbox", 0, params)),
+    PostPlayCommand(
+        params, engine::DumpJson(Command("game_end_tbox", 0, params)), retry, connectionTimeout, timeout,
         [this](const engine::HttpRequest& response, const std::string& cmd, int retryCount) {
             // The reply carries the box rewards only; ids are masked all the same.
             engine::Debug::Log("Game End tbox : " + engine::HttpRedaction::JsonText(response.Text()));
@@ -1041,11 +1111,10 @@ void NetworkManager::GameResulttBox(bool isSuccess, int score, int level, int mo
             }
             isSuceesTreasureResult = false;
         },
-        [this, params](int) {
+        [this](int) {
             engine::Debug::LogWarning("error");
             isSuceesTreasureResult = false;
             ShowLoadingAnimation(false, false);
-            QueueOffline(EnumOfflineDataType::game_end_tbox, params);
         },
         "");
 }
@@ -1125,16 +1194,13 @@ void NetworkManager::ItemUse(int iid) {
         social->SendAppEventItemSpend(
             GameGlobalData::NowPlayLevel,
             GameGlobalData::isChallenge ? "CRYSTAL_TROPHY_CHALLENGE" : "GOLD_TROPHY_CHALLENGE", known ? iid : 0);
-    if (ShouldQueueOffline()) {
-        QueueOffline(EnumOfflineDataType::item_use, params);
-        return;
-    }
-    SendCommand(
-        engine::DumpJson(Command("item_use", 0, params)), [](const engine::HttpRequest&, const std::string&, int) {},
-        [this, params](int) {
+    params[std::string(kRequestIdParam)] = NewRequestId();
+    if (!QueuePlayCommand(EnumOfflineDataType::item_use, params)) return;
+    PostPlayCommand(
+        params, engine::DumpJson(Command("item_use", 0, params)), retry, connectionTimeout, timeout, {},
+        [this](int) {
             ShowLoadingAnimation(false, false);
             engine::Debug::LogWarning("error");
-            QueueOffline(EnumOfflineDataType::item_use, params);
         },
         "8888_ITEM_USE");
 }
@@ -1439,6 +1505,14 @@ void NetworkManager::SendGameInit(std::string token, bool isLobbyLogin, int mapI
                     GameGlobalData::NowPlayLevel = 0;
                     POPUP_DEFINE::POPUP_STATE(0);
                     POPUP_DEFINE::Clear();
+                } else {
+                    // A reply that could not be applied is no game data: the stored state, as
+                    // after a lost request, so the title never waits for ever.
+                    engine::Debug::LogWarning("[NetworkManager] the game-init reply was not applied");
+                    if (IsTitleScene())
+                        StartWithPreviousGameInitData();
+                    else
+                        PostPopupProcess();
                 }
             }
             if (callback) callback(result);

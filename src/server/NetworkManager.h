@@ -48,6 +48,8 @@
 #include "engine/Routine.h"
 #include "server/ServerProxy.h"
 
+enum class EnumOfflineDataType : int;   // server/OfflineDataManager.h
+
 class NetworkManager : public Singleton<NetworkManager> {
 public:
     // ---- request settings: the main sender's re-sends and timeouts (seconds), tuned by the
@@ -344,8 +346,14 @@ public:
     static bool HasAccount();
     // A play command goes to the offline queue instead: no network or no account.
     static bool ShouldQueueOffline();
-    // {"cmd", "id", "params"}; params without a key are written as null.
+    // {"cmd", "id", "params"}; params without a key are written as null. A command that
+    // changes the account (see IsOnceCommand) gets a new request id unless it carries one.
     static engine::Json Command(std::string_view cmd, int id, engine::Json params);
+    // Play commands and reward claims carry a request id, made once when their params are
+    // built and sent unchanged on every re-send and replay, so the server applies each once.
+    static constexpr std::string_view kRequestIdParam = "request_id";
+    static std::string NewRequestId();   // 32 lower-case hex digits from the system's random source
+    static bool IsOnceCommand(std::string_view cmd);
     // A params object holding the common parameters when there is an account, else empty.
     static engine::Json CommonParams();
 
@@ -665,6 +673,13 @@ private:
     void OnItemBuyFailed(int code);
     void ReportItemBuy();
     void OnLifeBuyReply(std::string_view body, const std::string& cmd, int retryCount);
+    // Writes a play command's params (with their request id) to the offline queue; true when it
+    // is to be posted now, false when it waits there behind earlier entries or for the network.
+    bool QueuePlayCommand(EnumOfflineDataType type, const engine::Json& params);
+    // Posts a queued play command; its entry leaves the queue once a readable reply came.
+    void PostPlayCommand(const engine::Json& params, std::string message, int retries, double connect, double total,
+                         ServerProxy::SuccessCallback onSuccess, ServerProxy::FailureCallback onFailed,
+                         std::string tag);
     void NotifyLifeShop(bool success);
     void SendAdReward(std::string_view cmd, int* counter, std::optional<int> rewardId,
                       std::function<void()> OnSuccessed, std::function<void()> OnFailed);

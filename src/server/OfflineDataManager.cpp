@@ -22,6 +22,12 @@ std::string StoredHVUID() {
 
 bool IsNoAccount(std::string_view id) { return id.empty() || id == "none" || id == "off"; }
 
+std::string RequestIdOf(const engine::Json& entry) {
+    if (!entry.is_object()) return {};
+    const auto found = entry.find(std::string(NetworkManager::kRequestIdParam));
+    return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 // The account an entry was queued under; empty when it carries none.
 std::string EntryAccount(const engine::Json& entry) {
     if (!entry.is_object()) return {};
@@ -163,10 +169,6 @@ bool OfflineDataManager::HasOfflineDataFor(std::string_view hv_uid) const {
     return IsOfflineDataExist() && !BuildBatch(hv_uid).Empty();
 }
 
-bool OfflineDataManager::Batch::Empty() const {
-    return std::all_of(positions.begin(), positions.end(), [](const auto& list) { return list.empty(); });
-}
-
 OfflineDataManager::Batch OfflineDataManager::BuildBatch(std::string_view hv_uid) const {
     Batch batch;
     if (!offlineDataObject) {
@@ -175,46 +177,71 @@ OfflineDataManager::Batch OfflineDataManager::BuildBatch(std::string_view hv_uid
     }
     const engine::Json& lists = offlineDataObject->params.GetData();
     engine::Json sent = engine::Json::object();
-    for (int type = 0; type < NET_game_offline_sync_Params::kTypeCount; ++type) {
-        const std::string name(kTypeNames[type]);
-        const engine::Json& list = lists[name];
+    for (std::string_view name : kTypeNames) {
+        const engine::Json& list = lists[std::string(name)];
         if (!list.is_array()) {
-            sent[name] = list;
+            sent[std::string(name)] = list;
             continue;
         }
         engine::Json carried = engine::Json::array();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::string owner = EntryAccount(list[i]);
-            if (!owner.empty() && owner != hv_uid) continue;   // another account's result
-            carried.push_back(list[i]);
-            batch.positions[static_cast<std::size_t>(type)].push_back(i);
+        for (const engine::Json& entry : list) {
+            const std::string owner = EntryAccount(entry);
+            if (!owner.empty() && owner != hv_uid) continue; // another account's result
+            carried.push_back(entry);
+            batch.entries.push_back(entry);
         }
-        sent[name] = std::move(carried);
+        sent[std::string(name)] = std::move(carried);
     }
     batch.text = NET_game_offline_sync::EnvelopeText(hv_uid, sent);
     return batch;
 }
 
-void OfflineDataManager::RemoveEntries(const Batch& batch) {
-    if (!offlineDataObject) return;
+void OfflineDataManager::RemoveEntries(std::vector<engine::Json> entries) {
+    if (!offlineDataObject || entries.empty()) return;
     engine::Json& lists = offlineDataObject->params.GetData();
-    for (int type = 0; type < NET_game_offline_sync_Params::kTypeCount; ++type) {
-        engine::Json& list = lists[std::string(kTypeNames[type])];
+    for (std::string_view name : kTypeNames) {
+        engine::Json& list = lists[std::string(name)];
         if (!list.is_array()) continue;
-        const auto& positions = batch.positions[static_cast<std::size_t>(type)];
         engine::Json kept = engine::Json::array();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (!std::binary_search(positions.begin(), positions.end(), i)) kept.push_back(std::move(list[i]));
+        for (engine::Json& entry : list) {
+            // Equal entries are the same result: each carries its own request id.
+            const auto sent = std::find(entries.begin(), entries.end(), entry);
+            if (sent == entries.end()) {
+                kept.push_back(std::move(entry));
+                continue;
+            }
+            entries.erase(sent);
+        }
         // A list the replay emptied is cleared; one that gained entries meanwhile keeps them.
         list = kept.empty() ? engine::Json() : std::move(kept);
     }
     SaveOfflineDataToLocalStorage();
 }
 
+void OfflineDataManager::OnPostEnded(std::string_view requestId, bool delivered) {
+    if (postsInFlight_ > 0) --postsInFlight_;
+    if (!delivered || !offlineDataObject) return; // kept for the next replay
+    std::vector<engine::Json> posted;
+    for (std::string_view name : kTypeNames) {
+        const engine::Json& list = offlineDataObject->params.GetData()[std::string(name)];
+        if (!list.is_array()) continue;
+        for (const engine::Json& entry : list)
+            if (!requestId.empty() && RequestIdOf(entry) == requestId) posted.push_back(entry);
+    }
+    RemoveEntries(std::move(posted));
+    ReplayWhenIdle();
+}
+
+void OfflineDataManager::ReplayWhenIdle() {
+    if (syncing || postsInFlight_ > 0 || NetworkManager::IsOffLine()) return;
+    if (!HasOfflineDataFor(StoredHVUID())) return;
+    SyncOfflineData({}, {});
+}
+
 void OfflineDataManager::OnBatchDelivered(const Batch& batch) {
     refusalsInARow_ = 0;
     lastRefusedText_.clear();
-    RemoveEntries(batch);
+    RemoveEntries(batch.entries);
 }
 
 void OfflineDataManager::OnBatchRefused(const Batch& batch) {
@@ -241,7 +268,7 @@ void OfflineDataManager::OnBatchRefused(const Batch& batch) {
                             std::string(kRefusedKey) + "\"");
     refusalsInARow_ = 0;
     lastRefusedText_.clear();
-    RemoveEntries(batch);
+    RemoveEntries(batch.entries);
 }
 
 void OfflineDataManager::SyncOfflineData(std::function<void(bool)> onSuccess, std::function<void()> onFail) {
@@ -270,7 +297,7 @@ void OfflineDataManager::OnNetworkStateChange(InternetReachabilityWatcher::eStat
     // Nothing this account could replay (an empty queue, or only another account's results).
     if (!HasOfflineDataFor(StoredHVUID())) return;
     engine::Debug::Log("[Sync] NET ONLINE");
-    SyncOfflineData({}, {});
+    ReplayWhenIdle();
 }
 
 void OfflineDataManager::OnSyncSuccessed(bool result) {
@@ -280,6 +307,8 @@ void OfflineDataManager::OnSyncSuccessed(bool result) {
     notifierSyncSuccess.Clear();
     notifierSyncFail.Clear();
     success.Invoke(result);
+    // What was queued while the replay was on its way goes next.
+    ReplayWhenIdle();
 }
 
 void OfflineDataManager::OnSyncFailed() {

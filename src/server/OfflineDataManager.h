@@ -2,15 +2,19 @@
 // The offline queue: the params of the play commands that could not be posted (no network,
 // no server account), kept in the device store under "offlineData" as one
 // "game_offline_sync" envelope, and replayed as that one command when the network is back,
-// before a game initialisation and before an item purchase.
+// before a game initialisation, before an item purchase and after any post that reached the
+// game server.
 //
-// A replay removes from the queue exactly the entries it carried, and only once the
-// server's first result reports success; entries queued while it was in flight stay, and
+// A play command is written here before it is sent and cleared by its "request_id" once it
+// was delivered, so a run killed or quit mid-post loses nothing; while the queue holds entries
+// for the account, new play commands wait behind them, so results reach the server in order.
+//
+// A replay removes from the queue exactly the entries it carried (by request id), and only
+// once the server's first result reports success; entries queued while it was in flight stay, and
 // so do entries queued under another account than the one replaying. A batch the server
 // refuses three times in a row is set aside under "offlineDataRefused", and a stored queue
 // that cannot be read is set aside under "offlineDataUnreadable", so that neither blocks
 // the queue nor is lost.
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -93,12 +97,12 @@ public:
     // The envelope of the whole queue under the stored account (the stored form).
     std::string GetOfflineDataToString() const;
 
-    // What a replay under `hv_uid` carries: the envelope text, and per list the positions
-    // of the entries it holds. Entries of another account are held back.
+    // What a replay under `hv_uid` carries: the envelope text and the entries it holds (each
+    // told apart by its request id). Entries of another account are held back.
     struct Batch {
         std::string text;
-        std::array<std::vector<std::size_t>, NET_game_offline_sync_Params::kTypeCount> positions;
-        bool Empty() const;
+        std::vector<engine::Json> entries;
+        bool Empty() const { return entries.empty(); }
     };
     Batch BuildBatch(std::string_view hv_uid) const;
 
@@ -107,6 +111,13 @@ public:
     // them aside.
     void OnBatchDelivered(const Batch& batch);
     void OnBatchRefused(const Batch& batch);
+
+    // A play command of the queue posted on its own: while one is on its way no replay starts,
+    // so nothing queued after it can overtake it. Delivered, its entry leaves the queue.
+    void OnPostStarted() { ++postsInFlight_; }
+    void OnPostEnded(std::string_view requestId, bool delivered);
+    // Replays what the account has queued, unless a replay or a play post is on its way.
+    void ReplayWhenIdle();
 
     void LoadAllLocalData();
     void InitOfflineJsonClass(const engine::Json& params);
@@ -120,8 +131,10 @@ protected:
 
 private:
     void SaveOfflineDataToLocalStorage() const;
-    void RemoveEntries(const Batch& batch);
+    // Takes one stored entry out for each of `entries`.
+    void RemoveEntries(std::vector<engine::Json> entries);
 
     std::string lastRefusedText_;
     int refusalsInARow_ = 0;
+    int postsInFlight_ = 0;
 };

@@ -19,6 +19,7 @@
 #include "engine/Time.h"
 #include "server/CredentialPolicy.h"
 #include "server/NetworkManager.h"
+#include "server/OfflineDataManager.h"
 #include "social/FacebookManager.h"
 
 namespace {
@@ -94,6 +95,26 @@ std::string ServerProxy::CommandNameOf(std::string_view message) {
     return joined;
 }
 
+bool ServerProxy::CarriesRequestId(std::string_view message) {
+    engine::JsonResult<engine::Json> parsed = engine::ParseJson(message);
+    if (!parsed.ok()) return false;
+    const auto carries = [](const engine::Json& command) {
+        if (!command.is_object()) return false;
+        const auto params = command.find("params");
+        return params != command.end() && params->is_object() &&
+               params->contains(std::string(NetworkManager::kRequestIdParam));
+    };
+    const engine::Json& value = parsed.value();
+    if (!value.is_array()) return carries(value);
+    return std::any_of(value.begin(), value.end(), carries);
+}
+
+engine::HttpOptions ServerProxy::PostOptions(std::string_view message, double connectTimeout, double timeout) {
+    engine::HttpOptions options = NetworkManager::ServerPostOptions(connectTimeout, timeout);
+    options.freshConnection = CarriesRequestId(message);
+    return options;
+}
+
 void ServerProxy::SendMessage(std::string url, std::string message, int retry, double connectionTimeout,
                               double timeout, SuccessCallback onSuccess, FailureCallback onFailed, std::string tag) {
     auto exchange = std::make_shared<const Exchange>(Exchange{std::move(url), std::move(message), connectionTimeout,
@@ -128,7 +149,7 @@ void ServerProxy::Attempt(const std::shared_ptr<const Exchange>& exchange, int r
     const float startedAt = engine::Time::realtimeSinceStartup();
     engine::Engine::Current().http().PostForm(
         exchange->url, {engine::HttpFormField::Text(std::string(kCommandsField), exchange->message)},
-        NetworkManager::ServerPostOptions(exchange->connectionTimeout, exchange->timeout),
+        PostOptions(exchange->message, exchange->connectionTimeout, exchange->timeout),
         [self = shared_from_this(), exchange, remaining, startedAt](engine::HttpRequest& request) {
             self->OnAttemptEnded(exchange, remaining, startedAt, request);
         });
@@ -148,6 +169,8 @@ void ServerProxy::OnAttemptEnded(const std::shared_ptr<const Exchange>& exchange
             if (DebugLogOn())
                 engine::Debug::LogDebug("[Net] <<< RECV: " + engine::HttpRedaction::JsonText(request.Text()));
             if (bShowLog) engine::Debug::Log("[Net] " + exchange->tag + " " + cmd + " succeeded");
+            // The server answers again: what waited in the offline queue can go.
+            if (OfflineDataManager* queue = OfflineDataManager::Instance()) queue->ReplayWhenIdle();
             if (exchange->onSuccess) exchange->onSuccess(request, cmd, retryCount);
             return;
         } else {
@@ -203,8 +226,7 @@ struct ServerProxy::TypedExchange : std::enable_shared_from_this<TypedExchange> 
         }
         --attemptsLeft;
         request = engine::Engine::Current().http().PostForm(
-            url, {engine::HttpFormField::Text(std::string(kCommandsField), body)},
-            NetworkManager::ServerPostOptions(timeout, timeout),
+            url, {engine::HttpFormField::Text(std::string(kCommandsField), body)}, PostOptions(body, timeout, timeout),
             [self = shared_from_this()](engine::HttpRequest& done) { self->OnEnded(done); });
     }
 
@@ -381,6 +403,8 @@ void ServerProxy::SendCheckAuth(std::function<void(bool)> callback) {
     auto self = shared_from_this();
     Send(kSessionRequestTimeout, kSessionRequestAttempts, std::move(request),
          std::function<void(const check_auth_Response&)>([](const check_auth_Response& reply) {
+             // Stored, an empty id would start a new account at level 1 and orphan this one.
+             if (reply.result.hv_uid.empty()) throw std::runtime_error("check_auth answered no account id");
              GameGlobalData::SetHVUID(reply.result.hv_uid);
              if (LocalDataManager* local = LocalDataManager::Instance()) local->SetHVUID(reply.result.hv_uid);
          }))

@@ -79,6 +79,10 @@ public:
 
     // "cmd" of a single command, or the array's names joined by "/"; empty when none.
     static std::string CommandNameOf(std::string_view message);
+    // Some command of the message carries a request id: a post that changes the account.
+    static bool CarriesRequestId(std::string_view message);
+    // The options of a post of `message` to the game server.
+    static engine::HttpOptions PostOptions(std::string_view message, double connectTimeout, double timeout);
     // The analytics commands, whose attempts are not reported.
     static bool IsAnalyticsCommand(std::string_view name);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "core/LocalDataManager.h"
 #include "engine/KeyValueStore.h"
 #include "server/OfflineDataManager.h"
+#include "support/ChildProcess.h"
 #include "ServerTestFixture.h"
 
 namespace server_tests {
@@ -46,23 +48,23 @@ protected:
     void Result(bool success, int level) { network->GameResult(success, 1500, level, 4, 1, 0, 1, 0, 0, 2, 1); }
 };
 
-// Queued instead of posted without a network or an account; posted otherwise,
-// and queued after all when the post fails. Every start ends its wait exactly
-// once.
+// Queued instead of posted without a network or an account; posted otherwise, the
+// commands behind a start in flight replayed after it in one post, and all kept
+// queued when the post fails. Every start ends its wait exactly once.
 TEST_F(PlayCommandsTest, SendersQueueOfflineWithoutAnAccountOrAfterAFailedPost) {
     struct Case {
         const char* name;
         bool account;
         bool online;
         bool postFails;
-        bool posted;
+        std::size_t posts;
         bool queued;
     };
     const Case cases[] = {
-        {"no account", false, true, false, false, true},
-        {"offline", true, false, false, false, true},
-        {"online", true, true, false, true, false},
-        {"failed post", true, true, true, true, true},
+        {"no account", false, true, false, 0, true},
+        {"offline", true, false, false, 0, true},
+        {"online", true, true, false, 2, false},
+        {"failed post", true, true, true, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +73,7 @@ TEST_F(PlayCommandsTest, SendersQueueOfflineWithoutAnAccountOrAfterAFailedPost) 
         const std::string id = c.account ? server.CreateAccount() : std::string("none");
         SetAccount(id);
         reachability->SetOnline(c.online);
+        server.ClearScript();
         const std::size_t postsBefore = server.PostCount();
         if (c.postFails) FailNextPosts(3);
 
@@ -78,11 +81,11 @@ TEST_F(PlayCommandsTest, SendersQueueOfflineWithoutAnAccountOrAfterAFailedPost) 
         network->SendGameStart(1, {8, 0, 7}, [&started] { ++started; });
         network->ItemUse(2);
         Result(true, 1);
-        ASSERT_TRUE(PumpUntil([&] { return started > 0 && (!c.posted || server.PostCount() >= postsBefore + 3); }));
+        ASSERT_TRUE(PumpUntil([&] { return started > 0 && server.PostCount() >= postsBefore + c.posts; }));
         PumpFrames(5);
 
         EXPECT_EQ(started, 1);
-        EXPECT_EQ(server.PostCount() - postsBefore, c.posted ? 3u : 0u);
+        EXPECT_EQ(server.PostCount() - postsBefore, c.posts);
         const bool queued = !StoredList("game_start").is_null() && !StoredList("game_start").empty();
         EXPECT_EQ(queued, c.queued);
         if (c.queued) {
@@ -123,6 +126,7 @@ TEST_F(PlayCommandsTest, TheServersLayoutIsPlayedOnlyAfterASuccessfulStart) {
     FailNextPosts();
     EXPECT_EQ(start(true),
               "built-in");   // a failed start plays the built-in layout
+    testing_support::ReplayOfflineQueue(h); // it waits in the queue; later starts would wait behind it
     answer(false);
     EXPECT_EQ(start(true),
               "built-in");   // refused: the wait ends, the layout stays
@@ -143,7 +147,9 @@ TEST_F(PlayCommandsTest, ResultParamsCarryTheQuestsAsTheServerReadsThem) {
     for (int i = 0; i < 4; ++i) quests[static_cast<std::size_t>(i)].qid = "q" + std::to_string(i + 1);
     network->set_questInfoList(quests);
     Result(true, 2);
-    const engine::Json params = StoredList("game_end")[1];
+    engine::Json params = StoredList("game_end")[1];
+    EXPECT_EQ(params["request_id"].get<std::string>().size(), 32u);
+    params.erase("request_id"); // new every time
     EXPECT_EQ(engine::DumpJson(params),
               R"({"score":1500,"gid":2,"result":"success","moves":4,"addmove":1,"ingameitem1":0,"ingameitem2":1,)"
               R"("ingameitem3":0,"ingameitem4":0,"ingameitem5":2,"resultreason":1,"quest":[{"qid":"q1","value":0},)"
@@ -221,6 +227,102 @@ TEST_F(PlayCommandsTest, TheTreasureCheckFillsTheSavedTreasureState) {
     ASSERT_EQ(network->treasureResult->rewardInfo.size(), 1u);
     EXPECT_EQ(network->treasureResult->rewardInfo[0].reward_type, 1);
     EXPECT_EQ(network->treasureResult->rewardInfo[0].reward_value, "50");
+}
+
+// ---- results in order and once ----
+
+// A result that failed its post holds the later ones back; they leave together, in order,
+// once the server answers again: a later result, or any other post that gets through.
+TEST_F(PlayCommandsTest, ResultsWaitBehindAFailedOneAndLeaveInOrderOnceTheServerAnswers) {
+    struct Case {
+        const char* name;
+        bool laterResult; // the server is reached again by the next result, or by another post
+    };
+    for (const Case c : {Case{"a later result", true}, Case{"another post", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string id = server.CreateAccount();
+        SetAccount(id);
+        server.FailTransport("game_end");
+        Result(true, 1);
+        ASSERT_TRUE(PumpUntil([&] { return server.PostCount() > 0; }));
+        PumpFrames(10);
+        server.FailTransport("game_end", false);
+        ASSERT_EQ(StoredList("game_end").size(), 1u);
+
+        if (c.laterResult) {
+            Result(true, 2);
+        } else {
+            network->AskNewQuestForServer();
+        }
+        ASSERT_TRUE(PumpUntil([] { return engine::Prefs::GetString(OfflineDataManager::kStoreKey) == "none"; }));
+        std::vector<int> levels;
+        const auto received = server.AccountOf(id);
+        for (const engine::Json& result : received->results) levels.push_back(result.value("gid", 0));
+        EXPECT_EQ(levels, c.laterResult ? (std::vector<int>{1, 2}) : (std::vector<int>{1}));
+        EXPECT_EQ(server.AccountOf(id)->game_level, c.laterResult ? 3 : 2);
+        server.ClearRecord();
+    }
+}
+
+// A result is in the queue before it leaves, so a run killed while it is on its way loses
+// nothing; its reply clears it. A level start made meanwhile waits for that reply.
+TEST_F(PlayCommandsTest, AResultIsQueuedWhileOnItsWayAndTheNextStartWaitsForIt) {
+    const std::string id = server.CreateAccount();
+    SetAccount(id);
+    server.QueueDelay(300ms);
+    Result(true, 1);
+    int started = 0;
+    network->SendGameStart(2, {0, 0, 0}, [&started] { ++started; });
+    PumpFrames(3);
+    ASSERT_EQ(StoredList("game_end").size(), 1u);
+    EXPECT_EQ(StoredList("game_end")[0]["gid"], 1);
+    EXPECT_EQ(started, 1) << "the start does not wait for the server";
+    EXPECT_EQ(server.CommandNames(), (std::vector<std::string>{"game_end", "quest_process"}))
+        << "the start left before the result was answered";
+
+    ASSERT_TRUE(PumpUntil([] { return engine::Prefs::GetString(OfflineDataManager::kStoreKey) == "none"; }));
+    const std::vector<std::string> names = server.CommandNames();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names.back(), "game_offline_sync");
+    EXPECT_EQ(server.AccountOf(id)->synced.at("game_start").at(0)["gid"], 2);
+}
+
+// Re-sends after a timeout and the replay carry the request id the result was made with, so
+// the server can tell a repeat; claims carry one of their own, other commands none.
+TEST_F(PlayCommandsTest, EveryAttemptOfAResultCarriesTheSameRequestId) {
+    const std::string id = server.CreateAccount();
+    SetAccount(id);
+    network->retry = 2;
+    network->timeout = 0.3;
+    server.QueueDelay(1500ms, 2); // the first two attempts time out; the server saw them all the same
+    Result(true, 1);
+    ASSERT_TRUE(PumpUntil([] { return engine::Prefs::GetString(OfflineDataManager::kStoreKey) == "none"; }));
+    std::set<std::string> ids;
+    const auto received = server.AccountOf(id);
+    for (const engine::Json& result : received->results) ids.insert(result.value("request_id", ""));
+    EXPECT_EQ(received->results.size(), 3u);
+    ASSERT_EQ(ids.size(), 1u);
+    const std::string sent = *ids.begin();
+    EXPECT_EQ(sent.size(), 32u);
+    EXPECT_EQ(sent.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+    // Lost, queued, replayed: the same id again.
+    network->retry = 0;
+    server.FailTransport("game_end");
+    Result(true, 2);
+    ASSERT_TRUE(PumpUntil([&] { return server.PostCount() >= 4; }));
+    PumpFrames(5);
+    const std::string queued = StoredList("game_end").at(0)["request_id"];
+    server.FailTransport("game_end", false);
+    testing_support::ReplayOfflineQueue(h);
+    EXPECT_EQ(server.AccountOf(id)->synced.at("game_end").at(0)["request_id"], queued);
+
+    for (const char* claim : {"quest_claim", "set_claim_hwshare", "set_notice_reward", "set_claim_dormant"})
+        EXPECT_EQ(
+            NetworkManager::Command(claim, 0, engine::Json::object())["params"]["request_id"].get<std::string>().size(),
+            32u)
+            << claim;
+    EXPECT_TRUE(NetworkManager::Command("user_info", 0, engine::Json::object())["params"].is_null());
 }
 
 }   // namespace

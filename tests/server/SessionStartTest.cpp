@@ -111,6 +111,26 @@ TEST_F(SessionStartTest, AuthenticationBacksOffAndGivesUpAfterTenFailures) {
     EXPECT_EQ(CountOf("game_init_v2"), 0u);
 }
 
+// An authentication reply without an account id (no "result", or an empty id) is a failed
+// authentication: the stored account is kept, never replaced by an empty one.
+TEST_F(SessionStartTest, AnAuthenticationWithoutAnAccountIdFailsAndKeepsTheStoredOne) {
+    const std::string id = server.CreateAccount();
+    for (const engine::Json& reply : {engine::Json{{"success", true}, {"valid", true}},
+                                      engine::Json{{"success", true}, {"result", {{"exist", "1"}, {"hv_uid", ""}}}}}) {
+        SCOPED_TRACE(engine::DumpJson(reply));
+        LocalDataManager::Instance()->SetHVUID(id);
+        network->CheckAuthSuccessed = false;
+        network->proxy->nRetryCounter = 0;
+        server.Handle("check_auth", [reply](const auto&, auto*) { return reply; });
+        std::optional<bool> result;
+        network->proxy->SendCheckAuth([&result](bool ok) { result = ok; });
+        ASSERT_TRUE(PumpUntil([&] { return network->proxy->nRetryCounter == 1; }));
+        EXPECT_FALSE(result.has_value()) << "sent again later, not a success";
+        EXPECT_FALSE(network->CheckAuthSuccessed);
+        EXPECT_EQ(StoredId(), id);
+    }
+}
+
 TEST_F(SessionStartTest, TheVersionCheckIsSentAgainAfterAGrowingWait) {
     server.AnswerUnsuccessful("check_version");
     const std::size_t before = CountOf("check_version");

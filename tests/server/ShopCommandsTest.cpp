@@ -277,7 +277,9 @@ TEST_F(ShopCommandsTest, TheOfflineQueueIsReplayedBeforeThePurchaseWhicheverWayT
         EXPECT_EQ(LastEnvelope("item_buy")[0].params["hash"], engine::ParseJson(network->tempItemBuy).value()[0]["params"]["hash"]);
         EXPECT_FALSE(network->isNetWorking);
     }
-    // Without an account no replay starts; the purchase still goes out and is refused.
+    // Without an account no replay starts; the purchase still goes out and is refused. (The
+    // purchase's success started one more replay of the refused entry: it ends first.)
+    ASSERT_TRUE(PumpUntil([] { return !OfflineDataManager::Instance()->syncing; }));
     LocalDataManager::Instance()->SetHVUID("none");
     server.ClearRecord();
     ASSERT_TRUE(Buy(6, 1));

@@ -88,9 +88,17 @@ protected:
 
     int Commands(const std::string& name, int gid = -1) const {
         int count = 0;
+        const auto matches = [&](const engine::Json& params) {
+            return gid < 0 || (params.is_object() && params.value("gid", -1) == gid);
+        };
         for (const auto& envelope : server.Envelopes())
-            for (const auto& command : envelope)
-                if (command.cmd == name && (gid < 0 || command.params.value("gid", -1) == gid)) ++count;
+            for (const auto& command : envelope) {
+                if (command.cmd == name && matches(command.params)) ++count;
+                // A start made while the result was on its way follows it in the replay.
+                if (command.cmd == "game_offline_sync" && command.params.is_object() && command.params.contains(name) &&
+                    command.params[name].is_array())
+                    for (const engine::Json& entry : command.params[name]) count += matches(entry) ? 1 : 0;
+            }
         return count;
     }
 
@@ -114,7 +122,7 @@ TEST_F(LevelRoadTest, ANewPlayersClearedLevelReportsAndGoesStraightOnToTheNextLe
                     POPUP_DEFINE::GetNowPopupState() == POPUP_DEFINE::POPUP_CONTINUE)
                     if (ComtinuePopup* offer = ComtinuePopup::Instance(); offer && !offer->isTween)
                         offer->ClickFreeMoveButton();
-                // Two posts in flight: the result and the next start may arrive in either order.
+                // The next start waits for the result's reply, then follows in the replay.
                 return Commands("game_start", level + 1) > 0 && Commands("game_end", level) > 0;
             },
             60000ms))

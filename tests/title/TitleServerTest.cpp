@@ -101,6 +101,20 @@ TEST_F(TitleServerTest, AReturningPlayerReachesTheLobbyOnceTheDataIsComplete) {
     EXPECT_EQ(network->userInfo()->game_level, 5);
 }
 
+// A game-init reply that cannot be applied, after a good authentication, is no game data:
+// the title goes on with the stored state at once instead of waiting for ever.
+TEST_F(TitleServerTest, ARefusedGameInitTakesTheStoredStateAndTheTitleGoesOn) {
+    ReturningDevice(5);
+    server.Handle("game_init_v2", [](const auto&, auto*) { return GameServerDouble::Fail("maintenance"); });
+    engine::SceneManager::LoadScene(GameStart::kSceneName);
+    // The stored state of this device is the first run's: it goes on into level 1.
+    ASSERT_TRUE(PumpUntil([] { return InScene(GamePlayScene::kSceneName); }, std::chrono::milliseconds(15000)));
+    EXPECT_LT(engine::Time::realtimeSinceStartup(), Login::LoginTimeout) << "at once, not after a wait";
+    EXPECT_TRUE(network->CheckAuthSuccessed);
+    EXPECT_EQ(CountOf("game_init_v2"), 1u);
+    EXPECT_NE(network->userInfo(), nullptr);
+}
+
 TEST_F(TitleServerTest, APlayerAtLevelOneGoesStraightIntoLevelOneWithOneStartCommand) {
     ReturningDevice(1);
     engine::SceneManager::LoadScene(GameStart::kSceneName);
