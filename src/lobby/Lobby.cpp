@@ -135,6 +135,10 @@ void Lobby::Awake() {
     PerformanceChecker::SendAppEvent(PerformanceChecker::EnterBy());
     isAlreadyShowQuestPopup = false;
     if (LocaleManager* locale = LocaleManager::Instance()) locale->SubscribeLocaleChange(this, &Lobby::OnLocaleChange);
+    if (LifeManager* lives = LifeManager::Instance()) {
+        lives->OnCoinSaleEnded.Add(this, [this] { SetActive(SaleTimeObj, false); });
+        lives->OnNewQuestsDue.Add(this, [this] { SetActive(questButtonAni, IsQuestActive()); });
+    }
     // Nothing sets isPlayerEverPlayLevel yet, so this pause never takes effect.
     if (G::isPlayerEverPlayLevel) waitUpdatePopups = true;
 }
@@ -180,7 +184,6 @@ void Lobby::StartScene() {
     InitOneClear();
     InitNotice();
     CheckFanPage();
-    CheckSharePopup();
     // 12.
     G::ShowQuitInterstitial = false;
     G::ShowCloseInterstitial = false;
@@ -714,9 +717,9 @@ void Lobby::CheckWelcomebackEvent() {
     if (!offer) return;
     G::checkWelcomeback = true;
     if (offer->remain_time > 0 && offer->sid > 0) {
-        // The start-up ordering runs again on the next frame and places 65 by the server's order.
+        // Queued at once, so a start-up order that leaves 65 out cannot drop the player's reward.
         G::isCheckedGameStartUpPopup = false;
-        AddFirstShowPopupList(D::POPUP_WELCOMEBACK);
+        D::Add(D::POPUP_WELCOMEBACK);
     } else {
         G::isCompleteWelcomeBackNetwork = true;
     }
