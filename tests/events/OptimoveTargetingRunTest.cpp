@@ -194,7 +194,7 @@ TEST_F(OptimoveTargetingRunTest, TheBonusIsGrantedOnceOnlyWhenTheServerAcceptsTh
     EXPECT_EQ(Events("OPTIMOVE_REWARD_POPUP_OPENED_M").size(), 1u);
     EXPECT_EQ(Events("OPTIMOVE_REWARD_CLAIMED_M").size(), 1u) << "claimed once, on the accepted reply";
     EXPECT_FALSE(G::showBeforeCoinshop.IsExist(D::POPUP_OPTIMOVE_TARGETING));
-    EXPECT_FALSE(Manager().IsOfferable() && Manager().DataMgr().ExposeInfo().pack_remain_time > 0);
+    EXPECT_LE(Manager().DataMgr().ExposeInfo().pack_remain_time, 0) << "the offer is spent";
 }
 
 } // namespace
