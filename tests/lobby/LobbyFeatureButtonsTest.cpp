@@ -13,6 +13,7 @@
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/records/QuestRecords.h"
+#include "economy/LifeManager.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/KeyValueStore.h"
@@ -237,6 +238,7 @@ TEST_F(LobbyFeatureButtonsTest, TheSaleTimerHidesAndTheQuestMarkShowsWhenTheirCo
     done.process_value = 3;
     data.questProcessList = std::vector<QuestInfo_Json>{done};
     Lobby& lobby = SceneLobby();
+    LifeManager::Instance()->StartLifeManager(); // the app clock, as the title starts it
     lobby.CheckCoinSaleForLobby();
     lobby.SetQuestButton(lobby.IsQuestActive());
     lobby.questButtonAni->SetActive(false);

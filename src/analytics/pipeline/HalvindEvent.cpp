@@ -120,8 +120,7 @@ int HalvindEvent::DaysSinceInstall() const {
 
 void HalvindEvent::Log(std::string_view eventName, std::optional<float> valueToSum,
                        const EventParameters& parameters) {
-    // With no server address analytics is off: nothing is pooled, so nothing is stored to go out later.
-    if (!valid_ || endpoint_.empty()) return;
+    if (!valid_) return;
     Pool(eventName, valueToSum, parameters);
     if (pooledEvents_.size() >= static_cast<std::size_t>(std::max(flushSize_, 1))) Flush(true);
 }
@@ -171,6 +170,7 @@ float HalvindEvent::ClampedInterval() const {
 
 void HalvindEvent::Send(std::string batch) {
     // Kept until the server has it: a quit or a crash before the answer loses nothing.
+    // With no server address analytics is off: no batch is stored to go out later.
     if (endpoint_.empty() || !routineHost_) return;
     const std::optional<int> slot = AppEventDataCache::GetInstance().Cache(batch);
     StartUpload(std::move(batch), slot);
