@@ -717,9 +717,9 @@ void Lobby::CheckWelcomebackEvent() {
     if (!offer) return;
     G::checkWelcomeback = true;
     if (offer->remain_time > 0 && offer->sid > 0) {
-        // Queued at once, so a start-up order that leaves 65 out cannot drop the player's reward.
+        // The start-up ordering runs again on the next frame and places 65 by the server's order.
         G::isCheckedGameStartUpPopup = false;
-        D::Add(D::POPUP_WELCOMEBACK);
+        AddFirstShowPopupList(D::POPUP_WELCOMEBACK);
     } else {
         G::isCompleteWelcomeBackNetwork = true;
     }

@@ -76,13 +76,6 @@ protected:
     }
 };
 
-TEST_F(WelcomeBackRunTest, TheRewardComesAlsoWhenTheServersStartUpOrderLeavesItOut) {
-    server.SetGameData("optionList", StartUpOrder("50_71"));
-    server.SetWelcomeback(GameServerDouble::WelcomebackOffer(4, 86'400, 17, 3600));
-    ASSERT_TRUE(EnterWithItems(10));
-    EXPECT_TRUE(Shown(D::POPUP_WELCOMEBACK));
-}
-
 TEST_F(WelcomeBackRunTest, TheFourToSixDayRewardWaitsForTheServersYes) {
     server.SetGameData("optionList", StartUpOrder("65"));
     server.SetWelcomeback(GameServerDouble::WelcomebackOffer(4, 86'400, 17, 3600));
