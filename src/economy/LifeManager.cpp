@@ -386,9 +386,7 @@ void LifeManager::QuestLeftTime() {
         [&] {
             quest->newQuestRemainTime = 86400;
             network->AskNewQuestForServer();
-            if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE)
-                engine::Debug::Log("[LifeManager] new quests due; the lobby's quest button shows it "
-                                   "while Lobby::IsQuestActive");
+            if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) OnNewQuestsDue.Invoke();
         });
 }
 
@@ -398,9 +396,8 @@ void LifeManager::SaleTime() {
     LossyCountdown(
         saleTime, [&] { return sale ? std::optional<int>(sale->remain_time) : std::nullopt; },
         [&](int left) { sale->remain_time = left; },
-        [] {
-            if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE)
-                engine::Debug::Log("[LifeManager] the coin sale ended; the lobby hides its sale timer");
+        [this] {
+            if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) OnCoinSaleEnded.Invoke();
         });
 }
 

@@ -65,6 +65,10 @@ public:
     double elapsedSec = 0;
     // Whole seconds gathered since the previous tick; a do-nothing handler is always there.
     engine::Event<int> OnTicking;
+    // The coin sale's countdown reached 0 in the lobby; the lobby hides its sale timer.
+    engine::Event<> OnCoinSaleEnded;
+    // New quests were asked for in the lobby; the lobby shows its quest button's mark.
+    engine::Event<> OnNewQuestsDue;
     // The gift-card challenge countdown runs only while this is set (the lobby sets it).
     bool initAWSChallenge = false;
     double aws_prevTimeSinceStartUp = 0;

@@ -32,11 +32,15 @@ constexpr std::array<ExclusiveBundle, 12> dicExclusiveBundleID = {{
 
 void MetaContentsManager::Awake() { engine::DontDestroyOnLoad(gameObject()); }
 
-std::optional<std::string> MetaContentsManager::GetExclusiveBundleIDByPrice(int price) {
-    for (const ExclusiveBundle& row : dicExclusiveBundleID)
+std::string MetaContentsManager::GetExclusiveBundleIDByPrice(int price) {
+    constexpr int kFallbackPrice = 3999;
+    const ExclusiveBundle* fallback = nullptr;
+    for (const ExclusiveBundle& row : dicExclusiveBundleID) {
         if (row.price == price) return std::string(row.productId);
+        if (row.price == kFallbackPrice) fallback = &row;
+    }
     engine::Debug::LogError("[Fatal Error] Can't find bundle id for price:" + std::to_string(price));
-    return std::nullopt;
+    return fallback ? std::string(fallback->productId) : std::string();
 }
 
 engine::RoutineHandle MetaContentsManager::Timer(float sec, std::function<void()> onTime) {

@@ -17,9 +17,9 @@ public:
     HWShareConditionManager hwShareManager;
     InGameBoosterAdManager ingameAdBoosterManager;
 
-    // The store product of an exclusive bundle's price in cents. A price the table does not
-    // list has none (it is logged): it would otherwise sell another price's product.
-    static std::optional<std::string> GetExclusiveBundleIDByPrice(int price);
+    // The store product of an exclusive bundle's price in cents. A price the table does not list
+    // is logged and takes the 39.99 product, whose own store price the popup then shows.
+    static std::string GetExclusiveBundleIDByPrice(int price);
 
     // Runs `onTime` once after `sec` seconds of scaled game time.
     engine::RoutineHandle Timer(float sec, std::function<void()> onTime);

@@ -77,20 +77,13 @@ int DataManager::UnlimitedLifeSeconds(const PackageList_Json& package) {
 void Manager::Initialize(const OptimoveExposeInfo* exposeInfo, const std::vector<PackageList_Json>* listPackage) {
     if (!exposeInfo || !listPackage || listPackage->empty()) return;
     optimoveData.Initialize(*exposeInfo, *listPackage);
-    if (IsBeforeCoinShop() && IsOfferable())
+    if (IsBeforeCoinShop())
         G::showBeforeCoinshop.AddPopup(D::POPUP_OPTIMOVE_TARGETING, ShowBeforeCoinshop::USE_POPUP_TYPE::ALL);
     isInitialize = true;
 }
 
-bool Manager::IsOfferable() const {
-    if (IsBonus()) return true;
-    // A paid package needs its own product: without one it is neither shown nor sold.
-    return MetaContentsManager::GetExclusiveBundleIDByPrice(optimoveData.packageInfo.price).has_value();
-}
-
 void Manager::ShowPopup() {
     if (optimoveData.exposeInfo.is_view == 1 || optimoveData.exposeInfo.pack_remain_time <= 0) return;
-    if (!IsOfferable()) return;
     if (G::CURRENT_SCENE == G::LOBBY_SCENE && !G::isCheckedGameStartUpPopup) {
         if (Lobby* lobby = Lobby::Existing()) {
             lobby->AddFirstShowPopupList(D::POPUP_OPTIMOVE_TARGETING);
@@ -112,7 +105,7 @@ void Manager::IncreasePlayCount() {
 
 bool Manager::IsPlayCountReachToShowPopup() const {
     return isInitialize && optimoveData.exposeInfo.pack_remain_time > 0 && IsShowWhenPlayCount() &&
-           playCount >= optimoveData.exposeInfo.show_playcount && IsOfferable();
+           playCount >= optimoveData.exposeInfo.show_playcount;
 }
 
 void Manager::SendPopupShowed() {

@@ -94,9 +94,6 @@ public:
     bool IsShowOnce() const { return optimoveData.exposeInfo.is_once == 1; }
     bool IsBonus() const { return optimoveData.packageInfo.package_type == kBonusPackageType; }
     bool IsPopupShowed() const { return optimoveData.IsPopupShowed(); }
-    // A free bonus, or a paid package whose price has a product of its own: the offer can be
-    // shown and sold.
-    bool IsOfferable() const;
 
     static constexpr int kBonusPackageType = 4;
 };

@@ -105,10 +105,6 @@ void OptimoveTargetingPopup::ShowPopup() {
         engine::Debug::LogWarning("[OptiMove] no offer on hand: popup 85 stays shut");
         return;
     }
-    if (!manager->IsOfferable()) {
-        engine::Debug::LogWarning("[OptiMove] the offer has no product for its price: popup 85 stays shut");
-        return;
-    }
     isClaiming = false;
     isCounting = false;
     InitPopup();

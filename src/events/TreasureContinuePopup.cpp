@@ -14,6 +14,7 @@
 #include "server/NetworkManager.h"
 #include "session/ComtinuePopup.h"
 #include "session/InGameLoadingPopup.h"
+#include "session/IngameStateManager.h"
 #include "session/QuestContinuePopup.h"
 #include "session/SlideManager.h"
 #include "social/FacebookManager.h"
@@ -158,4 +159,9 @@ void TreasureContinuePopup::TweenCompClose3() {
     GameUtils::ShowPopupBlocker(false);
     if (FacebookManager* social = FacebookManager::Instance())
         social->SendAppEventQuestProcessSlide_B(ComtinuePopup::CLICK_INFO::Success_Use_Coin);
+    // Paid for: the player gets the continue's moves, as the level's own continue grants them.
+    if (IngameStateManager* session = IngameStateManager::Instance()) {
+        session->AddMoveCnt();
+        session->Add5MoveCountUsingCoin();
+    }
 }

@@ -252,7 +252,13 @@ void TreasureRewardPopup::SetITemInfo(engine::Image* icon, engine::Text* amount,
     LifeManager* life = LifeManager::Instance();
     switch (type) {
     case 1:
-        if (user) user->league_honor_point += gained;
+        if (user) {
+            user->league_honor_point += gained;
+            // The held ranking row follows, or opening the ranking would copy the old points back.
+            if (NetworkManager* network = NetworkManager::Instance())
+                for (UserInfo& row : network->leagueMemberList)
+                    if (row.hv_uid == user->hv_uid) row.honor_point = user->league_honor_point;
+        }
         if (FacebookManager* social = FacebookManager::Instance()) social->SendMedalPointEarned(gained, "Other Reward");
         break;
     case 9:

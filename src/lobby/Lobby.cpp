@@ -135,6 +135,10 @@ void Lobby::Awake() {
     PerformanceChecker::SendAppEvent(PerformanceChecker::EnterBy());
     isAlreadyShowQuestPopup = false;
     if (LocaleManager* locale = LocaleManager::Instance()) locale->SubscribeLocaleChange(this, &Lobby::OnLocaleChange);
+    if (LifeManager* lives = LifeManager::Instance()) {
+        lives->OnCoinSaleEnded.Add(this, [this] { SetActive(SaleTimeObj, false); });
+        lives->OnNewQuestsDue.Add(this, [this] { SetActive(questButtonAni, IsQuestActive()); });
+    }
     // Nothing sets isPlayerEverPlayLevel yet, so this pause never takes effect.
     if (G::isPlayerEverPlayLevel) waitUpdatePopups = true;
 }
@@ -180,7 +184,6 @@ void Lobby::StartScene() {
     InitOneClear();
     InitNotice();
     CheckFanPage();
-    CheckSharePopup();
     // 12.
     G::ShowQuitInterstitial = false;
     G::ShowCloseInterstitial = false;

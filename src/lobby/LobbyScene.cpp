@@ -30,6 +30,7 @@
 #include "lobby/StageRectOcclusion.h"
 #include "progression/QuestRules.h"
 #include "server/MessageFetcher.h"
+#include "title/ForceUpdatePopup.h"
 
 namespace {
 
@@ -393,6 +394,8 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->PopupBlocker = blocker;
     lobby->PopupRoot = popupRoot;
     PopupSceneRegistry::Register(GameGlobalData::LOBBY_SCENE, popupRoot, blocker);
+    // The lobby's own copy of the version-update popup (46), as the title has its own.
+    ForceUpdatePopup::BuildUnder(*popupRoot, blocker);
 
     engine::GameObject* loading = Hidden(engine::GameObject::CreateUI("LoadingBlocker", popupCanvas));
     PopupLayout::Stretch(*loading);

@@ -11,9 +11,13 @@ bool IsFreeNthDraw(int paidGachaCount, int every) {
 }
 
 std::optional<int> DrawsLeft(int paidGachaCount, int every) {
+    // The count the page shows starts from a fixed 5, whatever the option says.
+    constexpr int kShownDraws = 5;
     if (every <= 0) return std::nullopt;
-    if (paidGachaCount <= 0) return every;
-    return every - paidGachaCount % every;
+    if (paidGachaCount <= 0) return kShownDraws;
+    const int left = kShownDraws - paidGachaCount % every;
+    // Never a count below one: the text then stays hidden.
+    return left >= 1 ? std::optional<int>(left) : std::nullopt;
 }
 
 std::optional<BallImageType> BallLook(int rewardId, const CostumeInfo* costumes) {

@@ -17,7 +17,8 @@ enum class BallImageType { ITEM = 0, CARD_B_A = 1, CARD_S = 2 };
 // The next coin draw is free: some draws made, and a whole number of `every` of them.
 // With `every` at 0 or below no coin draw is ever free.
 bool IsFreeNthDraw(int paidGachaCount, int every);
-// Coin draws until the free one, for the result page; none when no coin draw is ever free.
+// Coin draws until the free one, for the result page, counted from a fixed 5; none when no coin
+// draw is ever free or the count would fall below one.
 std::optional<int> DrawsLeft(int paidGachaCount, int every);
 
 // A costume card (ids from 30; its cards arrive with the draw's costume record).

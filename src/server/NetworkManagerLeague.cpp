@@ -155,6 +155,15 @@ bool CoversRanking(int state) {
            state == D::POPUP_QUEST || state == D::POPUP_BUNNYQUEST;
 }
 
+// A league check that offers no join ends a rejoin waiting for it: already in the running league counts as
+// joined, anything else as failed.
+void EndJoinWait(NetworkManager& network, bool inRunningLeague) {
+    if (inRunningLeague)
+        G::leagueJoinComplete = true;
+    else
+        network.leagueJoinRequestFailed = true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -353,6 +362,8 @@ void NetworkManager::ReadLeagueCheck(std::string_view body, LeagueCheckVariant v
             ButtonOn(*this, skips);
             if (available == std::optional<std::string>("Y") && joinable == std::optional<std::string>("Y"))
                 RequestLeagueJoin();
+            else
+                EndJoinWait(*this, runningLeague);
             break;
         case LeagueCheckVariant::Start:
             noLeague = false;
@@ -371,7 +382,10 @@ void NetworkManager::ReadLeagueCheck(std::string_view body, LeagueCheckVariant v
     }
     if (runningLeague) {
         switch (variant) {
-        case LeagueCheckVariant::Join: ButtonOn(*this, skips); break;
+        case LeagueCheckVariant::Join:
+            ButtonOn(*this, skips);
+            EndJoinWait(*this, true);
+            break;
         case LeagueCheckVariant::Start:
             ButtonOn(*this, skips);
             G::isLeagueNetworking = true;
@@ -409,7 +423,8 @@ void NetworkManager::ReadLeagueCheck(std::string_view body, LeagueCheckVariant v
         ButtonOff(*this, skips);
         return;
     }
-    // Any other message changes nothing more.
+    // Any other message changes nothing more, but a rejoin waiting for it must not wait for ever.
+    if (variant == LeagueCheckVariant::Join) EndJoinWait(*this, false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -171,7 +171,7 @@ std::array<int, 3> InGameLoadingPopup::TakeStartBoosters(std::array<bool, 3> fre
     const NetworkManager* network = NetworkManager::Instance();
     UserInfo_Jons* user = network ? network->userInfo() : nullptr;
     struct Booster {
-        bool chosen;
+        bool& chosen;
         bool underBuff;
         int iid;
     };
@@ -191,10 +191,11 @@ std::array<int, 3> InGameLoadingPopup::TakeStartBoosters(std::array<bool, 3> fre
                     row = &item;
                     break;
                 }
-        // Nothing to spend: the booster is not sent rather than owed.
+        // Nothing to spend: the booster is refused, neither sent nor placed on the board.
         if (!row || row->item_cnt <= 0) {
             engine::Debug::LogWarning(
                 engine::Format("[InGameLoadingPopup] start booster {0} chosen but none owned; not sent", b.iid));
+            b.chosen = false;
             continue;
         }
         ids[slot] = b.iid;

@@ -109,6 +109,38 @@ ObstacleCount CountFor(OBS type) {
     }
 }
 
+// The quest counter each obstacle kind of our board raises when it is removed or its cover breaks.
+int* ObstacleQuestCounter(OBS type) {
+    using G = GameGlobalData;
+    switch (type) {
+    case OBS::JAM_RED:
+    case OBS::JAM_ORANGE:
+    case OBS::JAM_YELLOW:
+    case OBS::JAM_GREEN:
+    case OBS::JAM_BLUE:
+    case OBS::JAM_PURPLE: return &G::quest_random_remove;
+    case OBS::SALT: return &G::quest_topspin_remove;
+    case OBS::POPCORN: return &G::quest_jack_remove;
+    case OBS::BRING_DOWN:
+    case OBS::BRING_DOWN_2X2: return &G::quest_pocketball_remove;
+    case OBS::CHOCOLATE: return &G::quest_paperflight_remove;
+    case OBS::COLORED_CHOCOLATE: return &G::quest_colorpaperflight_remove;
+    case OBS::TOASTER: return &G::quest_tick_remove;
+    case OBS::CAN: return &G::quest_legoblock_remove;
+    case OBS::DOME_PLATE: return &G::quest_pack_remove;
+    case OBS::PUMPKIN:
+    case OBS::PUMPKIN_2X2: return &G::quest_bear_remove;
+    case OBS::ICECUBE: return &G::quest_shiled_remove;
+    case OBS::BUBBLE: return &G::quest_bubble_remove;
+    case OBS::JELLY: return &G::quest_jandi_remove;
+    default: return nullptr;
+    }
+}
+
+void RaiseObstacleQuestCounter(OBS type) {
+    if (int* counter = ObstacleQuestCounter(type)) ++*counter;
+}
+
 } // namespace
 
 void IngameStateManager::Awake() {
@@ -266,6 +298,7 @@ void IngameStateManager::CollectGeneral(BLOCK_COLOR_TYPE color) {
 }
 
 void IngameStateManager::CollectObstacle(OBSTACLE_BLOCK_TYPE type) {
+    RaiseObstacleQuestCounter(type);
     const ObstacleCount counted = CountFor(type);
     if (counted.points > 0) AddScore(counted.points, false);
     // Every jam counts for "ojb1"; a jam of another colour also counts for its own goal
@@ -292,6 +325,7 @@ void IngameStateManager::CollectSpecial(SPECIAL_BLOCK_TYPE type) {
 }
 
 void IngameStateManager::CollectBlockCover(OBSTACLE_BLOCK_TYPE type) {
+    RaiseObstacleQuestCounter(type);
     if (type == OBS::ICECUBE || type == OBS::BUBBLE) AddScore(kCoverPoints, false);
     // Unlike the other counts, a cover goal may run below 0; only the first 0 closes it.
     for (IngameGoalCode* goal : goals) {

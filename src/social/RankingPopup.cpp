@@ -334,8 +334,8 @@ void RankingPopup::InitPopup() {
 }
 
 void RankingPopup::OnTweenShowComplete() {
-    // Without world ranking nothing is shown that the world lists feed, so nothing waits for them.
-    if (WorldRankingOn() && !IsWorldRankingLoaded() && !waitHandle_) {
+    // The world lists are waited for at every opening, with the world tab switched on or not.
+    if (!IsWorldRankingLoaded() && !waitHandle_) {
         if (NetworkManager* network = Net()) network->ShowLoadingAnimation(true, true);
         const engine::Ref<RankingPopup> self(this);
         waitHandle_ = StartCoroutine(waitForWorldRankingLoaded(

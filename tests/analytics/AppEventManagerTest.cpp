@@ -35,7 +35,11 @@ using platform::TextParameters;
 
 class AppEventManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAll(); }
+    void SetUp() override {
+        ResetAll();
+        // An address where nothing listens: every batch stays in the cache for the tests to read.
+        engine::Settings::Set("analytics.endpoint", "http://127.0.0.1:9");
+    }
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {

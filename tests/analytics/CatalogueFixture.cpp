@@ -75,6 +75,8 @@ void CatalogueFixture::ResetAll() {
 
 void CatalogueFixture::SetUp() {
     ResetAll();
+    // An address where nothing listens: every batch stays in the cache for the tests to read.
+    engine::Settings::Set("analytics.endpoint", "http://127.0.0.1:9");
     Version_PL::Instance();
     AppEventManager::Instance();
     h.StepFrame(); // the build information wakes as the android build; the facade registers the uploader

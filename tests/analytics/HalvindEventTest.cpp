@@ -40,6 +40,7 @@ using testing_support::Reply;
 constexpr std::int64_t kStartMicros = 1'767'225'600'000'000; // the manual clock's 2026-01-01
 constexpr std::int64_t kStartSeconds = kStartMicros / 1'000'000;
 constexpr const char* kEventsPath = "/stream/api/v1/events";
+constexpr const char* kNobodyListens = "http://127.0.0.1:9/stream/api/v1/events";
 
 std::vector<std::string> Names(const engine::Json& batch) {
     std::vector<std::string> names;
@@ -63,7 +64,8 @@ protected:
         uploader = static_cast<HalvindEvent*>(GenericAppEvents::AddModule(std::make_unique<HalvindEvent>(settings)));
         return *uploader;
     }
-    HalvindEvent& Boot(double secondsLater = 0, std::string endpoint = {}) {
+    // By default nothing listens at the address, so every batch stays in the cache for the tests to read.
+    HalvindEvent& Boot(double secondsLater = 0, std::string endpoint = kNobodyListens) {
         return Boot(secondsLater, HalvindEventsSetting::Build(std::move(endpoint), "key-0123", 1800, 30, 0.f, 60.f,
                                                               10.f, 180.f));
     }
@@ -286,6 +288,25 @@ TEST_F(HalvindEventTest, MissingRequiredSettingsLeaveAnInertModule) {
         EXPECT_EQ(h->Find("HalvindEvents"), nullptr);
         EXPECT_TRUE(CachedTexts().empty());
     }
+}
+
+TEST_F(HalvindEventTest, WithAnalyticsOffNothingIsPooledOrStoredAndNoStaleBatchGoesOutLater) {
+    HalvindEvent& off = Boot(0, std::string());
+    for (int i = 0; i < 40; ++i) GenericAppEvents::Log("COIN_USED", std::nullopt, {{"AMOUNT", i}});
+    RunUntil(200);
+    h->engine().NotifyPause(true);
+    EXPECT_EQ(off.pooledCount(), 0u);
+    EXPECT_TRUE(CachedTexts().empty());
+
+    LoopbackServer server;
+    server.On("PUT", kEventsPath, Reply::Status(200));
+    ASSERT_TRUE(server.Start());
+    Boot(60, server.Url(kEventsPath));
+    RunUntil(10);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(server.RequestCount(), 1u); // this run's own first batch only
+    for (const auto& record : engine::ParseJson(server.Requests()[0].body).value())
+        EXPECT_NE(record["event_name"], "COIN_USED");
 }
 
 TEST_F(HalvindEventTest, BatchesGoOutAsCompactJsonByPutWithTheKeyAndNeverReachTheLog) {

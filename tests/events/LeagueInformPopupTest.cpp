@@ -168,11 +168,20 @@ TEST_F(LeagueInformPopupTest, TheRejoinWaitEndsOnTheJoinOnNoLeagueAndOnAFailedCh
         Json check;
         bool failing;
         bool ranking;   // the popup closed for the ranking and asked for its rows
+        int joins = 1;  // league_join requests sent
     };
     const std::vector<Case> cases = {
         {"the join", {{"league_available", "Y"}, {"join_available", "Y"}}, false, true},
         {"no league", {{"message", "no league"}}, false, false},
         {"a failed check", Json::object(), true, false},
+        // A second answer once the first joined: the league runs and offers no join.
+        {"already in the running league",
+         {{"message", "league running"}, {"league_available", "Y"}, {"join_available", "N"}},
+         false,
+         true,
+         0},
+        {"a running league without a message", {{"league_available", "Y"}, {"join_available", "N"}}, false, true, 0},
+        {"any other message", {{"message", "maintenance"}}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +199,7 @@ TEST_F(LeagueInformPopupTest, TheRejoinWaitEndsOnTheJoinOnNoLeagueAndOnAFailedCh
         EXPECT_FALSE(network.isNetWorking);
         if (c.ranking) {
             ASSERT_TRUE(PumpUntil([this] { return Sent("league_rank") == 1; }));
-            EXPECT_EQ(Sent("league_join"), 1);
+            EXPECT_EQ(Sent("league_join"), c.joins);
             ASSERT_TRUE(PumpUntil([] { return !Animating(); }));
             EXPECT_FALSE(Inform().Switch->activeSelf()) << "the page closed for the ranking";
             EXPECT_TRUE(G::isLeagueNetworking || D::GetNowPopupState() == D::POPUP_LEAGUERANKING ||

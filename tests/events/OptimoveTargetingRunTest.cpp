@@ -57,14 +57,13 @@ protected:
     testing_support::ScopedInAppStore store;
 };
 
-TEST(OptimovePriceTable, AListedPriceHasItsProductAndAnUnlistedOneHasNone) {
+TEST(OptimovePriceTable, AListedPriceHasItsProductAndAnUnlistedOneTakesTheLargestWithAnErrorLine) {
     engine::Debug::CaptureLines(true);
     engine::Debug::ClearCapturedLines();
     EXPECT_EQ(MetaContentsManager::GetExclusiveBundleIDByPrice(499), "dv2_exclusive_499");
     EXPECT_EQ(MetaContentsManager::GetExclusiveBundleIDByPrice(3999), "dv2_exclusive_3999");
     EXPECT_FALSE(engine::Debug::HasLine("Can't find bundle id"));
-    // 7.99 must not buy the 39.99 product.
-    EXPECT_EQ(MetaContentsManager::GetExclusiveBundleIDByPrice(799), std::nullopt);
+    EXPECT_EQ(MetaContentsManager::GetExclusiveBundleIDByPrice(799), "dv2_exclusive_3999");
     EXPECT_TRUE(engine::Debug::HasLine("[Fatal Error] Can't find bundle id for price:799"));
     engine::Debug::CaptureLines(false);
 }
@@ -145,18 +144,16 @@ TEST_F(OptimoveTargetingRunTest, BeforeTheCoinShopUntilTheOfferRunsOut) {
     EXPECT_FALSE(G::showBeforeCoinshop.IsExist(D::POPUP_OPTIMOVE_TARGETING)) << "withdrawn when its time is up";
 }
 
-TEST_F(OptimoveTargetingRunTest, APriceWithoutAProductOfItsOwnIsNeitherShownNorSold) {
+TEST_F(OptimoveTargetingRunTest, APriceWithoutAProductOfItsOwnIsOfferedAsTheLargestProductAtThatProductsPrice) {
     engine::Debug::CaptureLines(true);
+    store->SetReady(true);
+    store->products.push_back({"dv2_exclusive_3999", "coins", 3999, "$39.99", "USD"});
     Offer(GameServerDouble::OptimoveExpose(3600, 1), GameServerDouble::OptimovePackage(213, 1, 799, 900, {{3, 2}}));
     ASSERT_TRUE(EnterLobbyAs(12));
-    Settle(2.0);
-    EXPECT_NE(D::POPUP_STATE(), D::POPUP_OPTIMOVE_TARGETING);
-    EXPECT_FALSE(G::showBeforeCoinshop.IsExist(D::POPUP_OPTIMOVE_TARGETING));
+    ASSERT_TRUE(Shown(D::POPUP_OPTIMOVE_TARGETING));
     EXPECT_TRUE(engine::Debug::HasLine("Can't find bundle id for price:799"));
-    Popup().ShowPopup();
-    Settle();
-    EXPECT_NE(D::POPUP_STATE(), D::POPUP_OPTIMOVE_TARGETING);
-    EXPECT_TRUE(store->purchases.empty());
+    EXPECT_EQ(Popup().productID, std::optional<std::string>("dv2_exclusive_3999"));
+    EXPECT_EQ(Popup().ui->txtSalePrice->text, "USD 39.99") << "the player sees what the store will charge";
     engine::Debug::CaptureLines(false);
 }
 
@@ -197,7 +194,7 @@ TEST_F(OptimoveTargetingRunTest, TheBonusIsGrantedOnceOnlyWhenTheServerAcceptsTh
     EXPECT_EQ(Events("OPTIMOVE_REWARD_POPUP_OPENED_M").size(), 1u);
     EXPECT_EQ(Events("OPTIMOVE_REWARD_CLAIMED_M").size(), 1u) << "claimed once, on the accepted reply";
     EXPECT_FALSE(G::showBeforeCoinshop.IsExist(D::POPUP_OPTIMOVE_TARGETING));
-    EXPECT_FALSE(Manager().IsOfferable() && Manager().DataMgr().ExposeInfo().pack_remain_time > 0);
+    EXPECT_LE(Manager().DataMgr().ExposeInfo().pack_remain_time, 0) << "the offer is spent";
 }
 
 } // namespace

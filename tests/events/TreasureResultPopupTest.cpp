@@ -306,7 +306,7 @@ TEST_F(TreasureResultPopupTest, TheCoinContinueBuysOnlyWithAPriceAndItsGiveUpFai
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayBall(2);
+        IngameStateManager& state = PlayBall(2);
         Catalogue(c.catalogued, c.coins);
         TreasureContinuePopup* popup = TreasureContinuePopup::Instance();
         popup->index_ = 1;
@@ -323,8 +323,11 @@ TEST_F(TreasureResultPopupTest, TheCoinContinueBuysOnlyWithAPriceAndItsGiveUpFai
         Settle();
         if (c.buying) {
             EXPECT_TRUE(popup->isTween) << "held until the purchase's reply";
+            const int continues = state.GetAddMoveCnt();
             popup->Close3(); // the purchase's reply
             Settle();
+            EXPECT_EQ(state.GetAddMoveCnt(), continues + 1) << "a bought continue counts";
+            EXPECT_EQ(state.GetMoveCount(), 5) << "and grants its five moves";
             EXPECT_FALSE(popup->IsOpen());
             EXPECT_EQ(D::GetNowPopupState(), 0);
         } else if (c.queued.empty()) {

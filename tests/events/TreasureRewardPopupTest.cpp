@@ -275,6 +275,17 @@ TEST_F(TreasureRewardPopupTest, EachRewardIsAppliedAndWrittenAsSent) {
     fresh.isMedalBuff = 0;
     fresh.isFreeLife = 0;
     User().league_honor_point = 40;
+    User().leagueRank = 2;
+    {
+        UserInfo rival, mine;
+        rival.hv_uid = "rival-1";
+        rival.leagueRank = 1;
+        rival.honor_point = 90;
+        mine.hv_uid = User().hv_uid;
+        mine.leagueRank = 2;
+        mine.honor_point = 40;
+        NetworkManager::Instance()->leagueMemberList = {rival, mine};
+    }
     User().myItemList = {{2, 1}};
     sdk->events.clear();
     Result({{1, "25"}, {11, "3600"}, {13, "7200"}, {6, "4"}});
@@ -282,6 +293,8 @@ TEST_F(TreasureRewardPopupTest, EachRewardIsAppliedAndWrittenAsSent) {
     h.RunSeconds(1.5);
     EXPECT_EQ(Texts(4), (std::vector<std::string>{"x25", "1hr", "2hr", "x4"}));
     EXPECT_EQ(User().league_honor_point, 65);
+    EXPECT_EQ(NetworkManager::Instance()->leagueMemberList[1].honor_point, 65) << "the held league row follows";
+    EXPECT_EQ(NetworkManager::Instance()->leagueMemberList[0].honor_point, 90);
     int medalEvents = 0;
     for (const auto& event : sdk->events)
         if (event.name == "MEDAL_POINT_EARNED_M") {

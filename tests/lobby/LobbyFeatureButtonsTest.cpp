@@ -12,6 +12,8 @@
 #include "core/LocalDataManager.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/records/QuestRecords.h"
+#include "economy/LifeManager.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/KeyValueStore.h"
@@ -25,6 +27,7 @@
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
+#include "title/ForceUpdatePopup.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
 
@@ -220,6 +223,54 @@ TEST_F(LobbyFeatureButtonsTest, FeatureButtonsAsOneTable) {
         sdk->events.clear();
         if (c.act) c.act();
         c.check();
+    }
+}
+
+TEST_F(LobbyFeatureButtonsTest, TheSaleTimerHidesAndTheQuestMarkShowsWhenTheirCountdownsEnd) {
+    UserGameDataContainer& data = *GameDataManager::Instance()->gameDataContainer;
+    data.coinSaleInfo.remain_time = 2;
+    QuestBasicInfo_Json board;
+    board.newQuestRemainTime = 2;
+    data.questBasicInfo = board;
+    QuestInfo_Json done;
+    done.qid = "q-1";
+    done.q_goal_num = 3;
+    done.process_value = 3;
+    data.questProcessList = std::vector<QuestInfo_Json>{done};
+    Lobby& lobby = SceneLobby();
+    LifeManager::Instance()->StartLifeManager(); // the app clock, as the title starts it
+    lobby.CheckCoinSaleForLobby();
+    lobby.SetQuestButton(lobby.IsQuestActive());
+    lobby.questButtonAni->SetActive(false);
+    ASSERT_TRUE(Shown(lobby.SaleTimeObj));
+
+    h.RunSeconds(4.0);
+    EXPECT_LE(data.coinSaleInfo.remain_time, 0);
+    EXPECT_FALSE(Shown(lobby.SaleTimeObj)) << "the sale ended: its timer goes";
+    EXPECT_TRUE(Shown(lobby.questButtonAni)) << "new quests are due: the button's mark shows";
+}
+
+TEST_F(LobbyFeatureButtonsTest, TheVersionUpdatePopupShowsInTheLobbyAndOnlyAChoiceCloses) {
+    Lobby& lobby = SceneLobby();
+    for (const int force : {0, 1}) {
+        SCOPED_TRACE(force);
+        NetworkManager::Instance()->forceUpdate = ForceUpdate{99, force, "Update title", "Update text", ""};
+        D::Add(D::POPUP_FORCEUPDATE);
+        h.RunSeconds(1.0);
+        ForceUpdatePopup* popup = ForceUpdatePopup::Instance();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(D::POPUP_STATE(), D::POPUP_FORCEUPDATE);
+        EXPECT_TRUE(popup->IsOpen());
+        EXPECT_EQ(popup->titleText->text, "Update title");
+        EXPECT_TRUE(Shown(lobby.PopupBlocker));
+        EXPECT_EQ(popup->CloseObject->activeSelf(), force == 0);
+        if (force == 0) {
+            popup->Close();
+            h.RunSeconds(1.0);
+            EXPECT_FALSE(popup->IsOpen());
+            EXPECT_EQ(D::POPUP_STATE(), 0);
+            EXPECT_FALSE(Shown(lobby.PopupBlocker));
+        }
     }
 }
 

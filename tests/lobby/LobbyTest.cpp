@@ -254,9 +254,8 @@ TEST_F(LobbyTest, ThePumpOpensOneQueuedPopupAFrame) {
     lobby.waitUpdatePopups = false;
     h.StepFrame();
     EXPECT_EQ(D::listPopup, (std::vector<int>{D::POPUP_QUIT}));
-    EXPECT_TRUE(engine::Debug::HasLine("[POPUP] Showpopup 46 : ForceUpdatePopup is not in this build yet"));
-    h.StepFrame();
-    EXPECT_TRUE(D::IsEmpty());
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_FORCEUPDATE) << "the lobby's own version-update popup opens";
+    D::ResetForTest();
 
     // The league ranking on screen: the non-beginner notices go over it, nothing else.
     D::POPUP_STATE(D::POPUP_LEAGUERANKING);

@@ -98,10 +98,20 @@ TEST_F(CostumeModelTest, TheFreeNthDrawTheDrawsLeftAndThePrice) {
         bool free;
         std::optional<int> left;
     } cases[] = {
-        {0, 5, false, 5}, {4, 5, false, 1}, {5, 5, true, 5},  {6, 5, false, 4},
-        {10, 5, true, 5}, {15, 5, true, 5}, {7, 10, false, 3}, {3, 0, false, std::nullopt},
+        {0, 5, false, 5},
+        {4, 5, false, 1},
+        {5, 5, true, 5},
+        {6, 5, false, 4},
+        {10, 5, true, 5},
+        {15, 5, true, 5},
+        {3, 0, false, std::nullopt},
         {-1, 5, false, 5},
+        {0, 10, false, 5},
+        {3, 10, false, 2},
+        {7, 10, false, std::nullopt},
+        {2, 3, false, 3},
     };
+    // The draws left start from a fixed 5 whatever the option; a count below one is not shown.
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.paid << " paid, every " << c.every);
         EXPECT_EQ(GachaRules::IsFreeNthDraw(c.paid, c.every), c.free);

@@ -277,6 +277,12 @@ TEST_F(LoadingPopupTest, ARestartSendsTheChosenBoostersThatAreNotFreeAndOwned) {
             EXPECT_EQ(Data().userInfo.myItemList[i].item_cnt, c.after[i].item_cnt) << "row " << i;
         const bool refused = std::string(c.name) == "no row of the turtle" || std::string(c.name) == "a row at 0";
         EXPECT_EQ(Lines("chosen but none owned"), refused ? 1 : 0);
+        // What is not sent is not placed either: the board reads only the choices left.
+        if (refused) {
+            EXPECT_FALSE(G::use3Moves || G::useUFO || G::useTurtles);
+        } else {
+            EXPECT_EQ(G::use3Moves, c.rocket);
+        }
     }
 }
 

@@ -66,6 +66,31 @@ TEST_F(QuestCountTest, EachGoalKindReadsItsOwnCounterAndTheRestGiveNothing) {
     for (int kind : {31, 0, -1, 62, 1000}) EXPECT_EQ(state->CheckCountQuest(kind), 0) << kind;
 }
 
+TEST_F(QuestCountTest, EachObstacleTheBoardRemovesOrUncoversRaisesItsObstacleQuest) {
+    using OBS = OBSTACLE_BLOCK_TYPE;
+    struct Case {
+        OBS type;
+        bool cover;
+        int kind;
+    };
+    const Case cases[] = {
+        {OBS::SALT, false, 28},           {OBS::POPCORN, false, 29},     {OBS::BRING_DOWN, false, 30},
+        {OBS::BRING_DOWN_2X2, false, 30}, {OBS::CHOCOLATE, false, 32},   {OBS::COLORED_CHOCOLATE, false, 33},
+        {OBS::TOASTER, false, 34},        {OBS::CAN, false, 35},         {OBS::DOME_PLATE, false, 36},
+        {OBS::PUMPKIN, false, 37},        {OBS::PUMPKIN_2X2, false, 37}, {OBS::JAM_RED, false, 47},
+        {OBS::JAM_PURPLE, false, 47},     {OBS::ICECUBE, true, 48},      {OBS::BUBBLE, true, 51},
+        {OBS::JELLY, false, 55},
+    };
+    for (const Case& c : cases) {
+        state->InitQuestCount();
+        if (c.cover)
+            map->onCoverBroken.Invoke(c.type);
+        else
+            state->CollectObstacle(c.type);
+        EXPECT_EQ(state->CheckCountQuest(c.kind), 1) << "obstacle " << static_cast<int>(c.type);
+    }
+}
+
 TEST_F(QuestCountTest, ALevelLoadZeroesEveryCounterAndTheCoinContinues) {
     RaiseAllCounters();
     state->InitQuestCount();

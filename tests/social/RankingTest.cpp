@@ -325,16 +325,15 @@ TEST_F(RankingPopupTest, FriendsAreRankedOneTwoTwoFourAndFriendsWithoutASocialId
     EXPECT_TRUE(rows[1]->buttonSend->activeSelf());
 }
 
-TEST_F(RankingPopupTest, WithoutWorldRankingAFailingWorldRequestLeavesTheFriendsRankingOpen) {
+TEST_F(RankingPopupTest, WithoutWorldRankingTheOpeningStillWaitsForTheWorldListsAndAFailureCloses) {
     G::worldRankingActivated = false;
     server.FailTransport("get_world_rank");
     RankingPopup& popup = Open();
-    h.RunSeconds(2.0);
-    EXPECT_TRUE(popup.IsOpen());
+    ASSERT_TRUE(PumpUntil([&] { return !popup.IsOpen() && engine::Engine::Current().http().Pending() == 0; }));
+    EXPECT_GE(SentCount("get_world_rank"), 1) << "asked for by the wait, not by the creation";
     EXPECT_FALSE(popup.IsWaitingForWorldRanking());
-    EXPECT_EQ(SentCount("get_world_rank"), 0);
-    EXPECT_TRUE(D::listPopup.empty());
-    EXPECT_FALSE(network->isNetWorking) << "no wait display";
+    EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_CONNECTION});
+    EXPECT_FALSE(network->isNetWorking) << "the wait display went with the wait";
 }
 
 TEST_F(RankingPopupTest, WithWorldRankingAFailedListClosesThePopupAndQueuesTheConnectionPopup) {

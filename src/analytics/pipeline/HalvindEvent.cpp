@@ -170,8 +170,9 @@ float HalvindEvent::ClampedInterval() const {
 
 void HalvindEvent::Send(std::string batch) {
     // Kept until the server has it: a quit or a crash before the answer loses nothing.
-    const std::optional<int> slot = AppEventDataCache::GetInstance().Cache(batch);
+    // With no server address analytics is off: no batch is stored to go out later.
     if (endpoint_.empty() || !routineHost_) return;
+    const std::optional<int> slot = AppEventDataCache::GetInstance().Cache(batch);
     StartUpload(std::move(batch), slot);
 }
 

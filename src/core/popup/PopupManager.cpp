@@ -101,6 +101,7 @@
 #include "social/ShareIntroPopup.h"
 #include "social/ShareRewardPopup.h"
 #include "social/SuccessSharePopup.h"
+#include "title/ForceUpdatePopup.h"
 
 namespace {
 
@@ -135,6 +136,10 @@ void CloseOption() {
 template <class T>
 void PressClose() {
     if (T* popup = T::Instance()) popup->OnCloseClick();
+}
+// The title and the lobby each hold their own copy; no close action is handed over.
+void ShowForceUpdate() {
+    if (ForceUpdatePopup* popup = ForceUpdatePopup::Instance()) popup->ShowPopup(nullptr);
 }
 void ShowAdExhausted() {
     if (AdExhaustedPopup* popup = AdExhaustedPopup::Instance()) popup->ShowPopup(nullptr);
@@ -293,7 +298,7 @@ constexpr PopupRoute kShowRoutes[] = {
     {D::POPUP_CROSSPROMOTION, "CrossPromotionPopup", Show<CrossPromotionPopup>},
     {D::POPUP_AD_REWARD, "AdRewardPopup", Show<AdRewardPopup>},
     {D::POPUP_AD_EXHAUSTED, "AdExhaustedPopup", ShowAdExhausted},
-    {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", nullptr},     // Singleton, ShowPopup(none)
+    {D::POPUP_FORCEUPDATE, "ForceUpdatePopup", ShowForceUpdate},
     {D::POPUP_MINIMAP, "MiniMap", ShowMiniMapForContest},
     {D::POPUP_TROPHYCONTEST, "TrophyContestPopup", Show<TrophyContestPopup>},
     {D::POPUP_ITEMRECOMMEND, "LobbyItemRecommedPopup", Show<LobbyItemRecommedPopup>},
