@@ -15,6 +15,7 @@
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
@@ -408,6 +409,9 @@ engine::FileStatus GameDataManager::SaveTextFileFromJsonData() const {
         engine::Debug::LogError("failed to SaveTextFileFromJsonData. gameDataContainer is null");
         return engine::FileStatus::Fail("no game-init record");
     }
+    // The device store first: a result queued this frame is on disk before the state that counts on it,
+    // so a kill between the two never leaves a level open whose clear the server will not hear of.
+    engine::Prefs::Save();
     engine::FileStatus saved = gameDataContainer->SaveToTextFile(PATH_PREVIOUS_GAME_INIT);
     if (!saved) engine::Debug::LogError("[GameDataManager] gameinit.z not saved: " + saved.error());
     return saved;

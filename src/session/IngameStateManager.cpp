@@ -817,6 +817,8 @@ void IngameStateManager::AdvanceLevelReached() {
     NetworkManager* network = NetworkManager::Instance();
     if (UserInfo_Jons* user = network ? network->userInfo() : nullptr) {
         user->game_level += 1;
+        // The clear is now in the level reached itself: the saved state must not count it again.
+        G::isClearLevel = false;
         // Kept with the saved state at once, so a crash does not take the level reached back; the
         // result queued for the clear is committed first, so the level never runs ahead of it.
         engine::Prefs::Save();

@@ -131,15 +131,30 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     if (Online()) {
         // The double saw the starts in level order, the ends in level order, and each level's
         // start before its end (a level's end and the next start are posted side by side).
+        // A start made while the previous level's result is on its way follows it in the replay,
+        // whose batch holds the starts before the ends.
         std::vector<int> starts, ends;
+        const auto end = [&](int gid) {
+            ends.push_back(gid);
+            EXPECT_NE(std::find(starts.begin(), starts.end(), gid), starts.end()) << "level " << gid;
+        };
+        const auto replayed = [](const engine::Json& params, const char* name) {
+            std::vector<int> gids;
+            if (params.is_object() && params.contains(name) && params[name].is_array())
+                for (const engine::Json& entry : params[name])
+                    if (entry.is_object()) gids.push_back(entry.value("gid", 0));
+            return gids;
+        };
         for (const auto& envelope : server.Envelopes())
             for (const auto& command : envelope) {
+                if (command.cmd == "game_offline_sync") {
+                    for (int gid : replayed(command.params, "game_start")) starts.push_back(gid);
+                    for (int gid : replayed(command.params, "game_end")) end(gid);
+                    continue;
+                }
                 const int gid = command.params.value("gid", 0);
                 if (command.cmd == "game_start") starts.push_back(gid);
-                if (command.cmd == "game_end") {
-                    ends.push_back(gid);
-                    EXPECT_NE(std::find(starts.begin(), starts.end(), gid), starts.end()) << "level " << gid;
-                }
+                if (command.cmd == "game_end") end(gid);
             }
         ASSERT_GE(starts.size(), 4u);
         ASSERT_GE(ends.size(), 4u);

@@ -227,9 +227,9 @@ TEST(PlayCrashTest, PlayKilledAtRandomFramesLosesNoQueuedResultAndNoLevelReached
         beyondPrinted += arrivedHere - static_cast<int>(printed.size());
         EXPECT_LE(arrivedHere - static_cast<int>(printed.size()), 2) << "more arrived than were queued";
 
-        // Past the first levels the lobby raises the level reached after a clear; here the child
-        // replays its frontier level, so the two agree up to the first level with a finale.
-        const int serverReached = std::min(stored->game_level, 4);
+        // A clear of the frontier saves the level it opens with its result, so the level read back
+        // agrees with the server's even where the child replays its frontier level without the lobby.
+        const int serverReached = stored->game_level;
         if (reachedHere != serverReached) {
             // The one gap left: killed after the clear's result was committed and before its level
             // reached was saved, in the same frame. The result is safe; the level is replayed.
