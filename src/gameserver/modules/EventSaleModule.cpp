@@ -48,6 +48,13 @@ feature::DataFile& EventSaleModule::Data() {
 
 std::vector<std::string> EventSaleModule::Schema() const { return {feature::DocumentTable(kTable)}; }
 
+std::optional<GameData::Product> EventSaleModule::PaidPackage(CommandContext& context, std::int64_t pid) {
+    const engine::Json& data = Data().Get(context.config);
+    for (const engine::Json& package : data.value("packages", engine::Json::array()))
+        if (IntOf(package, "pid") == pid && IntOf(package, "price") > 0) return GameData::PackageContents(package);
+    return std::nullopt;
+}
+
 void EventSaleModule::RecordPurchase(CommandContext& context, const std::string& hvUid, std::int64_t pid) {
     const engine::Json& data = Data().Get(context.config);
     const std::optional<Running> sale = SaleFor(context, data, hvUid);
