@@ -123,13 +123,21 @@ std::optional<GameData::Product> GameData::StoreProduct(std::string_view product
                                          : (initial_.contains("coinList") ? FindRecord(initial_["coinList"], "cid", itemId)
                                                                           : nullptr);
     if (!record) return std::nullopt;
+    if (package) return PackageContents(*record);
     Product product;
     product.cents = IntOf(*record, "price");
     product.coins = IntOf(*record, "coin");
-    for (int k = 1; package && k <= 8; ++k) {
-        const std::int64_t id = IntOf(*record, "bundle_" + std::to_string(k) + "_id");
+    return product;
+}
+
+GameData::Product GameData::PackageContents(const engine::Json& record) {
+    Product product;
+    product.cents = IntOf(record, "price");
+    product.coins = IntOf(record, "coin");
+    for (int k = 1; k <= 8; ++k) {
+        const std::int64_t id = IntOf(record, "bundle_" + std::to_string(k) + "_id");
         // Unlimited lives (id 10) are timed on the device, not held as items.
-        if (id != 0 && id != 10) product.items[id] += IntOf(*record, "bundle_" + std::to_string(k) + "_cnt");
+        if (id != 0 && id != 10) product.items[id] += IntOf(record, "bundle_" + std::to_string(k) + "_cnt");
     }
     return product;
 }

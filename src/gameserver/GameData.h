@@ -41,6 +41,8 @@ public:
     std::optional<std::string> Option(std::string_view id) const;
     // The product `productId` sells as `itemId` (the coin pack or package id the client names).
     std::optional<Product> StoreProduct(std::string_view productId, std::int64_t itemId) const;
+    // What a package record (pid, price, coin, bundle_1..8) credits when bought.
+    static Product PackageContents(const engine::Json& record);
     const engine::Json& Packages() const { return packages_; }
 
 private:

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include "engine/Debug.h"
 #include "gameserver/GameData.h"
@@ -26,7 +28,7 @@ ServerConfig WithData(ServerConfig config) {
 
 GameServer::GameServer(std::unique_ptr<Store> store, ServerConfig config)
     : store_(std::move(store)), config_(WithData(std::move(config))), dispatcher_(*store_, config_),
-      modules_(AllModules()) {
+      modules_(AllModules()), publicUrlGiven_(!config_.publicUrl.empty()) {
     for (const std::unique_ptr<Module>& module : modules_) dispatcher_.Install(*module);
 }
 
@@ -54,6 +56,8 @@ bool GameServer::Bind(const ListenOptions& options) {
     const int threads = std::max(1, options.threads);
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_->set_payload_max_length(config_.maxBodyBytes);
+    // Small replies go out at once instead of waiting on the peer's delayed acknowledgement.
+    http_->set_tcp_nodelay(true);
     http_->Post(std::string(kPath), [this](const httplib::Request& request, httplib::Response& response) {
         std::string field;
         if (request.has_param(std::string(kCommandsField)))
@@ -69,6 +73,17 @@ bool GameServer::Bind(const ListenOptions& options) {
         }
         response.set_content(body, "application/json");
     });
+    // Only plain file names reach the folder: no separators, no leading dot.
+    http_->Get(std::string(ServerConfig::kPicturesPath) + R"(/([A-Za-z0-9_\-][A-Za-z0-9._\-]{0,127}))",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   std::ifstream file(config_.Assets() / "GameServer" / "pictures" / request.matches[1].str(),
+                                      std::ios::binary);
+                   if (!file) {
+                       response.status = 404;
+                       return;
+                   }
+                   response.set_content(std::string(std::istreambuf_iterator<char>(file), {}), "image/png");
+               });
     host_ = options.host;
     port_ = options.port == 0 ? http_->bind_to_any_port(options.host.c_str())
                               : (http_->bind_to_port(options.host.c_str(), options.port) ? options.port : -1);
@@ -78,6 +93,7 @@ bool GameServer::Bind(const ListenOptions& options) {
         port_ = 0;
         return false;
     }
+    if (!publicUrlGiven_) config_.publicUrl = BaseUrl();
     return true;
 }
 
@@ -101,9 +117,11 @@ void GameServer::Stop() {
     http_.reset();
 }
 
-std::string GameServer::Url() const {
+std::string GameServer::Url() const { return BaseUrl() + std::string(kPath); }
+
+std::string GameServer::BaseUrl() const {
     const std::string host = host_.find(':') != std::string::npos && !host_.starts_with("[") ? "[" + host_ + "]" : host_;
-    return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + std::string(kPath);
+    return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_);
 }
 
 } // namespace gameserver

@@ -45,6 +45,7 @@ public:
 
     int Port() const { return port_; }
     std::string Url() const; // "http(s)://host:port/dorvane/api.php"
+    std::string BaseUrl() const; // "http(s)://host:port"
 
     // One post's "commands" field answered without HTTP.
     std::string Answer(std::string_view commandsField) { return dispatcher_.Answer(commandsField); }
@@ -63,6 +64,7 @@ private:
     std::thread thread_;
     std::string host_;
     bool tls_ = false;
+    bool publicUrlGiven_ = false; // else the listen address is handed out
     int port_ = 0;
 };
 

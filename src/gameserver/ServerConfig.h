@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace gameserver {
 
@@ -23,6 +24,13 @@ struct ServerConfig {
     std::shared_ptr<const GameData> data;
     // Seconds since 1970; the system clock when unset.
     std::function<std::int64_t()> clock;
+
+    // "scheme://host:port" players reach this server at, for the addresses it hands out (the
+    // pictures); empty: the address it listens on.
+    std::string publicUrl;
+    // The pictures the server names (the event sale's) are served under this path, from the
+    // asset folder's "GameServer/pictures".
+    static constexpr std::string_view kPicturesPath = "/dorvane/pictures";
 
     // Caps on one request, over the wire and in the JSON reader.
     std::size_t maxBodyBytes = std::size_t{1} << 20;

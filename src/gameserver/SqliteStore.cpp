@@ -7,14 +7,14 @@
 namespace gameserver {
 namespace {
 
-// Owns one prepared statement for the length of a call.
+// Uses a kept statement for the length of a call and leaves it reset, its values unbound.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-            throw StoreError(std::string("the store cannot prepare a statement: ") + sqlite3_errmsg(db));
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -74,10 +74,10 @@ void Exec(sqlite3* db, const char* sql) {
 
 class SqliteStore::SqliteTransaction : public Transaction {
 public:
-    explicit SqliteTransaction(sqlite3* db) : db_(db) {}
+    explicit SqliteTransaction(SqliteStore& store) : store_(store), db_(store.db_) {}
 
     std::int64_t Execute(std::string_view sql, const std::vector<StoreValue>& params) override {
-        Statement statement(db_, sql);
+        Statement statement(db_, store_.Prepared(sql));
         statement.Bind(params);
         while (statement.Step()) {
         }
@@ -85,7 +85,7 @@ public:
     }
 
     std::vector<StoreRow> Query(std::string_view sql, const std::vector<StoreValue>& params) override {
-        Statement statement(db_, sql);
+        Statement statement(db_, store_.Prepared(sql));
         statement.Bind(params);
         std::vector<StoreRow> rows;
         while (statement.Step()) rows.push_back(statement.Row());
@@ -93,8 +93,26 @@ public:
     }
 
 private:
+    SqliteStore& store_;
     sqlite3* db_;
 };
+
+sqlite3_stmt* SqliteStore::Prepared(std::string_view sql) {
+    if (const auto kept = statements_.find(sql); kept != statements_.end()) return kept->second;
+    // Texts built at run time could grow the cache without end: start it afresh past a bound.
+    constexpr std::size_t kMostKept = 512;
+    if (statements_.size() >= kMostKept) {
+        for (const auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
+        statements_.clear();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw StoreError(std::string("the store cannot prepare a statement: ") + sqlite3_errmsg(db_));
+    }
+    statements_.emplace(std::string(sql), stmt);
+    return stmt;
+}
 
 SqliteStore::SqliteStore(const std::filesystem::path& file) {
     if (sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -117,13 +135,16 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
     }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() {
+    for (const auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
 
 void SqliteStore::Run(const std::function<void(Transaction&)>& body) {
     std::lock_guard lock(mutex_);
     Exec(db_, "BEGIN IMMEDIATE");
     try {
-        SqliteTransaction transaction(db_);
+        SqliteTransaction transaction(*this);
         body(transaction);
         Exec(db_, "COMMIT");
     } catch (...) {

@@ -2,6 +2,7 @@
 // The embedded store: one SQLite file in WAL mode, one connection shared by the server's
 // threads, one transaction at a time (SQLite writes one at a time anyway).
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 #include "gameserver/Store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace gameserver {
 
@@ -25,8 +27,12 @@ public:
 private:
     class SqliteTransaction;
 
+    // The statement for `sql`, prepared once and kept (the server runs the same few texts).
+    sqlite3_stmt* Prepared(std::string_view sql);
+
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_; // under mutex_
 };
 
 } // namespace gameserver

@@ -19,10 +19,13 @@ int main(int argc, char** argv) {
     std::string key;
     bool insecurePublic = false;
     int threads = 8;
+    std::string publicUrl;
     app.add_option("--listen", listen, "HOST:PORT to listen on (loopback unless told otherwise)");
     app.add_option("--database", database, "the SQLite database file");
     app.add_option("--tls-cert", cert, "certificate (PEM) for HTTPS")->check(CLI::ExistingFile);
     app.add_option("--tls-key", key, "private key (PEM) for HTTPS")->check(CLI::ExistingFile);
+    app.add_option("--public-url", publicUrl,
+                   "scheme://host:port players reach the server at (default: the --listen address)");
     app.add_option("--threads", threads, "request threads")->check(CLI::Range(1, 256));
     app.add_flag("--insecure-public", insecurePublic,
                  "serve plain HTTP on a non-loopback address (player ids travel unencrypted)");
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
 
     gameserver::ServerConfig config;
     config.receiptKey = engine::Settings::Get("store.receipt-key", config.receiptKey);
+    config.publicUrl = publicUrl;
     // The request threads inherit the blocked signals; this thread waits for them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "FeatureServer.h"
+#include "gameserver/modules/CostumeModule.h"
 #include "gameserver/modules/EventSaleModule.h"
+#include "gameserver/modules/GachaModule.h"
 #include "gameserver/modules/LiveEventModules.h"
+#include "gameserver/modules/ShopModule.h"
+#include "platform/ReceiptSignature.h"
 
 namespace {
 
@@ -40,6 +44,36 @@ TEST_F(LiveEventTest, TheSalesFreePackageIsClaimedOncePerRunAndNothingElseIsFree
     EXPECT_EQ(server.GameInit(me)["ev_labor_purchase_list"][0]["pay_id"], 17);
     server.Advance(7 * 86'400); // the next run: its free package again
     EXPECT_TRUE(server.Send("buy_labor_package", me, {{"pid", 17}})["success"].get<bool>());
+}
+
+TEST_F(LiveEventTest, TheSalesPaidPackagesBoughtInTheStoreAreOwnedAndBringTheGiftOnce) {
+    server.Install<gameserver::ShopModule>();
+    server.Install<gameserver::GachaModule>();
+    server.Install<gameserver::CostumeModule>(); // a draw may win a costume
+    const std::string me = server.NewAccount(45, 0);
+    server.Advance(3 * 86'400);
+    const auto buy = [&](const std::string& product, int pid, const std::string& transaction) {
+        const std::string receipt = platform::ReceiptSignature::Sign(
+            server.config().receiptKey,
+            engine::DumpJson({{"transaction_id", transaction}, {"product_id", product}, {"purchase_time", 1}}));
+        return server.Send(
+            "store_purchase", me,
+            {{"product_id", product}, {"item_id", pid}, {"transaction_id", transaction}, {"receipt", receipt}});
+    };
+    const auto giftDraw = [&] { return server.Send("set_gacha", me, {{"flag", 2}})["success"].get<bool>(); };
+    EXPECT_FALSE(buy("dv2_exclusive_899", 21, "t-0")["success"].get<bool>()) << "the price of another package";
+    EXPECT_FALSE(buy("dv2_exclusive_199", 17, "t-0")["success"].get<bool>()) << "the free package is not sold";
+    ASSERT_TRUE(server.Send("buy_labor_package", me, {{"pid", 17}})["success"].get<bool>());
+    const engine::Json first = buy("dv2_exclusive_499", 21, "t-1");
+    ASSERT_TRUE(first["success"].get<bool>()) << first.dump();
+    EXPECT_EQ(first["result"]["credited"], 500);
+    EXPECT_FALSE(giftDraw()) << "two of three packages";
+    ASSERT_TRUE(buy("dv2_exclusive_899", 22, "t-2")["success"].get<bool>());
+    EXPECT_EQ(server.Column(me, "coin"), 1700);
+    EXPECT_EQ(server.Items(me, 6), 2);
+    EXPECT_EQ(server.GameInit(me)["ev_labor_purchase_list"].size(), 3u);
+    EXPECT_TRUE(giftDraw());
+    EXPECT_FALSE(giftDraw()) << "the gift is taken once";
 }
 
 TEST_F(LiveEventTest, ANoticesRewardIsPaidOnceThenTheNoticeIsNoLongerSent) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include "GameServerFixture.h"
 #include "platform/ReceiptSignature.h"
 
@@ -248,6 +250,34 @@ TEST_F(GameServerTest, StateOutlivesARestart) {
     EXPECT_EQ(Number("game_level"), 2);
     Send("game_end", {{"gid", 1}, {"result", "success"}, {"score", 2000}, {"request_id", RequestId(1)}});
     EXPECT_EQ(Number("star_point"), 3);
+}
+
+TEST_F(GameServerTest, TheSalesPicturesAreServedFromTheAddressTheOptionsName) {
+    ASSERT_TRUE(server->Start());
+    account = NewAccount();
+    server->store().Run([&](gameserver::Transaction& tx) {
+        tx.Execute("UPDATE accounts SET game_level = 20 WHERE hv_uid = ?", {account});
+    });
+    const engine::Json init = Send("game_init_v2");
+    std::map<std::string, std::string> options;
+    for (const engine::Json& row : init["result"]["optionList"])
+        options[row["option_id"].get<std::string>()] = row["option_value"].get<std::string>();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+    EXPECT_EQ(options["common_sale_img_url"], base + "/dorvane/pictures");
+
+    httplib::Client client(base);
+    for (const char* key : {"common_sale_img_title_name", "common_sale_img_bg_name", "common_sale_img_btn_name"}) {
+        const httplib::Result picture = client.Get("/dorvane/pictures/" + options[key]);
+        ASSERT_TRUE(picture) << key;
+        EXPECT_EQ(picture->status, 200) << options[key];
+        EXPECT_TRUE(picture->body.starts_with("\x89PNG")) << options[key];
+    }
+    for (const char* path : {"/dorvane/pictures/missing.png", "/dorvane/pictures/..%2Fstore.json",
+                             "/dorvane/pictures/.hidden", "/dorvane/pictures/../store.json"}) {
+        const httplib::Result refused = client.Get(path);
+        ASSERT_TRUE(refused) << path;
+        EXPECT_EQ(refused->status, 404) << path;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gameserver/Account.h"
+#include "gameserver/ServerConfig.h"
 
 namespace gameserver {
 
@@ -47,6 +48,13 @@ feature::DataFile& EventSaleModule::Data() {
 }
 
 std::vector<std::string> EventSaleModule::Schema() const { return {feature::DocumentTable(kTable)}; }
+
+std::optional<GameData::Product> EventSaleModule::PaidPackage(CommandContext& context, std::int64_t pid) {
+    const engine::Json& data = Data().Get(context.config);
+    for (const engine::Json& package : data.value("packages", engine::Json::array()))
+        if (IntOf(package, "pid") == pid && IntOf(package, "price") > 0) return GameData::PackageContents(package);
+    return std::nullopt;
+}
 
 void EventSaleModule::RecordPurchase(CommandContext& context, const std::string& hvUid, std::int64_t pid) {
     const engine::Json& data = Data().Get(context.config);
@@ -112,6 +120,13 @@ void EventSaleModule::AddToGameInit(CommandContext& context, engine::Json& resul
                                       {"pack_remain_time", sale->window.Remaining(context.now)}};
     result["ev_labor_purchase_list"] = std::move(bought);
     result["ev_labor_expose_list"] = data["packages"];
+    // The client shows the sale only once it has fetched its three pictures from here.
+    const engine::Json images = data.value("images", engine::Json::object());
+    feature::AddOption(result, "common_sale_img_url",
+                       context.config.publicUrl + std::string(ServerConfig::kPicturesPath));
+    feature::AddOption(result, "common_sale_img_title_name", feature::TextOf(images, "title"));
+    feature::AddOption(result, "common_sale_img_bg_name", feature::TextOf(images, "bg"));
+    feature::AddOption(result, "common_sale_img_btn_name", feature::TextOf(images, "button"));
 }
 
 } // namespace gameserver

@@ -120,6 +120,12 @@ std::optional<Window> RunningAt(const engine::Json& schedule, std::int64_t now) 
     return Window{runStart, runEnd, index};
 }
 
+void AddOption(engine::Json& result, std::string_view id, std::string_view value) {
+    engine::Json& options = result["optionList"];
+    if (!options.is_array()) options = engine::Json::array();
+    options.push_back({{"oid", 0}, {"option_id", std::string(id)}, {"option_value", std::string(value)}});
+}
+
 std::string DocumentTable(std::string_view table) {
     return "CREATE TABLE IF NOT EXISTS " + std::string(table) + " (hv_uid TEXT PRIMARY KEY, document TEXT NOT NULL)";
 }

@@ -21,10 +21,6 @@ std::int64_t FreeLeft(const CommandContext& context, const engine::Json& state) 
     return std::max<std::int64_t>(0, IntOf(state, "free_at") - context.now);
 }
 
-engine::Json Option(const char* id, std::int64_t value) {
-    return {{"oid", 0}, {"option_id", id}, {"option_value", std::to_string(value)}};
-}
-
 } // namespace
 
 std::vector<std::string> GachaModule::Schema() const { return {feature::DocumentTable(kTable)}; }
@@ -112,13 +108,14 @@ void GachaModule::Register(CommandTable& table) {
 void GachaModule::AddToGameInit(CommandContext& context, engine::Json& result) {
     const engine::Json& data = data_.Get(context.config);
     if (!data.contains("machines")) return;
-    engine::Json& options = result["optionList"];
-    if (!options.is_array()) options = engine::Json::array();
-    options.push_back(Option("gacha_start_level", IntOf(data, "start_level", 41)));
-    options.push_back(Option("coin_gacha_price", IntOf(data, "coin_price", 59)));
-    options.push_back(Option("from_free_to_coin_price", IntOf(data, "sale_price", 30)));
-    options.push_back(Option("from_free_to_coin_rate", IntOf(data, "sale_rate", 50)));
-    options.push_back(Option("coin_gacha_free_available", IntOf(data, "free_every", 5)));
+    const auto option = [&](std::string_view id, std::int64_t value) {
+        feature::AddOption(result, id, std::to_string(value));
+    };
+    option("gacha_start_level", IntOf(data, "start_level", 41));
+    option("coin_gacha_price", IntOf(data, "coin_price", 59));
+    option("from_free_to_coin_price", IntOf(data, "sale_price", 30));
+    option("from_free_to_coin_rate", IntOf(data, "sale_rate", 50));
+    option("coin_gacha_free_available", IntOf(data, "free_every", 5));
 }
 
 } // namespace gameserver

@@ -28,16 +28,6 @@ void GrantSlots(CommandContext& context, const engine::Json& row, int slots) {
     }
 }
 
-engine::Json Option(const std::string& id, const std::string& value) {
-    return {{"oid", 0}, {"option_id", id}, {"option_value", value}};
-}
-
-void AddOption(engine::Json& result, const std::string& id, const std::string& value) {
-    engine::Json& options = result["optionList"];
-    if (!options.is_array()) options = engine::Json::array();
-    options.push_back(Option(id, value));
-}
-
 } // namespace
 
 // ---- treasure ----
@@ -308,7 +298,7 @@ void CrossPromotionModule::Register(CommandTable& table) {
 void CrossPromotionModule::AddToGameInit(CommandContext& context, engine::Json& result) {
     const engine::Json& data = data_.Get(context.config);
     for (const auto& [key, value] : data.items())
-        if (key.starts_with("gv_") && value.is_string()) AddOption(result, key, value.get<std::string>());
+        if (key.starts_with("gv_") && value.is_string()) feature::AddOption(result, key, value.get<std::string>());
 }
 
 } // namespace gameserver

@@ -7,10 +7,12 @@
 #include "gameserver/Account.h"
 #include "gameserver/GameData.h"
 #include "gameserver/ServerConfig.h"
+#include "gameserver/modules/EventSaleModule.h"
 
 namespace gameserver {
 namespace {
 
+constexpr std::string_view kSaleProductPrefix = "dv2_exclusive_";
 constexpr std::int64_t kMovePack = 1; // five moves, used at once and never held
 constexpr std::int64_t kCoinVideosPerDay = 5;
 constexpr std::int64_t kDefaultCoinVideoReward = 20;
@@ -155,8 +157,12 @@ void ShopModule::Register(CommandTable& table) {
         if (!read.ok() || !fields.is_object() || fields.value("transaction_id", std::string()) != transaction ||
             fields.value("product_id", std::string()) != product)
             throw Refusal("bad receipt");
-        const std::optional<GameData::Product> sold = c.config.Data().StoreProduct(product, itemId);
-        if (!sold) throw Refusal("unknown product");
+        // The event sale's paid packages are sold as "dv2_exclusive_<price in cents>".
+        const bool salePackage = product.starts_with(kSaleProductPrefix);
+        const std::optional<GameData::Product> sold =
+            salePackage ? EventSaleModule::PaidPackage(c, itemId) : c.config.Data().StoreProduct(product, itemId);
+        if (!sold || (salePackage && product.substr(kSaleProductPrefix.size()) != std::to_string(sold->cents)))
+            throw Refusal("unknown product");
         if (const auto credited = c.tx.QueryOne("SELECT hv_uid FROM store_credits WHERE transaction_id = ?",
                                                 {transaction})) {
             if (credited->Text(0) != me) throw Refusal("the transaction belongs to another account");
@@ -166,6 +172,7 @@ void ShopModule::Register(CommandTable& table) {
         for (const auto& [iid, count] : sold->items) account::AddItems(c.tx, me, iid, count);
         account::Add(c.tx, me, "pay_count", 1);
         account::Add(c.tx, me, "pay_price", sold->cents);
+        if (salePackage) EventSaleModule::RecordPurchase(c, me, itemId);
         c.tx.Execute("INSERT INTO store_credits (transaction_id, hv_uid, product_id, coins, cents, credited_at)"
                      " VALUES (?, ?, ?, ?, ?, ?)",
                      {transaction, me, product, sold->coins, sold->cents, c.now});

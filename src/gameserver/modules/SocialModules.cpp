@@ -225,11 +225,7 @@ void ShareModule::AddToGameInit(CommandContext& context, engine::Json& result) {
     if (context.accountId().empty()) return;
     result["receiveHWShareReward"] =
         feature::LoadDocument(context.tx, "share_claims", context.accountId()).empty() ? 0 : 1;
-    engine::Json& options = result["optionList"];
-    if (!options.is_array()) options = engine::Json::array();
-    options.push_back({{"oid", 0},
-                       {"option_id", "share_function_coin_reward"},
-                       {"option_value", std::to_string(IntOf(Social(context), "share_coins", 30))}});
+    feature::AddOption(result, "share_function_coin_reward", std::to_string(IntOf(Social(context), "share_coins", 30)));
 }
 
 // ---- daily mission ----
