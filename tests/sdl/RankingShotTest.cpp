@@ -60,9 +60,11 @@ TEST(RankingShot, TheFriendsLevelListAndTheWorldCrystalList) {
     POPUP_DEFINE::Clear();
     POPUP_DEFINE::POPUP_STATE(0);
     PopupManager::Instance()->Showpopup(POPUP_DEFINE::POPUP_RANKING);
-    s.harness().RunSeconds(0.8);
     RankingPopup* popup = RankingPopup::Instance();
     ASSERT_NE(popup, nullptr);
+    // The opening waits for the world lists, which this offline shot fills itself below.
+    popup->worldCrystalRankingLoaded = popup->worldGoldRankingLoaded = popup->worldLevelRankingLoaded = true;
+    s.harness().RunSeconds(0.8);
     ASSERT_EQ(popup->currentMainState, RankingPopup::MainState::FRIENDS);
     ASSERT_EQ(popup->uiRanking->viewLevelTab->listObj.size(), 6u);
     EXPECT_FALSE(popup->uiRanking->viewLevelTab->MyBottomRankingInfo->gameObject()->activeSelf())

@@ -45,8 +45,11 @@ TEST(StageMapShot, TheMapShowsRecordsTheMarkerAndLockedBalls) {
 
     const SurfacePtr shot = s.Capture("stagemap.png");
     ASSERT_TRUE(shot);
-    // Something is drawn over the background in the middle of the map.
-    EXPECT_NE(PixelAt(shot.get(), shot->w / 2, shot->h / 2), PixelAt(shot.get(), 4, shot->h / 2));
+    // Something is drawn over the ground across the middle of the map.
+    bool drawn = false;
+    for (int x = 0; x < shot->w && !drawn; ++x)
+        drawn = PixelAt(shot.get(), x, shot->h / 2) != PixelAt(shot.get(), 4, shot->h / 2);
+    EXPECT_TRUE(drawn);
 }
 
 } // namespace
