@@ -221,6 +221,14 @@ std::size_t BuiltInLevelCount() {
 int main(int argc, char** argv) {
     Options options;
     CLI::App app{"Dorvane: a tile-blast puzzle game"};
+    app.footer("Controls:\n"
+               "  Click or tap        pop a group, press a button\n"
+               "  Drag, mouse wheel   scroll the level map and lists\n"
+               "  Escape              back: close a popup, leave a screen\n"
+               "  0-9, Backspace      type into a number field (the keypad too)\n"
+               "  F11                 full screen on and off\n"
+               "  F12                 screenshot into the data folder\n"
+               "  F1                  debug console (with --dev)");
     app.add_flag("--headless", options.headless, "Run without a window (tests, tools, servers)");
     CLI::Option* dataDir = app.add_option("--data-dir", options.dataDir, "Folder for saved data (default $XDG_DATA_HOME/dorvane)");
     app.add_option("--settings", options.settingsFile, "Settings file (default settings.json in the data folder)");

@@ -127,6 +127,13 @@ void EventSystem::ProcessPointer() {
     PointerEventData& e = s.data;
     const Vector2 pos = Input::pointerPosition();
 
+    if (const Vector2 wheel = Input::mouseScrollDelta(); wheel != Vector2{}) {
+        PointerEventData scroll;
+        scroll.position = pos;
+        scroll.scrollDelta = wheel;
+        GameObject* target = GetEventHandler<IScrollHandler>(RaycastTop(pos));
+        Send<IScrollHandler>(target, [&scroll](IScrollHandler& h) { h.OnScroll(scroll); });
+    }
     if (Input::GetMouseButtonDown(0)) {
         s = PressState{};
         s.pressing = true;

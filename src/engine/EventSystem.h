@@ -27,6 +27,7 @@ struct PointerEventData {
     Ref<GameObject> pressRaycast; // what the press hit
     Ref<GameObject> pointerPress; // gets the release, and the click
     Ref<GameObject> pointerDrag;  // gets the drag events
+    Vector2 scrollDelta;          // wheel notches, for a scroll event
 };
 
 class IPointerDownHandler {
@@ -58,6 +59,13 @@ class IEndDragHandler {
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+
+// The wheel goes to the nearest handler above what the pointer hovers, pressed or not.
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& e) = 0;
 };
 
 struct UIRaycastResult {

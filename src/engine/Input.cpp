@@ -25,6 +25,7 @@ struct InputState {
     std::deque<Queued> queue;
     bool held = false, down = false, up = false;
     Vector2 position, delta;
+    Vector2 scrollQueued, scroll; // wheel notches: waiting, and this frame's
     std::bitset<kKeys> keysHeld, keysDown, keysUp;
     std::bitset<kKeys> captured;
 };
@@ -89,6 +90,8 @@ void RunFrame(Engine* owner) {
         s.queue.pop_front();
     }
     s.delta = s.down ? Vector2{} : s.position - before;
+    s.scroll = s.scrollQueued;
+    s.scrollQueued = {};
     EventSystem::ProcessPointer();
 }
 
@@ -108,12 +111,15 @@ void Input::FeedKey(KeyCode key, bool down) {
     State().queue.push_back(q);
 }
 
+void Input::FeedScroll(Vector2 notches) { State().scrollQueued += notches; }
+
 bool Input::GetMouseButton(int button) { return button == 0 && State().held; }
 bool Input::GetMouseButtonDown(int button) { return button == 0 && State().down; }
 bool Input::GetMouseButtonUp(int button) { return button == 0 && State().up; }
 Vector3 Input::mousePosition() { return State().position; }
 Vector2 Input::pointerPosition() { return State().position; }
 Vector2 Input::pointerDelta() { return State().delta; }
+Vector2 Input::mouseScrollDelta() { return State().scroll; }
 
 int Input::touchCount() {
     const InputState& s = State();

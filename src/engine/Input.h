@@ -48,6 +48,7 @@ public:
     // Backend side.
     static void Feed(PointerEvent event);
     static void FeedKey(KeyCode key, bool down);
+    static void FeedScroll(Vector2 notches); // mouse wheel; +y turned away from the player
 
     // Mouse-style queries; only button 0 exists.
     static bool GetMouseButton(int button);
@@ -56,6 +57,7 @@ public:
     static Vector3 mousePosition();
     static Vector2 pointerPosition();
     static Vector2 pointerDelta(); // movement this frame
+    static Vector2 mouseScrollDelta(); // wheel notches turned this frame
 
     // Touch-style queries: one touch while the pointer is held and in the frame it ends.
     static int touchCount();

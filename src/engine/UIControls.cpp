@@ -194,6 +194,21 @@ void ScrollRect::OnEndDrag(PointerEventData& e) {
     onEndDrag.Invoke(e);
 }
 
+void ScrollRect::OnScroll(PointerEventData& e) {
+    if (dragging_ || !isActiveAndEnabled() || !content) return;
+    Bounds b;
+    if (!GetBounds(b)) return;
+    Vector2 step{-e.scrollDelta.x, -e.scrollDelta.y};
+    if (horizontal && !vertical && step.x == 0.f) step.x = e.scrollDelta.y;
+    if (!horizontal) step.x = 0.f;
+    if (!vertical) step.y = 0.f;
+    step = step * (scrollSensitivity * kWheelStep);
+    velocity = {};
+    Vector2& pos = ContentPosition();
+    const Vector2 back = ClampOffset(b, {step.x * b.unit.x, step.y * b.unit.y});
+    pos += step + Vector2{back.x / b.unit.x, back.y / b.unit.y};
+}
+
 void ScrollRect::LateUpdate() {
     if (!content) return;
     Bounds b;

@@ -112,7 +112,11 @@ private:
 // with decaying velocity after release (inertia), and reports its normalised position
 // (0 = left/bottom, 1 = right/top). Scrolling moves the content's anchoredPosition.
 // Elastic movement is treated as clamped: the content never leaves the view's edges.
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollRect : public Component,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -124,7 +128,8 @@ public:
     float elasticity = 0.1f;
     bool inertia = true;
     float decelerationRate = 0.135f; // velocity kept after one second
-    float scrollSensitivity = 1.f;
+    float scrollSensitivity = 1.f;   // wheel: content units per notch, times kWheelStep
+    static constexpr float kWheelStep = 90.f;
     Vector2 velocity;                // content units per second
 
     UIEvent<Vector2> onValueChanged;
@@ -144,6 +149,9 @@ public:
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
+    // Turning the wheel away shows what lies above; a view that only scrolls sideways takes
+    // the vertical wheel too. The content stops at its ends.
+    void OnScroll(PointerEventData& e) override;
 
 protected:
     void LateUpdate() override;

@@ -22,6 +22,7 @@
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/popup/QuitPopup.h"
 #include "economy/LifeManager.h"
+#include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -379,6 +380,12 @@ void Login::HandleBackKey() {
             break;
         default: break;
         }
+        return;
+    }
+    // The age prompt holds the title until answered; nothing is played yet, so back leaves the game.
+    if (!engine::FindObjectsOfType<GoogleFamilyPolicyPopup>().empty()) {
+        engine::Debug::Log("[Login] back on the age prompt: the game closes");
+        engine::Application::Quit();
         return;
     }
     if (LoadingAnimation && !LoadingAnimation->activeSelf() && LoginButton && LoginButton->activeSelf())

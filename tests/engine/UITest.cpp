@@ -7,6 +7,7 @@
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/EventSystem.h"
+#include "engine/Input.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
 #include "support/EngineHarness.h"
@@ -342,6 +343,31 @@ TEST_F(ScrollTest, InertiaCarriesOnAndDecays) {
     EXPECT_EQ(contentY(), rest);
     ASSERT_FALSE(reported.empty());
     EXPECT_LT(reported.back().y, 1.f);
+}
+
+TEST_F(ScrollTest, WheelScrollsWhatThePointerHoversUpToTheEnds) {
+    auto wheel = [this](float notches) {
+        Input::FeedScroll({0.f, notches});
+        h.StepFrame();
+    };
+    h.PointerMove({360.f, 640.f}); // hovering, no button held
+    wheel(-1.f);                   // towards the player: what lies below comes up
+    EXPECT_FLOAT_EQ(contentY(), ScrollRect::kWheelStep);
+    EXPECT_EQ(clicks, 0);
+    wheel(-20.f);
+    EXPECT_FLOAT_EQ(contentY(), 800.f) << "stops at the bottom of the content";
+    wheel(1.f);
+    EXPECT_FLOAT_EQ(contentY(), 800.f - ScrollRect::kWheelStep);
+
+    h.PointerMove({40.f, 40.f}); // off the view
+    wheel(3.f);
+    EXPECT_FLOAT_EQ(contentY(), 800.f - ScrollRect::kWheelStep);
+
+    // A popup's blocker over the list takes the wheel.
+    h.PointerMove({360.f, 640.f});
+    Stretch(MakeRect("Blocker", MakeCanvas("Popup", 5), {}))->AddComponent<Image>();
+    wheel(3.f);
+    EXPECT_FLOAT_EQ(contentY(), 800.f - ScrollRect::kWheelStep);
 }
 
 // ---- Dropdown ----

@@ -266,4 +266,17 @@ TEST_F(LobbyShopButtonsTest, TheTopBarCountersAndMenuButtonsPressTheirHandlers) 
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_LIFESHOP);
 }
 
+TEST_F(LobbyShopButtonsTest, TheOptionsQuitButtonAsksWhetherToLeaveTheGame) {
+    ASSERT_TRUE(h.PressButton("LobbyCanvas/OptionButton"));
+    h.RunSeconds(1.0);
+    const engine::GameObject* quit = nullptr;
+    for (const engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+        if (b->gameObject()->name() == "QuitButton") quit = b->gameObject();
+    ASSERT_NE(quit, nullptr);
+    ASSERT_TRUE(h.PressButton(quit->Path()));
+    h.RunSeconds(1.0);
+    EXPECT_FALSE(OptionPopup::Instance()->IsOpen());
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_QUIT);
+}
+
 } // namespace

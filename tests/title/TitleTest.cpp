@@ -412,17 +412,23 @@ TEST_F(TitleTest, TheBackKeyOnTheTitle) {
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
 }
 
-// The title waits for the picker and then the consent popup; the back key leaves the age
-// prompt, the picker and the consent popup alone (none of them has a back action).
+TEST_F(TitleTest, TheBackKeyOnTheAgePromptLeavesTheGameWithoutAnAge) {
+    engine::SceneManager::LoadScene(GameStart::kSceneName);
+    h.RunSeconds(1.0);
+    ASSERT_NE(Prompt(), nullptr);
+    h.PressBack();
+    h.StepFrames(2);
+    EXPECT_TRUE(h.engine().quitRequested());
+    EXPECT_FALSE(engine::Prefs::HasKey(GoogleFamilyPolicyManager::kAgeKey)) << "asked again at the next start";
+}
+
+// The title waits for the picker and then the consent popup; the back key leaves the picker
+// and the consent popup alone (neither has a back action).
 TEST_F(TitleTest, TheTitleWaitsForThePickerAndTheConsentPopupWhichTheBackKeyLeavesAlone) {
     testing_support::ScopedNetworkReachability online;
     engine::SceneManager::LoadScene(GameStart::kSceneName);
     h.RunSeconds(1.0);
     ASSERT_NE(Prompt(), nullptr);
-    h.PressBack();
-    h.StepFrames(5);
-    EXPECT_NE(Prompt(), nullptr);
-    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
     for (char c : std::string("30")) Prompt()->TypeCharacter(c);
     // What the lookups would have brought: a new player in Germany, birth month asked at the title.
     CoppaGDPRChecker* gate = CoppaGDPRChecker::Instance();

@@ -13,6 +13,7 @@
 #include "core/audio/SoundCommon.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "core/popup/QuitPopup.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
@@ -185,6 +186,9 @@ void OptionPopup::BuildTemplate(engine::GameObject& root) {
     popup->HV_UidText = PopupLayout::AddText(body, "HV_UidText", "", {0.f, -335.f}, {560.f, 44.f}, 26);
     popup->FB_UidText = PopupLayout::AddText(body, "FB_UidText", "", {0.f, -380.f}, {560.f, 44.f}, 26);
 
+    AddLabelledButton(body, *popup, "QuitButton", "btn_option_menu", {0.f, -445.f}, {270.f, 80.f},
+                      "Popup_Button_Option_Quit", &OptionPopup::QuitButton);
+
     // No sound and no animation guard: staff tap it quickly.
     popup->TestButton = PopupLayout::AddButton(body, "TestButton", "btn_dev", {-250.f, 430.f}, {90.f, 70.f}, *popup,
                                                &OptionPopup::ClickTestTouch)
@@ -218,6 +222,17 @@ void OptionPopup::Close() { BeginClose(&OptionPopup::TweenCompClose); }
 void OptionPopup::TweenCompClose() {
     FinishClose();
     HideBlockerWhenQueueEmpty(PopupBlocker::Lobby);
+    if (quitAsked_) {
+        quitAsked_ = false;
+        if (QuitPopup* quit = QuitPopup::Instance()) quit->ShowPopup();
+    }
+}
+
+void OptionPopup::QuitButton() {
+    if (isTween) return;
+    Click();
+    quitAsked_ = true; // the quit question follows once this popup is gone
+    Close();
 }
 
 void OptionPopup::InitPopup() {

@@ -91,6 +91,8 @@ public:
     void HelpMessageButton();
     void FAQMessageButton();
     void CreditButton();
+    // Closes and asks whether to leave the game.
+    void QuitButton();
 
     void OnLanguageButtonClick();
     void OnLanguagePopupClose();
@@ -102,6 +104,7 @@ public:
     void OnAfterSharingAction(SharingResult result);
 
 private:
+    bool quitAsked_ = false;
     // Offline: closes and queues 11 under the connection popup (which shows first).
     bool StepAsideWhenOffline();
 };

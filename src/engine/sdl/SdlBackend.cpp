@@ -15,6 +15,7 @@
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
+#include "engine/Resources.h"
 #include "engine/ScreenCapture.h"
 #include "engine/image/ImageCodec.h"
 #include "engine/sdl/PresentationRenderer.h"
@@ -29,6 +30,10 @@ KeyCode FromSdl(SDL_Keycode key) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + static_cast<int>(key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + static_cast<int>(key - SDLK_0));
+    // The keypad's digits type the same digits as the row above the letters.
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + static_cast<int>(key - SDLK_KP_1));
+    if (key == SDLK_KP_0) return KeyCode::Alpha0;
     if (key >= SDLK_F1 && key <= SDLK_F12)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + static_cast<int>(key - SDLK_F1));
     switch (key) {
@@ -133,6 +138,7 @@ bool SdlBackend::OpenWindow() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+    SetWindowIcon();
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     const int refresh = (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) ? mode.refresh_rate : 0;
@@ -216,6 +222,12 @@ void SdlBackend::Handle(const SDL_Event& event) {
         if (event.motion.which == SDL_TOUCH_MOUSEID) break;
         Input::Feed({Kind::Move, WindowToDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y))});
         break;
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+        Input::FeedScroll({flip * static_cast<float>(event.wheel.x), flip * static_cast<float>(event.wheel.y)});
+        break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -243,6 +255,7 @@ void SdlBackend::Handle(const SDL_Event& event) {
         const bool down = event.type == SDL_KEYDOWN;
         Input::FeedKey(key, down);
         if (down && key == KeyCode::F12) RequestScreenshot(DefaultScreenshotPath());
+        if (down && key == KeyCode::F11) ToggleFullscreen();
         break;
     }
     case SDL_WINDOWEVENT:
@@ -315,6 +328,25 @@ bool SdlBackend::Run(const RunOptions& run) {
         std::this_thread::sleep_until(pacer.NextStart(SteadyClock::now()));
     }
     return !shotAsked || (lastStatus_.ok() && lastScreenshot_.has_value());
+}
+
+void SdlBackend::SetWindowIcon() {
+    const auto file = Resources::Find("sprites/" + options_.iconSprite + ".png");
+    SDL_Surface* icon = file ? IMG_Load(file->c_str()) : nullptr;
+    if (!icon) {
+        Debug::LogWarning("[Render] window icon sprites/" + options_.iconSprite + ".png not read");
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
+void SdlBackend::ToggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP}) != 0)
+        Debug::LogWarning(std::string("[Render] fullscreen not switched: ") + SDL_GetError());
+    UpdateLetterbox();
 }
 
 void SdlBackend::RequestScreenshot(std::filesystem::path file) { pendingScreenshot_ = std::move(file); }

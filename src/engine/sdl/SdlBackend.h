@@ -39,6 +39,7 @@ struct SdlBackendOptions {
     int width = 540; // window (or offscreen target) size in pixels
     int height = 960;
     std::string title = "Dorvane";
+    std::string iconSprite = "GenericBlock_0"; // a baked sprite, shown by the window manager
     bool audio = true;
 };
 
@@ -93,6 +94,8 @@ public:
 
 private:
     bool OpenWindow();
+    void SetWindowIcon();
+    void ToggleFullscreen(); // F11: the desktop's full screen and back
     bool OpenOffscreen();
     void UpdateLetterbox();
     void Present();
