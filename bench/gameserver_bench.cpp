@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     };
     httplib::Client client("127.0.0.1", server.Port());
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     const auto post = [&](const engine::Json& commands) {
         const auto reply = client.Post("/dorvane/api.php", httplib::Params{{"commands", engine::DumpJson(commands)}});
         return reply && reply->status == 200;

@@ -54,6 +54,8 @@ bool GameServer::Bind(const ListenOptions& options) {
     const int threads = std::max(1, options.threads);
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_->set_payload_max_length(config_.maxBodyBytes);
+    // Replies are small: sent at once rather than held for the next segment.
+    http_->set_tcp_nodelay(true);
     http_->Post(std::string(kPath), [this](const httplib::Request& request, httplib::Response& response) {
         std::string field;
         if (request.has_param(std::string(kCommandsField)))

@@ -107,8 +107,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, 5000);
     try {
         Exec(db_, "PRAGMA journal_mode=WAL");
-        // Every commit reaches the disk before its reply leaves: a credit survives a kill.
-        Exec(db_, "PRAGMA synchronous=FULL");
+        // In WAL mode a commit survives a kill of the process once it returns; only a power cut
+        // may lose the last ones (the client's request ids then bring them back once).
+        Exec(db_, "PRAGMA synchronous=NORMAL");
         Exec(db_, "PRAGMA foreign_keys=ON");
     } catch (...) {
         sqlite3_close(db_);

@@ -139,7 +139,7 @@ TEST(GameServerKill, NothingIsLostOrDoubledAfterASigkill) {
     EXPECT_EQ(user["game_level"], std::to_string(kRounds + 1));
     EXPECT_EQ(user["pay_count"], std::to_string(kRounds));
     EXPECT_GT(pack, 0);
-    EXPECT_EQ(std::stoll(user["coin"].get<std::string>()), pack * kRounds);
+    EXPECT_EQ(std::stoll(user["coin"].get<std::string>()), 30 + pack * kRounds); // the first-run coins too
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "gameserver/modules/AccountModule.h"
 
 #include "gameserver/Account.h"
+#include "gameserver/GameData.h"
+#include "gameserver/ServerConfig.h"
 
 namespace gameserver {
 namespace {
@@ -43,6 +45,12 @@ void AccountModule::Register(CommandTable& table) {
         } else {
             id = account::Create(c.tx, c.now);
             exist = IsNoAccount(asked) ? "0" : "1";
+            // A new player starts with the first-run coins of the game data.
+            const engine::Json& first = c.config.Data().InitialState();
+            if (first.contains("userInfo") && first["userInfo"].is_object())
+                if (const auto coin = first["userInfo"].find("coin"); coin != first["userInfo"].end() &&
+                                                                       coin->is_number_integer() && coin->get<int>() > 0)
+                    account::AddCoins(c.tx, id, coin->get<std::int64_t>());
         }
         if (!profile.empty()) account::LinkProfile(c.tx, id, profile);
         c.SetAccount(id);
