@@ -18,7 +18,8 @@ bool IsLoopbackHost(std::string_view host) {
 namespace {
 
 ServerConfig WithData(ServerConfig config) {
-    if (!config.data) config.data = std::make_shared<GameData>(GameData::Load(config.Assets(), config.GeneratedAssets()));
+    if (!config.data)
+        config.data = std::make_shared<GameData>(GameData::Load(config.Assets(), config.GeneratedAssets()));
     return config;
 }
 
@@ -36,8 +37,8 @@ bool GameServer::Bind(const ListenOptions& options) {
     const bool tls = !options.tlsCert.empty() || !options.tlsKey.empty();
     if (tls) {
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-        auto secure = std::make_unique<httplib::SSLServer>(options.tlsCert.string().c_str(),
-                                                           options.tlsKey.string().c_str());
+        auto secure =
+            std::make_unique<httplib::SSLServer>(options.tlsCert.string().c_str(), options.tlsKey.string().c_str());
         if (!secure->is_valid()) {
             engine::Debug::LogError("[GameServer] the TLS certificate or key does not load");
             return false;
@@ -104,7 +105,8 @@ void GameServer::Stop() {
 }
 
 std::string GameServer::Url() const {
-    const std::string host = host_.find(':') != std::string::npos && !host_.starts_with("[") ? "[" + host_ + "]" : host_;
+    const std::string host =
+        host_.find(':') != std::string::npos && !host_.starts_with("[") ? "[" + host_ + "]" : host_;
     return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_) + std::string(kPath);
 }
 

@@ -49,7 +49,8 @@ public:
             case SQLITE_NULL: values.emplace_back(nullptr); break;
             default: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-                values.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c))));
+                values.emplace_back(
+                    std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c))));
             }
             }
         }

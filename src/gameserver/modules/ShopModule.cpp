@@ -157,8 +157,8 @@ void ShopModule::Register(CommandTable& table) {
             throw Refusal("bad receipt");
         const std::optional<GameData::Product> sold = c.config.Data().StoreProduct(product, itemId);
         if (!sold) throw Refusal("unknown product");
-        if (const auto credited = c.tx.QueryOne("SELECT hv_uid FROM store_credits WHERE transaction_id = ?",
-                                                {transaction})) {
+        if (const auto credited =
+                c.tx.QueryOne("SELECT hv_uid FROM store_credits WHERE transaction_id = ?", {transaction})) {
             if (credited->Text(0) != me) throw Refusal("the transaction belongs to another account");
             return Ok({{"credited", 0}});
         }
