@@ -47,22 +47,23 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i) {
         char id[33];
         std::snprintf(id, sizeof id, "%032x", i + 1);
-        const engine::Json end = command("game_end", 0,
-                                         {{"hv_uid", me}, {"gid", 1}, {"result", "success"}, {"score", 1500 + i},
-                                          {"request_id", id}});
-        const engine::Json buy = engine::Json::array({command("item_buy", 0, {{"hv_uid", me}, {"iid", 2}, {"bundle_id", 1}}),
-                                                      command("user_info", 1, {{"hv_uid", me}}),
-                                                      command("user_item", 2, {{"hv_uid", me}})});
+        const engine::Json end =
+            command("game_end", 0,
+                    {{"hv_uid", me}, {"gid", 1}, {"result", "success"}, {"score", 1500 + i}, {"request_id", id}});
+        const engine::Json buy =
+            engine::Json::array({command("item_buy", 0, {{"hv_uid", me}, {"iid", 2}, {"bundle_id", 1}}),
+                                 command("user_info", 1, {{"hv_uid", me}}), command("user_item", 2, {{"hv_uid", me}})});
         for (const engine::Json* request : {&end, &buy}) {
             const auto before = std::chrono::steady_clock::now();
             if (!post(*request)) return 1;
-            millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+            millis.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::sort(millis.begin(), millis.end());
     const double p99 = millis[static_cast<std::size_t>(static_cast<double>(millis.size() - 1) * 0.99)];
-    std::printf("gameserver_bench: %zu requests in %.2f s: %.0f requests/s, p50 %.3f ms, p99 %.3f ms\n",
-                millis.size(), seconds, static_cast<double>(millis.size()) / seconds, millis[millis.size() / 2], p99);
+    std::printf("gameserver_bench: %zu requests in %.2f s: %.0f requests/s, p50 %.3f ms, p99 %.3f ms\n", millis.size(),
+                seconds, static_cast<double>(millis.size()) / seconds, millis[millis.size() / 2], p99);
     return 0;
 }

@@ -24,7 +24,8 @@ std::unique_ptr<gameserver::GameServer> EmbeddedServer::Start() {
     }
     if (mode == "remote") {
         if (engine::Settings::Get(kLiveUrl).empty())
-            engine::Debug::LogWarning("[GameServer] server.mode is remote but server.live-url is empty: playing offline");
+            engine::Debug::LogWarning(
+                "[GameServer] server.mode is remote but server.live-url is empty: playing offline");
         return nullptr;
     }
     if (mode != "embedded")

@@ -6,9 +6,7 @@
 //   "none": no server at all (the game plays offline and queues its results).
 #include <memory>
 
-namespace gameserver {
-class GameServer;
-}
+#include "gameserver/GameServer.h"
 
 class EmbeddedServer {
 public:

@@ -11,9 +11,9 @@ namespace {
 
 // The integer columns of the account row; a column name is never taken from a request.
 constexpr std::array<std::string_view, 14> kColumns = {
-    "game_level",         "star_point",     "gold_star_point",    "crystal_star_point", "coin",
-    "pay_count",          "pay_price",      "league_honor_point", "game_level_tbox",    "life_once_received",
-    "move_once_received", "created_at",     "tutorial_flags",     "coppa_year"};
+    "game_level",         "star_point", "gold_star_point",    "crystal_star_point", "coin",
+    "pay_count",          "pay_price",  "league_honor_point", "game_level_tbox",    "life_once_received",
+    "move_once_received", "created_at", "tutorial_flags",     "coppa_year"};
 
 std::string_view CheckedColumn(std::string_view column) {
     for (std::string_view known : kColumns)
@@ -69,8 +69,8 @@ std::string Create(Transaction& tx, std::int64_t now) {
 
 std::optional<std::string> ByProfile(Transaction& tx, std::string_view fbUid) {
     if (fbUid.empty()) return std::nullopt;
-    const auto row = tx.QueryOne("SELECT hv_uid FROM accounts WHERE fb_uid = ? ORDER BY created_at LIMIT 1",
-                                 {std::string(fbUid)});
+    const auto row =
+        tx.QueryOne("SELECT hv_uid FROM accounts WHERE fb_uid = ? ORDER BY created_at LIMIT 1", {std::string(fbUid)});
     if (!row) return std::nullopt;
     return row->Text(0);
 }

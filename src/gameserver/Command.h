@@ -24,8 +24,8 @@ class Dispatcher;
 // One command of an envelope.
 struct Command {
     std::string cmd;
-    engine::Json id;        // answered back as it came (the client sends integers)
-    engine::Json params;    // an object (an absent one reads as empty)
+    engine::Json id;         // answered back as it came (the client sends integers)
+    engine::Json params;     // an object (an absent one reads as empty)
     std::string envelopeUid; // the command's own "hv_uid" beside "params", when it carries one
 };
 
@@ -50,11 +50,11 @@ class CommandContext;
 struct LevelResult {
     std::int64_t gid = 0;
     bool success = false;
-    bool treasure = false;       // a treasure-map level ("game_end_tbox")
+    bool treasure = false; // a treasure-map level ("game_end_tbox")
     bool crystal = false;
     std::int64_t score = 0;
-    std::int64_t trophies = 0;   // 0 none, 1 bronze .. 3 gold, 4 crystal
-    bool frontier = false;       // played at the level reached before this result
+    std::int64_t trophies = 0;            // 0 none, 1 bronze .. 3 gold, 4 crystal
+    bool frontier = false;                // played at the level reached before this result
     const engine::Json* params = nullptr; // the command's params as sent ("quest", "moves", ...)
 };
 // Runs inside the result's transaction; may add keys to the "game_end" reply item.
@@ -86,7 +86,7 @@ public:
     std::optional<std::int64_t> OptionalInt(std::string_view key) const;
     std::string Text(std::string_view key, std::size_t maxLength = 4096) const;
     std::string OptionalText(std::string_view key, std::size_t maxLength = 4096) const; // "" when absent
-    const engine::Json& Value(std::string_view key) const; // null when absent
+    const engine::Json& Value(std::string_view key) const;                              // null when absent
 
     // Another command applied inside this one's transaction, as the offline replay does with
     // each queued entry: once per its own "request_id", and rolled back alone when refused.
@@ -103,7 +103,6 @@ private:
 };
 
 using CommandHandler = std::function<engine::Json(CommandContext&)>;
-
 
 struct CommandSpec {
     CommandHandler handler;

@@ -96,9 +96,9 @@ std::string Dispatcher::Answer(std::string_view commandsField, bool* badRequest)
         Command command;
         if (!read(element, command)) {
             const auto id = element.is_object() ? element.find("id") : element.end();
-            replies.push_back(Ordered(Fail("a command needs a \"cmd\" text"),
-                                      element.is_object() && id != element.end() && id->is_number() ? *id
-                                                                                                    : engine::Json(0)));
+            replies.push_back(
+                Ordered(Fail("a command needs a \"cmd\" text"),
+                        element.is_object() && id != element.end() && id->is_number() ? *id : engine::Json(0)));
             return;
         }
         replies.push_back(AnswerCommand(command));
@@ -127,9 +127,8 @@ engine::Json Dispatcher::Apply(const Command& command, const CommandSpec& spec) 
     std::string owner = TextMember(command.params, "hv_uid");
     if (owner.empty()) owner = command.envelopeUid;
     engine::Json reply;
-    store_.Run([&](Transaction& tx) {
-        reply = Run(command, spec, tx, account::Exists(tx, owner) ? owner : std::string());
-    });
+    store_.Run(
+        [&](Transaction& tx) { reply = Run(command, spec, tx, account::Exists(tx, owner) ? owner : std::string()); });
     return reply;
 }
 

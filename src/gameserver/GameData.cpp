@@ -119,9 +119,9 @@ std::optional<GameData::Product> GameData::StoreProduct(std::string_view product
     const auto found = products_.find(productId);
     if (found == products_.end() || found->second.second != itemId) return std::nullopt;
     const bool package = found->second.first == "packageList";
-    const engine::Json* record = package ? FindRecord(packages_, "pid", itemId)
-                                         : (initial_.contains("coinList") ? FindRecord(initial_["coinList"], "cid", itemId)
-                                                                          : nullptr);
+    const engine::Json* record =
+        package ? FindRecord(packages_, "pid", itemId)
+                : (initial_.contains("coinList") ? FindRecord(initial_["coinList"], "cid", itemId) : nullptr);
     if (!record) return std::nullopt;
     if (package) return PackageContents(*record);
     Product product;

@@ -20,7 +20,8 @@ bool IsLoopbackHost(std::string_view host) {
 namespace {
 
 ServerConfig WithData(ServerConfig config) {
-    if (!config.data) config.data = std::make_shared<GameData>(GameData::Load(config.Assets(), config.GeneratedAssets()));
+    if (!config.data)
+        config.data = std::make_shared<GameData>(GameData::Load(config.Assets(), config.GeneratedAssets()));
     return config;
 }
 
@@ -38,8 +39,8 @@ bool GameServer::Bind(const ListenOptions& options) {
     const bool tls = !options.tlsCert.empty() || !options.tlsKey.empty();
     if (tls) {
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
-        auto secure = std::make_unique<httplib::SSLServer>(options.tlsCert.string().c_str(),
-                                                           options.tlsKey.string().c_str());
+        auto secure =
+            std::make_unique<httplib::SSLServer>(options.tlsCert.string().c_str(), options.tlsKey.string().c_str());
         if (!secure->is_valid()) {
             engine::Debug::LogError("[GameServer] the TLS certificate or key does not load");
             return false;

@@ -20,10 +20,10 @@ namespace gameserver {
 
 struct ListenOptions {
     std::string host = "127.0.0.1";
-    int port = 0;                 // 0: an ephemeral port
+    int port = 0;                  // 0: an ephemeral port
     std::filesystem::path tlsCert; // both set: HTTPS
     std::filesystem::path tlsKey;
-    int threads = 8;              // request threads
+    int threads = 8; // request threads
 };
 
 class GameServer {

@@ -49,7 +49,8 @@ public:
             case SQLITE_NULL: values.emplace_back(nullptr); break;
             default: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-                values.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c))));
+                values.emplace_back(
+                    std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c))));
             }
             }
         }
@@ -125,8 +126,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, 5000);
     try {
         Exec(db_, "PRAGMA journal_mode=WAL");
-        // Every commit reaches the disk before its reply leaves: a credit survives a kill.
-        Exec(db_, "PRAGMA synchronous=FULL");
+        // In WAL mode a commit survives a kill of the process once it returns; only a power cut
+        // may lose the last ones (the client's request ids then bring them back once).
+        Exec(db_, "PRAGMA synchronous=NORMAL");
         Exec(db_, "PRAGMA foreign_keys=ON");
     } catch (...) {
         sqlite3_close(db_);

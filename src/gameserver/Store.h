@@ -23,8 +23,8 @@ public:
 
     std::size_t size() const { return values_.size(); }
     bool IsNull(std::size_t column) const;
-    std::int64_t Int(std::size_t column) const;     // 0 for null; a text column read as a number
-    std::string Text(std::size_t column) const;     // "" for null; a number column as text
+    std::int64_t Int(std::size_t column) const; // 0 for null; a text column read as a number
+    std::string Text(std::size_t column) const; // "" for null; a number column as text
 
 private:
     std::vector<StoreValue> values_;

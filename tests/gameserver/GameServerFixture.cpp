@@ -6,8 +6,9 @@
 
 namespace gameserver_tests {
 
-void GameServerTest::GiveCoins(std::int64_t coins) {
-    server->store().Run([&](gameserver::Transaction& tx) { gameserver::account::AddCoins(tx, account, coins); });
+// Sets the account's coins (a new account starts with the first-run coins).
+void GameServerTest::SetCoins(std::int64_t coins) {
+    server->store().Run([&](gameserver::Transaction& tx) { gameserver::account::Set(tx, account, "coin", coins); });
 }
 
 std::string GameServerTest::RequestId(int n) {

@@ -53,7 +53,7 @@ protected:
             if (std::stoll(row["iid"].get<std::string>()) == iid) return std::stoll(row["item_cnt"].get<std::string>());
         return 0;
     }
-    void GiveCoins(std::int64_t coins);
+    void SetCoins(std::int64_t coins);
     static std::string RequestId(int n);
 
     testing_support::TempFolder folder;

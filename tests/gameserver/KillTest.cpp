@@ -38,8 +38,12 @@ Server Start(const std::string& database) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string program = DORVANE_SERVER_PROGRAM;
     std::string listen = "127.0.0.1:0";
-    char* argv[] = {program.data(),  const_cast<char*>("--listen"), listen.data(), const_cast<char*>("--database"),
-                    const_cast<char*>(database.c_str()), nullptr};
+    char* argv[] = {program.data(),
+                    const_cast<char*>("--listen"),
+                    listen.data(),
+                    const_cast<char*>("--database"),
+                    const_cast<char*>(database.c_str()),
+                    nullptr};
     Server server;
     if (posix_spawn(&server.pid, program.c_str(), &actions, nullptr, argv, environ) != 0) server.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -78,7 +82,9 @@ engine::Json Post(int port, const engine::Json& commands) {
     return parsed.ok() ? parsed.value() : engine::Json();
 }
 
-engine::Json Command(const std::string& cmd, engine::Json params) { return {{"cmd", cmd}, {"id", 0}, {"params", params}}; }
+engine::Json Command(const std::string& cmd, engine::Json params) {
+    return {{"cmd", cmd}, {"id", 0}, {"params", params}};
+}
 
 TEST(GameServerKill, NothingIsLostOrDoubledAfterASigkill) {
     testing_support::TempFolder folder;
@@ -139,7 +145,7 @@ TEST(GameServerKill, NothingIsLostOrDoubledAfterASigkill) {
     EXPECT_EQ(user["game_level"], std::to_string(kRounds + 1));
     EXPECT_EQ(user["pay_count"], std::to_string(kRounds));
     EXPECT_GT(pack, 0);
-    EXPECT_EQ(std::stoll(user["coin"].get<std::string>()), pack * kRounds);
+    EXPECT_EQ(std::stoll(user["coin"].get<std::string>()), 30 + pack * kRounds); // the first-run coins too
 }
 
 } // namespace

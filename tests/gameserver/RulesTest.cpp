@@ -18,6 +18,9 @@ TEST_F(GameServerTest, CheckAuthMakesAnAccountKeepsAKnownOneAndLinksAProfile) {
     const std::string id = first["result"]["hv_uid"].get<std::string>();
     EXPECT_TRUE(IsHex32(id)) << id;
     EXPECT_EQ(first["result"]["exist"], "0");
+    account = id;
+    EXPECT_EQ(Number("coin"), 30); // the first-run coins
+    account.clear();
 
     EXPECT_EQ(Send("check_auth", {{"hv_uid", id}})["result"]["hv_uid"], id);
     EXPECT_NE(Send("check_auth", {{"hv_uid", "none"}})["result"]["hv_uid"], id);
@@ -29,7 +32,7 @@ TEST_F(GameServerTest, CheckAuthMakesAnAccountKeepsAKnownOneAndLinksAProfile) {
 
 TEST_F(GameServerTest, RefusesBadRequestsWithoutWritingAnything) {
     account = NewAccount();
-    GiveCoins(1000);
+    SetCoins(1000);
     struct Case {
         const char* what;
         std::string cmd;
@@ -78,7 +81,7 @@ TEST_F(GameServerTest, RefusesEnvelopesPastTheCaps) {
 
 TEST_F(GameServerTest, ItemPurchasesChargeTheCatalogueAndRefuseWhatCannotBePaid) {
     account = NewAccount();
-    GiveCoins(100);
+    SetCoins(100);
     // Punch guns: bundle 1 is three for 50 coins, bundle 3 ten for 130.
     const engine::Json bought = Send("item_buy", {{"iid", 2}, {"bundle_id", 1}});
     EXPECT_TRUE(bought["success"].get<bool>());
@@ -147,7 +150,7 @@ TEST_F(GameServerTest, TreasureRoadMovesOnByClearsAndBackOnAFailure) {
 
 TEST_F(GameServerTest, ARepeatedRequestIdAnswersTheStoredReplyAndAppliesNothing) {
     account = NewAccount();
-    GiveCoins(500);
+    SetCoins(500);
     const engine::Json params = {{"iid", 2}, {"bundle_id", 1}, {"request_id", RequestId(1)}};
     const engine::Json first = Send("item_buy", params);
     const std::int64_t coins = Number("coin");
@@ -163,20 +166,20 @@ TEST_F(GameServerTest, ARepeatedRequestIdAnswersTheStoredReplyAndAppliesNothing)
     // Another command, or another account, under a used id is refused.
     EXPECT_FALSE(Send("item_use", {{"iid", 2}, {"request_id", RequestId(1)}})["success"].get<bool>());
     account = NewAccount();
-    GiveCoins(500);
+    SetCoins(500);
     EXPECT_FALSE(Send("item_buy", params)["success"].get<bool>());
     EXPECT_EQ(Number("coin"), 500);
     // A refused request keeps no reply: the same id is judged afresh once it can be paid.
     account = NewAccount();
     const engine::Json dear = {{"iid", 2}, {"bundle_id", 3}, {"request_id", RequestId(3)}};
     EXPECT_FALSE(Send("item_buy", dear)["success"].get<bool>());
-    GiveCoins(130);
+    SetCoins(130);
     EXPECT_TRUE(Send("item_buy", dear)["success"].get<bool>());
 }
 
 TEST_F(GameServerTest, TheOfflineReplayAppliesEachQueuedEntryOnce) {
     account = NewAccount();
-    GiveCoins(1000);
+    SetCoins(1000);
     Send("item_buy", {{"iid", 4}, {"bundle_id", 1}}); // three darts
     const engine::Json lists = {
         {"game_end",
@@ -200,6 +203,7 @@ TEST_F(GameServerTest, TheOfflineReplayAppliesEachQueuedEntryOnce) {
 
 TEST_F(GameServerTest, StorePurchasesCreditOnlyASignedReceiptAndOncePerTransaction) {
     account = NewAccount();
+    SetCoins(0);
     const auto receipt = [](const std::string& transaction, const std::string& product, std::string_view key) {
         return platform::ReceiptSignature::Sign(
             key, engine::DumpJson({{"transaction_id", transaction}, {"product_id", product}, {"purchase_time", 1}}));

@@ -1,6 +1,8 @@
 #include "gameserver/modules/AccountModule.h"
 
 #include "gameserver/Account.h"
+#include "gameserver/GameData.h"
+#include "gameserver/ServerConfig.h"
 
 namespace gameserver {
 namespace {
@@ -18,10 +20,10 @@ engine::Json UserInfo(Transaction& tx, const std::string& id) {
     info["hv_uid"] = id;
     info["fb_uid"] = row->Text(0);
     info["name"] = row->Text(1);
-    static constexpr const char* kNumbers[] = {"game_level",         "star_point",        "gold_star_point",
-                                               "crystal_star_point", "coin",              "pay_count",
-                                               "pay_price",          "league_honor_point", "game_level_tbox",
-                                               "life_once_received", "move_once_received"};
+    static constexpr const char* kNumbers[] = {
+        "game_level",        "star_point", "gold_star_point",    "crystal_star_point", "coin",
+        "pay_count",         "pay_price",  "league_honor_point", "game_level_tbox",    "life_once_received",
+        "move_once_received"};
     for (std::size_t i = 0; i < std::size(kNumbers); ++i) info[kNumbers[i]] = row->Text(i + 2);
     return info;
 }
@@ -43,6 +45,12 @@ void AccountModule::Register(CommandTable& table) {
         } else {
             id = account::Create(c.tx, c.now);
             exist = IsNoAccount(asked) ? "0" : "1";
+            // A new player starts with the first-run coins of the game data.
+            const engine::Json& first = c.config.Data().InitialState();
+            if (first.contains("userInfo") && first["userInfo"].is_object())
+                if (const auto coin = first["userInfo"].find("coin");
+                    coin != first["userInfo"].end() && coin->is_number_integer() && coin->get<int>() > 0)
+                    account::AddCoins(c.tx, id, coin->get<std::int64_t>());
         }
         if (!profile.empty()) account::LinkProfile(c.tx, id, profile);
         c.SetAccount(id);
@@ -74,8 +82,8 @@ void AccountModule::Register(CommandTable& table) {
         return item;
     });
     // Reports the client sends for the operator's statistics: taken and answered, nothing kept.
-    for (const char* report : {"appevent", "appevent_server", "action_rate", "action_ad", "set_ad_log", "social_og",
-                               "set_gdpr"})
+    for (const char* report :
+         {"appevent", "appevent_server", "action_rate", "action_ad", "set_ad_log", "social_og", "set_gdpr"})
         table.Read(report, [](CommandContext&) { return Ok(); });
     // The age gate's birth year, kept on the account.
     table.Change("set_coppa", [](CommandContext& c) {

@@ -20,10 +20,10 @@ engine::Json UserRecord(Transaction& tx, const std::string& id) {
     user["hv_uid"] = id;
     user["fb_uid"] = row->Text(0);
     user["name"] = row->Text(1);
-    static constexpr const char* kNumbers[] = {"game_level",         "star_point",        "gold_star_point",
-                                               "crystal_star_point", "coin",              "pay_count",
-                                               "pay_price",          "league_honor_point", "game_level_tbox",
-                                               "life_once_received", "move_once_received"};
+    static constexpr const char* kNumbers[] = {
+        "game_level",        "star_point", "gold_star_point",    "crystal_star_point", "coin",
+        "pay_count",         "pay_price",  "league_honor_point", "game_level_tbox",    "life_once_received",
+        "move_once_received"};
     for (std::size_t i = 0; i < std::size(kNumbers); ++i) user[kNumbers[i]] = row->Int(i + 2);
     return user;
 }

@@ -54,8 +54,8 @@ engine::Json GameEnd(CommandContext& c) {
     if (result.success) {
         const GameData::Level* level = c.config.Data().FindLevel(gid);
         static constexpr std::int64_t kNoThresholds[3] = {0, 0, 0};
-        result.trophies = std::max<std::int64_t>(1, PlayModule::Trophies(result.score, level ? level->stars : kNoThresholds,
-                                                                         result.crystal));
+        result.trophies = std::max<std::int64_t>(
+            1, PlayModule::Trophies(result.score, level ? level->stars : kNoThresholds, result.crystal));
         c.tx.Execute("INSERT INTO level_results (hv_uid, gid, best_score, star_point, clears) VALUES (?, ?, ?, ?, 1)"
                      " ON CONFLICT (hv_uid, gid) DO UPDATE SET"
                      " best_score = CASE WHEN excluded.best_score > level_results.best_score"
@@ -87,7 +87,8 @@ engine::Json GameEndTreasure(CommandContext& c) {
     result.frontier = ball == next;
     if (ball > next) throw Refusal("gid: treasure level not reached");
     // A clear of the ball to play moves the road on; a failure sends it back to the first ball.
-    if (result.success && ball == next) account::Set(c.tx, me, "game_level_tbox", std::min(next + 1, kTreasureBalls + 1));
+    if (result.success && ball == next)
+        account::Set(c.tx, me, "game_level_tbox", std::min(next + 1, kTreasureBalls + 1));
     if (!result.success) account::Set(c.tx, me, "game_level_tbox", 1);
     engine::Json reply = Ok(engine::Json::object());
     reply["check_update"] = "0";

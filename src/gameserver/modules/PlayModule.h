@@ -7,8 +7,8 @@ namespace gameserver {
 
 // The account's per-level records as the game data carries them.
 struct LevelRecords {
-    engine::Json starPointList = engine::Json::array();  // trophies by level, index level - 1
-    engine::Json rankingList = engine::Json::array();    // {gid, ranking: [the player's own row]}
+    engine::Json starPointList = engine::Json::array(); // trophies by level, index level - 1
+    engine::Json rankingList = engine::Json::array();   // {gid, ranking: [the player's own row]}
 };
 
 class PlayModule : public Module {
