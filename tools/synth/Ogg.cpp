@@ -34,10 +34,11 @@ std::vector<std::uint8_t> EncodeOgg(const Samples& samples, std::string_view nam
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
 
-    int serial = 0;
-    for (char c : name) serial = serial * 31 + static_cast<unsigned char>(c);
+    // Unsigned, so the hash wraps instead of overflowing; the stream serial takes the same bits.
+    std::uint32_t serial = 0;
+    for (char c : name) serial = serial * 31u + static_cast<unsigned char>(c);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
+    ogg_stream_init(&stream, static_cast<int>(serial));
 
     ogg_packet header, headerComment, headerCode;
     vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
