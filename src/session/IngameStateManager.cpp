@@ -34,7 +34,6 @@
 #include "lobby/LevelInfoPopup.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
-#include "engine/KeyValueStore.h"
 #include "engine/Tween.h"
 #include "engine/StringFormat.h"
 #include "events/CrossPromotionPopup.h"
@@ -819,9 +818,8 @@ void IngameStateManager::AdvanceLevelReached() {
         user->game_level += 1;
         // The clear is now in the level reached itself: the saved state must not count it again.
         G::isClearLevel = false;
-        // Kept with the saved state at once, so a crash does not take the level reached back; the
-        // result queued for the clear is committed first, so the level never runs ahead of it.
-        engine::Prefs::Save();
+        // Kept with the saved state at once, so a crash does not take the level reached back (the save
+        // commits the result queued for the clear first, so the level never runs ahead of it).
         if (const GameDataManager* data = GameDataManager::Instance())
             static_cast<void>(data->SaveTextFileFromJsonData());
     }
