@@ -27,7 +27,7 @@ std::vector<std::string> GachaModule::Schema() const { return {feature::Document
 
 void GachaModule::Register(CommandTable& table) {
     table.OnGameInit([this](CommandContext& c, engine::Json& result) { AddToGameInit(c, result); });
-    table.Read("get_gacha_info", [this](CommandContext& c) {
+    table.Read("get_gacha_info", [](CommandContext& c) {
         const engine::Json state = feature::LoadDocument(c.tx, kTable, c.RequireAccount());
         return engine::Json{{"success", true},
                             {"result", engine::Json::object()},
