@@ -11,7 +11,6 @@
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
-#include "core/popup/PopupSceneRegistry.h"
 #include "economy/AdExhaustedPopup.h"
 #include "economy/AdManager.h"
 #include "economy/AdRewardPopup.h"
@@ -23,8 +22,8 @@
 #include "lobby/LobbyScene.h"
 #include "engine/Audio.h"
 #include "engine/Canvas.h"
-#include "engine/Input.h"
 #include "engine/Renderers.h"
+#include "economy/PopupPlayerFixture.h"
 #include "server/ServerTestFixture.h"
 #include "social/FacebookManager.h"
 #include "platform/AdSdk.h"
@@ -44,38 +43,17 @@ constexpr const char* kClose43 = "Canvas/Popups/AdRewardPopup/Switch/Main/MainBG
 constexpr const char* kOK44 = "Canvas/Popups/AdExhaustedPopup/Switch/Main/MainBG/OKButton";
 constexpr const char* kOK4 = "Canvas/Popups/ConnetionPopup/Switch/Main/MainBG/OKButton";
 
-// The scene's popup pump and back key, as the lobby and the play scene run them.
-class PopupPump : public engine::Component {
-protected:
-    void Update() override {
-        if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
-            PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
-        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
-    }
-};
-
-class AdPopupTest : public server_tests::ServerTest {
+class AdPopupTest : public economy_tests::PopupPlayerTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
+        PopupPlayerTest::SetUp();
         network->retry = 0;
-        D::ResetForTest();
-        AdManager::ResetForTest();
         GameGlobalData::ad_coin_reward = 5;
         server.SetAdCoinReward(5);
-        id = server.CreateAccount();
-        server.EditAccount(id, [](GameServerDouble::Account& a) {
-            a.coin = 100;
-            a.game_level = 40;
-        });
-        LocalDataManager::Instance()->SetHVUID(id);
-        UserGameDataContainer record;
-        record.userInfo.hv_uid = id;
-        record.userInfo.coin = 100;
-        record.userInfo.game_level = 40;
+        UserGameDataContainer record = NewPlayer(100, 40);
         record.userInfo.reg_since_ago = 10; // above AD_For_Coin_SinceAgo (5); level above 31
         record.ad_coin_available_cnt = 3;
-        GameDataManager::Instance()->gameDataContainer = std::move(record);
+        UseRecord(std::move(record));
         social->Init([] {}, [](bool) {});
         sdk->answerAtOnce = true;
         LoadPopupScene(GameGlobalData::LOBBY_SCENE);
@@ -83,28 +61,6 @@ protected:
         ads->InitAdMediation();
         ASSERT_TRUE(PumpUntil([this] { return ads->IsAdLoaded(); }));
     }
-    void TearDown() override {
-        D::ResetForTest();
-        AdManager::ResetForTest();
-        ServerTest::TearDown();
-    }
-
-    void LoadPopupScene(int sceneID) {
-        GameGlobalData::CURRENT_SCENE = sceneID;
-        h.LoadScene("Scene" + std::to_string(sceneID), [sceneID](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->transform().rectData() = {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}};
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            popups->transform().rectData() = blocker->transform().rectData();
-            GameObject::Create("Pump")->AddComponent<PopupPump>();
-            PopupSceneRegistry::Register(sceneID, popups, blocker);
-        });
-    }
-
     int RecordCoins() const { return network->userInfo()->coin; }
     int ShownCoins() const { return AdManager::DisplayedCoins(RecordCoins()); }
     // Steps until `done`, watching that the stored coins never dip below `floor` and the
@@ -148,7 +104,6 @@ protected:
     testing_support::ScopedAdSdk sdk;
     testing_support::ScopedSocialNetwork social;
     AdManager* ads = nullptr;
-    std::string id;
 };
 
 // The lobby: the server's reply holds the new coins at once, the shown balance rises only

@@ -1,28 +1,23 @@
 #pragma once
-// The coin shop's tests: a popup scene of the lobby or the play scene with its popup pump,
-// the game-server double with an account, the double's shop lists as the run's game data,
-// and the social SDK initialised so that the purchase events are recorded.
+// The coin shop's tests: the economy popups' player and scene, the double's shop lists as the
+// run's game data, and the social SDK initialised so that the purchase events are recorded.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/GameDataManager.h"
-#include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
-#include "core/popup/PopupSceneRegistry.h"
 #include "economy/AdManager.h"
 #include "economy/CoinItem.h"
 #include "economy/PackageCoinShop.h"
 #include "economy/PackageItem.h"
-#include "engine/Canvas.h"
+#include "economy/PopupPlayerFixture.h"
 #include "engine/Debug.h"
-#include "engine/Input.h"
 #include "engine/Json.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
-#include "server/ServerTestFixture.h"
 #include "social/FacebookManager.h"
 #include "support/ScriptedSocialNetwork.h"
 
@@ -32,16 +27,6 @@ using D = POPUP_DEFINE;
 using engine::GameObject;
 using testing_support::GameServerDouble;
 
-// The scene's popup pump and back key, as the lobby and the play scene run them.
-class PopupPump : public engine::Component {
-protected:
-    void Update() override {
-        if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
-            PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
-        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
-    }
-};
-
 template <class T>
 T Read(const engine::Json& json) {
     engine::JsonResult<T> read = engine::FromJson<T>(engine::DumpJson(json));
@@ -49,52 +34,19 @@ T Read(const engine::Json& json) {
     return read.value();
 }
 
-class CoinShopTest : public server_tests::ServerTest {
+class CoinShopTest : public economy_tests::PopupPlayerTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
+        PopupPlayerTest::SetUp();
         network->retry = 0;
-        D::ResetForTest();
-        AdManager::ResetForTest();
-        id = server.CreateAccount();
-        server.EditAccount(id, [](GameServerDouble::Account& a) {
-            a.coin = 100;
-            a.game_level = 40;
-        });
-        LocalDataManager::Instance()->SetHVUID(id);
-        UserGameDataContainer record;
-        record.userInfo.hv_uid = id;
-        record.userInfo.coin = 100;
-        record.userInfo.game_level = 40;
+        UserGameDataContainer record = NewPlayer(100, 40);
         record.packageList = Read<std::vector<PackageList_Json>>(GameServerDouble::DefaultPackageList());
         record.coinList = Read<std::vector<CoinList_Json>>(GameServerDouble::DefaultCoinList());
         record.shopInfo = Read<ShopList>(GameServerDouble::DefaultShopInfo());
-        GameDataManager::Instance()->gameDataContainer = std::move(record);
+        UseRecord(std::move(record));
         social->Init([] {}, [](bool) {});
         LoadPopupScene(GameGlobalData::LOBBY_SCENE);
     }
-    void TearDown() override {
-        D::ResetForTest();
-        AdManager::ResetForTest();
-        ServerTest::TearDown();
-    }
-
-    void LoadPopupScene(int sceneID) {
-        GameGlobalData::CURRENT_SCENE = sceneID;
-        h.LoadScene("Scene" + std::to_string(sceneID), [sceneID](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->transform().rectData() = {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}};
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            popups->transform().rectData() = blocker->transform().rectData();
-            GameObject::Create("Pump")->AddComponent<PopupPump>();
-            PopupSceneRegistry::Register(sceneID, popups, blocker);
-        });
-    }
-
     UserGameDataContainer& Data() { return *GameDataManager::GameData(); }
     PackageCoinShop* Shop() { return PackageCoinShop::Instance(); }
     // Opens the shop and lets its animation end.
@@ -148,7 +100,6 @@ protected:
     }
 
     testing_support::ScopedSocialNetwork social;
-    std::string id;
 };
 
 } // namespace coinshop_tests

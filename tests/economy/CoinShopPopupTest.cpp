@@ -10,7 +10,6 @@
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
-#include "core/popup/PopupSceneRegistry.h"
 #include "economy/AdManager.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/CoinShopPopup.h"
@@ -18,9 +17,9 @@
 #include "economy/LifeManager.h"
 #include "economy/StoreService.h"
 #include "engine/Canvas.h"
-#include "engine/Input.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
+#include "economy/PopupPlayerFixture.h"
 #include "server/ServerTestFixture.h"
 #include "social/FacebookManager.h"
 #include "support/ScriptedAdSdk.h"
@@ -41,16 +40,6 @@ constexpr const char* kClose43 = "Canvas/Popups/AdRewardPopup/Switch/Main/MainBG
 
 std::string ShopPath(const std::string& rest) { return kShop + rest; }
 
-// The scene's popup pump and back key, as the lobby runs them.
-class PopupPump : public engine::Component {
-protected:
-    void Update() override {
-        if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
-            PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
-        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
-    }
-};
-
 CoinList_Json Pack(int cid, int coin, int price, int tag, int rate) {
     CoinList_Json row;
     row.cid = cid;
@@ -61,58 +50,26 @@ CoinList_Json Pack(int cid, int coin, int price, int tag, int rate) {
     return row;
 }
 
-class CoinShopPopupTest : public server_tests::ServerTest {
+class CoinShopPopupTest : public economy_tests::PopupPlayerTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
+        PopupPlayerTest::SetUp();
         network->retry = 0;
-        D::ResetForTest();
-        AdManager::ResetForTest();
         G::ad_coin_reward = 5;
         server.SetAdCoinReward(5);
-        id = server.CreateAccount();
-        server.EditAccount(id, [](GameServerDouble::Account& a) {
-            a.coin = 100;
-            a.game_level = 40;
-        });
-        LocalDataManager::Instance()->SetHVUID(id);
-        UserGameDataContainer record;
-        record.userInfo.hv_uid = id;
-        record.userInfo.coin = 100;
-        record.userInfo.game_level = 40;
+        UserGameDataContainer record = NewPlayer(100, 40);
         record.userInfo.reg_since_ago = 10; // the coin advertisement is offered past 5 days and level 31
         record.ad_coin_available_cnt = 3;
         record.coinList = {Pack(1, 60, 99, 0, 0),    Pack(2, 110, 199, 0, 10),   Pack(3, 230, 399, 1, 15),
                            Pack(4, 500, 799, 0, 25), Pack(5, 1100, 1599, 2, 40), Pack(6, 2200, 2999, 1, 50)};
-        GameDataManager::Instance()->gameDataContainer = std::move(record);
+        UseRecord(std::move(record));
         social->Init([] {}, [](bool) {});
         sdk->answerAtOnce = true;
-        LoadPopupScene();
+        LoadPopupScene(G::LOBBY_SCENE);
         ads = AdManager::Instance();
         ads->InitAdMediation();
         ASSERT_TRUE(PumpUntil([this] { return ads->IsAdLoaded(); }));
         LifeManager::Instance()->isCoinADWaiting = false;
-    }
-    void TearDown() override {
-        D::ResetForTest();
-        AdManager::ResetForTest();
-        ServerTest::TearDown();
-    }
-
-    void LoadPopupScene() {
-        G::CURRENT_SCENE = G::LOBBY_SCENE;
-        h.LoadScene("PopupScene", [](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->transform().rectData() = {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}};
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            popups->transform().rectData() = blocker->transform().rectData();
-            GameObject::Create("Pump")->AddComponent<PopupPump>();
-            PopupSceneRegistry::Register(G::LOBBY_SCENE, popups, blocker);
-        });
     }
 
     UserGameDataContainer& Data() { return *GameDataManager::GameData(); }
@@ -143,7 +100,6 @@ protected:
     testing_support::ScopedAdSdk sdk;
     testing_support::ScopedSocialNetwork social;
     AdManager* ads = nullptr;
-    std::string id;
 };
 
 // ---- layouts ----

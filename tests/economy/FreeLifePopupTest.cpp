@@ -13,9 +13,8 @@
 #include "economy/FreeLifePopup.h"
 #include "economy/LifeFullPopup.h"
 #include "economy/LifeManager.h"
-#include "engine/Canvas.h"
-#include "engine/Input.h"
 #include "engine/Renderers.h"
+#include "economy/PopupPlayerFixture.h"
 #include "server/ServerTestFixture.h"
 #include "support/ScriptedSocialNetwork.h"
 
@@ -26,50 +25,17 @@ using G = GameGlobalData;
 using engine::GameObject;
 using testing_support::GameServerDouble;
 
-class PopupPump : public engine::Component {
-protected:
-    void Update() override {
-        if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
-            PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
-        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
-    }
-};
-
-class FreeLifeTest : public server_tests::ServerTest {
+class FreeLifeTest : public economy_tests::PopupPlayerTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
-        D::ResetForTest();
-        id = server.CreateAccount();
-        server.EditAccount(id, [](GameServerDouble::Account& a) { a.game_level = 12; });
-        LocalDataManager::Instance()->SetHVUID(id);
-        UserGameDataContainer record;
-        record.userInfo.hv_uid = id;
-        record.userInfo.game_level = 12;
-        GameDataManager::Instance()->gameDataContainer = std::move(record);
+        PopupPlayerTest::SetUp();
+        playScenePump = false;
+        UseRecord(NewPlayer(0, 12));
         social->Init([] {}, [](bool) {});
         lives = LifeManager::Instance();
         lives->life = 0;
     }
-    void TearDown() override {
-        D::ResetForTest();
-        ServerTest::TearDown();
-    }
 
-    void LoadPopupScene(int sceneID) {
-        G::CURRENT_SCENE = sceneID;
-        h.LoadScene("Scene" + std::to_string(sceneID), [sceneID](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            // The lobby's pump; the level's twins are opened directly, as its own pump does.
-            if (sceneID == G::LOBBY_SCENE) GameObject::Create("Pump")->AddComponent<PopupPump>();
-            PopupSceneRegistry::Register(sceneID, popups, blocker);
-        });
-    }
     static bool BlockerUp() {
         const GameObject* blocker = PopupSceneRegistry::PopupBlocker(G::CURRENT_SCENE);
         return blocker && blocker->activeSelf();
@@ -93,7 +59,6 @@ protected:
 
     testing_support::ScopedSocialNetwork social;
     LifeManager* lives = nullptr;
-    std::string id;
 };
 
 TEST_F(FreeLifeTest, OpeningPopup26GrantsTheHourOnceAndReportsWhereItCameFrom) {

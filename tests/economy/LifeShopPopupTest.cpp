@@ -13,14 +13,12 @@
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
-#include "core/popup/PopupSceneRegistry.h"
 #include "economy/AdManager.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/LifeManager.h"
 #include "economy/LifeShopPopup.h"
-#include "engine/Canvas.h"
-#include "engine/Input.h"
 #include "engine/Renderers.h"
+#include "economy/PopupPlayerFixture.h"
 #include "server/ServerTestFixture.h"
 #include "social/FacebookManager.h"
 #include "support/ScriptedAdSdk.h"
@@ -36,40 +34,21 @@ using Step = testing_support::ScriptedAdSdk::Step;
 
 constexpr int kPrice = 900;
 
-// The lobby's popup pump and back key; the level's shop is opened and read directly.
-class PopupPump : public engine::Component {
-protected:
-    void Update() override {
-        if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
-            PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
-        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
-    }
-};
-
-class LifeShopTest : public server_tests::ServerTest {
+class LifeShopTest : public economy_tests::PopupPlayerTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
+        PopupPlayerTest::SetUp();
         network->retry = 0;
-        D::ResetForTest();
-        id = server.CreateAccount();
-        server.EditAccount(id, [](GameServerDouble::Account& a) {
-            a.coin = 1000;
-            a.game_level = 40;
-        });
+        playScenePump = false;
+        UserGameDataContainer record = NewPlayer(1000, 40);
         server.SetLifePrice(kPrice);
-        LocalDataManager::Instance()->SetHVUID(id);
-        UserGameDataContainer record;
-        record.userInfo.hv_uid = id;
-        record.userInfo.coin = 1000;
-        record.userInfo.game_level = 40;
         record.ad_life_available_cnt = 3;
         LifList_json refill;
         refill.iid = 1;
         refill.life_cnt = 5;
         refill.price = kPrice;
         record.lifeList = {refill};
-        GameDataManager::Instance()->gameDataContainer = std::move(record);
+        UseRecord(std::move(record));
         social->Init([] {}, [](bool) {});
         sdk->answerAtOnce = true;
         lives = LifeManager::Instance();
@@ -78,25 +57,6 @@ protected:
         ads->InitAdMediation();
         ASSERT_TRUE(PumpUntil([this] { return ads->IsAdLoaded(); }));
     }
-    void TearDown() override {
-        D::ResetForTest();
-        ServerTest::TearDown();
-    }
-
-    void LoadPopupScene(int sceneID) {
-        G::CURRENT_SCENE = sceneID;
-        h.LoadScene("Scene" + std::to_string(sceneID), [sceneID](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            if (sceneID == G::LOBBY_SCENE) GameObject::Create("Pump")->AddComponent<PopupPump>();
-            PopupSceneRegistry::Register(sceneID, popups, blocker);
-        });
-    }
-
     UserGameDataContainer& Data() { return *GameDataManager::Instance()->gameDataContainer; }
     UserInfo_Jons& User() { return Data().userInfo; }
 
@@ -133,7 +93,6 @@ protected:
     testing_support::ScopedSocialNetwork social;
     AdManager* ads = nullptr;
     LifeManager* lives = nullptr;
-    std::string id;
 };
 
 // ---- frames ----

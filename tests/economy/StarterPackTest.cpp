@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/GameDataManager.h"
-#include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/PopupSceneRegistry.h"
@@ -19,10 +18,10 @@
 #include "economy/StorePurchaseFailPopup.h"
 #include "economy/StoreService.h"
 #include "engine/Canvas.h"
-#include "engine/Input.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
 #include "engine/Time.h"
+#include "economy/PopupPlayerFixture.h"
 #include "server/ServerTestFixture.h"
 #include "support/ScriptedInAppStore.h"
 #include "support/ScriptedSocialNetwork.h"
@@ -39,37 +38,18 @@ constexpr int kDay = 86400;
 constexpr const char* kBuy = "Canvas/Popups/StarterPackPopup/Switch/Main/MainBG/BuyButton";
 constexpr const char* kClose = "Canvas/Popups/StarterPackPopup/Switch/Main/MainBG/CloseButton";
 
-// The lobby's popup pump and back key.
-class PopupPump : public engine::Component {
-protected:
-    void Update() override {
-        if (engine::Input::GetKeyDown(engine::KeyCode::Escape))
-            PopupManager::Instance()->ClosePopup(D::GetNowPopupState());
-        if (!D::IsDisplayed() && !D::IsEmpty()) PopupManager::Instance()->Showpopup(D::GetNextPopup());
-    }
-};
-
 // A player at level 20 with 100 coins who never paid, the starter package (a day of lives,
 // 500 coins, three boosters) in the saved package list, a ready store, in the lobby.
-class StarterPackTest : public server_tests::ServerTest {
+class StarterPackTest : public economy_tests::PopupPlayerTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
+        PopupPlayerTest::SetUp();
         network->retry = 0;
-        D::ResetForTest();
+        playScenePump = false;
         sdk->Init([] {}, [](bool) {});
         store->SetReady(true);
         store->defaultPriceText = "US$4.99";
-        id = server.CreateAccount();
-        server.EditAccount(id, [](GameServerDouble::Account& a) {
-            a.coin = 100;
-            a.game_level = 20;
-        });
-        LocalDataManager::Instance()->SetHVUID(id);
-        UserGameDataContainer record;
-        record.userInfo.hv_uid = id;
-        record.userInfo.coin = 100;
-        record.userInfo.game_level = 20;
+        UserGameDataContainer record = NewPlayer(100, 20);
         PackageList_Json starter;
         starter.pid = 1;
         starter.coin = 500;
@@ -82,34 +62,13 @@ protected:
         starter.unlock_level = 10;
         starter.reg_since_ago = 2;
         record.packageList = {starter};
-        GameDataManager::Instance()->gameDataContainer = std::move(record);
+        UseRecord(std::move(record));
         engine::Prefs::SetInt("RegSinceAgo", 3);
         G::isCheckedGameStartUpPopup = true;
         lives = LifeManager::Instance();
         lives->isFreeLife = 0;
         LoadPopupScene(G::LOBBY_SCENE);
     }
-    void TearDown() override {
-        D::ResetForTest();
-        ServerTest::TearDown();
-    }
-
-    void LoadPopupScene(int sceneID) {
-        G::CURRENT_SCENE = sceneID;
-        h.LoadScene("Scene" + std::to_string(sceneID), [sceneID](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->transform().rectData() = {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}};
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            popups->transform().rectData() = blocker->transform().rectData();
-            if (sceneID == G::LOBBY_SCENE) GameObject::Create("Pump")->AddComponent<PopupPump>();
-            PopupSceneRegistry::Register(sceneID, popups, blocker);
-        });
-    }
-
     UserGameDataContainer& Data() { return *GameDataManager::Instance()->gameDataContainer; }
     PackageList_Json& Starter() { return Data().packageList.front(); }
 
@@ -148,7 +107,6 @@ protected:
     testing_support::ScopedInAppStore store;
     testing_support::ScopedSocialNetwork sdk;
     LifeManager* lives = nullptr;
-    std::string id;
 };
 
 // ---- who is offered it ----

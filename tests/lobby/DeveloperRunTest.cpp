@@ -109,10 +109,6 @@ TEST_F(DeveloperRunTest, ADeveloperBuildOpensTheCheatPanelWithTheOptionsAndTheCo
     server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
                                                            {"option_id", std::string(C::OPTION_ID_REVIEW_FIRST_LEVEL)},
                                                            {"option_value", std::to_string(kLevel)}}}));
-    // The level's own easy layout is played: the double sends no layout of its own.
-    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-    });
     PlayEasyLevels("b1_2/", 20);
     autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
     bot->stallSeconds = 600.0;

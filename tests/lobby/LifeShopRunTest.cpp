@@ -17,6 +17,7 @@
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 #include "support/GameServerDouble.h"
+#include "support/PlaySceneSetup.h"
 #include "support/SceneRun.h"
 
 namespace {
@@ -54,10 +55,7 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
             engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
         return result;
     });
-    // The level's own record is played: the double sends no layout of its own.
-    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-    });
+    testing_support::StartsSendNoLayout(server);
     ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) { a.coin = 1000; }));
     const std::string& id = accountId;
 

@@ -68,10 +68,6 @@ protected:
 };
 
 TEST_F(QuestRunTest, GoLeadsToALevelTheBotClearsAndTheClaimRaisesTheLobbyMedals) {
-    // The level's own easy layout is played: the double sends no layout of its own.
-    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-    });
     PlayEasyLevels("b1_2/", 20);
     autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
     bot->stallSeconds = 600.0;

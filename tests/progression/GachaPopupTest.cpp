@@ -12,13 +12,12 @@
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
-#include "core/popup/PopupSceneRegistry.h"
-#include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "progression/GachaInfoPopup.h"
 #include "progression/GachaPopup.h"
 #include "server/ServerTestFixture.h"
+#include "support/PopupTestScene.h"
 #include "support/ScriptedSocialNetwork.h"
 
 namespace {
@@ -66,15 +65,7 @@ protected:
 
     void LoadPopupScene() {
         G::CURRENT_SCENE = G::LOBBY_SCENE;
-        h.LoadScene("Lobby", [](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            PopupSceneRegistry::Register(G::LOBBY_SCENE, popups, blocker);
-        });
+        testing_support::LoadPopupScene(h, "Lobby", {G::LOBBY_SCENE}, false);
     }
     // The machine state on the device and at the double alike.
     void SetMachine(int paid, int sale, int freeWait = 3600) {

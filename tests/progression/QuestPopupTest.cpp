@@ -12,7 +12,6 @@
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
-#include "core/popup/PopupSceneRegistry.h"
 #include "economy/AdManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Canvas.h"
@@ -25,6 +24,7 @@
 #include "progression/QuestPopup.h"
 #include "server/ServerTestFixture.h"
 #include "social/FacebookManager.h"
+#include "support/PopupTestScene.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
@@ -89,15 +89,7 @@ protected:
 
     void LoadPopupScene() {
         G::CURRENT_SCENE = G::LOBBY_SCENE;
-        h.LoadScene("Lobby", [](engine::Scene&) {
-            GameObject* canvas = GameObject::CreateUI("Canvas");
-            canvas->AddComponent<engine::Canvas>();
-            GameObject* blocker = GameObject::CreateUI("PopupBlocker", canvas);
-            blocker->AddComponent<engine::Image>();
-            blocker->SetActive(false);
-            GameObject* popups = GameObject::CreateUI("Popups", canvas);
-            PopupSceneRegistry::Register(G::LOBBY_SCENE, popups, blocker);
-        });
+        testing_support::LoadPopupScene(h, "Lobby", {G::LOBBY_SCENE}, false);
     }
     void LoadAd() {
         ads->InitAdMediation();

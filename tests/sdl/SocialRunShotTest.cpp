@@ -79,9 +79,6 @@ TEST_F(SocialRunShot, TheInboxTheRankingALevelsStripsAndTheResultShare) {
         kLevel, engine::Json::array(
                     {{{"rank", 1}, {"hv_uid", "f1"}, {"fb_uid", "2001"}, {"best_score", "4200"}, {"star_point", 3}},
                      {{"rank", 2}, {"hv_uid", "f2"}, {"fb_uid", "2002"}, {"best_score", "900"}, {"star_point", 1}}}));
-    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-    });
     PlayEasyLevels("b1_2/", 20);
     autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
     bot->stallSeconds = 600.0;

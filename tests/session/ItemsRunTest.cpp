@@ -35,10 +35,6 @@ protected:
                                                              {"unlock_level", 12},
                                                              {"bundle_1_cnt", 3},
                                                              {"bundle_1_price", 300}}}));
-        // The level's own record is played: the double sends no layout of its own.
-        server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-            return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-        });
         PlayEasyLevels("b1_60/", 20);
         if (!EnterLobbyAs(kLevel, [ownedPunchGuns](GameServerDouble::Account& a) {
                 a.coin = 100;

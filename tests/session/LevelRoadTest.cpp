@@ -56,11 +56,7 @@ protected:
             engine::GameObject::Create("AutoPlayDriver")->AddComponent<autoplay::AutoPlayDriver>()->thinkFrames = 10;
         });
         engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
-        // The start is answered without a layout of the server's own: the built-in level is played.
-        server.Handle("game_start", [](const testing_support::GameServerDouble::Command&,
-                                       testing_support::GameServerDouble::Account*) {
-            return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-        });
+        testing_support::StartsSendNoLayout(server);
         server.ClearRecord();
     }
     void TearDown() override {

@@ -53,9 +53,6 @@ TEST_F(LossWarningRunTest, ALevelFailedWithQuestProgressWarnsThenFails) {
         quests.push_back({{"qid", "q" + std::to_string(goal)}, {"q_order", goal - 1}, {"q_goal", goal},
                           {"q_goal_num", 500}, {"q_activation", 1}});
     server.SetGameData("questProcessList", quests);
-    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-    });
     PlayEasyLevels("b1_200/", 1);
     ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) { a.coin = 1000; }));
     // The quest board announces its quests at start-up: it is closed for the pre-level popup.

@@ -87,10 +87,7 @@ protected:
             engine::GameObject::Create("AutoPlayDriver")->AddComponent<autoplay::AutoPlayDriver>()->thinkFrames = 6;
         });
         engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
-        server.Handle("game_start", [](const testing_support::GameServerDouble::Command&,
-                                       testing_support::GameServerDouble::Account*) {
-            return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-        });
+        testing_support::StartsSendNoLayout(server);
         server.ClearRecord();
     }
     void TearDown() override {

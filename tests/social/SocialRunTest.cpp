@@ -46,9 +46,6 @@ protected:
     void PrepareRun() {
         server.SetGameData("optionList", engine::Json::array({Option(1, "popup_order_num", "1"),
                                                               Option(2, "hw_share_success", "1")}));
-        server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
-            return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
-        });
         PlayEasyLevels("b1_2/", 20);
         engine::Prefs::SetInt("EverShowShareIntroPopup", 0);   // a device that has not seen the share intro
         autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);

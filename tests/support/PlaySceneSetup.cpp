@@ -7,6 +7,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/LifeManager.h"
 #include "session/GamePlayScene.h"
+#include "support/GameServerDouble.h"
 
 namespace testing_support {
 
@@ -21,6 +22,12 @@ GameInfo_Json RandomThreeColourLevel(const std::string& goals, int moves, int gi
     record.star_point_3 = 1500;
     record.move = moves;
     return record;
+}
+
+void StartsSendNoLayout(GameServerDouble& server) {
+    server.Handle("game_start", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
+        return engine::Json{{"success", true}, {"gameInfo", {{"success", false}}}};
+    });
 }
 
 void PreparePlayer() {

@@ -136,6 +136,7 @@ bool SceneRunTest::EnterLobbyAs(int level, const std::function<void(GameServerDo
 }
 
 void SceneRunTest::PlayEasyLevels(const std::string& goals, int moves) {
+    StartsSendNoLayout(server);
     easyLevels_ = true;
     easyGoals_ = goals;
     easyMoves_ = moves;

@@ -52,7 +52,8 @@ protected:
     // queued and no request is in flight; false when that does not happen within `seconds`.
     bool CloseUntilQuiet(double seconds = 30.0);
     // From now on each level plays an easy three-colour layout with these goals and moves,
-    // placed for the player's level reached before the play scene loads.
+    // placed for the player's level reached before the play scene loads; the double's starts
+    // send no layout of their own.
     void PlayEasyLevels(const std::string& goals = "b1_2/", int moves = 20);
 
     std::string accountId;           // set by EnterLobbyAs
