@@ -9,17 +9,13 @@
 #include "engine/Debug.h"
 #include "engine/HttpRedaction.h"
 #include "server/NetworkManager.h"
+#include "server/NetworkManagerShared.h"
 
 namespace {
 
-enum class QuestCommand { AdView, Claim, Cancel, ExtraClaim, Test };
+using facade::ItemAt;
 
-// An item counts only when it carries "result" and its "id" is its own position.
-bool CountedAt(const engine::Json& item, int position) {
-    if (!item.is_object() || !item.contains("result")) return false;
-    const auto id = item.find("id");
-    return id != item.end() && id->is_number_integer() && id->get<int>() == position;
-}
+enum class QuestCommand { AdView, Claim, Cancel, ExtraClaim, Test };
 
 void ApplyQuestState(NetworkManager& network, const engine::Json& item) {
     // The quest keys stand at the item's top level, beside "result".
@@ -63,7 +59,7 @@ void OnQuestReply(NetworkManager& network, QuestCommand kind, const engine::Http
         for (std::size_t position = 0; position < list->size(); ++position) {
             const engine::Json* item = NetworkManager::ReplyItem(*list, position);
             const int at = static_cast<int>(position);
-            if (item && CountedAt(*item, at)) ApplyItem(network, kind, at, *item);
+            if (item && ItemAt(*item, at)) ApplyItem(network, kind, at, *item);
         }
     }
     if (kind == QuestCommand::Cancel || kind == QuestCommand::Test)

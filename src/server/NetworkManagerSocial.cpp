@@ -1,6 +1,5 @@
 // The inbox and life-send commands of the server facade: "message_get", "message_receipt"
-// and "social_life". The request dialog's own records ("message_send", "message_invite")
-// are in NetworkManager.cpp.
+// and "social_life", and the request dialog's own records ("message_send", "message_invite").
 //
 // Every request carries its caller's callbacks in its own closure. A shared slot would let a
 // later send run an earlier caller's callback (a row removed twice, a served mark on the
@@ -13,6 +12,12 @@
 
 #include "engine/Debug.h"
 #include "engine/Json.h"
+#include "lobby/Lobby.h"
+#include "server/JSONObjectExtend.h"
+#include "social/RankingPopup.h"
+#include "engine/FileSystem.h"
+#include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
 
 namespace {
 
@@ -109,4 +114,48 @@ bool NetworkManager::ReadMessageList(std::string_view body, const std::string& c
         return true;
     }
     return true;
+}
+
+// ==== social commands: the request dialog's results to the server ====
+
+void NetworkManager::AddSocialCommonParams(engine::Json& params) {
+    if (GameGlobalData::hv_uid != GameConstant::EMPTY_HV_UID) {
+        AddDeviceAndVersionAndHVUID(params);
+        return;
+    }
+    const LocalDataManager* local = LocalDataManager::Instance();
+    const std::string stored = local ? local->GetHVUID() : std::string(GameConstant::EMPTY_HV_UID);
+    if (stored == GameConstant::EMPTY_HV_UID) return;
+    GameGlobalData::SetHVUID(stored);
+    AddDeviceAndVersionAndHVUID(params);
+}
+
+void NetworkManager::FaceBookAppRequestServer(std::string recvURL, int messageType, int messageForm) {
+    engine::Json params = engine::Json::object();
+    AddSocialCommonParams(params);
+    params["recvURL"] = std::move(recvURL);
+    params["message_type"] = messageType;
+    params["message_form"] = messageForm;
+    // The reply is not read, and a success calls nothing: each social command answers its own caller.
+    SendCommand(
+        engine::DumpJson(Command("message_send", 0, params)), [](const engine::HttpRequest&, const std::string&, int) {},
+        [this](int) {
+            engine::Debug::LogWarning("error");
+            ShowLoadingAnimation(false, false);
+        },
+        "message_send");
+}
+
+void NetworkManager::FaceBookInviteAppRequestServer(std::string recvURL) {
+    engine::Json params = engine::Json::object();
+    AddSocialCommonParams(params);
+    params["recvURL"] = std::move(recvURL);
+    SendCommand(
+        engine::DumpJson(Command("message_invite", 0, params)),
+        [](const engine::HttpRequest&, const std::string&, int) {},
+        [this](int) {
+            engine::Debug::LogWarning("error");
+            ShowLoadingAnimation(false, false);
+        },
+        "message_invite");
 }
