@@ -211,7 +211,7 @@ TEST_F(ObstacleTest, AHalfOpenDomePlateClosesAfterAMoveThatMissesItAndNeedsTwoHi
 TEST_F(ObstacleTest, AToasterRefusesHitsWhileItsToastIsInTheAirAndShootsNoneInTheFinale) {
     Goal("ot", 10);
     auto* toaster = Place<ToasterBlock>(0, 0, "ot");
-    const auto toastsOut = [this] { return pool().spawnedCount() - 2; }; // less the tile and the toaster
+    const auto toastsOut = [] { return pool().spawnedCount() - 2; }; // less the tile and the toaster
 
     const int shown = state->goals_ui_count[1];
     ASSERT_TRUE(toaster->TryCollectObstacle(COLOR::RED));

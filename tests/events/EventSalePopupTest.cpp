@@ -160,7 +160,7 @@ TEST_F(EventSalePopupTest, BuyingEveryPackageCountsThePaidOnesThenHandsOverToThe
     ASSERT_TRUE(Open());
     // The free package is claimed from the server; it grants its hour of lives here.
     ASSERT_TRUE(Buy(0));
-    ASSERT_TRUE(PumpUntil([this] { return Data().ev_labor_purchase_list.size() == 1; }));
+    ASSERT_TRUE(PumpUntil([] { return Data().ev_labor_purchase_list.size() == 1; }));
     EXPECT_EQ(Count("buy_labor_package"), 1);
     EXPECT_EQ(store->purchases.size(), 0u);
     EXPECT_EQ(engine::Prefs::GetInt(EventSalePopup::KEY_SALE_NAME, 0), 0) << "position 1 is not counted";
@@ -173,14 +173,14 @@ TEST_F(EventSalePopupTest, BuyingEveryPackageCountsThePaidOnesThenHandsOverToThe
 
     // The coin package goes through the store and the server's credit.
     ASSERT_TRUE(Buy(1));
-    ASSERT_TRUE(PumpUntil([this] { return Data().ev_labor_purchase_list.size() == 2; }));
+    ASSERT_TRUE(PumpUntil([] { return Data().ev_labor_purchase_list.size() == 2; }));
     EXPECT_EQ(store->purchases, std::vector<std::string>({"dv2_exclusive_499"}));
     EXPECT_EQ(Count("store_purchase"), 1);
     EXPECT_EQ(engine::Prefs::GetInt(EventSalePopup::KEY_SALE_NAME, 0), 1);
     PumpFrames(30);
 
     ASSERT_TRUE(Buy(2));
-    ASSERT_TRUE(PumpUntil([this] { return Data().ev_labor_purchase_list.size() == 3; }));
+    ASSERT_TRUE(PumpUntil([] { return Data().ev_labor_purchase_list.size() == 3; }));
     EXPECT_EQ(engine::Prefs::GetInt(EventSalePopup::KEY_SALE_NAME, 0), 2);
     ASSERT_TRUE(PumpUntil([] { return EventSalePopup::Instance()->blockedBySFX; }));
     // The slot's exit takes 0.2 s; 1.5 s later the slots vanish, one more second and the popup
