@@ -27,6 +27,7 @@
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/sdl/SdlBackend.h"
 #include "gameserver/GameServer.h" // the embedded server lives to the end of main
 #include "session/GamePlayScene.h"
@@ -219,6 +220,7 @@ std::size_t BuiltInLevelCount() {
 } // namespace
 
 int main(int argc, char** argv) {
+    engine::image::Install();   // portraits, share pictures and level shots
     Options options;
     CLI::App app{"Dorvane: a tile-blast puzzle game"};
     app.footer("Controls:\n"

@@ -7,9 +7,9 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
+#include "engine/PictureCodec.h"
 #include "engine/Settings.h"
 #include "engine/StringFormat.h"
-#include "engine/image/ImageCodec.h"
 
 namespace {
 

@@ -409,7 +409,10 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     Lobby::MarkBuiltByScene(*canvas);
 
     // The inbox poller keeps the badge fresh while the player stays here.
-    engine::GameObject::Create("MessageFetcher", canvas)->AddComponent<MessageFetcher>();
+    auto* fetcher = engine::GameObject::Create("MessageFetcher", canvas)->AddComponent<MessageFetcher>();
+    fetcher->inboxRefreshed.Add(fetcher, [] {
+        if (Lobby* live = Lobby::Existing()) live->UpdateMessageCount();
+    });
 
     // The goal icons of the pre-level popup come from the board's sprite tables.
     auto* images = engine::GameObject::Create("IngameImageManager")->AddComponent<IngameImageManager>();

@@ -4,8 +4,8 @@
 
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
+#include "engine/PictureCodec.h"
 #include "engine/Time.h"
-#include "engine/image/ImageCodec.h"
 
 namespace platform {
 namespace {

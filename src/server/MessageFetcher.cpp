@@ -6,7 +6,6 @@
 #include "core/GameGlobalData.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
-#include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 
 bool MessageFetcher::Online() { return !NetworkManager::IsOffLine(); }
@@ -29,7 +28,7 @@ void MessageFetcher::SendGetMessageList() {
 
 void MessageFetcher::OnGetMessageListFinished(engine::Ref<engine::GameObject> caller) {
     if (!caller) return;   // the lobby has gone
-    if (Lobby* lobby = Lobby::Existing()) lobby->UpdateMessageCount();
+    inboxRefreshed.Invoke();
     if (Online()) FetchMessageList();
 }
 

@@ -3,8 +3,10 @@
 // stays in the lobby. It fetches once when the lobby starts after a level has been played in
 // this run, then again 120 s of game time after each reply, failed ones too. A fetch that
 // completes while the device is offline ends the chain for this lobby visit; leaving the lobby
-// ends it as well.
+// ends it as well. Each reply that finds its caller still there raises inboxRefreshed, which the
+// lobby answers with its badge.
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 
@@ -18,6 +20,8 @@ public:
     engine::Routine getMessageListTimer(std::function<void()> onFinish);
 
     bool IsWaiting() const { return waiting_.IsRunning(); }
+
+    engine::Event<> inboxRefreshed;
 
 protected:
     void Start() override;

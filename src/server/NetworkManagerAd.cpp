@@ -15,10 +15,8 @@
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
 #include "engine/Routine.h"
-#include "lobby/Lobby.h"
 #include "social/FacebookManager.h"
 #include "server/NetworkManagerShared.h"
-#include "social/RankingPopup.h"
 
 // ---- advertisement rewards and the one-time gifts ----
 

@@ -15,7 +15,6 @@
 #include "engine/Routine.h"
 #include "engine/StringFormat.h"
 #include "server/NetworkManagerShared.h"
-#include "social/RankingPopup.h"
 
 // ==== the mascot's daily mission and the server-kept tutorial flags ====
 

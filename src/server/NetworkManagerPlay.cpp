@@ -23,7 +23,6 @@
 #include "engine/GameObject.h"
 #include "engine/HttpRedaction.h"
 #include "engine/Routine.h"
-#include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "events/MetaContentsManager.h"

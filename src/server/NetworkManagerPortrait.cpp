@@ -14,10 +14,10 @@
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
+#include "engine/PictureCodec.h"
 #include "engine/Routine.h"
 #include "engine/RuntimeSprites.h"
 #include "engine/Time.h"
-#include "engine/image/ImageCodec.h"
 #include "social/LevelRankingInfo.h"
 #include "social/SocialId.h"
 

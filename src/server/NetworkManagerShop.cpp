@@ -32,7 +32,6 @@
 #include "engine/RuntimeSprites.h"
 #include "events/EventSaleManager.h"
 #include "events/TreasureContinuePopup.h"
-#include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManagerShared.h"
 #include "server/OfflineDataManager.h"
@@ -41,7 +40,6 @@
 #include "session/PartyTimeContinuePopup.h"
 #include "session/QuestContinuePopup.h"
 #include "social/FacebookManager.h"
-#include "title/Login.h"
 
 // ---- shop commands ----
 

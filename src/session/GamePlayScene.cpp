@@ -11,6 +11,7 @@
 #include "core/GameGlobalData.h"
 #include "core/audio/SoundToolkit.h"
 #include "core/popup/PopupSceneRegistry.h"
+#include "core/popup/QuitPopup.h"
 #include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -21,6 +22,7 @@
 #include "engine/UIControls.h"
 #include "progression/QuestRules.h"
 #include "session/GamePlayLayout.h"
+#include "session/InGameLoadingPopup.h"
 #include "session/IngameStateManager.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
@@ -122,6 +124,11 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     // Popups and their blocker over the HUD; the goal slide is the first popup to use them.
     const PopupLayer popups = GamePlayLayout::AddPopupLayer();
     PopupSceneRegistry::Register(GameGlobalData::INGAME_SCENE, popups.root, popups.blocker);
+    // The quit popup's confirm leaves the level through the loading popup.
+    QuitPopup::leaveLevel = [] {
+        if (InGameLoadingPopup* loading = InGameLoadingPopup::Instance()) loading->ShowPopup(false, false, false);
+        else engine::Debug::LogWarning("[POPUP] QuitPopup : no loading popup to leave the level with");
+    };
     state->popUpBlocker = popups.blocker;
     state->LoadingBlocker = Hidden("LoadingBlocker", ui);
     state->LoadingTextAni = Hidden("LoadingTextAni", ui);

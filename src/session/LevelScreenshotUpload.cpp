@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "engine/PictureCodec.h"
 #include "engine/ScreenCapture.h"
 #include "engine/Settings.h"
-#include "engine/image/ImageCodec.h"
 #include "server/CredentialPolicy.h"
 
 std::string LevelScreenshotUpload::UploadUrl() { return engine::Settings::Get(kUploadUrlSetting); }

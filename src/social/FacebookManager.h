@@ -4,8 +4,8 @@
 // it is the analytics event catalogue: every builder fills a fresh dictionary and hands
 // it to the sink SendAppEvent, which drops it while the social SDK is not initialised.
 //
-// The login, friends and request flows live in FacebookManager.cpp, the builders of each
-// feature in FacebookManager<Feature>.cpp; the parameter blocks below are what they share.
+// FacebookManagerLogin.cpp holds the login, friends and request flows, FacebookManager<Feature>.cpp
+// each feature's builders, FacebookManager.cpp the rest; the parameter blocks below are what they share.
 #include <functional>
 #include <map>
 #include <optional>

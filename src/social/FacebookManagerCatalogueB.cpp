@@ -8,23 +8,19 @@
 #include "core/LocalDataManager.h"
 #include "core/Version_PL.h"
 #include "core/locale/LocaleManager.h"
+#include "core/records/ReplyRecords.h"
 #include "platform/EventParameters.h"
-#include "server/NetworkManager.h"
+#include "social/FacebookManagerShared.h"
 
 namespace {
 
+using catalogue::UserRecord;
+using catalogue::YesNo;
 using platform::EventParameters;
-
-const UserInfo_Jons* CurrentUser() {
-    const NetworkManager* network = NetworkManager::Instance();
-    return network ? network->userInfo() : nullptr;
-}
 
 bool IsKnownServerId(const std::string& id) {
     return !id.empty() && id != GameConstant::EMPTY_HV_UID && id != GameConstant::OFF_HV_UID;
 }
-
-std::string YesOrNo(bool yes) { return yes ? "YES" : "NO"; }
 
 } // namespace
 
@@ -42,7 +38,7 @@ std::string FacebookManager::StoredCountryCode() {
 // ---- quests and treasure ----
 
 void FacebookManager::SendAppeventTreasureTutorial(std::string_view tutoInfoStr, int /*id*/, bool isFirst) {
-    const UserInfo_Jons* user = CurrentUser();
+    const UserInfo_Jons* user = UserRecord();
     const int level = GameGlobalData::NowPlayTreasureLevel;
     LocalDataManager* local = LocalDataManager::Instance();
     EventParameters parameters;
@@ -53,7 +49,7 @@ void FacebookManager::SendAppeventTreasureTutorial(std::string_view tutoInfoStr,
     parameters.Set("VIEW_COUNT", local ? local->GetTreasureTutoInfo(level) : 1);
     // The view is counted whether or not the event goes out.
     if (local) local->SetTreasureTutoInfo(level);
-    parameters.Set("IS_FIRST_VIEW", YesOrNo(isFirst));
+    parameters.Set("IS_FIRST_VIEW", YesNo(isFirst));
     SendAppEvent("TREASYREHUNT_TUTORIAL_INFO_M", 0.0f, parameters);
 }
 
@@ -70,7 +66,7 @@ void FacebookManager::SendAppEventSKIP(bool isSkip, int time) {
     EventParameters parameters;
     AddPlayerUID(parameters);
     AddExtraLevelBlock(parameters);
-    parameters.Set("IS_SKIP", YesOrNo(isSkip));
+    parameters.Set("IS_SKIP", YesNo(isSkip));
     parameters.Set("TIME_SPENT_AFTER_FINALE", time);
     SendAppEvent("FINALE_SKIP_M", 0.0f, parameters);
 }
@@ -100,7 +96,7 @@ void FacebookManager::SendAppEventFinalFreezing(std::string_view state) {
 // ---- popups and advertisements ----
 
 void FacebookManager::SendAppEventReviewPopup(std::string_view inpressionStr) {
-    const UserInfo_Jons* user = CurrentUser();
+    const UserInfo_Jons* user = UserRecord();
     EventParameters parameters;
     parameters.Set("PLAYER_UID", user ? user->hv_uid : std::string(GameConstant::EMPTY_HV_UID));
     parameters.Set("LEVEL_INFO", user ? user->game_level : 0);
@@ -109,9 +105,9 @@ void FacebookManager::SendAppEventReviewPopup(std::string_view inpressionStr) {
 }
 
 void FacebookManager::SendAppEventInterstitialWatchingComplete(std::string_view adType) {
-    const UserInfo_Jons* user = CurrentUser();
+    const UserInfo_Jons* user = UserRecord();
     EventParameters parameters;
-    parameters.Set("DID_PLAYER_EVER_PAY", YesOrNo(user && user->pay_count > 0));
+    parameters.Set("DID_PLAYER_EVER_PAY", YesNo(user && user->pay_count > 0));
     parameters.Set("SESSION_COUNT_PLAY", GameGlobalData::sessionPlayCount);
     parameters.Set("PLAYER_DAYS_SINCE_INSTALL", user ? user->reg_since_ago : 0);
     std::string uid = "N/A";
@@ -131,7 +127,7 @@ void FacebookManager::SendAppEventInterstitialWatchingComplete(std::string_view 
 void FacebookManager::SendAppEventInterstitialConversionRate(int /*step*/) {
     const bool firstSession = GetDurationAfterAccountCreated() == 0 && GameGlobalData::popupSession == 1;
     EventParameters parameters;
-    parameters.Set("IS_FIRST_SESSION", YesOrNo(firstSession));
+    parameters.Set("IS_FIRST_SESSION", YesNo(firstSession));
     parameters.Set("LEVEL_NUMBER", GameGlobalData::NowPlayLevel);
     parameters.Set("SESSION_COUNT_PLAY", GameGlobalData::sessionPlayCount);
     SendAppEvent("INTERSTITAL_AD_CONVERSION_RATE_M", 0.0f, parameters);
@@ -145,7 +141,7 @@ void FacebookManager::SendAppEventShareStatus(std::string_view status) {
     parameters.Set("SHARE_STATUS", std::string(status));
     parameters.Set("LOCATION_LEVEL", GameGlobalData::NowPlayLevel);
     parameters.Set("LOGIN_AS", std::string(isFBLogin ? "FaceBook" : "Guest"));
-    parameters.Set("HAS_PERMISSION", YesOrNo(Permission_Publish_Actions));
+    parameters.Set("HAS_PERMISSION", YesNo(Permission_Publish_Actions));
     SendAppEvent("SHARE_BUTTON_EVENT_M", 0.0f, parameters);
 }
 

@@ -6,9 +6,9 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "engine/Debug.h"
+#include "engine/PictureCodec.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
-#include "engine/image/ImageCodec.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 

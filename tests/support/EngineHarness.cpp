@@ -11,6 +11,7 @@
 #include "engine/Random.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
+#include "engine/image/ImageCodec.h"
 #include "support/ScriptedLocalNotifications.h"
 
 namespace testing_support {
@@ -20,6 +21,7 @@ EngineHarness::EngineHarness() : ownData_(std::in_place), dataDir_(ownData_->pat
 EngineHarness::EngineHarness(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) { Boot(); }
 
 void EngineHarness::Boot() {
+    engine::image::Install();
     engine::Random::SetGlobalSeed(kSeed);
     auto clock = std::make_unique<engine::ManualClock>();
     clock_ = clock.get();

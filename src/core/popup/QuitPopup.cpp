@@ -5,7 +5,6 @@
 #include "core/popup/PopupLayout.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
-#include "session/InGameLoadingPopup.h"
 
 void QuitPopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<QuitPopup>();
@@ -40,8 +39,6 @@ void QuitPopup::TweenCompClose1() {
     }
     if (leaveLevel) {
         leaveLevel();
-    } else if (InGameLoadingPopup* loading = InGameLoadingPopup::Instance()) {
-        loading->ShowPopup(false, false, false);
     } else {
         engine::Debug::LogWarning("[POPUP] QuitPopup : no loading popup to leave the level with");
     }

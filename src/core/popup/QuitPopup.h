@@ -28,7 +28,7 @@ public:
     void OKBUTTON();
     void TweenCompClose1();
 
-    // The play scene's confirm leaves the level through the loading popup,
-    // InGameLoadingPopup::ShowPopup(false, false, false), or through this hook when one is set.
+    // The play scene's confirm leaves the level through this hook, which the play scene sets to
+    // its loading popup's InGameLoadingPopup::ShowPopup(false, false, false).
     static inline std::function<void()> leaveLevel;
 };

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-namespace engine {
+namespace engine::image {
 
-std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes) {
+std::optional<RgbaImage> Decode(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!source) return std::nullopt;
@@ -84,4 +84,6 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {
     });
 }
 
-} // namespace engine
+void Install() { InstallPictureCodec({&Decode, &EncodePng, &EncodeJpeg}); }
+
+} // namespace engine::image

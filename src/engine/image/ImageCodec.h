@@ -1,6 +1,6 @@
 #pragma once
-// Encoded pictures (PNG, JPEG, the formats SDL2_image reads) to RGBA pixels and back to PNG
-// or JPEG.
+// The SDL2_image picture codec (PNG, JPEG, the formats SDL2_image reads) that programs showing
+// pictures install; everything else reads and writes pictures through engine/PictureCodec.h.
 // Needs no window and no video start-up, so headless runs and tests decode too. A build
 // target of its own, so the engine proper links no SDL.
 #include <cstdint>
@@ -8,15 +8,17 @@
 #include <span>
 #include <vector>
 
+#include "engine/PictureCodec.h"
 #include "engine/RuntimeSprites.h"
 
-namespace engine {
+namespace engine::image {
 
 // None for bytes that are not a picture SDL2_image can read.
-std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes);
-// PNG bytes of the picture; empty when it could not be encoded.
+std::optional<RgbaImage> Decode(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
-// JPEG bytes (quality 1..100, clamped; no transparency); empty when it could not be encoded.
-std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, int quality = 90);
+std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, int quality);
 
-} // namespace engine
+// Makes this codec the one engine::DecodeImage, EncodePng and EncodeJpeg use.
+void Install();
+
+} // namespace engine::image

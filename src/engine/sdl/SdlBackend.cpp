@@ -385,7 +385,7 @@ std::optional<RgbaImage> SdlBackend::ReadScreen() {
 FileStatus SdlBackend::WriteScreenshot(const std::filesystem::path& file) {
     const std::optional<RgbaImage> screen = ReadScreen();
     if (!screen) return FileStatus::Fail(std::string("pixels not read: ") + SDL_GetError());
-    const std::vector<std::uint8_t> png = EncodePng(*screen);
+    const std::vector<std::uint8_t> png = image::EncodePng(*screen);
     if (png.empty()) return FileStatus::Fail("PNG not encoded");
     if (file.has_parent_path()) FileSystem::CreateDirectory(file.parent_path());
     // Whole or not at all, every write checked: a disk that fills up fails the shot, and a
