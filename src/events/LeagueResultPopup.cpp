@@ -59,10 +59,11 @@ void SetTopDepth(int depth) {
 }
 
 // The effect: the result's picture over a glow; the artwork's particles come with their canvases.
+// It fills the room between the title and the line of text below it.
 void BuildResultEffect(engine::GameObject& root, std::string sprite) {
-    root.transform().rectData().sizeDelta = {420.f, 420.f};
+    root.transform().rectData().sizeDelta = {320.f, 320.f};
     engine::GameObject* picture = engine::GameObject::CreateUI("Picture", &root);
-    picture->transform().rectData().sizeDelta = {420.f, 420.f};
+    picture->transform().rectData().sizeDelta = {320.f, 320.f};
     picture->AddComponent<engine::Image>()->sprite = std::move(sprite);
 }
 
@@ -244,7 +245,7 @@ void LeagueResultPopup::SpawnDirection() {
     engine::GameObject* effect = engine::PoolManager::Pools(kEffectPool).Spawn(name, parent);
     if (!effect) return;
     effect->transform().localScale = {1.f, 1.f, 1.f};
-    effect->transform().rectData().anchoredPosition = {0.f, 40.f};
+    effect->transform().rectData().anchoredPosition = {0.f, 75.f};
     effect->transform().SetAsLastSibling();
     spawn = effect;
 }
