@@ -69,6 +69,36 @@ void RegisterEffect(const char* name, std::vector<const char*> flags, float clip
     });
 }
 
+// A pop: the flash of its colour, the block's own picture shrinking away and a few sparks of it.
+void RegisterPop(const char* name, std::string blockSprite, float clipLength) {
+    engine::Templates::Register(name, [name, blockSprite = std::move(blockSprite), clipLength](GameObject& root) {
+        AddFlagClips(*root.AddComponent<Animator>(), {}, clipLength);
+        SpriteRenderer* flash = AddSprite(root, "flash", name, 0);
+        SpriteRenderer* piece = AddSprite(root, "piece", blockSprite, 1);
+        auto* burst = root.AddComponent<EffectBurst>();
+        burst->seconds = clipLength;
+        burst->flash = flash;
+        burst->piece = piece;
+        for (int i = 0; i < 5; ++i) burst->sparks.emplace_back(AddSprite(root, "spark", blockSprite, 2));
+    });
+}
+
+// A line: the flash where it fired and two heads that run out to the board's edges along the
+// row or the column its flag names.
+void RegisterLine(const char* name, const char* rowFlag, const char* columnFlag, std::string headSprite,
+                  float clipLength) {
+    engine::Templates::Register(name, [=](GameObject& root) {
+        AddFlagClips(*root.AddComponent<Animator>(), {rowFlag, columnFlag}, clipLength);
+        SpriteRenderer* flash = AddSprite(root, "flash", name, 0);
+        auto* burst = root.AddComponent<EffectBurst>();
+        burst->seconds = clipLength;
+        burst->flash = flash;
+        burst->rowFlag = rowFlag;
+        burst->columnFlag = columnFlag;
+        for (int i = 0; i < 2; ++i) burst->heads.emplace_back(AddSprite(root, "head", headSprite, 1));
+    });
+}
+
 // An effect child of a special, hidden until the special shows it; `sorted` gives it the
 // sorting group that carries its row's order to the renderers below it.
 GameObject* AddEffect(GameObject& root, const char* name, const std::vector<const char*>& flags, float clipLength,
@@ -265,11 +295,19 @@ void BoardTemplates::Register() {
         cover->idleSprite = AddSprite(root, "idleSprite", "IceCubeBlock_0", BlockCoverBase::baseSortOrder);
     });
 
-    for (const char* crush :
-         {"FX_BlockCrushR", "FX_BlockCrushO", "FX_BlockCrushY", "FX_BlockCrushG", "FX_BlockCrushB", "FX_BlockCrushV"})
-        RegisterEffect(crush, {}, 0.5f);
-    RegisterEffect("FX_BlockRocket", {"BlockRocketActionH", "BlockRocketActionV"}, 1.f);
-    RegisterEffect("FX_BlockTNTBoom", {"BlockTNTBoom", "BlockTNTxTNTBoom"}, 0.6f);
+    const char* crushes[] = {"FX_BlockCrushR", "FX_BlockCrushO", "FX_BlockCrushY",
+                             "FX_BlockCrushG", "FX_BlockCrushB", "FX_BlockCrushV"};
+    for (int color = 0; color < ToInt(BLOCK_COLOR_TYPE::MAX); ++color)
+        RegisterPop(crushes[color], "GenericBlock_" + std::to_string(color * GenericBlock::kTiersPerColor), 0.5f);
+    RegisterLine("FX_BlockRocket", "BlockRocketActionH", "BlockRocketActionV", "RocketBlock_0", 1.f);
+    // A TNT's boom takes the cells around it, two TNTs' the next ring too.
+    engine::Templates::Register("FX_BlockTNTBoom", [](GameObject& root) {
+        root.AddComponent<SpriteRenderer>()->sprite = "FX_BlockTNTBoom";
+        AddFlagClips(*root.AddComponent<Animator>(), {"BlockTNTBoom", "BlockTNTxTNTBoom"}, 0.6f);
+        auto* burst = root.AddComponent<EffectBurst>();
+        burst->seconds = 0.6f;
+        burst->areas = {{"BlockTNTBoom", 3.5f}, {"BlockTNTxTNTBoom", 5.5f}};
+    });
     RegisterEffect("FX_BlockWxWAction", {}, 3.45f);
     RegisterEffect("FX_BlockWildLine", {}, 0.2f);
     RegisterEffect("FX_IceCube", {}, 0.8f);
@@ -285,7 +323,7 @@ void BoardTemplates::Register() {
     RegisterEffect("FX_Popcorn", {"Popcorn01"}, 0.8f);
     RegisterObstacles();
     FxOneTryBooster::RegisterTemplate(); // the waiting start-booster icon
-    RegisterEffect("FX_Dart", {"DartH", "DartV"}, 0.7f);
+    RegisterLine("FX_Dart", "DartH", "DartV", "item_dart_hor", 0.7f);
     RegisterEffect("FX_PunchGun", {"PunchGunBoom"}, 1.f);
     RegisterBigObstacles();
 }

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr double kDropFXSeconds = 0.4;
-constexpr int kTiersPerColor = 4;
 
 // The landing effect's cluster pass ids (1000..1808) never meet the end-of-turn ones (0..80).
 int LandingPassId(int x, int y) { return 1000 + 100 * x + y; }

@@ -10,6 +10,9 @@
 
 class GenericBlock : public BlockBase {
 public:
+    // Its image table holds each colour's plain picture and then its three special-hint tiers.
+    static constexpr int kTiersPerColor = 4;
+
     engine::Ref<engine::GameObject> fxBlock;  // animated child, set by the template
     engine::Ref<engine::Animator> animator;   // fxBlock's controller, looked up at start
     bool isClusterRandom = false;             // one colour is drawn for its whole cluster ("bcr")

@@ -33,9 +33,12 @@
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Renderers.h"
+#include "engine/SpriteClip.h"
 #include "engine/StringFormat.h"
 #include "engine/Templates.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 #include "server/NetworkManager.h"
 
 engine::Vector3 IngameMapManager::CellPosition(float x, float y) {
@@ -414,9 +417,21 @@ T* IngameMapManager::TakeFromPool(const std::string& objectName, const engine::R
     return piece;
 }
 
+void IngameMapManager::FitPieceClip() {
+    engine::SpriteClip* clip = blockContainer ? blockContainer->GetComponent<engine::SpriteClip>() : nullptr;
+    if (!clip) return;
+    // Exact at the top, where refills come in; the edge cells' hints may reach past the other sides.
+    constexpr float kEdgeRoom = 0.35f;
+    const float edge = static_cast<float>(kBoardSize) - 0.5f;
+    const engine::Vector3 low = CellPosition(-0.5f, -0.5f);
+    const engine::Vector3 high = CellPosition(edge, edge);
+    clip->area = {low.x - kEdgeRoom, low.y - kEdgeRoom, high.x - low.x + 2.f * kEdgeRoom, high.y - low.y + kEdgeRoom};
+}
+
 bool IngameMapManager::SetBlocks(const LevelPlan& plan) {
     GAME_STATIC_VARS::MAP_WIDTH_GAP = plan.blocks.widthGap;
     GAME_STATIC_VARS::MAP_HEIGHT_GAP = plan.blocks.heightGap;
+    FitPieceClip();
 
     for (int x = 0; x < kBoardSize; ++x) {
         int tilesInColumn = 0;
@@ -1060,6 +1075,7 @@ void IngameMapManager::PlaceMadeSpecial(engine::Ref<BlockBase> centre, int x, in
                                                        : std::pair{"RocketBlock", 150};
     if (auto* special = TakeFromPool<BlockBase>(objectName, blockContainer, CellPosition(x, y))) {
         onScore.Invoke(points);
+        onBigScore.Invoke(points, CellPosition(x, y));
         // A rocket takes a random direction and skips the turn at the end of this move.
         special->SetData(color, -3);
         SetIdleBlock(x, y, special);
@@ -1107,6 +1123,14 @@ void IngameMapManager::ChangeToSpecial(int x, int y, const char* objectName, int
     special->SetData(BLOCK_COLOR_TYPE::RANDOM, level);
     SetIdleBlock(x, y, special);
     special->SetBlockState(STATE::READY_TO_PANG); // holds its cell in the pass until it fires
+    // It grows out of the block it replaces; looks only, the cell is the special's at once.
+    if (special->idleSprite) {
+        engine::Transform& picture = special->idleSprite->transform();
+        picture.localScale = {0.2f, 0.2f, 1.f};
+        engine::tween::DOScale(picture, 1.f, 0.3f)
+            .SetEase(engine::Ease::OutBack)
+            .SetTarget(special->idleSprite->gameObject());
+    }
 }
 
 BLOCK_COLOR_TYPE IngameMapManager::GetUsedColorInMap() {

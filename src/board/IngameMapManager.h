@@ -63,6 +63,7 @@ public:
     engine::Event<BlockBase*, bool> onBlockCollected;     // a removed block that counts for the goals; show it at once
     engine::Event<OBSTACLE_BLOCK_TYPE> onCoverBroken;     // one broken cover, once
     engine::Event<int> onScore;                           // points earned
+    engine::Event<int, engine::Vector3> onBigScore;       // a special made or a combo fired: its points, at (world)
     engine::Event<BlockBase*> onGoalEffect;               // a removed block flies to the goals it counts for
     engine::Event<int> onGoalCount;                       // a fly-to-goal copy of slot idx has landed
     engine::Event<bool> onTouchLock;                      // blasts lock touch, and unlock it
@@ -283,6 +284,8 @@ private:
     void SetGoals(const LevelPlan& plan);
     void SetDropRates(const LevelPlan& plan);
     bool SetBlocks(const LevelPlan& plan);
+    // The pieces' clip (when the scene gave their container one) around the board the level's gaps place.
+    void FitPieceClip();
     void SetClusterColor(int x, int y, BLOCK_COLOR_TYPE color);
     void ChangeRocketCodeDic();
     bool SetBlockCovers(const LevelPlan& plan);

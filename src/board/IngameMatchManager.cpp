@@ -9,6 +9,7 @@
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/BoardShaker.h"
+#include "board/EffectBurst.h"
 #include "board/GenericBlock.h"
 #include "board/IngameMapManager.h"
 #include "board/ObstacleBlock.h"
@@ -472,7 +473,10 @@ void IngameMatchManager::FireSpecialGroup(int x, int y, const SpecialGroup& grou
         MatchRocketxRocket(x, y);
         points = 300;
     }
-    if (points > 0) map->onScore.Invoke(points);
+    if (points > 0) {
+        map->onScore.Invoke(points);
+        map->onBigScore.Invoke(points, IngameMapManager::CellPosition(x, y));
+    }
 }
 
 // ---- rocket ----
@@ -1013,6 +1017,7 @@ engine::Routine IngameMatchManager::PlayItemEffect(const char* fxName, engine::V
     }
     fx->transform().setPosition(position);
     if (auto* controller = fx->GetComponentInChildren<engine::Animator>(true)) controller->SetBool(flag, true);
+    if (auto* burst = fx->GetComponent<EffectBurst>()) burst->Play(flag);
     co_await engine::WaitForSeconds(seconds);
     if (fx && pool.IsSpawned(fx.get())) pool.Despawn(fx.get());
 }

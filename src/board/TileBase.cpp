@@ -4,6 +4,7 @@
 
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
+#include "board/EffectBurst.h"
 #include "board/ITEM_TYPE.h"
 #include "board/IngameMapManager.h"
 #include "board/JellyBlock.h"
@@ -165,6 +166,7 @@ engine::Routine TileBase::PlayEffect(std::string fxName, std::string flag, doubl
         if (flagDelay > 0.0) co_await engine::WaitForSeconds(flagDelay);
         if (!fx) co_return;
         if (auto* controller = fx->GetComponentInChildren<engine::Animator>(true)) controller->SetBool(flag, true);
+        if (auto* burst = fx->GetComponent<EffectBurst>()) burst->Play(flag);
     }
     co_await engine::WaitForSeconds(wait);
     if (fx) pool.Despawn(fx.get());

@@ -59,10 +59,11 @@ void SetTopDepth(int depth) {
 }
 
 // The effect: the result's picture over a glow; the artwork's particles come with their canvases.
+// Sized to keep clear of the title above it and the line of text below it.
 void BuildResultEffect(engine::GameObject& root, std::string sprite) {
-    root.transform().rectData().sizeDelta = {420.f, 420.f};
+    root.transform().rectData().sizeDelta = {320.f, 320.f};
     engine::GameObject* picture = engine::GameObject::CreateUI("Picture", &root);
-    picture->transform().rectData().sizeDelta = {420.f, 420.f};
+    picture->transform().rectData().sizeDelta = {320.f, 320.f};
     picture->AddComponent<engine::Image>()->sprite = std::move(sprite);
 }
 
@@ -93,7 +94,8 @@ void LeagueResultPopup::BuildTemplate(engine::GameObject& root) {
     engine::GameObject& body = *frame.MainBG;
     PopupLayout::AddLocaleText(body, "Title", "Popup_Title_League_Result", {0.f, 290.f}, {560.f, 70.f}, 40);
     popup->popupTransform = PopupLayout::Place(body, "EffectRoot", {0.f, 0.f}, {600.f, 600.f});
-    popup->informText = PopupLayout::AddText(body, "informText", "", {0.f, -150.f}, {560.f, 120.f}, 30);
+    // Below the result's effect, above the button.
+    popup->informText = PopupLayout::AddText(body, "informText", "", {0.f, -175.f}, {560.f, 100.f}, 30);
     frame.tween->Button1 =
         PopupLayout::AddOKButton(body, {0.f, -270.f}, {240.f, 90.f}, *popup, &LeagueResultPopup::OKButton)
             ->gameObject();

@@ -12,6 +12,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
+#include "engine/Tween.h"
 #include "events/LevelTreasureClearPopup.h"
 #include "events/TreasureConnectionPopup.h"
 #include "events/TreasureRewardInfoPopup.h"
@@ -187,6 +188,12 @@ void TreasureRewardPopup::ContinueAfterConnection() {
 void TreasureRewardPopup::OpenGoldBox() {
     engine::SetActive(reward10Object1, false);
     engine::SetActive(reward10Object2, true);
+    // The lid springs open: the opened chest swells past its size and settles.
+    if (engine::GameObject* opened = reward10Object2.get()) {
+        engine::tween::DOKill(opened, true);
+        opened->transform().localScale = {0.75f, 0.75f, 1.f};
+        engine::tween::DOScale(opened->transform(), 1.f, 0.45f).SetEase(engine::Ease::OutBack).SetTarget(opened);
+    }
     ShowItemReward();
     engine::SetActive(buttonObj, true);
 }

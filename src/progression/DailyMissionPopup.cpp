@@ -27,6 +27,8 @@ namespace {
 
 using D = POPUP_DEFINE;
 
+constexpr float kRewardSlotGap = 120.f; // between the middles of neighbouring reward slots
+
 std::string Text(std::string_view key) {
     const LocaleManager* locale = LocaleManager::Instance();
     return locale ? locale->GetStr(key) : std::string(key);
@@ -185,7 +187,7 @@ void DailyMissionPopup::BuildTemplate(engine::GameObject& root) {
     for (const char* state : {"DailyGift1", "DailyGift2", "DailyGift3", "Open"}) boxAnimator->AddState(state, 1.f);
     popup->animatorRewardFX = boxAnimator;
     for (int k = 0; k < 5; ++k) {
-        const float x = -240.f + 120.f * static_cast<float>(k);
+        const float x = kRewardSlotGap * static_cast<float>(k - 2);
         engine::GameObject* slot = PopupLayout::Place(*reward, "Reward" + std::to_string(k + 1), {x, -70.f},
                                                       {110.f, 140.f});
         UIImageTextPair pair;
@@ -484,12 +486,18 @@ void DailyMissionPopup::ShowRewardPopoup(std::function<void()> done) {
     const STMManger::STMRewardInfo* gift = machine ? machine->GetRewardInfo(mood - 1) : nullptr;
     rewardInfo = gift ? std::optional<STMManger::STMRewardInfo>(*gift) : std::nullopt;
     const std::size_t shown = rewardInfo ? rewardInfo->rewards.size() : 0;
-    const ImageManager* images = ImageManager::Instance();
+    // The item icons: this may be the first reward shown since the lobby opened.
+    ImageManager* images = ImageManager::Instance();
+    if (images) images->PlaceRewardSprites();
     for (std::size_t k = 0; k < listRewardImgTxt.size(); ++k) {
         if (k >= shown) {
             listRewardImgTxt[k].SetActive(false);
             continue;
         }
+        // The rewards shown sit centred in the row, however many there are.
+        if (engine::GameObject* slot = listRewardImgTxt[k].root.get())
+            slot->transform().rectData().anchoredPosition.x =
+                kRewardSlotGap * (static_cast<float>(k) - static_cast<float>(shown - 1) * 0.5f);
         const STMManger::RewardPair& reward = rewardInfo->rewards[k];
         std::string icon;
         if (reward.id == 9)

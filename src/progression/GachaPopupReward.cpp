@@ -18,6 +18,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Pool.h"
+#include "engine/Tween.h"
 #include "progression/GachaBallCard.h"
 #include "progression/GachaBallItem.h"
 #include "progression/GachaPopup.h"
@@ -59,6 +60,24 @@ GameObject* SpawnEffect(std::string_view name, GameObject* parent, float x, floa
     effect->transform().rectData().anchoredPosition = {x, y};
     effect->transform().SetAsLastSibling();
     return effect;
+}
+
+// A capsule splits open: its halves part from its middle to their places above and below
+// while what it held grows in between them.
+void SplitCapsule(engine::Image* up, engine::Image* down, GameObject* content) {
+    for (engine::Image* half : {up, down}) {
+        if (!half) continue;
+        GameObject* object = half->gameObject();
+        engine::tween::DOKill(object, true); // a pooled effect: at its rest place again
+        engine::Transform& t = object->transform();
+        const float rest = t.rectData().anchoredPosition.y;
+        t.rectData().anchoredPosition.y = rest * 0.15f;
+        engine::tween::DOAnchorPosY(t, rest, 0.35f).SetEase(engine::Ease::OutBack).SetTarget(object);
+    }
+    if (!content) return;
+    engine::tween::DOKill(content, true);
+    content->transform().localScale = {0.3f, 0.3f, 1.f};
+    engine::tween::DOScale(content->transform(), 1.f, 0.4f).SetEase(engine::Ease::OutBack).SetTarget(content);
 }
 
 // The gold shine of an idle capsule: the first child of each half.
@@ -315,8 +334,11 @@ engine::Routine OpenCapsule(GachaPopup& popup, CapsuleSlot slot, engine::Ref<Gam
     if (!GachaRules::IsCostumeCard(capsule.reward_id)) {
         GameObject* opened = SpawnEffect(GachaBallCard::FX_GachaBallOpen, slot.group.get(), slot.x, slot.y);
         *slot.effect = opened;
-        if (GachaBallItem* item = opened ? opened->GetComponent<GachaBallItem>() : nullptr)
+        if (GachaBallItem* item = opened ? opened->GetComponent<GachaBallItem>() : nullptr) {
             item->SetBallItem(capsule.reward_id, capsule.reward_num, slot.look);
+            SplitCapsule(item->UpBallImage.get(), item->DownBallImage.get(),
+                         item->ItemImage ? item->ItemImage->gameObject() : nullptr);
+        }
         co_await engine::WaitForSeconds(kStepWait);
         co_return;
     }
@@ -334,8 +356,10 @@ engine::Routine OpenCapsule(GachaPopup& popup, CapsuleSlot slot, engine::Ref<Gam
     const bool complete = have - slot.duplicate >= need;
     GameObject* opening = SpawnEffect(GachaBallCard::FX_GachaBallOpenCard, slot.group.get(), slot.x, slot.y);
     *slot.effect = opening;
-    if (GachaBallCard* card = CardOf(opening))
+    if (GachaBallCard* card = CardOf(opening)) {
         card->SetCard(capsule.reward_id, capsule.reward_num, grade, have, need, slot.look, true, slot.duplicate);
+        SplitCapsule(card->UpBallImage.get(), card->DownBallImage.get(), card->CardRoot.get());
+    }
     if (complete && slot.reportAsItOpens) ReportCompletedCard(popup, capsule.reward_id);
     co_await engine::WaitForSeconds(kCardOpenWait);
 

@@ -21,9 +21,10 @@ engine::Image* AddImage(engine::GameObject& parent, std::string name, std::strin
 // A speech bubble above the panel's top left, hidden until a hard or crown-league level asks.
 void AddBubble(engine::GameObject& body, const char* name, engine::Ref<engine::GameObject>& bubble,
                engine::Ref<engine::Text>& label) {
-    engine::Image* image = AddImage(body, name, "talk_bubble", {-170.f, 440.f}, {320.f, 130.f});
+    // Tall enough that two lines sit inside the cloud's body, which lies a little below its middle.
+    engine::Image* image = AddImage(body, name, "talk_bubble", {-160.f, 455.f}, {330.f, 170.f});
     bubble = image->gameObject();
-    label = PopupLayout::AddText(*image->gameObject(), "Text", "", {0.f, 4.f}, {220.f, 80.f}, 19);
+    label = PopupLayout::AddText(*image->gameObject(), "Text", "", {0.f, -6.f}, {240.f, 76.f}, 19);
     label->color = engine::Color(0.2f, 0.2f, 0.23f); // dark on the light bubble
     image->gameObject()->SetActive(false);
 }

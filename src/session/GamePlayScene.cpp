@@ -18,9 +18,11 @@
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
 #include "engine/Scene.h"
+#include "engine/SpriteClip.h"
 #include "engine/StringFormat.h"
 #include "engine/UIControls.h"
 #include "progression/QuestRules.h"
+#include "session/FloatingScore.h"
 #include "session/GamePlayLayout.h"
 #include "session/InGameLoadingPopup.h"
 #include "session/IngameStateManager.h"
@@ -71,6 +73,11 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     // The clear popup's quest rows and the quest warning show the goal icons of this scene's own tables.
     if (ImageManager* images = ImageManager::Instance()) QuestRules::PlaceQuestSprites(*images);
     auto* map = Manager<IngameMapManager>("IngameMapManager");
+    // The board's pieces draw inside its frame: refills enter at its top edge, not over the HUD.
+    engine::GameObject* board = engine::GameObject::Create("Board");
+    map->backgroundTileContainer = engine::GameObject::Create("BackgroundTiles", board);
+    map->blockContainer = engine::GameObject::Create("Blocks", board);
+    map->blockContainer->AddComponent<engine::SpriteClip>();
     Manager<IngameMatchManager>("IngameMatchManager");
     Manager<IngameTutorialManager>("IngameTutorialManager");
 
@@ -136,6 +143,9 @@ void GamePlayScene::Build(engine::Scene& /*scene*/) {
     state->levelClearObject = LevelClearText::Build(*popups.root->parent());
 
     ConnectBoard(*map, *state);
+    if (engine::GameObject* bar = hud->uiBot.get())
+        if (engine::Transform* canvas = bar->transform().parent())
+            map->onBigScore.Add(canvas->gameObject().AddComponent<FloatingScore>(), &FloatingScore::Show);
     // The scene's own managers: one asked for while the scene stands and not there is a fault
     // to see, not one to paper over with a new manager.
     MarkBuiltByScene<IngameImageManager, IngameMapManager, IngameMatchManager, IngameTutorialManager,

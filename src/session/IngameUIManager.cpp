@@ -12,6 +12,7 @@
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Observable.h"
+#include "engine/Tween.h"
 #include "engine/UIControls.h"
 #include "server/NetworkManager.h"
 #include "session/IngameStateManager.h"
@@ -112,6 +113,22 @@ const MyItem_Json* OwnedRow(const UserInfo_Jons& user, int iid) {
 UserInfo_Jons* Player() {
     NetworkManager* network = NetworkManager::Instance();
     return network ? network->userInfo() : nullptr;
+}
+
+// A trophy won lights up by growing over its unlit place.
+void GrowIn(engine::GameObject* part) {
+    if (!part) return;
+    engine::tween::DOKill(part, true);
+    part->transform().localScale = {0.2f, 0.2f, 1.f};
+    engine::tween::DOScale(part->transform(), 1.f, 0.4f).SetEase(engine::Ease::OutBack).SetTarget(part);
+}
+
+// A piece landing on its goal shows on the counter: a short bounce back to its own size.
+void Bounce(engine::GameObject* part) {
+    if (!part) return;
+    engine::tween::DOKill(part, true);
+    part->transform().localScale = {1.f, 1.f, 1.f};
+    engine::tween::DOPunchScale(part->transform(), {0.4f, 0.4f, 0.f}, 0.3f, 6, 0.5f).SetTarget(part);
 }
 
 } // namespace
@@ -344,6 +361,7 @@ void IngameUIManager::SetScore(int score) {
         if (score < goalScores[static_cast<std::size_t>(i)] || i != getTrophy + 1) continue;
         getTrophy = i;
         SetActive(objTrophys[static_cast<std::size_t>(i)], true);
+        GrowIn(objTrophys[static_cast<std::size_t>(i)].get());
         const bool medal = level >= GameGlobalData::leagueStartLevel &&
                            (frontier || (data && data->GetStarPoint(level) < i + 1));
         if (medal) SetActive(fxMedals[static_cast<std::size_t>(i)], true);
@@ -419,10 +437,14 @@ void IngameUIManager::SetGoalCount(int slot, int count) {
     if (count == 0) {
         if (goalCounts[s]) goalCounts[s]->gameObject()->SetActive(false);
         SetActive(goalChecks[s], true);
+        Bounce(goalChecks[s].get());
         AudioManager::PlayEffect(SoundCommon::INGAME_COLLECT_DONE, false);
         return;
     }
-    if (goalCounts[s]) goalCounts[s]->text = std::to_string(count);
+    if (goalCounts[s]) {
+        goalCounts[s]->text = std::to_string(count);
+        Bounce(goalCounts[s]->gameObject());
+    }
     AudioManager::PlayEffect(SoundCommon::INGAME_COLLECT_GOAL, false);
 }
 

@@ -72,11 +72,12 @@ ItemUsePopup* ItemUsePopup::Build(GameObject& parent) {
     }
     PopupLayout::AddText(*body->gameObject(), "Text_Cancel", "Tap here to put it back", {80.f, 10.f}, {480.f, 40.f}, 22);
 
-    // The five items in a row along the bottom, with their counts.
+    // The five items in a row along the bottom, with their counts: centred under the cancel
+    // line, so that the last one's badge stays on the panel.
     for (int i = 0; i < kSlots; ++i) {
         const auto s = static_cast<std::size_t>(i);
         GameObject* slot = AddImage(*body->gameObject(), "Item" + std::to_string(i + 1) + "Pos", kItemSprites[i],
-                                    {-40.f + 90.f * static_cast<float>(i), -70.f}, {74.f, 74.f})
+                                    {80.f + 90.f * static_cast<float>(i - kSlots / 2), -60.f}, {74.f, 74.f})
                                ->gameObject();
         popup->ItemPos[s] = slot;
         engine::Image* badge = AddImage(*slot, "CntObject", "badge", {28.f, -28.f}, {36.f, 36.f});

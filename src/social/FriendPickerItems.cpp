@@ -56,6 +56,7 @@ void FriendPickerItem::BuildRow(engine::GameObject& root, FriendPickerItem& row)
     row.ImageProfile = Picture(root, "ImageProfile", "", {-220.f, 0.f}, {76.f, 76.f})->GetComponent<engine::Image>();
     engine::Text* name = PopupLayout::AddText(root, "TextName", "", {-20.f, 0.f}, {300.f, 50.f}, 30);
     name->alignment = engine::TextAnchor::MiddleLeft;
+    name->color = engine::Color::FromBytes(34, 43, 66); // dark on the light row frame
     row.TextName = name;
     row.ButtonObj = Picture(root, "ButtonObj", "btn_send_small", {150.f, 0.f}, {110.f, 64.f});
 

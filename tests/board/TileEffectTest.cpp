@@ -2,8 +2,11 @@
 // a cell whose block is still falling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "board/BlockTypes.h"
 #include "board/BoardFixture.h"
@@ -12,6 +15,7 @@
 #include "board/TileBase.h"
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
+#include "engine/Renderers.h"
 #include "engine/Time.h"
 #include "session/IngameStateManager.h"
 
@@ -179,6 +183,92 @@ TEST_F(TileEffectTest, JellyTakesAnEmptyCellAtOnceAndAFallingBlocksCellOnceItLan
         EXPECT_EQ(cell->GetBlock(), falling);
     h.RunSeconds(0.1);
     EXPECT_EQ(cell->GetBlock(), spread);
+}
+
+// ---- the effects' motion ----
+
+engine::SpriteRenderer* Part(engine::GameObject& fx, const std::string& name, int nth = 0) {
+    for (const auto& child : fx.children())
+        if (child->name() == name && nth-- == 0) return child->GetComponent<engine::SpriteRenderer>();
+    return nullptr;
+}
+
+TEST_F(TileEffectTest, APopShrinksTheBlockAwayThrowsSparksOutwardAndComesBackFreshFromThePool) {
+    AddTile(2, 5);
+    h.StepFrame();
+    const engine::Vector3 cell = IngameMapManager::CellPosition(2.f, 5.f);
+    for (int use = 0; use < 2; ++use) {
+        MarkStart();
+        map->PangGenericBlockFX(2, 5, "FX_BlockCrushB");
+        engine::GameObject* fx = Effect("FX_BlockCrushB");
+        ASSERT_NE(fx, nullptr);
+        engine::SpriteRenderer* piece = Part(*fx, "piece");
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->sprite, "GenericBlock_16") << "the blue block's own picture";
+        EXPECT_FLOAT_EQ(piece->transform().localScale.x, 1.f) << "use " << use;
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_NE(Part(*fx, "spark", i), nullptr);
+            EXPECT_FLOAT_EQ(Part(*fx, "spark", i)->transform().localPosition.x, 0.f) << "use " << use;
+        }
+
+        RunUntil(0.3);
+        EXPECT_NEAR(piece->transform().localScale.x, 0.f, 1e-3f);
+        RunUntil(0.48);
+        for (int i = 0; i < 5; ++i) {
+            const engine::Vector3 at = Part(*fx, "spark", i)->transform().position();
+            EXPECT_NEAR(std::hypot(at.x - cell.x, at.y - cell.y), 0.75f, 0.02f) << "spark " << i;
+            EXPECT_NEAR(Part(*fx, "spark", i)->color.a, 0.f, 1e-3f);
+        }
+        RunUntil(0.5);
+        EXPECT_FALSE(pool().IsSpawned(fx));
+    }
+}
+
+TEST_F(TileEffectTest, ARocketsHeadsRunFromItsCellAlongItsLineToBothEdgesOfTheBoard) {
+    AddTile(2, 5);
+    h.StepFrame();
+    const engine::Vector3 cell = IngameMapManager::CellPosition(2.f, 5.f);
+    for (const SPECIAL_BLOCK_TYPE kind : {SPECIAL_BLOCK_TYPE::ROCKET_HOR, SPECIAL_BLOCK_TYPE::ROCKET_VER}) {
+        const bool row = kind == SPECIAL_BLOCK_TYPE::ROCKET_HOR;
+        MarkStart();
+        map->PangRocketBlockFX(2, 5, kind);
+        engine::GameObject* fx = Effect("FX_BlockRocket");
+        ASSERT_NE(fx, nullptr);
+        h.StepFrame();
+        float reached[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            const engine::Vector3 at = Part(*fx, "head", i)->transform().position();
+            EXPECT_NEAR(row ? at.y : at.x, row ? cell.y : cell.x, 1e-4f) << "on the rocket's line";
+        }
+        RunUntil(0.45);
+        for (int i = 0; i < 2; ++i) {
+            const engine::Vector3 at = Part(*fx, "head", i)->transform().position();
+            EXPECT_NEAR(row ? at.y : at.x, row ? cell.y : cell.x, 1e-4f);
+            reached[i] = row ? at.x : at.y;
+        }
+        EXPECT_FLOAT_EQ(std::max(reached[0], reached[1]), 4.7f) << (row ? "row" : "column");
+        EXPECT_FLOAT_EQ(std::min(reached[0], reached[1]), -4.7f);
+        RunUntil(1.083);
+        EXPECT_FALSE(pool().IsSpawned(fx));
+    }
+}
+
+TEST_F(TileEffectTest, ATNTsFlashGrowsOverTheSquareOfCellsItsBlastReaches) {
+    AddTile(2, 5);
+    h.StepFrame();
+    for (const auto& [type, cells] : {std::pair{1, 3.5f}, std::pair{2, 5.5f}}) {
+        MarkStart();
+        map->PangTNTBlockFX(2, 5, type);
+        engine::GameObject* fx = Effect("FX_BlockTNTBoom");
+        ASSERT_NE(fx, nullptr);
+        RunUntil(0.66);
+        // Headless sprites are 100 pixels, one cell, across.
+        EXPECT_NEAR(fx->transform().localScale.x, cells, 0.01f) << "TNT boom " << type;
+        EXPECT_FLOAT_EQ(fx->transform().position().x, IngameMapManager::CellPosition(2.f, 5.f).x) << "where it fired";
+        EXPECT_FLOAT_EQ(fx->transform().position().y, IngameMapManager::CellPosition(2.f, 5.f).y);
+        RunUntil(0.7);
+        EXPECT_FALSE(pool().IsSpawned(fx));
+    }
 }
 
 } // namespace

@@ -97,6 +97,9 @@ TEST_F(DailyMissionPopupTest, TwoGiftsReachedAtOnceRunTwoClaimsAndTwoSequencesBe
         EXPECT_TRUE(popup->listRewardImgTxt[0].root->activeSelf());
         EXPECT_FALSE(popup->listRewardImgTxt[1].root->activeSelf());
         EXPECT_EQ(popup->listRewardImgTxt[0].text->text, GameUtils::RewardCountToString(gift, false));
+        EXPECT_FALSE(popup->listRewardImgTxt[0].image->sprite.empty()) << "the item's icon, not a blank square";
+        EXPECT_FLOAT_EQ(popup->listRewardImgTxt[0].root->transform().rectData().anchoredPosition.x, 0.f)
+            << "a lone reward sits in the middle";
         EXPECT_TRUE(Shown(popup->goGage[gift - 1]));
         EXPECT_EQ(Shown(popup->goGage[2]), false);
         ASSERT_TRUE(popup->fxMirel);

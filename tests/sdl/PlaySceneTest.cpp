@@ -143,4 +143,40 @@ TEST_F(PlayScene, AMouseClickFromSdlsQueueTapsTheCellUnderItAndCostsOneMove) {
     EXPECT_EQ(IngameUIManager::Instance()->textMove->text, std::to_string(kMoves - 1));
 }
 
+TEST_F(PlayScene, ARefillEntersAtTheBoardsTopEdgeAndIsNeverDrawnInTheGapAboveIt) {
+    IngameMapManager* map = IngameMapManager::Instance();
+    // The pair at (2, 6)-(3, 6): the blocks above it fall one cell and a refill comes in at
+    // the top of each of the two columns; the pop's own sparks stay well inside the board.
+    const engine::Vector2 at = s.CellInWindow(3, 6);
+    Push(Button(SDL_MOUSEBUTTONDOWN, at));
+    s.backend().PumpEvents();
+    s.harness().StepFrame();
+    Push(Button(SDL_MOUSEBUTTONUP, at));
+    s.backend().PumpEvents();
+    s.harness().StepFrame();
+
+    // The refill of column 2 crossing the board's top edge: partly above it.
+    const float topRow = IngameMapManager::CellPosition(2.f, 8.f).y;
+    const BlockBase* refill = nullptr;
+    for (int frame = 0; frame < 120; ++frame) {
+        refill = map->GetBlock(2, 8);
+        const float y = refill ? refill->transform().position().y : 0.f;
+        if (refill && y > topRow + 0.1f && y < topRow + 0.7f) break;
+        refill = nullptr;
+        s.harness().StepFrame();
+    }
+    ASSERT_NE(refill, nullptr) << "no refill crossed the top edge";
+
+    const char* keep = std::getenv("DORVANE_SCREENS");
+    SurfacePtr shot = s.Capture(keep ? std::string(keep) + "/play-refill.png" : "");
+    ASSERT_TRUE(shot);
+    const float cell = s.CellInWindow(1, 0).x - s.CellInWindow(0, 0).x;
+    const engine::Rect topBar = s.RectInWindow(IngameUIManager::Instance()->textLevel->gameObject()->parent());
+    const float boardTop = s.CellInWindow(0, 8).y - cell * 0.5f;
+    const engine::Rect gap{s.CellInWindow(2, 8).x - cell * 0.5f, topBar.y + topBar.height + 1.f, cell * 2.f,
+                           boardTop - topBar.y - topBar.height - 2.f};
+    ASSERT_GT(gap.height, 4.f);
+    EXPECT_EQ(InkIn(shot.get(), gap), 0) << "the refill shows above the board";
+}
+
 } // namespace

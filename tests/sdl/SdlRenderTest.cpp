@@ -13,6 +13,7 @@
 #include "engine/FontIds.h"
 #include "engine/Renderers.h"
 #include "engine/Resources.h"
+#include "engine/SpriteClip.h"
 #include "engine/UIControls.h"
 #include "engine/sdl/PresentationRenderer.h"
 
@@ -164,6 +165,38 @@ TEST(SdlRender, DrawOrderAlphaFillMaskRotationAndFlip) {
         else
             EXPECT_GT(Distance(got, kBackground), 40) << c.what;
     }
+}
+
+TEST(SdlRender, SpritesUnderAClipDrawOnlyInsideItsAreaAndOthersAreLeftWhole) {
+    PlaceholdersOnly placeholders;
+    SdlTestScene s;
+    ASSERT_TRUE(s.backend().ok()) << s.backend().error();
+    s.AddCamera();
+    // A board of one unit each side of the origin; a piece half across its top edge and one
+    // wholly above it, and a piece beside the board that no clip holds.
+    GameObject* board = GameObject::Create("Board");
+    board->transform().localPosition = {1.f, 0.f, 0.f};
+    board->transform().localScale = {2.f, 2.f, 1.f};
+    board->AddComponent<SpriteClip>()->area = {-1.f, -1.f, 2.f, 1.f}; // (-1..3, -2..0) in the world
+    GameObject* across = s.AddSprite("GenericBlock_0", {0.f, 0.f});
+    across->SetParent(board);
+    GameObject* above = s.AddSprite("GenericBlock_8", {2.f, 1.f});
+    above->SetParent(board);
+    s.AddSprite("GenericBlock_16", {-3.f, 0.f});
+    const Color red = Fill(s, "GenericBlock_0");
+    const Color yellow = Fill(s, "GenericBlock_8");
+
+    const SurfacePtr shot = s.Capture();
+    ASSERT_TRUE(shot) << SDL_GetError();
+    const auto at = [&](Vector2 world) {
+        const Vector2 w = WorldToWindow(world);
+        return PixelAt(shot.get(), static_cast<int>(w.x), static_cast<int>(w.y));
+    };
+    EXPECT_LE(Distance(at({0.f, -0.2f}), ToRgba(red)), 6) << "inside the clip";
+    EXPECT_LE(Distance(at({0.f, 0.2f}), kBackground), 2) << "above the clip's top edge";
+    EXPECT_LE(Distance(at({2.f, 1.f}), kBackground), 2) << "a piece wholly above the board is not drawn";
+    EXPECT_GT(Distance(at({2.f, 1.f}), ToRgba(yellow)), 6);
+    EXPECT_LE(Distance(at({-3.f, 0.2f}), ToRgba(Fill(s, "GenericBlock_16"))), 6) << "no clip, no cut";
 }
 
 TEST(SdlRender, TextIsDrawnInItsRectAndItsTextureIsReused) {

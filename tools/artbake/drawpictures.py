@@ -82,6 +82,15 @@ def rounded_rect(x, y, w, h, r):
             f"A{r:.1f},{r:.1f} 0 0 1 {x:.1f},{y + h - r:.1f} V{y + r:.1f} A{r:.1f},{r:.1f} 0 0 1 {x + r:.1f},{y:.1f} Z")
 
 
+def rounded_rect_ccw(x, y, w, h, r):
+    """The rounded rect drawn the other way round: it fills together with circle() where they overlap."""
+    r = min(r, w / 2, h / 2)
+    return (f"M{x + r:.1f},{y:.1f} A{r:.1f},{r:.1f} 0 0 0 {x:.1f},{y + r:.1f} V{y + h - r:.1f} "
+            f"A{r:.1f},{r:.1f} 0 0 0 {x + r:.1f},{y + h:.1f} H{x + w - r:.1f} "
+            f"A{r:.1f},{r:.1f} 0 0 0 {x + w:.1f},{y + h - r:.1f} V{y + r:.1f} "
+            f"A{r:.1f},{r:.1f} 0 0 0 {x + w - r:.1f},{y:.1f} Z")
+
+
 def polygon(points):
     return "M" + " L".join(f"{x:.1f},{y:.1f}" for x, y in points) + " Z"
 
@@ -166,8 +175,9 @@ def shape_path(shape, m=8):
         return rounded_polygon([(c - 20, lo), (c + 20, lo), (c + 20, c - 4), (hi, c - 4), (c, hi),
                                 (lo, c - 4), (c - 20, c - 4)], 6)
     if shape == "cloud":
+        # puffs and base all turn the same way, so that their overlaps fill instead of cancelling
         return (circle(c - 26, c + 10, 26) + " " + circle(c + 26, c + 10, 26) + " " + circle(c, c - 12, 32) +
-                " " + rounded_rect(c - 46, c + 4, 92, 32, 16))
+                " " + rounded_rect_ccw(c - 46, c + 4, 92, 32, 16))
     if shape == "can":
         return (ellipse(c, lo + 14, w / 2 - 12, 12) + " " + rounded_rect(lo + 12, lo + 14, w - 24, w - 28, 6) + " " +
                 ellipse(c, hi - 14, w / 2 - 12, 12))
@@ -195,13 +205,15 @@ class Svg:
     def add(self, text):
         self.body.append(text)
 
-    def filled(self, d, color, outline=None, width=OUTLINE, flat=False, opacity=None):
+    def filled(self, d, color, outline=None, width=OUTLINE, flat=False, opacity=None, union=False):
         a = alpha(color) if opacity is None else opacity
         fill = solid(color) if flat else self.gradient(color)
         stroke = ""
         if outline:
-            stroke = (f' stroke="{solid(outline)}" stroke-width="{width}" stroke-linejoin="round"'
-                      f' stroke-opacity="{max(alpha(outline), 0.0):.2f}"')
+            # a shape of overlapping parts is outlined round their union: the fill covers the inner edges
+            stroke = (f' stroke="{solid(outline)}" stroke-width="{width * 2 if union else width}"'
+                      f' stroke-linejoin="round" stroke-opacity="{max(alpha(outline), 0.0):.2f}"'
+                      + (' paint-order="stroke"' if union else ""))
         op = f' fill-opacity="{a:.2f}"' if a < 0.999 else ""
         self.add(f'<path d="{d}" fill="{fill}"{op}{stroke}/>')
 
@@ -376,7 +388,7 @@ def generic(look, name):
         # a soft shade under the shape, then the lit body, its outline and a gloss
         if alpha(fill) > 0.5 and shape not in ("square",) or shape == "square" and alpha(fill) > 0.5 and outline:
             svg.add(f'<path d="{d}" fill="#000000" fill-opacity="0.18" transform="translate(0 4)"/>')
-        svg.filled(d, fill, outline or darker(fill, 0.5) if alpha(fill) > 0.05 else outline)
+        svg.filled(d, fill, outline or darker(fill, 0.5) if alpha(fill) > 0.05 else outline, union=shape == "cloud")
         if alpha(fill) > 0.5:
             svg.gloss(d)
     if look.get("inner"):

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Renderers.h"
+#include "engine/SpriteClip.h"
 #include "engine/UIControls.h"
 
 namespace engine {
@@ -40,7 +41,16 @@ struct SpriteItem {
     const SpriteRenderer* renderer;
     int layer;
     float z;
+    const SpriteClip* clip;
 };
+
+// A clip's world area as a rect of the design screen.
+Rect ScreenArea(const Camera& cam, const SpriteClip& clip) {
+    const Rect w = clip.WorldArea();
+    const Vector2 a = cam.WorldToScreenPoint({w.x, w.y, 0.f}).xy();
+    const Vector2 b = cam.WorldToScreenPoint({w.x + w.width, w.y + w.height, 0.f}).xy();
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
 
 } // namespace
 
@@ -150,9 +160,12 @@ void PresentationRenderer::DrawWorld(const Letterbox& box) {
     const Camera* cam = Camera::main();
     if (!cam) return;
     std::vector<SpriteItem> items;
+    // Most scenes have no clip: then no sprite looks up its parents for one.
+    const bool anyClip = !FindObjectsOfType<SpriteClip>().empty();
     for (const SpriteRenderer* r : FindObjectsOfType<SpriteRenderer>()) {
         if (!r->enabled() || r->sprite.empty() || r->color.a <= 0.f) continue;
-        items.push_back({r, SortingLayers::IndexOf(r->sortingLayerName), r->transform().position().z});
+        items.push_back({r, SortingLayers::IndexOf(r->sortingLayerName), r->transform().position().z,
+                         anyClip ? SpriteClip::Above(r->transform()) : nullptr});
     }
     // Bottom first; at equal sorting the one farther from the camera.
     std::stable_sort(items.begin(), items.end(), [](const SpriteItem& a, const SpriteItem& b) {
@@ -163,8 +176,14 @@ void PresentationRenderer::DrawWorld(const Letterbox& box) {
     });
 
     SetClip(nullptr, box);
+    const SpriteClip* clipped = nullptr;
     const float pixelsPerUnit = box.scale() / cam->worldUnitsPerPixel();
     for (const SpriteItem& item : items) {
+        if (item.clip != clipped) {
+            clipped = item.clip;
+            const Rect area = clipped ? ScreenArea(*cam, *clipped) : Rect{};
+            SetClip(clipped ? &area : nullptr, box);
+        }
         const SpriteRenderer& r = *item.renderer;
         const Transform& t = r.transform();
         const Vector3 scale = t.lossyScale();
