@@ -19,7 +19,7 @@ TestDatabase::TestDatabase(Engine engine, const std::filesystem::path& folder) {
     const std::string address = PostgresAddress();
     if (address.empty()) return;
     schema_ = "test_" + gameserver::account::RandomHex32();
-    OpenStore(address)->Run([&](gameserver::Transaction& tx) { tx.Execute("CREATE SCHEMA " + schema_); });
+    gameserver::OpenStore(address)->Run([&](gameserver::Transaction& tx) { tx.Execute("CREATE SCHEMA " + schema_); });
     // Every connection of the test finds its tables in its own schema.
     database_ = address + (address.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
 }
@@ -27,7 +27,7 @@ TestDatabase::TestDatabase(Engine engine, const std::filesystem::path& folder) {
 TestDatabase::~TestDatabase() {
     if (schema_.empty()) return;
     try {
-        OpenStore(PostgresAddress())->Run([&](gameserver::Transaction& tx) {
+        gameserver::OpenStore(PostgresAddress())->Run([&](gameserver::Transaction& tx) {
             tx.Execute("DROP SCHEMA " + schema_ + " CASCADE");
         });
     } catch (const std::exception& error) {
