@@ -58,8 +58,11 @@ bool Drive(int port, const std::string& me, int rounds, int client, std::vector<
         for (const engine::Json* request : {&end, &buy}) {
             const auto before = std::chrono::steady_clock::now();
             const auto reply = http.Post("/dorvane/api.php", httplib::Params{{"commands", engine::DumpJson(*request)}});
-            if (!reply || reply->status != 200 || reply->body.find("\"success\":false") != std::string::npos)
+            if (!reply || reply->status != 200 || reply->body.find("\"success\":false") != std::string::npos) {
+                std::fprintf(stderr, "gameserver_bench: a request failed: %s\n",
+                             reply ? reply->body.substr(0, 200).c_str() : httplib::to_string(reply.error()).c_str());
                 return false;
+            }
             millis.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
         }
@@ -74,6 +77,10 @@ bool Measure(const char* label, const std::vector<int>& ports, int clients, int 
         accounts.push_back(FundedAccount(ports[static_cast<std::size_t>(c) % ports.size()], store));
         if (accounts.back().empty()) return false;
     }
+    // Request ids stay unique across the runs on one database.
+    static int clientsBefore = 0;
+    const int firstClient = clientsBefore;
+    clientsBefore += clients;
     std::vector<std::vector<double>> millis(static_cast<std::size_t>(clients));
     std::vector<char> passed(static_cast<std::size_t>(clients), 0);
     std::vector<std::thread> threads;
@@ -81,7 +88,7 @@ bool Measure(const char* label, const std::vector<int>& ports, int clients, int 
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {
             const auto at = static_cast<std::size_t>(c);
-            passed[at] = Drive(ports[at % ports.size()], accounts[at], rounds, c, millis[at]);
+            passed[at] = Drive(ports[at % ports.size()], accounts[at], rounds, firstClient + c, millis[at]);
         });
     for (std::thread& thread : threads) thread.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
