@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "TestDatabase.h"
+#include "gameserver/Account.h"
 #include "gameserver/Migrations.h"
+#include "gameserver/SqliteStore.h"
 #include "support/TempFolder.h"
 
 namespace gameserver_tests {
@@ -47,6 +49,34 @@ TEST_P(Migrations, EachVersionRunsOnceWithTheEnginesOwnPartAndANewerDatabaseIsRe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Migrations, ::testing::Values(Engine::Sqlite, Engine::Pg), EngineName);
+
+TEST(MigrationsOnAnOlderFile, ADatabaseFromBeforeVersionsKeepsItsRowsAndBecomesVersionOne) {
+    testing_support::TempFolder folder;
+    {
+        gameserver::SqliteStore old(folder / "server.db");
+        old.Run([](gameserver::Transaction& tx) {
+            // As the server made its tables before there were migrations.
+            tx.Execute("CREATE TABLE accounts (hv_uid TEXT PRIMARY KEY, fb_uid TEXT NOT NULL DEFAULT '',"
+                       " name TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL DEFAULT 0,"
+                       " game_level INTEGER NOT NULL DEFAULT 1, star_point INTEGER NOT NULL DEFAULT 0,"
+                       " gold_star_point INTEGER NOT NULL DEFAULT 0, crystal_star_point INTEGER NOT NULL DEFAULT 0,"
+                       " coin INTEGER NOT NULL DEFAULT 0, pay_count INTEGER NOT NULL DEFAULT 0,"
+                       " pay_price INTEGER NOT NULL DEFAULT 0, league_honor_point INTEGER NOT NULL DEFAULT 0,"
+                       " game_level_tbox INTEGER NOT NULL DEFAULT 1, life_once_received INTEGER NOT NULL DEFAULT 0,"
+                       " move_once_received INTEGER NOT NULL DEFAULT 0, tutorial_flags INTEGER NOT NULL DEFAULT 0,"
+                       " coppa_year INTEGER NOT NULL DEFAULT 0)");
+            tx.Execute("CREATE TABLE messages (mid INTEGER PRIMARY KEY, to_uid TEXT NOT NULL, from_uid TEXT NOT NULL,"
+                       " message_type INTEGER NOT NULL, message_form INTEGER NOT NULL, sent_at INTEGER NOT NULL)");
+            tx.Execute("INSERT INTO accounts (hv_uid, coin) VALUES ('0123456789abcdef0123456789abcdef', 77)");
+        });
+    }
+    gameserver::SqliteStore store(folder / "server.db");
+    EXPECT_EQ(gameserver::Migrate(store), 1);
+    store.Run([](gameserver::Transaction& tx) {
+        EXPECT_EQ(gameserver::account::Coins(tx, "0123456789abcdef0123456789abcdef"), 77);
+        EXPECT_TRUE(tx.QueryOne("SELECT 1 FROM schema_versions WHERE version = 1 AND name = 'initial'"));
+    });
+}
 
 TEST(MigrationStatements, SplitAtTheSemicolonsThatEndThem) {
     const struct {
