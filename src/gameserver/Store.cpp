@@ -44,8 +44,8 @@ bool IsPostgresAddress(std::string_view database) {
 
 } // namespace
 
-std::unique_ptr<Store> OpenStore(const std::string& database) {
-    if (IsPostgresAddress(database)) return std::make_unique<PgStore>(database);
+std::unique_ptr<Store> OpenStore(const std::string& database, int connections) {
+    if (IsPostgresAddress(database)) return std::make_unique<PgStore>(database, connections);
     return std::make_unique<SqliteStore>(database);
 }
 

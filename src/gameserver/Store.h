@@ -62,9 +62,10 @@ public:
     virtual std::string_view Engine() const = 0;
 };
 
-// The store a database setting names: a "postgresql://" (or "postgres://") address opens a PgStore,
-// anything else is a SQLite file. Throws StoreError.
-std::unique_ptr<Store> OpenStore(const std::string& database);
+// The store a database setting names: a "postgresql://" (or "postgres://") address opens a PgStore
+// of up to `connections` connections (one per request thread), anything else is a SQLite file.
+// Throws StoreError.
+std::unique_ptr<Store> OpenStore(const std::string& database, int connections = 8);
 // The database setting as a log line may show it: the password masked.
 std::string RedactedDatabase(std::string_view database);
 

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     try {
         std::fprintf(stderr, "dorvane-server: database %s\n", gameserver::RedactedDatabase(database).c_str());
-        gameserver::GameServer server(gameserver::OpenStore(database), std::move(config));
+        gameserver::GameServer server(gameserver::OpenStore(database, threads), std::move(config));
         if (!server.Start(options)) return 1;
         std::printf("dorvane-server: serving %s\n", server.Url().c_str());
         std::fflush(stdout);
