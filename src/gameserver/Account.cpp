@@ -23,27 +23,6 @@ std::string_view CheckedColumn(std::string_view column) {
 
 } // namespace
 
-std::vector<std::string> Schema() {
-    return {
-        "CREATE TABLE IF NOT EXISTS accounts ("
-        " hv_uid TEXT PRIMARY KEY, fb_uid TEXT NOT NULL DEFAULT '', name TEXT NOT NULL DEFAULT '',"
-        " created_at INTEGER NOT NULL DEFAULT 0, game_level INTEGER NOT NULL DEFAULT 1,"
-        " star_point INTEGER NOT NULL DEFAULT 0, gold_star_point INTEGER NOT NULL DEFAULT 0,"
-        " crystal_star_point INTEGER NOT NULL DEFAULT 0, coin INTEGER NOT NULL DEFAULT 0,"
-        " pay_count INTEGER NOT NULL DEFAULT 0, pay_price INTEGER NOT NULL DEFAULT 0,"
-        " league_honor_point INTEGER NOT NULL DEFAULT 0, game_level_tbox INTEGER NOT NULL DEFAULT 1,"
-        " life_once_received INTEGER NOT NULL DEFAULT 0, move_once_received INTEGER NOT NULL DEFAULT 0,"
-        " tutorial_flags INTEGER NOT NULL DEFAULT 0, coppa_year INTEGER NOT NULL DEFAULT 0)",
-        "CREATE INDEX IF NOT EXISTS accounts_by_profile ON accounts (fb_uid)",
-        "CREATE TABLE IF NOT EXISTS items ("
-        " hv_uid TEXT NOT NULL, iid INTEGER NOT NULL, count INTEGER NOT NULL DEFAULT 0,"
-        " PRIMARY KEY (hv_uid, iid))",
-        "CREATE TABLE IF NOT EXISTS applied_requests ("
-        " request_id TEXT PRIMARY KEY, hv_uid TEXT NOT NULL, cmd TEXT NOT NULL, reply TEXT NOT NULL,"
-        " applied_at INTEGER NOT NULL)",
-    };
-}
-
 std::string RandomHex32() {
     std::random_device device;
     std::array<std::uint32_t, 4> words{};

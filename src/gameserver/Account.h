@@ -12,9 +12,6 @@
 
 namespace gameserver::account {
 
-// The tables of accounts, items and applied requests.
-std::vector<std::string> Schema();
-
 bool Exists(Transaction& tx, std::string_view hvUid);
 // A new account with a random 32-hex id.
 std::string Create(Transaction& tx, std::int64_t now);

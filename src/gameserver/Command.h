@@ -127,8 +127,6 @@ class Module {
 public:
     virtual ~Module() = default;
     virtual std::string_view Name() const = 0;
-    // Statements that make its tables (CREATE TABLE IF NOT EXISTS ...), run at every start.
-    virtual std::vector<std::string> Schema() const { return {}; }
     virtual void Register(CommandTable& table) = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/Debug.h"
 #include "gameserver/Account.h"
+#include "gameserver/Migrations.h"
 
 namespace gameserver {
 namespace {
@@ -38,20 +39,9 @@ bool Succeeded(const engine::Json& item) { return item.is_object() && item.value
 
 } // namespace
 
-Dispatcher::Dispatcher(Store& store, const ServerConfig& config) : store_(store), config_(config) {
-    store_.Run([](Transaction& tx) {
-        for (const std::string& statement : account::Schema()) tx.Execute(statement);
-    });
-}
+Dispatcher::Dispatcher(Store& store, const ServerConfig& config) : store_(store), config_(config) { Migrate(store_); }
 
-void Dispatcher::Install(Module& module) {
-    const std::vector<std::string> schema = module.Schema();
-    if (!schema.empty())
-        store_.Run([&schema](Transaction& tx) {
-            for (const std::string& statement : schema) tx.Execute(statement);
-        });
-    module.Register(*this);
-}
+void Dispatcher::Install(Module& module) { module.Register(*this); }
 
 void Dispatcher::Add(std::string cmd, CommandSpec spec) {
     if (!spec.handler) throw std::logic_error("command \"" + cmd + "\" has no handler");

@@ -16,10 +16,10 @@ namespace gameserver {
 
 class Dispatcher : public CommandTable {
 public:
+    // Brings the store's schema to the newest migration (throws StoreError on a newer database).
     Dispatcher(Store& store, const ServerConfig& config);
 
-    // Makes the module's tables and takes its commands. A command named twice is a fault of
-    // the build: it throws.
+    // Takes the module's commands. A command named twice is a fault of the build: it throws.
     void Install(Module& module);
     void Add(std::string cmd, CommandSpec spec) override;
     bool Knows(std::string_view cmd) const;

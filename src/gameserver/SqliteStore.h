@@ -23,6 +23,7 @@ public:
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     void Run(const std::function<void(Transaction&)>& body) override;
+    std::string_view Engine() const override { return "sqlite"; }
 
 private:
     class SqliteTransaction;

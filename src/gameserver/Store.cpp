@@ -2,6 +2,10 @@
 
 #include <charconv>
 
+#include "engine/HttpRedaction.h"
+#include "gameserver/PgStore.h"
+#include "gameserver/SqliteStore.h"
+
 namespace gameserver {
 
 bool StoreRow::IsNull(std::size_t column) const {
@@ -30,6 +34,24 @@ std::optional<StoreRow> Transaction::QueryOne(std::string_view sql, const std::v
     std::vector<StoreRow> rows = Query(sql, params);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
+}
+
+namespace {
+
+bool IsPostgresAddress(std::string_view database) {
+    return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+} // namespace
+
+std::unique_ptr<Store> OpenStore(const std::string& database, int connections) {
+    if (IsPostgresAddress(database)) return std::make_unique<PgStore>(database, connections);
+    return std::make_unique<SqliteStore>(database);
+}
+
+std::string RedactedDatabase(std::string_view database) {
+    // A file name holds no secret; an address may hold a password in its user part or its query.
+    return IsPostgresAddress(database) ? engine::HttpRedaction::Url(database) : std::string(database);
 }
 
 } // namespace gameserver

@@ -1,10 +1,11 @@
 #pragma once
 // The server's state behind one interface: a store runs a body of SQL inside one transaction,
 // committed when the body returns and rolled back when it throws. Statements use `?` for their
-// parameters and keep to SQL that SQLite and PostgreSQL both read, so another engine can stand
+// parameters and keep to SQL that SQLite and PostgreSQL both read: SqliteStore and PgStore stand
 // behind the same interface.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,8 +53,20 @@ class Store {
 public:
     virtual ~Store() = default;
 
-    // Runs `body` in one transaction. A throw rolls everything back and is passed on.
+    // Runs `body` in one transaction. A throw rolls everything back and is passed on. An engine
+    // that refuses a transaction for a concurrent one's sake runs `body` afresh: it must not keep
+    // anything of a try but what it wrote through the transaction.
     virtual void Run(const std::function<void(Transaction&)>& body) = 0;
+
+    // "sqlite" or "postgresql": picks an engine's own part of a migration.
+    virtual std::string_view Engine() const = 0;
 };
+
+// The store a database setting names: a "postgresql://" (or "postgres://") address opens a PgStore
+// of up to `connections` connections (one per request thread), anything else is a SQLite file.
+// Throws StoreError.
+std::unique_ptr<Store> OpenStore(const std::string& database, int connections = 8);
+// The database setting as a log line may show it: the password masked.
+std::string RedactedDatabase(std::string_view database);
 
 } // namespace gameserver

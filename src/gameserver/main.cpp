@@ -9,7 +9,7 @@
 
 #include "engine/Settings.h"
 #include "gameserver/GameServer.h"
-#include "gameserver/SqliteStore.h"
+#include "gameserver/Store.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Dorvane game server"};
@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
     int threads = 8;
     std::string publicUrl;
     app.add_option("--listen", listen, "HOST:PORT to listen on (loopback unless told otherwise)");
-    app.add_option("--database", database, "the SQLite database file");
+    app.add_option("--database", database,
+                   "the SQLite database file, or a PostgreSQL address (postgresql://USER@HOST:PORT/DB, the password "
+                   "best in PGPASSWORD or ~/.pgpass) that many servers may share");
     app.add_option("--tls-cert", cert, "certificate (PEM) for HTTPS")->check(CLI::ExistingFile);
     app.add_option("--tls-key", key, "private key (PEM) for HTTPS")->check(CLI::ExistingFile);
     app.add_option("--public-url", publicUrl,
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     try {
-        gameserver::GameServer server(std::make_unique<gameserver::SqliteStore>(database), std::move(config));
+        std::fprintf(stderr, "dorvane-server: database %s\n", gameserver::RedactedDatabase(database).c_str());
+        gameserver::GameServer server(gameserver::OpenStore(database, threads), std::move(config));
         if (!server.Start(options)) return 1;
         std::printf("dorvane-server: serving %s\n", server.Url().c_str());
         std::fflush(stdout);

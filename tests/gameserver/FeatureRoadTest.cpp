@@ -18,7 +18,7 @@ protected:
     }
 };
 
-TEST_F(FeatureRoadTest, TheQuestBoardComesAtLevelSevenAndAClearAdvancesAndPaysIt) {
+TEST_P(FeatureRoadTest, TheQuestBoardComesAtLevelSevenAndAClearAdvancesAndPaysIt) {
     account = NewAccount();
     ClearUpTo(6);
     const engine::Json init = Send("game_init_v2")["result"];
@@ -39,7 +39,7 @@ TEST_F(FeatureRoadTest, TheQuestBoardComesAtLevelSevenAndAClearAdvancesAndPaysIt
     EXPECT_EQ(Number("coin"), coins + first["q_reward_1_num"].get<std::int64_t>());
 }
 
-TEST_F(FeatureRoadTest, TheSavedStateCarriesTheFeaturesThatRunForThePlayersLevel) {
+TEST_P(FeatureRoadTest, TheSavedStateCarriesTheFeaturesThatRunForThePlayersLevel) {
     account = NewAccount();
     ClearUpTo(20);
     const engine::Json init = Send("game_init_v2")["result"];
@@ -58,5 +58,9 @@ TEST_F(FeatureRoadTest, TheSavedStateCarriesTheFeaturesThatRunForThePlayersLevel
     EXPECT_EQ(ranking[0]["hv_uid"], account);
     EXPECT_EQ(ranking[0]["best_score"], "99999");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, FeatureRoadTest,
+                         ::testing::Values(gameserver_tests::Engine::Sqlite, gameserver_tests::Engine::Pg),
+                         gameserver_tests::EngineName);
 
 } // namespace

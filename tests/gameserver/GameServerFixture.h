@@ -1,6 +1,6 @@
 #pragma once
-// A game server on a temp database with a manual clock, answered without HTTP, and the
-// helpers the rule tests share.
+// A game server on a fresh database of either engine with a manual clock, answered without HTTP,
+// and the helpers the rule tests share. Each test runs once per engine.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,20 +9,22 @@
 
 #include "engine/Json.h"
 #include "gameserver/GameServer.h"
-#include "gameserver/SqliteStore.h"
+#include "TestDatabase.h"
 #include "support/TempFolder.h"
 
 namespace gameserver_tests {
 
-class GameServerTest : public ::testing::Test {
+class GameServerTest : public ::testing::TestWithParam<Engine> {
 protected:
-    GameServerTest() { Open(); }
+    void SetUp() override {
+        if (!database.Available()) GTEST_SKIP() << "PostgreSQL: run under scripts/with-postgres";
+        Open();
+    }
 
     void Open() {
         gameserver::ServerConfig config;
         config.clock = [this] { return now; };
-        server = std::make_unique<gameserver::GameServer>(
-            std::make_unique<gameserver::SqliteStore>(folder / "server.db"), std::move(config));
+        server = std::make_unique<gameserver::GameServer>(database.Open(), std::move(config));
     }
     void Reopen() {
         server.reset();
@@ -57,6 +59,7 @@ protected:
     static std::string RequestId(int n);
 
     testing_support::TempFolder folder;
+    TestDatabase database{GetParam(), folder.path()};
     std::int64_t now = 1'800'000'000;
     std::unique_ptr<gameserver::GameServer> server;
     std::string account;

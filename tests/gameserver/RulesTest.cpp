@@ -12,7 +12,7 @@ bool IsHex32(const std::string& text) {
     return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-TEST_F(GameServerTest, CheckAuthMakesAnAccountKeepsAKnownOneAndLinksAProfile) {
+TEST_P(GameServerTest, CheckAuthMakesAnAccountKeepsAKnownOneAndLinksAProfile) {
     const engine::Json first = Send("check_auth", {{"hv_uid", ""}});
     ASSERT_TRUE(first["success"].get<bool>());
     const std::string id = first["result"]["hv_uid"].get<std::string>();
@@ -30,7 +30,7 @@ TEST_F(GameServerTest, CheckAuthMakesAnAccountKeepsAKnownOneAndLinksAProfile) {
     EXPECT_EQ(Send("check_auth", {{"hv_uid", ""}, {"fb_uid", "profile-7"}})["result"]["hv_uid"], id);
 }
 
-TEST_F(GameServerTest, RefusesBadRequestsWithoutWritingAnything) {
+TEST_P(GameServerTest, RefusesBadRequestsWithoutWritingAnything) {
     account = NewAccount();
     SetCoins(1000);
     struct Case {
@@ -60,7 +60,7 @@ TEST_F(GameServerTest, RefusesBadRequestsWithoutWritingAnything) {
     EXPECT_EQ(Items(2), 0);
 }
 
-TEST_F(GameServerTest, RefusesEnvelopesPastTheCaps) {
+TEST_P(GameServerTest, RefusesEnvelopesPastTheCaps) {
     bool bad = false;
     std::string deep(200, '[');
     deep += std::string(200, ']');
@@ -79,7 +79,7 @@ TEST_F(GameServerTest, RefusesEnvelopesPastTheCaps) {
     EXPECT_EQ(reply[1]["id"], 5);
 }
 
-TEST_F(GameServerTest, ItemPurchasesChargeTheCatalogueAndRefuseWhatCannotBePaid) {
+TEST_P(GameServerTest, ItemPurchasesChargeTheCatalogueAndRefuseWhatCannotBePaid) {
     account = NewAccount();
     SetCoins(100);
     // Punch guns: bundle 1 is three for 50 coins, bundle 3 ten for 130.
@@ -111,7 +111,7 @@ TEST_F(GameServerTest, ItemPurchasesChargeTheCatalogueAndRefuseWhatCannotBePaid)
     EXPECT_FALSE(Send("item_use", {{"iid", 2}, {"gid", 1}})["success"].get<bool>());
 }
 
-TEST_F(GameServerTest, LevelResultsRecordTrophiesAndTheLevelReached) {
+TEST_P(GameServerTest, LevelResultsRecordTrophiesAndTheLevelReached) {
     account = NewAccount();
     // Level 1's thresholds are 1200, 1500 and 1700.
     EXPECT_TRUE(Send("game_end", {{"gid", 1}, {"result", "fail"}, {"score", 900}})["success"].get<bool>());
@@ -138,7 +138,7 @@ TEST_F(GameServerTest, LevelResultsRecordTrophiesAndTheLevelReached) {
     EXPECT_TRUE(init["myItemList"].is_array());
 }
 
-TEST_F(GameServerTest, TreasureRoadMovesOnByClearsAndBackOnAFailure) {
+TEST_P(GameServerTest, TreasureRoadMovesOnByClearsAndBackOnAFailure) {
     account = NewAccount();
     EXPECT_FALSE(Send("game_end_tbox", {{"gid", 3}, {"result", "success"}})["success"].get<bool>());
     Send("game_end_tbox", {{"gid", 1}, {"result", "success"}});
@@ -148,7 +148,7 @@ TEST_F(GameServerTest, TreasureRoadMovesOnByClearsAndBackOnAFailure) {
     EXPECT_EQ(Number("game_level_tbox"), 1);
 }
 
-TEST_F(GameServerTest, ARepeatedRequestIdAnswersTheStoredReplyAndAppliesNothing) {
+TEST_P(GameServerTest, ARepeatedRequestIdAnswersTheStoredReplyAndAppliesNothing) {
     account = NewAccount();
     SetCoins(500);
     const engine::Json params = {{"iid", 2}, {"bundle_id", 1}, {"request_id", RequestId(1)}};
@@ -177,7 +177,7 @@ TEST_F(GameServerTest, ARepeatedRequestIdAnswersTheStoredReplyAndAppliesNothing)
     EXPECT_TRUE(Send("item_buy", dear)["success"].get<bool>());
 }
 
-TEST_F(GameServerTest, TheOfflineReplayAppliesEachQueuedEntryOnce) {
+TEST_P(GameServerTest, TheOfflineReplayAppliesEachQueuedEntryOnce) {
     account = NewAccount();
     SetCoins(1000);
     Send("item_buy", {{"iid", 4}, {"bundle_id", 1}}); // three darts
@@ -201,7 +201,7 @@ TEST_F(GameServerTest, TheOfflineReplayAppliesEachQueuedEntryOnce) {
     EXPECT_EQ(Number("star_point"), 6);
 }
 
-TEST_F(GameServerTest, StorePurchasesCreditOnlyASignedReceiptAndOncePerTransaction) {
+TEST_P(GameServerTest, StorePurchasesCreditOnlyASignedReceiptAndOncePerTransaction) {
     account = NewAccount();
     SetCoins(0);
     const auto receipt = [](const std::string& transaction, const std::string& product, std::string_view key) {
@@ -247,7 +247,7 @@ TEST_F(GameServerTest, StorePurchasesCreditOnlyASignedReceiptAndOncePerTransacti
     EXPECT_EQ(Items(7), 1);
 }
 
-TEST_F(GameServerTest, StateOutlivesARestart) {
+TEST_P(GameServerTest, StateOutlivesARestart) {
     account = NewAccount();
     Send("game_end", {{"gid", 1}, {"result", "success"}, {"score", 2000}, {"request_id", RequestId(1)}});
     Reopen();
@@ -256,7 +256,7 @@ TEST_F(GameServerTest, StateOutlivesARestart) {
     EXPECT_EQ(Number("star_point"), 3);
 }
 
-TEST_F(GameServerTest, TheSalesPicturesAreServedFromTheAddressTheOptionsName) {
+TEST_P(GameServerTest, TheSalesPicturesAreServedFromTheAddressTheOptionsName) {
     ASSERT_TRUE(server->Start());
     account = NewAccount();
     server->store().Run([&](gameserver::Transaction& tx) {
@@ -283,6 +283,8 @@ TEST_F(GameServerTest, TheSalesPicturesAreServedFromTheAddressTheOptionsName) {
         EXPECT_EQ(refused->status, 404) << path;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, GameServerTest, ::testing::Values(Engine::Sqlite, Engine::Pg), EngineName);
 
 } // namespace
 } // namespace gameserver_tests

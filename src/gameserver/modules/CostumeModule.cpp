@@ -36,8 +36,6 @@ std::int64_t ChargeLeft(const CommandContext& context, const engine::Json& close
 
 } // namespace
 
-std::vector<std::string> CostumeModule::Schema() const { return {feature::DocumentTable(kTable)}; }
-
 engine::Json CostumeModule::Record(CommandContext& context, const engine::Json& data, const std::string& hvUid) {
     const engine::Json closet = Closet(context, hvUid);
     engine::Json owned = engine::Json::array();

@@ -11,7 +11,6 @@ namespace gameserver {
 class CostumeModule : public Module {
 public:
     std::string_view Name() const override { return "costumes"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
 
     feature::DataFile& data() { return data_; }

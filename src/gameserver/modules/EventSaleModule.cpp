@@ -47,8 +47,6 @@ feature::DataFile& EventSaleModule::Data() {
     return file;
 }
 
-std::vector<std::string> EventSaleModule::Schema() const { return {feature::DocumentTable(kTable)}; }
-
 std::optional<GameData::Product> EventSaleModule::PaidPackage(CommandContext& context, std::int64_t pid) {
     const engine::Json& data = Data().Get(context.config);
     for (const engine::Json& package : data.value("packages", engine::Json::array()))

@@ -13,7 +13,6 @@ namespace gameserver {
 class EventSaleModule : public Module {
 public:
     std::string_view Name() const override { return "event sale"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
     void AddToGameInit(CommandContext& context, engine::Json& result);
 

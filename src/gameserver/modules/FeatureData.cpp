@@ -126,10 +126,6 @@ void AddOption(engine::Json& result, std::string_view id, std::string_view value
     options.push_back({{"oid", 0}, {"option_id", std::string(id)}, {"option_value", std::string(value)}});
 }
 
-std::string DocumentTable(std::string_view table) {
-    return "CREATE TABLE IF NOT EXISTS " + std::string(table) + " (hv_uid TEXT PRIMARY KEY, document TEXT NOT NULL)";
-}
-
 engine::Json LoadDocument(Transaction& tx, std::string_view table, std::string_view hvUid) {
     const auto row =
         tx.QueryOne("SELECT document FROM " + std::string(table) + " WHERE hv_uid = ?", {std::string(hvUid)});

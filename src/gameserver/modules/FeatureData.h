@@ -69,11 +69,11 @@ struct Window {
 // (without cycle_days: one run from start to end). None outside a run.
 std::optional<Window> RunningAt(const engine::Json& schedule, std::int64_t now);
 
-// A table of one JSON document per account, and its reads and writes (table names from code only).
 // Adds `id` = `value` to the "optionList" of a game-init result.
 void AddOption(engine::Json& result, std::string_view id, std::string_view value);
 
-std::string DocumentTable(std::string_view table);
+// A table of one JSON document per account (made by a migration), its reads and writes (table names
+// from code only).
 engine::Json LoadDocument(Transaction& tx, std::string_view table, std::string_view hvUid);
 void SaveDocument(Transaction& tx, std::string_view table, std::string_view hvUid, const engine::Json& document);
 

@@ -23,8 +23,6 @@ std::int64_t FreeLeft(const CommandContext& context, const engine::Json& state) 
 
 } // namespace
 
-std::vector<std::string> GachaModule::Schema() const { return {feature::DocumentTable(kTable)}; }
-
 void GachaModule::Register(CommandTable& table) {
     table.OnGameInit([this](CommandContext& c, engine::Json& result) { AddToGameInit(c, result); });
     table.Read("get_gacha_info", [](CommandContext& c) {

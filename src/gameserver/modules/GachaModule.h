@@ -10,7 +10,6 @@ namespace gameserver {
 class GachaModule : public Module {
 public:
     std::string_view Name() const override { return "gacha"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
     void AddToGameInit(CommandContext& context, engine::Json& result);
 

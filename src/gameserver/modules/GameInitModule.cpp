@@ -48,11 +48,6 @@ engine::Json ItemList(Transaction& tx, const std::string& id, const engine::Json
 
 } // namespace
 
-std::vector<std::string> GameInitModule::Schema() const {
-    return {"CREATE TABLE IF NOT EXISTS tutorial_flags (hv_uid TEXT NOT NULL, type INTEGER NOT NULL,"
-            " flag INTEGER NOT NULL, PRIMARY KEY (hv_uid, type))"};
-}
-
 void GameInitModule::Register(CommandTable& table) {
     table.Read("game_init_v2", [](CommandContext& c) {
         const GameData& data = c.config.Data();

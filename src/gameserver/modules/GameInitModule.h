@@ -8,7 +8,6 @@ namespace gameserver {
 class GameInitModule : public Module {
 public:
     std::string_view Name() const override { return "game-init"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
 };
 

@@ -44,16 +44,6 @@ std::int64_t HonorOf(const engine::Json& data, std::int64_t clearType) {
 
 } // namespace
 
-std::vector<std::string> LeagueModule::Schema() const {
-    return {"CREATE TABLE IF NOT EXISTS league_members (hv_uid TEXT NOT NULL, week INTEGER NOT NULL,"
-            " tier INTEGER NOT NULL, group_no INTEGER NOT NULL, joined_at INTEGER NOT NULL,"
-            " join_level INTEGER NOT NULL, end_level INTEGER NOT NULL DEFAULT 0,"
-            " rewarded INTEGER NOT NULL DEFAULT 0, final_points INTEGER NOT NULL DEFAULT 0,"
-            " PRIMARY KEY (hv_uid, week))",
-            "CREATE INDEX IF NOT EXISTS league_groups ON league_members (week, tier, group_no)",
-            feature::DocumentTable("league_accounts")};
-}
-
 std::int64_t LeagueModule::WeekOf(const CommandContext& context, std::int64_t time) const {
     const engine::Json& data = data_.Get(context.config);
     const std::int64_t first = feature::ParseDate(feature::TextOf(data, "first_week")).value_or(0);

@@ -14,7 +14,6 @@ namespace gameserver {
 class LeagueModule : public Module {
 public:
     std::string_view Name() const override { return "leagues"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
     void AddToGameInit(CommandContext& context, engine::Json& result);
     void CountLevelResult(CommandContext& context, const LevelResult& result);

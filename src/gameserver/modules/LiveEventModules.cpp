@@ -32,8 +32,6 @@ void GrantSlots(CommandContext& context, const engine::Json& row, int slots) {
 
 // ---- treasure ----
 
-std::vector<std::string> TreasureModule::Schema() const { return {feature::DocumentTable("treasure_runs")}; }
-
 engine::Json TreasureModule::Records(CommandContext& context) {
     const engine::Json& data = data_.Get(context.config);
     const std::optional<feature::Window> run = RunFor(context, data, data.value("schedule", engine::Json()));
@@ -73,8 +71,6 @@ void TreasureModule::AddToGameInit(CommandContext& context, engine::Json& result
 }
 
 // ---- notices ----
-
-std::vector<std::string> NoticeModule::Schema() const { return {feature::DocumentTable("notice_claims")}; }
 
 void NoticeModule::Register(CommandTable& table) {
     table.OnGameInit([this](CommandContext& c, engine::Json& result) { AddToGameInit(c, result); });
@@ -143,8 +139,6 @@ void CoinSaleModule::AddToGameInit(CommandContext& context, engine::Json& result
 
 // ---- targeted offer ----
 
-std::vector<std::string> TargetedOfferModule::Schema() const { return {feature::DocumentTable("offer_state")}; }
-
 void TargetedOfferModule::Register(CommandTable& table) {
     table.OnGameInit([this](CommandContext& c, engine::Json& result) { AddToGameInit(c, result); });
     table.Change("set_ev_optimove_view", [this](CommandContext& c) {
@@ -196,8 +190,6 @@ void TargetedOfferModule::AddToGameInit(CommandContext& context, engine::Json& r
 }
 
 // ---- welcome back ----
-
-std::vector<std::string> WelcomeBackModule::Schema() const { return {feature::DocumentTable("welcome_back")}; }
 
 namespace {
 

@@ -11,7 +11,6 @@ namespace gameserver {
 class TreasureModule : public Module {
 public:
     std::string_view Name() const override { return "treasure"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
     void AddToGameInit(CommandContext& context, engine::Json& result);
     feature::DataFile& data() { return data_; }
@@ -26,7 +25,6 @@ private:
 class NoticeModule : public Module {
 public:
     std::string_view Name() const override { return "notices"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
     void AddToGameInit(CommandContext& context, engine::Json& result);
     feature::DataFile& data() { return data_; }
@@ -53,7 +51,6 @@ private:
 class TargetedOfferModule : public Module {
 public:
     std::string_view Name() const override { return "targeted offer"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
     void AddToGameInit(CommandContext& context, engine::Json& result);
     feature::DataFile& data() { return data_; }
@@ -67,7 +64,6 @@ private:
 class WelcomeBackModule : public Module {
 public:
     std::string_view Name() const override { return "welcome back"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
     void AddToGameInit(CommandContext& context, engine::Json& result);
     feature::DataFile& data() { return data_; }

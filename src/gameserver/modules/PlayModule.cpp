@@ -106,12 +106,6 @@ std::int64_t PlayModule::Trophies(std::int64_t score, const std::int64_t (&stars
     return trophies;
 }
 
-std::vector<std::string> PlayModule::Schema() const {
-    return {"CREATE TABLE IF NOT EXISTS level_results (hv_uid TEXT NOT NULL, gid INTEGER NOT NULL,"
-            " best_score INTEGER NOT NULL DEFAULT 0, star_point INTEGER NOT NULL DEFAULT 0,"
-            " clears INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (hv_uid, gid))"};
-}
-
 LevelRecords PlayModule::Records(Transaction& tx, const std::string& hvUid) {
     LevelRecords records;
     const auto fbRow = tx.QueryOne("SELECT fb_uid FROM accounts WHERE hv_uid = ?", {hvUid});

@@ -14,7 +14,6 @@ struct LevelRecords {
 class PlayModule : public Module {
 public:
     std::string_view Name() const override { return "play"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
 
     static LevelRecords Records(Transaction& tx, const std::string& hvUid);

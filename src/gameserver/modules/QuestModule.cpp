@@ -31,8 +31,6 @@ engine::Json::iterator FindQuest(engine::Json& board, const std::string& qid) {
 
 } // namespace
 
-std::vector<std::string> QuestModule::Schema() const { return {feature::DocumentTable(kTable)}; }
-
 void QuestModule::AddQuest(const CommandContext& context, engine::Json& board, const engine::Json& definition,
                            std::int64_t levelReached) const {
     const std::int64_t serial = IntOf(board, "serial") + 1;

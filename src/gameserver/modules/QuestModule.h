@@ -12,7 +12,6 @@ namespace gameserver {
 class QuestModule : public Module {
 public:
     std::string_view Name() const override { return "quests"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
     void AddToGameInit(CommandContext& context, engine::Json& result);
     void CountLevelResult(CommandContext& context, const LevelResult& result);

@@ -73,15 +73,6 @@ std::optional<std::string> ShopModule::VerifyReceipt(std::string_view key, std::
     return payload;
 }
 
-std::vector<std::string> ShopModule::Schema() const {
-    return {"CREATE TABLE IF NOT EXISTS purchase_hashes (hash TEXT NOT NULL, hv_uid TEXT NOT NULL,"
-            " cmd TEXT NOT NULL, PRIMARY KEY (hash, hv_uid))",
-            "CREATE TABLE IF NOT EXISTS store_credits (transaction_id TEXT PRIMARY KEY, hv_uid TEXT NOT NULL,"
-            " product_id TEXT NOT NULL, coins INTEGER NOT NULL, cents INTEGER NOT NULL, credited_at INTEGER NOT NULL)",
-            "CREATE TABLE IF NOT EXISTS daily_counts (hv_uid TEXT NOT NULL, what TEXT NOT NULL, day TEXT NOT NULL,"
-            " count INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (hv_uid, what, day))"};
-}
-
 void ShopModule::Register(CommandTable& table) {
     // A bundle of an item for coins, at the catalogue's price.
     table.Change("item_buy", [](CommandContext& c) {

@@ -8,7 +8,6 @@ namespace gameserver {
 class ShopModule : public Module {
 public:
     std::string_view Name() const override { return "shop"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
 
     // The payload of a receipt "<payload hex>.<HMAC-SHA-256 hex>" whose signature holds under `key`.

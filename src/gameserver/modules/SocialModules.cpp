@@ -67,13 +67,6 @@ std::vector<std::string> Recipients(const std::string& text) {
 
 // ---- messages ----
 
-std::vector<std::string> MessageModule::Schema() const {
-    return {"CREATE TABLE IF NOT EXISTS messages (mid INTEGER PRIMARY KEY, to_uid TEXT NOT NULL,"
-            " from_uid TEXT NOT NULL, message_type INTEGER NOT NULL, message_form INTEGER NOT NULL,"
-            " sent_at INTEGER NOT NULL)",
-            "CREATE INDEX IF NOT EXISTS messages_by_receiver ON messages (to_uid)"};
-}
-
 void MessageModule::Register(CommandTable& table) {
     table.Read("message_get", [](CommandContext& c) {
         const auto rows = c.tx.Query("SELECT m.mid, m.message_type, m.message_form, m.from_uid, a.fb_uid, a.name,"
@@ -207,8 +200,6 @@ void RankingModule::Register(CommandTable& table) {
 
 // ---- share ----
 
-std::vector<std::string> ShareModule::Schema() const { return {feature::DocumentTable("share_claims")}; }
-
 void ShareModule::Register(CommandTable& table) {
     table.OnGameInit([this](CommandContext& c, engine::Json& result) { AddToGameInit(c, result); });
     table.Change("set_claim_hwshare", [](CommandContext& c) {
@@ -229,8 +220,6 @@ void ShareModule::AddToGameInit(CommandContext& context, engine::Json& result) {
 }
 
 // ---- daily mission ----
-
-std::vector<std::string> DailyMissionModule::Schema() const { return {feature::DocumentTable("daily_missions")}; }
 
 namespace {
 

@@ -11,7 +11,6 @@ namespace gameserver {
 class MessageModule : public Module {
 public:
     std::string_view Name() const override { return "messages"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
 };
 
@@ -24,7 +23,6 @@ public:
 class ShareModule : public Module {
 public:
     std::string_view Name() const override { return "share"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
     void AddToGameInit(CommandContext& context, engine::Json& result);
 };
@@ -32,7 +30,6 @@ public:
 class DailyMissionModule : public Module {
 public:
     std::string_view Name() const override { return "daily mission"; }
-    std::vector<std::string> Schema() const override;
     void Register(CommandTable& table) override;
 };
 
