@@ -320,10 +320,12 @@ bool SdlBackend::Run(const RunOptions& run) {
             RequestScreenshot(run.screenshot.empty() ? DefaultScreenshotPath() : run.screenshot);
             shotAsked = true;
         }
+        const bool loading = engine_.sceneLoadPending();
         Frame();
         if (shotAsked && !pendingScreenshot_) break;   // written, or its failure reported
         if (run.quitAfter > 0.0 && elapsed >= run.quitAfter) break;
-        std::this_thread::sleep_until(pacer.NextStart(SteadyClock::now()));
+        // A scene just built is shown at once: its first frame waits for nothing but itself.
+        if (!loading) std::this_thread::sleep_until(pacer.NextStart(SteadyClock::now()));
     }
     return !shotAsked || (lastStatus_.ok() && lastScreenshot_.has_value());
 }
