@@ -184,9 +184,12 @@ void PresentationRenderer::DrawWorld(const Letterbox& box) {
         const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
         const float angle = std::fmod(t.rotationZ(), 360.f);
         const bool turned = std::fabs(angle) >= 0.01f;
-        // The renderer draws into whole pixels: a texture of that size is copied unscaled.
+        // The renderer draws into whole pixels: a texture of that size is copied unscaled, and a
+        // turned one is sampled near one to one.
         const SpriteTextures::Entry* tex =
-            turned ? nullptr : sprites_.Sized(r.sprite, static_cast<int>(dst.w), static_cast<int>(dst.h));
+            turned && std::fabs(w - h) >= 0.5f
+                ? nullptr
+                : sprites_.Sized(r.sprite, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
         if (!tex) tex = sprites_.Get(r.sprite);
         if (!tex) continue;
         int flip = SDL_FLIP_NONE;
