@@ -55,9 +55,9 @@ Start RunOnce(const std::string& game, const fs::path& dataDir) {
     const fs::path shot = dataDir / "first-board.png";
     std::error_code ignored;
     fs::remove(shot, ignored);
-    std::vector<std::string> args = {game,         "--offscreen", "--level",        "1",
-                                     "--seed",     "1",           "--screenshot-after", "0",
-                                     "--screenshot", shot.string(), "--data-dir",   dataDir.string()};
+    std::vector<std::string> args = {
+        game, "--offscreen",  "--level",     "1",          "--seed",        "1", "--screenshot-after",
+        "0",  "--screenshot", shot.string(), "--data-dir", dataDir.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -158,9 +158,12 @@ int main(int argc, char** argv) {
     std::string baseline;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i)
-        if (std::strncmp(argv[i], "--game=", 7) == 0) game = argv[i] + 7;
-        else if (std::strncmp(argv[i], "--baseline=", 11) == 0) baseline = argv[i] + 11;
-        else rest.push_back(argv[i]);
+        if (std::strncmp(argv[i], "--game=", 7) == 0)
+            game = argv[i] + 7;
+        else if (std::strncmp(argv[i], "--baseline=", 11) == 0)
+            baseline = argv[i] + 11;
+        else
+            rest.push_back(argv[i]);
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;

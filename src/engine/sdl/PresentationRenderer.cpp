@@ -197,8 +197,11 @@ void PresentationRenderer::DrawWorld(const Letterbox& box) {
         if (r.flipY != (scale.y < 0.f)) flip |= SDL_FLIP_VERTICAL;
         if (!turned) {
             Tint(tex->texture, r.color, 1.f);
-            if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, tex->texture, nullptr, &dst);
-            else SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            if (flip == SDL_FLIP_NONE)
+                SDL_RenderCopyF(renderer_, tex->texture, nullptr, &dst);
+            else
+                SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &dst, 0.0, nullptr,
+                                  static_cast<SDL_RendererFlip>(flip));
         } else {
             // A turned quad: far cheaper than the software renderer's rotated copy.
             const float rad = angle * Mathf::Deg2Rad;
@@ -271,8 +274,8 @@ void PresentationRenderer::DrawImage(const UiItem& item, const Letterbox& box) {
         }
         const bool sliced = tex && tex->border > 0 && !image.filled;
         // A sliced picture's edges fall on whole pixels; a plain one is drawn into whole pixels.
-        const auto slices = sliced ? SpriteTextures::Slices(*tex, dst.x, dst.y, dst.w, dst.h)
-                                   : std::array<SpriteTextures::Slice, 9>{};
+        const auto slices =
+            sliced ? SpriteTextures::Slices(*tex, dst.x, dst.y, dst.w, dst.h) : std::array<SpriteTextures::Slice, 9>{};
         const int wide = sliced ? slices[2].to.x + slices[2].to.w - slices[0].to.x : static_cast<int>(dst.w);
         const int high = sliced ? slices[6].to.y + slices[6].to.h - slices[0].to.y : static_cast<int>(dst.h);
         const SpriteTextures::Entry* sized =

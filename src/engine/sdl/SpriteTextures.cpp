@@ -76,8 +76,7 @@ std::array<SpriteTextures::Slice, 9> SpriteTextures::Slices(const Entry& tex, fl
     return slices;
 }
 
-SDL_Surface* SpriteTextures::SizedImage(std::string_view name, const Entry& base, int width, int height,
-                                        bool sliced) {
+SDL_Surface* SpriteTextures::SizedImage(std::string_view name, const Entry& base, int width, int height, bool sliced) {
     // A placeholder is drawn again at the size, so that its letter stays sharp.
     SDL_Surface* image = base.placeholder ? MakePlaceholder(name, std::max(width, height)) : LoadImage(name);
     if (!image) return nullptr;
@@ -94,7 +93,8 @@ SDL_Surface* SpriteTextures::SizedImage(std::string_view name, const Entry& base
         for (const Slice& slice : Slices(base, 0.f, 0.f, static_cast<float>(width), static_cast<float>(height))) {
             if (slice.from.w <= 0 || slice.from.h <= 0 || slice.to.w <= 0 || slice.to.h <= 0) continue;
             // Each piece on its own first, as the scaled draw does: the stretch reads nothing past its edge.
-            SDL_Surface* piece = SDL_CreateRGBSurfaceWithFormat(0, slice.from.w, slice.from.h, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_Surface* piece =
+                SDL_CreateRGBSurfaceWithFormat(0, slice.from.w, slice.from.h, 32, SDL_PIXELFORMAT_RGBA32);
             SDL_Rect from{slice.from.x, slice.from.y, slice.from.w, slice.from.h};
             SDL_Rect to{slice.to.x, slice.to.y, slice.to.w, slice.to.h};
             SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_NONE);

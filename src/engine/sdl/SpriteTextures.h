@@ -84,7 +84,7 @@ private:
         Entry entry;
         std::uint64_t lastUsed = 0;
     };
-    std::unordered_map<std::string, SizedEntry> sized_;       // name and size -> its texture
+    std::unordered_map<std::string, SizedEntry> sized_;        // name and size -> its texture
     std::unordered_map<std::string, std::uint64_t> askedOnce_; // sizes asked once, with the frame
     std::uint64_t frame_ = 0;
 };
