@@ -47,7 +47,8 @@ TEST(Pictures, ABakedPictureIsDrawnAndANameWithoutOneFallsBackWithOneWarning) {
     ASSERT_NE(missing, nullptr);
     EXPECT_TRUE(missing->placeholder);
     sprites.Get("no_such_picture");
-    sprites.Get("no_such_picture", 60.f);
+    sprites.Sized("no_such_picture", 60, 60);
+    sprites.Sized("no_such_picture", 60, 60);
     EXPECT_EQ(LinesWith("no picture for sprite no_such_picture"), 1u) << "one line per name, however often drawn";
     EXPECT_EQ(LinesWith("no picture for sprite GenericBlock_0"), 0u);
 }
@@ -96,6 +97,35 @@ TEST(Pictures, APanelDrawnWideKeepsItsCornersWholeByNineSlices) {
             const Rgba got = PixelAt(shot.get(), c.x, c.y);
             EXPECT_LE(Distance(got, c.want), 40) << c.what << ": got " << got.r << "," << got.g << "," << got.b;
         }
+    }
+    Resources::SetRoot({});
+}
+
+// A size drawn again gets a texture of its own, copied unscaled: the picture must not change by it.
+TEST(Pictures, APictureDrawnAgainAtOneSizeLooksTheSameFromItsOwnTexture) {
+    testing_support::TempFolder temp;
+    WriteSlicedPicture(temp.path() / "generated");
+    Resources::SetRoot(temp.path() / "assets");
+    Resources::SetGeneratedRoot(temp.path() / "generated");
+    {
+        SdlTestScene s;
+        ASSERT_TRUE(s.backend().ok()) << s.backend().error();
+        s.AddCamera();
+        s.AddSprite("panel", {-2.f, 3.f})->transform().localScale = {1.3f, 0.7f, 1.f}; // whole, stretched
+        GameObject* canvas = s.AddOverlayCanvas("Canvas");
+        s.AddRect("Panel", canvas, {10.f, -200.f}, {403.f, 101.f})->AddComponent<Image>()->sprite = "panel";
+        SpriteTextures& sprites = s.backend().presentation()->sprites();
+        const SurfacePtr scaled = s.Capture();
+        ASSERT_TRUE(scaled);
+        EXPECT_EQ(sprites.sizedCount(), 0u) << "one frame at a size is not yet worth a texture";
+        const SurfacePtr sized = s.Capture();
+        ASSERT_TRUE(sized);
+        EXPECT_EQ(sprites.sizedCount(), 2u) << "the stretched sprite and the sliced panel";
+        int worst = 0;
+        for (int y = 0; y < kWindowHeight; ++y)
+            for (int x = 0; x < kWindowWidth; ++x)
+                worst = std::max(worst, Distance(PixelAt(scaled.get(), x, y), PixelAt(sized.get(), x, y)));
+        EXPECT_LE(worst, 2) << "the largest difference of a channel between the scaled and the sized draw";
     }
     Resources::SetRoot({});
 }

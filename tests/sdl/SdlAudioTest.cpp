@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/FileSystem.h"
 #include "engine/Resources.h"
 #include "engine/sdl/SdlAudioBackend.h"
+#include "engine/sdl/SdlBackend.h"
 #include "support/EngineHarness.h"
 #include "support/TempFolder.h"
 
@@ -134,3 +137,37 @@ TEST_F(SdlAudio, EngineSourcesPlayThroughTheMixer) {
 }
 
 } // namespace
+
+namespace {
+
+// Restores an environment variable when the test ends.
+struct ScopedUnset {
+    explicit ScopedUnset(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v;
+        unsetenv(name);
+    }
+    ~ScopedUnset() {
+        if (saved_) setenv(name_, saved_->c_str(), 1);
+    }
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+} // namespace
+
+TEST(SdlAudioOffscreen, AnOffscreenRunDecodesNoSoundUnlessADriverIsNamed) {
+    EngineHarness h;
+    ScopedUnset driver("SDL_AUDIODRIVER");
+    SdlBackendOptions options;
+    options.mode = SdlBackendOptions::Mode::Offscreen;
+    {
+        SdlBackend silent(h.engine(), options);
+        ASSERT_TRUE(silent.ok()) << silent.error();
+        EXPECT_EQ(silent.audio(), nullptr) << "nobody listens: the engine's silent backend plays";
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlBackend named(h.engine(), options);
+    ASSERT_TRUE(named.ok()) << named.error();
+    EXPECT_NE(named.audio(), nullptr) << "a driver asked for by name is opened";
+    unsetenv("SDL_AUDIODRIVER");
+}

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <limits>
 
@@ -72,8 +74,42 @@ std::vector<std::uint8_t> EncodeWith(const RgbaImage& image, Save save) {
 
 } // namespace
 
+namespace {
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// libpng reports a failure by a long jump: nothing here has a destructor to skip.
+bool WritePng(const RgbaImage& image, std::vector<std::uint8_t>* out, png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, out, AppendPng, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screenshots are written while the game runs: the fast end of deflate, one cheap filter.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    const auto rowBytes = static_cast<std::size_t>(image.width) * 4u;
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * rowBytes);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
-    return EncodeWith(image, [](SDL_Surface* surface, SDL_RWops* target) { return IMG_SavePNG_RW(surface, target, 1); });
+    std::vector<std::uint8_t> out;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u)
+        return out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || !WritePng(image, &out, png, info)) out.clear();
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return out;
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, int quality) {

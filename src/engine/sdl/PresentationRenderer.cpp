@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -141,9 +142,15 @@ void PresentationRenderer::Draw(const Letterbox& box) {
     stats_ = {};
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Byte(kBars.r), Byte(kBars.g), Byte(kBars.b), 255);
-    SDL_RenderClear(renderer_);
     const SDL_FRect area = ToSdl(box.area());
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    // The bars only where the design area leaves some: each pass over the target costs a full frame of pixels.
+    if (area.x > 0.f || area.y > 0.f || area.x + area.w < static_cast<float>(width) ||
+        area.y + area.h < static_cast<float>(height)) {
+        SDL_SetRenderDrawColor(renderer_, Byte(kBars.r), Byte(kBars.g), Byte(kBars.b), 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_SetRenderDrawColor(renderer_, Byte(kBackground.r), Byte(kBackground.g), Byte(kBackground.b), 255);
     SDL_RenderFillRectF(renderer_, &area);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -154,6 +161,7 @@ void PresentationRenderer::Draw(const Letterbox& box) {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     text_.EndFrame();
+    sprites_.EndFrame();
 }
 
 void PresentationRenderer::DrawWorld(const Letterbox& box) {
@@ -191,17 +199,28 @@ void PresentationRenderer::DrawWorld(const Letterbox& box) {
         const float w = std::fabs(native.x / kPixelsPerUnit * scale.x) * pixelsPerUnit;
         const float h = std::fabs(native.y / kPixelsPerUnit * scale.y) * pixelsPerUnit;
         if (w < 0.01f || h < 0.01f) continue;
-        const SpriteTextures::Entry* tex = sprites_.Get(r.sprite, std::fabs(w - h) < 0.5f ? w : 0.f);
-        if (!tex) continue;
         const Vector2 centre = box.ToWindow(cam->WorldToScreenPoint(t.position()).xy());
         const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+        const float angle = std::fmod(t.rotationZ(), 360.f);
+        const bool turned = std::fabs(angle) >= 0.01f;
+        // The renderer draws into whole pixels: a texture of that size is copied unscaled, and a
+        // turned one is sampled near one to one.
+        const SpriteTextures::Entry* tex =
+            turned && std::fabs(w - h) >= 0.5f
+                ? nullptr
+                : sprites_.Sized(r.sprite, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
+        if (!tex) tex = sprites_.Get(r.sprite);
+        if (!tex) continue;
         int flip = SDL_FLIP_NONE;
         if (r.flipX != (scale.x < 0.f)) flip |= SDL_FLIP_HORIZONTAL;
         if (r.flipY != (scale.y < 0.f)) flip |= SDL_FLIP_VERTICAL;
-        const float angle = std::fmod(t.rotationZ(), 360.f);
-        if (std::fabs(angle) < 0.01f) {
+        if (!turned) {
             Tint(tex->texture, r.color, 1.f);
-            SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            if (flip == SDL_FLIP_NONE)
+                SDL_RenderCopyF(renderer_, tex->texture, nullptr, &dst);
+            else
+                SDL_RenderCopyExF(renderer_, tex->texture, nullptr, &dst, 0.0, nullptr,
+                                  static_cast<SDL_RendererFlip>(flip));
         } else {
             // A turned quad: far cheaper than the software renderer's rotated copy.
             const float rad = angle * Mathf::Deg2Rad;
@@ -272,7 +291,24 @@ void PresentationRenderer::DrawImage(const UiItem& item, const Letterbox& box) {
             src.y = src.h - keep;
             src.h = keep;
         }
-        if (tex && tex->border > 0 && !image.filled) {
+        const bool sliced = tex && tex->border > 0 && !image.filled;
+        // A sliced picture's edges fall on whole pixels; a plain one is drawn into whole pixels.
+        const auto slices =
+            sliced ? SpriteTextures::Slices(*tex, dst.x, dst.y, dst.w, dst.h) : std::array<SpriteTextures::Slice, 9>{};
+        const int wide = sliced ? slices[2].to.x + slices[2].to.w - slices[0].to.x : static_cast<int>(dst.w);
+        const int high = sliced ? slices[6].to.y + slices[6].to.h - slices[0].to.y : static_cast<int>(dst.h);
+        const SpriteTextures::Entry* sized =
+            tex && !image.filled ? sprites_.Sized(image.sprite, wide, high, sliced) : nullptr;
+        if (sized && sliced) {
+            // The slices in place in one texture of the whole size.
+            const SDL_FRect at{static_cast<float>(slices[0].to.x), static_cast<float>(slices[0].to.y),
+                               static_cast<float>(wide), static_cast<float>(high)};
+            Tint(sized->texture, image.color, item.alpha);
+            SDL_RenderCopyF(renderer_, sized->texture, nullptr, &at);
+        } else if (sized) {
+            Tint(sized->texture, image.color, item.alpha);
+            SDL_RenderCopyF(renderer_, sized->texture, nullptr, &dst);
+        } else if (sliced) {
             Tint(tex->texture, image.color, item.alpha);
             DrawSliced(*tex, dst);
         } else if (tex) {
@@ -318,25 +354,13 @@ void PresentationRenderer::DrawImage(const UiItem& item, const Letterbox& box) {
 }
 
 void PresentationRenderer::DrawSliced(const SpriteTextures::Entry& tex, const SDL_FRect& dst) {
-    // Corners keep their shape at any size: they scale with the short side, never past the picture's own.
-    const float b = static_cast<float>(tex.border);
-    const float k = std::min(1.f, std::min(dst.w, dst.h) / static_cast<float>(std::min(tex.width, tex.height)));
-    const float c = b * k;
-    const float sx[4] = {0.f, b, static_cast<float>(tex.width) - b, static_cast<float>(tex.width)};
-    const float sy[4] = {0.f, b, static_cast<float>(tex.height) - b, static_cast<float>(tex.height)};
-    // Whole pixels, so that neighbouring slices share their edge and leave no seam between them.
-    const float dx[4] = {std::round(dst.x), std::round(dst.x + c), std::round(dst.x + dst.w - c),
-                         std::round(dst.x + dst.w)};
-    const float dy[4] = {std::round(dst.y), std::round(dst.y + c), std::round(dst.y + dst.h - c),
-                         std::round(dst.y + dst.h)};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) {
-            const SDL_Rect src{static_cast<int>(sx[col]), static_cast<int>(sy[row]),
-                               static_cast<int>(sx[col + 1] - sx[col]), static_cast<int>(sy[row + 1] - sy[row])};
-            const SDL_FRect piece{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-            if (src.w > 0 && src.h > 0 && piece.w > 0.f && piece.h > 0.f)
-                SDL_RenderCopyF(renderer_, tex.texture, &src, &piece);
-        }
+    for (const SpriteTextures::Slice& slice : SpriteTextures::Slices(tex, dst.x, dst.y, dst.w, dst.h)) {
+        const SDL_Rect src{slice.from.x, slice.from.y, slice.from.w, slice.from.h};
+        const SDL_FRect piece{static_cast<float>(slice.to.x), static_cast<float>(slice.to.y),
+                              static_cast<float>(slice.to.w), static_cast<float>(slice.to.h)};
+        if (src.w > 0 && src.h > 0 && piece.w > 0.f && piece.h > 0.f)
+            SDL_RenderCopyF(renderer_, tex.texture, &src, &piece);
+    }
 }
 
 void PresentationRenderer::DrawText(const UiItem& item, const Letterbox& box) {

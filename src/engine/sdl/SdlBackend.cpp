@@ -66,10 +66,6 @@ SdlBackend::SdlBackend(Engine& engine, SdlBackendOptions options) : engine_(engi
     options_.height = std::max(1, options_.height);
     const bool window = options_.mode == SdlBackendOptions::Mode::Window ||
                         (options_.mode == SdlBackendOptions::Mode::Auto && DisplayAvailable());
-    if (!window) {
-        // Nobody listens to an offscreen run: keep quiet unless told otherwise.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_DEFAULT);
-    }
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
         error_ = std::string("SDL events not started: ") + SDL_GetError();
         Debug::LogError("[Render] " + error_);
@@ -99,7 +95,9 @@ SdlBackend::SdlBackend(Engine& engine, SdlBackendOptions options) : engine_(engi
     presentHook_ = engine_.AddPhaseHook(FramePhase::Present, [this] { Present(); });
     ScreenCapture::SetReader([this] { return ReadScreen(); });
 
-    if (options_.audio) {
+    // Nobody listens to an offscreen run: it stays silent, without decoding a sound, unless a
+    // sound driver is asked for by name.
+    if (options_.audio && (window_ || Set("SDL_AUDIODRIVER"))) {
         audio_ = std::make_shared<SdlAudioBackend>();
         if (audio_->ok()) Audio::SetBackend(audio_);
         else audio_.reset();
@@ -322,10 +320,12 @@ bool SdlBackend::Run(const RunOptions& run) {
             RequestScreenshot(run.screenshot.empty() ? DefaultScreenshotPath() : run.screenshot);
             shotAsked = true;
         }
+        const bool loading = engine_.sceneLoadPending();
         Frame();
         if (shotAsked && !pendingScreenshot_) break;   // written, or its failure reported
         if (run.quitAfter > 0.0 && elapsed >= run.quitAfter) break;
-        std::this_thread::sleep_until(pacer.NextStart(SteadyClock::now()));
+        // A scene just built is shown at once: its first frame waits for nothing but itself.
+        if (!loading) std::this_thread::sleep_until(pacer.NextStart(SteadyClock::now()));
     }
     return !shotAsked || (lastStatus_.ok() && lastScreenshot_.has_value());
 }

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/Debug.h"
@@ -35,8 +36,7 @@ SpriteTextures::SpriteTextures(SDL_Renderer* renderer, PlaceholderArt art, TextC
 
 SpriteTextures::~SpriteTextures() {
     for (auto& [name, e] : entries_) SDL_DestroyTexture(e.texture);
-    for (auto& [name, sizes] : exact_)
-        for (auto& [size, e] : sizes) SDL_DestroyTexture(e.texture);
+    for (auto& [key, sized] : sized_) SDL_DestroyTexture(sized.entry.texture);
 }
 
 SDL_Surface* SpriteTextures::LoadImage(std::string_view name) const {
@@ -58,18 +58,58 @@ SDL_Surface* SpriteTextures::LoadImage(std::string_view name) const {
     return s;
 }
 
-SDL_Surface* SpriteTextures::ScaledImage(std::string_view name, int size) const {
-    SDL_Surface* image = LoadImage(name);
+std::array<SpriteTextures::Slice, 9> SpriteTextures::Slices(const Entry& tex, float x, float y, float w, float h) {
+    const float b = static_cast<float>(tex.border);
+    const float k = std::min(1.f, std::min(w, h) / static_cast<float>(std::min(tex.width, tex.height)));
+    const float c = b * k;
+    const int sx[4] = {0, tex.border, tex.width - tex.border, tex.width};
+    const int sy[4] = {0, tex.border, tex.height - tex.border, tex.height};
+    const auto at = [](float v) { return static_cast<int>(std::lround(v)); };
+    const int dx[4] = {at(x), at(x + c), at(x + w - c), at(x + w)};
+    const int dy[4] = {at(y), at(y + c), at(y + h - c), at(y + h)};
+    std::array<Slice, 9> slices;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            slices[static_cast<std::size_t>(row * 3 + col)] = {
+                {sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]},
+                {dx[col], dy[row], std::max(0, dx[col + 1] - dx[col]), std::max(0, dy[row + 1] - dy[row])}};
+    return slices;
+}
+
+SDL_Surface* SpriteTextures::SizedImage(std::string_view name, const Entry& base, int width, int height, bool sliced) {
+    // A placeholder is drawn again at the size, so that its letter stays sharp.
+    SDL_Surface* image = base.placeholder ? MakePlaceholder(name, std::max(width, height)) : LoadImage(name);
     if (!image) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(image);
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
-    if (rgba && scaled && SDL_SoftStretchLinear(rgba, nullptr, scaled, nullptr) != 0) {
-        SDL_FreeSurface(scaled);
-        scaled = nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = rgba && out;
+    if (ok && rgba->w == width && rgba->h == height && !sliced) {
+        std::swap(rgba, out);
+    } else if (ok && !sliced) {
+        ok = SDL_SoftStretchLinear(rgba, nullptr, out, nullptr) == 0;
+    } else if (ok) {
+        SDL_FillRect(out, nullptr, 0);
+        for (const Slice& slice : Slices(base, 0.f, 0.f, static_cast<float>(width), static_cast<float>(height))) {
+            if (slice.from.w <= 0 || slice.from.h <= 0 || slice.to.w <= 0 || slice.to.h <= 0) continue;
+            // Each piece on its own first, as the scaled draw does: the stretch reads nothing past its edge.
+            SDL_Surface* piece =
+                SDL_CreateRGBSurfaceWithFormat(0, slice.from.w, slice.from.h, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_Rect from{slice.from.x, slice.from.y, slice.from.w, slice.from.h};
+            SDL_Rect to{slice.to.x, slice.to.y, slice.to.w, slice.to.h};
+            SDL_SetSurfaceBlendMode(rgba, SDL_BLENDMODE_NONE);
+            ok = piece && SDL_BlitSurface(rgba, &from, piece, nullptr) == 0 &&
+                 SDL_SoftStretchLinear(piece, nullptr, out, &to) == 0;
+            SDL_FreeSurface(piece);
+            if (!ok) break;
+        }
     }
     SDL_FreeSurface(rgba);
-    return scaled;
+    if (!ok) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    return out;
 }
 
 SDL_Surface* SpriteTextures::MakePlaceholder(std::string_view name, int size) {
@@ -139,7 +179,7 @@ SpriteTextures::Entry SpriteTextures::MakeTexture(SDL_Surface* s, bool placehold
     return e;
 }
 
-const SpriteTextures::Entry* SpriteTextures::Get(std::string_view name, float drawnPixels) {
+const SpriteTextures::Entry* SpriteTextures::Get(std::string_view name) {
     const std::string key(name);
     auto it = entries_.find(key);
     if (it == entries_.end()) {
@@ -152,17 +192,42 @@ const SpriteTextures::Entry* SpriteTextures::Get(std::string_view name, float dr
         if (const auto border = borders_.find(key); border != borders_.end() && !it->second.placeholder)
             it->second.border = std::min(border->second, std::min(it->second.width, it->second.height) / 2);
     }
-    const Entry& base = it->second;
-    if (!base.texture) return nullptr;
-    const int size = static_cast<int>(std::lround(drawnPixels));
-    if (size < 8 || size > 256 || size == base.width || base.width != base.height) return &base;
-    auto& sizes = exact_[key];
-    for (const auto& [s, e] : sizes)
-        if (s == size) return e.texture ? &e : &base;
-    if (static_cast<int>(sizes.size()) >= kMaxExactSizes) return &base;
-    sizes.emplace_back(size, MakeTexture(base.placeholder ? MakePlaceholder(name, size) : ScaledImage(name, size),
-                                         base.placeholder, name));
-    return sizes.back().second.texture ? &sizes.back().second : &base;
+    return it->second.texture ? &it->second : nullptr;
+}
+
+const SpriteTextures::Entry* SpriteTextures::Sized(std::string_view name, int width, int height, bool sliced) {
+    if (width <= 0 || height <= 0 || width > 2048 || height > 2048) return nullptr;
+    std::string key = std::to_string(width) + 'x' + std::to_string(height) + (sliced ? "s|" : "|");
+    key += name;
+    if (auto it = sized_.find(key); it != sized_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.entry.texture ? &it->second.entry : nullptr;
+    }
+    // A size seen once may be a frame of a tween; one asked again is worth its texture.
+    if (askedOnce_.emplace(key, frame_).second || sized_.size() >= kMaxSized) return nullptr;
+    askedOnce_.erase(key);
+    const Entry* base = Get(name);
+    if (!base) return nullptr;
+    if (!sliced && base->width == width && base->height == height) return base;
+    Entry made = MakeTexture(SizedImage(name, *base, width, height, sliced), base->placeholder, name);
+    made.border = 0; // its slices are in place
+    auto& slot = sized_[key];
+    slot = {made, frame_};
+    return slot.entry.texture ? &slot.entry : nullptr;
+}
+
+void SpriteTextures::EndFrame() {
+    ++frame_;
+    const auto stale = [this](std::uint64_t used) { return frame_ - used > static_cast<std::uint64_t>(kKeepFrames); };
+    for (auto it = sized_.begin(); it != sized_.end();) {
+        if (stale(it->second.lastUsed)) {
+            SDL_DestroyTexture(it->second.entry.texture);
+            it = sized_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(askedOnce_, [&](const auto& asked) { return stale(asked.second); });
 }
 
 } // namespace engine
