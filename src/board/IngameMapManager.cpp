@@ -346,7 +346,8 @@ void IngameMapManager::PrepareEffects() {
     engine::Pool& pool = ObjectPool();
     for (const auto& [effect, count] : crushes) pool.Prewarm(effect, count);
     // The first special of the level: the block and what it shows when it goes off.
-    for (const char* name : {"RocketBlock", "TNTBlock", "UFOBlock", "FX_BlockRocket", "FX_BlockTNTBoom", "FX_BlockWildLine"})
+    for (const char* name :
+         {"RocketBlock", "TNTBlock", "UFOBlock", "FX_BlockRocket", "FX_BlockTNTBoom", "FX_BlockWildLine"})
         pool.Prewarm(name, 1);
 }
 

@@ -263,7 +263,8 @@ bool Animator::Holds(const Transition& t, bool atEnd) const {
 bool Animator::TryTransitions(bool atEnd) {
     if (!resolved_) Resolve();
     if (!atEnd && quietGeneration_ == generation_ && quietWrites_ == paramWrites_) return false;
-    const std::vector<int>* passes[] = {&anyStateTransitions_, &states_[static_cast<std::size_t>(current_)].transitions};
+    const std::vector<int>* passes[] = {&anyStateTransitions_,
+                                        &states_[static_cast<std::size_t>(current_)].transitions};
     for (const std::vector<int>* pass : passes) {
         for (const int index : *pass) {
             const Transition& t = transitions_[static_cast<std::size_t>(index)];
