@@ -71,6 +71,8 @@ public:
         match = IngameMatchManager::Instance();
         FacebookManager::Instance(); // up before the level's first frame, as the session's level start has it
         Load();
+        // The scene's first frame, where its managers start, comes before any tap can.
+        h.StepFrame();
     }
     ~Board() { ResetSingletonsForTest(); }
 

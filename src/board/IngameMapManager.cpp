@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <utility>
 
 #include "board/BlockBase.h"
@@ -13,6 +14,7 @@
 #include "board/DataParsingManager.h"
 #include "board/DomePlateBlock.h"
 #include "board/FxOneTryBooster.h"
+#include "board/GenericBlock.h"
 #include "board/ITEM_TYPE.h"
 #include "board/IngameImageManager.h"
 #include "board/IngameMatchManager.h"
@@ -331,10 +333,25 @@ bool IngameMapManager::SetMap(const GameInfo_Json& record) {
     }
     SetDropBlocks(plan);
     SetGenericPosList();
+    PrepareEffects();
 
     // The session takes the goals, the thresholds and the moves from here.
     onLevelBuilt.Invoke(plan);
     return true;
+}
+
+void IngameMapManager::PrepareEffects() {
+    // A tap can pop every block of a colour; each pop shows its colour's crush effect.
+    std::map<std::string, int, std::less<>> crushes;
+    for (int x = 0; x < kBoardSize; ++x)
+        for (int y = 0; y < kBoardSize; ++y)
+            if (const auto* generic = dynamic_cast<const GenericBlock*>(GetBlock(x, y))) ++crushes[generic->fxName];
+    engine::Pool& pool = ObjectPool();
+    for (const auto& [effect, count] : crushes) pool.Prewarm(effect, count);
+    // The first special of the level: the block and what it shows when it goes off.
+    for (const char* name :
+         {"RocketBlock", "TNTBlock", "UFOBlock", "FX_BlockRocket", "FX_BlockTNTBoom", "FX_BlockWildLine"})
+        pool.Prewarm(name, 1);
 }
 
 void IngameMapManager::ResetLevel() {

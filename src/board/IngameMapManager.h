@@ -291,6 +291,8 @@ private:
     bool SetBlockCovers(const LevelPlan& plan);
     void SetDropBlocks(const LevelPlan& plan);
     void SetGenericPosList();
+    // Effects the first turns show, built while the level loads rather than in the frame of a tap.
+    void PrepareEffects();
     // The pool object under `parent` at `position`, as a T; none (and nothing left
     // out of the pool) when the pool cannot make it.
     template <class T>

@@ -138,6 +138,7 @@ int Animator::ParamIndex(std::string_view name) const {
 }
 
 Animator::Param& Animator::ParamFor(std::string_view name, ParamType type) {
+    ++paramWrites_; // the callers write the value
     const int at = ParamIndex(name);
     if (at >= 0) return params_[static_cast<std::size_t>(at)];
     params_.push_back(Param{std::string(name), NameHash(name), type, 0.f});
@@ -190,13 +191,22 @@ int Animator::StateIndex(std::string_view name) const {
 }
 
 void Animator::Resolve() {
-    for (Transition& t : transitions_) {
+    anyStateTransitions_.clear();
+    for (State& s : states_) s.transitions.clear();
+    for (std::size_t index = 0; index < transitions_.size(); ++index) {
+        Transition& t = transitions_[index];
         t.fromState = t.fromAny ? -1 : StateIndex(t.from);
         t.toState = StateIndex(t.to);
         t.conditionParams.resize(t.conditions.size());
         for (std::size_t i = 0; i < t.conditions.size(); ++i) t.conditionParams[i] = ParamIndex(t.conditions[i].param);
+        if (t.toState < 0) continue; // never taken
+        if (t.fromAny)
+            anyStateTransitions_.push_back(static_cast<int>(index));
+        else if (t.fromState >= 0)
+            states_[static_cast<std::size_t>(t.fromState)].transitions.push_back(static_cast<int>(index));
     }
     resolved_ = true;
+    ++paramWrites_; // what was tested before no longer tells
 }
 
 const std::string& Animator::currentStateName() const {
@@ -252,18 +262,26 @@ bool Animator::Holds(const Transition& t, bool atEnd) const {
 
 bool Animator::TryTransitions(bool atEnd) {
     if (!resolved_) Resolve();
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const Transition& t : transitions_) {
-            if ((pass == 0) != t.fromAny || (!t.fromAny && t.fromState != current_)) continue;
-            if (t.toState < 0 || !Holds(t, atEnd)) continue;
+    if (!atEnd && quietGeneration_ == generation_ && quietWrites_ == paramWrites_) return false;
+    const std::vector<int>* passes[] = {&anyStateTransitions_,
+                                        &states_[static_cast<std::size_t>(current_)].transitions};
+    for (const std::vector<int>* pass : passes) {
+        for (const int index : *pass) {
+            const Transition& t = transitions_[static_cast<std::size_t>(index)];
+            if (!Holds(t, atEnd)) continue;
             for (const int param : t.conditionParams) {
                 if (param < 0) continue;
                 Param& p = params_[static_cast<std::size_t>(param)];
                 if (p.type == ParamType::Trigger) p.value = 0.f;
             }
+            ++paramWrites_;
             Enter(&states_[static_cast<std::size_t>(t.toState)], 0.f);
             return true;
         }
+    }
+    if (!atEnd) {
+        quietGeneration_ = generation_;
+        quietWrites_ = paramWrites_;
     }
     return false;
 }
@@ -287,6 +305,7 @@ void Animator::FireEvents(const State& s, float from, float to, bool includeFrom
 }
 
 void Animator::EndOfClip(const State& s) {
+    ++paramWrites_;
     for (const int p : s.clearsBools) params_[static_cast<std::size_t>(p)].value = 0.f;
     for (const int p : s.clearsTriggers) params_[static_cast<std::size_t>(p)].value = 0.f;
 }
@@ -347,12 +366,18 @@ void Animator::EnsureRegistered() {
     Registry().list.emplace_back(this);
 }
 
+void Animator::Awake() {
+    // The controller is built by now: its names become indices here, not in its first step.
+    if (!resolved_) Resolve();
+}
+
 void Animator::OnEnable() {
     EnsureRegistered();
     if (!wasDisabled_) return;
     wasDisabled_ = false;
     // Re-enabled: back to the default state with cleared parameters.
     for (Param& p : params_) p.value = 0.f;
+    ++paramWrites_;
     current_ = -1;
     time_ = 0.f;
     passes_ = 0;

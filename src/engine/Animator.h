@@ -92,6 +92,7 @@ public:
     void Step(float seconds);
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -103,6 +104,7 @@ private:
         std::vector<int> clearsBools;    // parameter indices
         std::vector<int> clearsTriggers; // parameter indices
         std::vector<AnimationEvent> events; // by time
+        std::vector<int> transitions;       // out of this state, in the order added
     };
     struct Transition {
         std::string from;
@@ -139,7 +141,13 @@ private:
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::vector<Param> params_; // by first use; indices stay put
+    std::vector<int> anyStateTransitions_;
     bool resolved_ = true;      // every transition's indices match the names
+    // Bumped on every write of a parameter: transitions that did not hold in a state still
+    // do not while neither it nor the state changed, so the step need not test them again.
+    std::uint32_t paramWrites_ = 0;
+    std::uint32_t quietWrites_ = 0;
+    int quietGeneration_ = -1;
     int current_ = -1;
     float time_ = 0.f;
     int passes_ = 0;

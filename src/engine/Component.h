@@ -1,6 +1,8 @@
 #pragma once
 // Behaviour attached to a scene object. The engine calls the hooks; the game overrides them.
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -30,6 +32,22 @@ public:
     // Managers that others still use at quit override this to be told later (higher = later).
     virtual int QuitOrder() const { return 0; }
 
+    // The per-frame hooks a component class overrides: the engine lists it for those only.
+    enum FrameHooks : std::uint8_t { kNoFrameHook = 0, kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
+    template <class T>
+    static constexpr std::uint8_t FrameHooksOf() {
+        // Named through T, a hook T leaves alone is Component's own and reachable from here; an
+        // override T keeps protected or private is out of reach, which tells the same thing.
+        std::uint8_t hooks = kNoFrameHook;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; })
+            hooks |= kUpdate;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; })
+            hooks |= kFixedUpdate;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+            hooks |= kLateUpdate;
+        return hooks;
+    }
+
 protected:
     Component() : Object("Component") {}
 
@@ -56,6 +74,8 @@ private:
     bool started_ = false;
     bool onEnableCalled_ = false; // OnEnable ran and OnDisable has not yet
     bool startQueued_ = false;    // waits in the engine's start list
+    std::uint8_t frameHooks_ = kNoFrameHook;
+    const std::type_info* type_ = nullptr; // the exact class, as added
     std::uint64_t order_ = 0;     // creation order among the engine's components
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };

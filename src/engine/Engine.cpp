@@ -16,6 +16,9 @@ namespace {
 Engine* current = nullptr;
 } // namespace
 
+static_assert(Component::kUpdate == 1u << 0 && Component::kFixedUpdate == 1u << 1 && Component::kLateUpdate == 1u << 2,
+              "a frame hook's bit is its list's index");
+
 void PhaseHook::Remove() const {
     if (auto e = entry_.lock()) {
         e->removed = true;
@@ -79,12 +82,12 @@ void Engine::Step() {
     RunFixedSteps();
     RunHooks(FramePhase::Input);
     RunStartPass();
-    ForEachComponent([](Component* c) {
+    hookLists_[kUpdateList].Walk([](Component* c) {
         if (c->started_) c->Update();
     });
     RunHooks(FramePhase::EveryUpdate);
     routines_.RunFrame();
-    ForEachComponent([](Component* c) {
+    hookLists_[kLateUpdateList].Walk([](Component* c) {
         if (c->started_) c->LateUpdate();
     });
     RunHooks(FramePhase::Tweens);
@@ -92,7 +95,7 @@ void Engine::Step() {
     routines_.RunEndOfFrame();
     ProcessDestroys();
     ProcessSceneLoad();
-    CompactComponentList();
+    CompactComponentLists();
     if (http_) http_->Poll();
     RunHooks(FramePhase::Network);
     RunHooks(FramePhase::StoreFlush);
@@ -101,12 +104,51 @@ void Engine::Step() {
 }
 
 template <class F>
-void Engine::ForEachComponent(F&& f) {
-    // By index: components added meanwhile are visited too, destroyed ones leave a null.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+void Engine::ComponentList::Walk(F&& f) {
+    // By index: what joins behind the walk moves it on, what joins ahead is met, what leaves
+    // leaves a hole.
+    const std::size_t outer = walkAt;
+    for (walkAt = 0; walkAt < entries.size(); ++walkAt) {
+        Component* c = entries[walkAt].component;
         if (c && !c->destroyPending() && c->isActiveAndEnabled()) f(c);
     }
+    walkAt = outer;
+}
+
+void Engine::ComponentList::Join(Component* c) {
+    if (entries.empty() || entries.back().order < c->order_) {
+        entries.push_back({c->order_, c});
+        return;
+    }
+    auto at = std::lower_bound(entries.begin(), entries.end(), c->order_,
+                               [](const Listed& e, std::uint64_t order) { return e.order < order; });
+    if (at != entries.end() && at->order == c->order_) {
+        if (!at->component) --holes; // back in the place it left this frame
+        at->component = c;
+        return;
+    }
+    const auto index = static_cast<std::size_t>(at - entries.begin());
+    entries.insert(at, {c->order_, c});
+    if (walkAt != kNotWalking && index <= walkAt) ++walkAt;
+}
+
+void Engine::ComponentList::Leave(const Component* c) {
+    auto at = std::lower_bound(entries.begin(), entries.end(), c->order_,
+                               [](const Listed& e, std::uint64_t order) { return e.order < order; });
+    if (at == entries.end() || at->component != c) return;
+    at->component = nullptr;
+    ++holes;
+}
+
+void Engine::ComponentList::Compact() {
+    if (holes == 0 || walkAt != kNotWalking) return;
+    std::erase_if(entries, [](const Listed& e) { return e.component == nullptr; });
+    holes = 0;
+}
+
+template <class F>
+void Engine::ForEachComponent(F&& f) {
+    components_.Walk(std::forward<F>(f));
 }
 
 void Engine::RunStartPass() {
@@ -159,7 +201,7 @@ void Engine::RunFixedSteps() {
         }
         time_.fixed += kFixedStepTicks;
         ++steps;
-        ForEachComponent([](Component* c) {
+        hookLists_[kFixedUpdateList].Walk([](Component* c) {
             if (c->started_) c->FixedUpdate();
         });
         routines_.RunFixedStep();
@@ -283,12 +325,11 @@ void Engine::ProcessSceneLoad() {
 
 // ---- objects ----
 
-void Engine::OnComponentAttached(Component* c, std::type_index type) {
+void Engine::OnComponentAttached(Component* c) {
     c->order_ = nextOrder_++;
-    components_.push_back(c);
+    components_.Join(c);
     ++liveComponents_;
-    registry_[type].push_back(c);
-    typeOf_.emplace(c, type);
+    registry_[std::type_index(*c->type_)].push_back(c);
     if (c->gameObject_->activeInHierarchy()) {
         if (buildDepth_ > 0)
             pendingWake_.push_back(c);
@@ -309,6 +350,8 @@ void Engine::Wake(Component* c) {
 void Engine::EnableHook(Component* c) {
     if (c->onEnableCalled_) return;
     c->onEnableCalled_ = true;
+    for (int list = 0; list < kHookListCount; ++list)
+        if (c->frameHooks_ & (1u << list)) hookLists_[static_cast<std::size_t>(list)].Join(c);
     QueueStart(c);
     c->OnEnable();
 }
@@ -316,6 +359,8 @@ void Engine::EnableHook(Component* c) {
 void Engine::DisableHook(Component* c) {
     if (!c->onEnableCalled_) return;
     c->onEnableCalled_ = false;
+    for (int list = 0; list < kHookListCount; ++list)
+        if (c->frameHooks_ & (1u << list)) hookLists_[static_cast<std::size_t>(list)].Leave(c);
     c->OnDisable();
 }
 
@@ -355,13 +400,13 @@ bool Engine::IsLive(const Component* c, bool includeInactive) const {
 void Engine::Destroy(GameObject* object) {
     if (object->destroyed() || object->destroyPending_) return;
     object->destroyPending_ = true;
-    pendingDestroy_.emplace_back(object, object->lifeToken());
+    pendingDestroy_.push_back({object, nullptr, object->lifeToken()});
 }
 
 void Engine::Destroy(Component* component) {
     if (component->destroyed() || component->destroyPending_) return;
     component->destroyPending_ = true;
-    pendingDestroy_.emplace_back(component, component->lifeToken());
+    pendingDestroy_.push_back({nullptr, component, component->lifeToken()});
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -384,12 +429,12 @@ void Engine::ProcessDestroys() {
     while (!pendingDestroy_.empty()) {
         auto batch = std::move(pendingDestroy_);
         pendingDestroy_.clear();
-        for (auto& [object, life] : batch) {
+        for (const PendingDestroy& entry : batch) {
             // An entry may have gone with an earlier entry's subtree.
-            if (life.expired()) continue;
-            if (auto* go = dynamic_cast<GameObject*>(object)) {
-                DestroyNow(go);
-            } else if (auto* c = dynamic_cast<Component*>(object)) {
+            if (entry.life.expired()) continue;
+            if (entry.object) {
+                DestroyNow(entry.object);
+            } else if (Component* c = entry.component) {
                 routines_.StopAll(c);
                 DisableHook(c);
                 if (c->awoken_) c->OnDestroy();
@@ -431,25 +476,20 @@ void Engine::TearDown(GameObject* object) {
 void Engine::DetachComponent(Component* c) {
     routines_.StopAll(c); // OnDestroy may have started one
     UnqueueStart(c);
-    auto t = typeOf_.find(c);
-    if (t != typeOf_.end()) {
-        auto& list = registry_[t->second];
-        std::erase(list, c);
-        typeOf_.erase(t);
-    }
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) {
-        *it = nullptr;
-        ++deadSlots_;
-    }
+    for (int list = 0; list < kHookListCount; ++list) // in case it went without OnDisable
+        if (c->frameHooks_ & (1u << list)) hookLists_[static_cast<std::size_t>(list)].Leave(c);
+    auto& sameType = registry_[std::type_index(*c->type_)];
+    auto at = std::lower_bound(sameType.begin(), sameType.end(), c->order_,
+                               [](const Component* e, std::uint64_t order) { return e->order_ < order; });
+    if (at != sameType.end() && *at == c) sameType.erase(at);
+    components_.Leave(c);
     --liveComponents_;
     c->MarkDestroyed();
 }
 
-void Engine::CompactComponentList() {
-    if (deadSlots_ == 0) return;
-    std::erase(components_, nullptr);
-    deadSlots_ = 0;
+void Engine::CompactComponentLists() {
+    components_.Compact();
+    for (ComponentList& list : hookLists_) list.Compact();
 }
 
 } // namespace engine

@@ -4,6 +4,7 @@
 // Each frame: start pass, due fixed steps, input, Update, due routines and timers,
 // LateUpdate, tweens, presentation, end-of-frame routines, deferred destroys and
 // scene loads, then the network step and the store flush.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -167,7 +168,26 @@ private:
     friend class GameObject;
     friend class Component;
 
-    void OnComponentAttached(Component* c, std::type_index type);
+    // A component in one of the engine's lists; the order stays when the component leaves.
+    struct Listed {
+        std::uint64_t order;
+        Component* component; // null once it left
+    };
+    static constexpr std::size_t kNotWalking = static_cast<std::size_t>(-1);
+    // Components in creation order. The lists of frame hooks hold those enabled in an active
+    // object whose class overrides the hook; a walk visits what joins after its position.
+    struct ComponentList {
+        std::vector<Listed> entries;
+        std::size_t holes = 0;
+        std::size_t walkAt = kNotWalking;
+        void Join(Component* c);
+        void Leave(const Component* c);
+        void Compact();
+        template <class F> void Walk(F&& f);
+    };
+    enum HookList { kUpdateList, kFixedUpdateList, kLateUpdateList, kHookListCount };
+
+    void OnComponentAttached(Component* c);
     void OnActivated(GameObject* object);   // became active in the hierarchy
     void OnDeactivated(GameObject* object); // no longer active in the hierarchy
     void Wake(Component* c);
@@ -187,7 +207,7 @@ private:
     void TearDown(GameObject* object);   // hooks and bookkeeping, children first
     void DetachComponent(Component* c);
     void ProcessSceneLoad();
-    void CompactComponentList();
+    void CompactComponentLists();
     void CommitStore();
 
     std::unique_ptr<Clock> clock_;
@@ -202,17 +222,21 @@ private:
     std::string pendingScene_;
     bool sceneLoadPending_ = false;
 
-    std::vector<Component*> components_; // creation order; null where destroyed
+    ComponentList components_; // every live one
+    std::array<ComponentList, kHookListCount> hookLists_;
     std::uint64_t nextOrder_ = 0;
     // Components whose Start may be due: enabled since their creation or since a pass found
     // them off, not yet started. Kept in creation order.
     std::vector<Component*> startQueue_;
     std::size_t liveComponents_ = 0;
-    std::size_t deadSlots_ = 0;
-    std::unordered_map<std::type_index, std::vector<Component*>> registry_;
-    std::unordered_map<const Component*, std::type_index> typeOf_;
+    std::unordered_map<std::type_index, std::vector<Component*>> registry_; // each in creation order
 
-    std::vector<std::pair<Object*, std::weak_ptr<const void>>> pendingDestroy_; // with life tokens
+    struct PendingDestroy {
+        GameObject* object = nullptr; // one of the two
+        Component* component = nullptr;
+        std::weak_ptr<const void> life;
+    };
+    std::vector<PendingDestroy> pendingDestroy_;
     std::vector<Component*> pendingWake_;
     int buildDepth_ = 0;
 

@@ -1,7 +1,11 @@
 #include "engine/EventSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/Canvas.h"
 #include "engine/Component.h"
@@ -33,6 +37,49 @@ struct WalkContext {
     bool insideMasks = true;
 };
 
+// What a component class is to the raycast, worked out once per class: the walk meets every
+// object of the scene on each press, and a cast per component and kind adds up.
+enum RaycastKind : std::uint8_t {
+    kCanvas = 1,
+    kCanvasGroup = 2,
+    kMask = 4,
+    kRectMask = 8,
+    kGraphic = 16,
+    kSelectable = 32,
+};
+
+std::uint8_t KindsOf(const Component& c) {
+    static std::unordered_map<const std::type_info*, std::uint8_t> known;
+    const std::type_info* type = &typeid(c);
+    if (auto it = known.find(type); it != known.end()) return it->second;
+    std::uint8_t kinds = 0;
+    if (dynamic_cast<const Canvas*>(&c)) kinds |= kCanvas;
+    if (dynamic_cast<const CanvasGroup*>(&c)) kinds |= kCanvasGroup;
+    if (dynamic_cast<const Mask*>(&c)) kinds |= kMask;
+    if (dynamic_cast<const RectMask2D*>(&c)) kinds |= kRectMask;
+    if (dynamic_cast<const Graphic*>(&c)) kinds |= kGraphic;
+    if (dynamic_cast<const Selectable*>(&c)) kinds |= kSelectable;
+    return known.emplace(type, kinds).first->second;
+}
+
+std::uint8_t KindsOn(const GameObject& o) {
+    std::uint8_t kinds = 0;
+    for (const auto& c : o.components())
+        if (!c->destroyed()) kinds |= KindsOf(*c);
+    return kinds;
+}
+
+// The first live component of that kind, as GetComponent finds it. Each kind is a plain
+// subclass of Component, so the kind known, the cast down is a static one.
+template <class T>
+const T* First(const GameObject& o, std::uint8_t kinds, RaycastKind kind) {
+    static_assert(std::is_base_of_v<Component, T>);
+    if (!(kinds & kind)) return nullptr;
+    for (const auto& c : o.components())
+        if (!c->destroyed() && (KindsOf(*c) & kind)) return static_cast<const T*>(c.get());
+    return nullptr;
+}
+
 struct Walker {
     Vector2 point;
     RectLayout::Cache cache;
@@ -41,19 +88,20 @@ struct Walker {
 
     void Walk(GameObject& o, WalkContext ctx) {
         if (o.destroyed() || !o.activeInHierarchy()) return;
-        if (const Canvas* canvas = o.GetComponent<Canvas>()) {
+        const std::uint8_t kinds = KindsOn(o);
+        if (const Canvas* canvas = First<Canvas>(o, kinds, kCanvas)) {
             if (!canvas->enabled()) return; // nothing under a switched-off canvas is drawn
             if (!ctx.sortCanvas || canvas->overrideSorting) ctx.sortCanvas = canvas;
             if (canvas->isRootCanvas()) ctx.overlay = canvas->renderMode == RenderMode::ScreenSpaceOverlay;
         }
-        if (const CanvasGroup* group = o.GetComponent<CanvasGroup>(); group && group->enabled())
+        if (const CanvasGroup* group = First<CanvasGroup>(o, kinds, kCanvasGroup); group && group->enabled())
             ctx.blocks = group->ignoreParentGroups ? group->blocksRaycasts : ctx.blocks && group->blocksRaycasts;
-        if (ctx.sortCanvas && ctx.insideMasks && Clips(o)) {
+        if (ctx.sortCanvas && ctx.insideMasks && Clips(o, kinds)) {
             auto p = cache.Get(o);
             ctx.insideMasks = p && p->screen().Contains(point);
         }
         const int myIndex = index++;
-        if (ctx.sortCanvas && ctx.blocks && ctx.insideMasks && IsTarget(o)) {
+        if (ctx.sortCanvas && ctx.blocks && ctx.insideMasks && IsTarget(o, kinds)) {
             auto p = cache.Get(o);
             if (p && p->screen().Contains(point))
                 hits.push_back({&o, ctx.overlay, SortingLayers::IndexOf(ctx.sortCanvas->sortingLayerName),
@@ -62,15 +110,15 @@ struct Walker {
         for (std::size_t i = 0; i < o.children().size(); ++i) Walk(*o.children()[i], ctx);
     }
 
-    static bool Clips(const GameObject& o) {
-        const auto* m = o.GetComponent<Mask>();
-        const auto* r = o.GetComponent<RectMask2D>();
+    static bool Clips(const GameObject& o, std::uint8_t kinds) {
+        const auto* m = First<Mask>(o, kinds, kMask);
+        const auto* r = First<RectMask2D>(o, kinds, kRectMask);
         return (m && m->enabled()) || (r && r->enabled());
     }
 
-    static bool IsTarget(const GameObject& o) {
-        if (const Graphic* g = o.GetComponent<Graphic>()) return g->enabled() && g->raycastTarget;
-        const Selectable* s = o.GetComponent<Selectable>();
+    static bool IsTarget(const GameObject& o, std::uint8_t kinds) {
+        if (const Graphic* g = First<Graphic>(o, kinds, kGraphic)) return g->enabled() && g->raycastTarget;
+        const Selectable* s = First<Selectable>(o, kinds, kSelectable);
         return s && s->enabled();
     }
 };

@@ -161,12 +161,14 @@ std::string GameObject::Path() const {
     return parent_ ? parent_->Path() + "/" + name() : name();
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component, std::type_index type) {
+void GameObject::Attach(std::unique_ptr<Component> component, const std::type_info& type, std::uint8_t frameHooks) {
     Component* c = component.get();
     c->gameObject_ = this;
+    c->type_ = &type;
+    c->frameHooks_ = frameHooks;
     c->setName(name());
     components_.push_back(std::move(component));
-    Engine::Current().OnComponentAttached(c, type);
+    Engine::Current().OnComponentAttached(c);
 }
 
 bool GameObject::IsGone(const Component* c) { return c->destroyed(); }

@@ -1,10 +1,12 @@
 #pragma once
 // Scene objects: a tree of named objects, each with a transform and components.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Math.h"
@@ -91,7 +93,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        Attach(std::move(component), std::type_index(typeid(T)));
+        Attach(std::move(component), typeid(T), T::template FrameHooksOf<T>());
         return raw;
     }
 
@@ -143,7 +145,7 @@ private:
 
     explicit GameObject(std::string name);
 
-    void Attach(std::unique_ptr<Component> component, std::type_index type);
+    void Attach(std::unique_ptr<Component> component, const std::type_info& type, std::uint8_t frameHooks);
     static bool IsGone(const Component* c);
     void UpdateActiveInHierarchy(bool parentActive);
 

@@ -150,6 +150,20 @@ bool Pool::DoDespawn(GameObject* object, GameObject* newParent) {
     return true;
 }
 
+void Pool::Prewarm(std::string_view templateName, int count) {
+    if (!EnsureRoot() || !Templates::Has(templateName)) return;
+    const std::string key(templateName);
+    for (int idle = availableCount(templateName); idle < count; ++idle) {
+        GameObject* object = Templates::Instantiate(templateName, root_.get());
+        if (!object) return;
+        books_[object] = Instance{Ref<GameObject>(object), key, false, 0};
+        object->SetActive(true); // a template may build its root inactive
+        object->SetActive(false);
+        if (Going(object)) return;
+        idle_[key].push_back(Ref<GameObject>(object));
+    }
+}
+
 void Pool::DespawnAll() {
     std::vector<Ref<GameObject>> spawned;
     for (auto& [ptr, in] : books_)

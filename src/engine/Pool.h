@@ -50,6 +50,9 @@ public:
     // After `delaySeconds` of game time, unless it was despawned (or respawned) meanwhile.
     bool Despawn(GameObject* object, float delaySeconds);
     void DespawnAll();
+    // Builds instances until `count` of the template wait idle, each woken and put back as a
+    // used one is, so the spawns that follow cost no build.
+    void Prewarm(std::string_view templateName, int count);
 
     bool IsSpawned(const GameObject* object);
     int spawnedCount();

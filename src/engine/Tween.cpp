@@ -792,8 +792,9 @@ void TweenManager::Update() {
     updating_ = true;
     // By index: callbacks may add tweens (they wait for the next frame).
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
-        std::shared_ptr<TweenNode> node = tweens_[i];
-        if (node->killed || node->nested || node->createdFrame == time.frame) continue;
+        const TweenNode& peek = *tweens_[i];
+        if (peek.killed || peek.nested || peek.createdFrame == time.frame) continue;
+        std::shared_ptr<TweenNode> node = tweens_[i]; // held: its callbacks may kill it or add tweens
         node->Tick(node->ignoreTimeScale ? time.unscaledDelta : time.delta);
     }
     updating_ = false;
@@ -806,8 +807,9 @@ int TweenManager::ForTargets(F&& match, bool complete) {
     // Only the tweens there now: ones made by OnKill callbacks are left alone.
     const std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        std::shared_ptr<TweenNode> node = tweens_[i];
-        if (node->killed || node->nested || !match(*node)) continue;
+        const TweenNode& peek = *tweens_[i];
+        if (peek.killed || peek.nested || !match(peek)) continue;
+        std::shared_ptr<TweenNode> node = tweens_[i]; // held: its callbacks may add tweens
         if (node->targetGone()) {
             node->KillSilently();
             continue;

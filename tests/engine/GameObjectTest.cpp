@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -214,6 +215,68 @@ TEST_F(GameObjectTest, DestroyingAChildAndItsParentInOneFrameIsSafe) {
     Destroy(child);
     h.StepFrame();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "c.OnDestroy"), 1);
+}
+
+// Each frame hook walks the components that override it, in creation order whatever order
+// they were enabled in; one switched on during the walk runs in this frame only when it
+// comes later in that order, one switched off is passed over.
+class Walker : public Component {
+public:
+    std::string tag;
+    std::function<void()> onUpdate;
+
+protected:
+    void Update() override {
+        calls.push_back(tag + ".Update");
+        if (onUpdate) std::exchange(onUpdate, nullptr)();
+    }
+    void LateUpdate() override { calls.push_back(tag + ".Late"); }
+};
+
+class NoFrameHooks : public Component {};
+class PrivateUpdate : public Component {
+    void Update() override {}
+};
+class PublicLateUpdate : public Component {
+public:
+    void LateUpdate() override {}
+};
+class InheritedUpdates : public Walker {};
+static_assert(Component::FrameHooksOf<NoFrameHooks>() == Component::kNoFrameHook);
+static_assert(Component::FrameHooksOf<PrivateUpdate>() == Component::kUpdate);
+static_assert(Component::FrameHooksOf<PublicLateUpdate>() == Component::kLateUpdate);
+static_assert(Component::FrameHooksOf<InheritedUpdates>() == (Component::kUpdate | Component::kLateUpdate));
+
+std::vector<std::string> Walk(EngineHarness& h) {
+    calls.clear();
+    h.StepFrame();
+    return calls;
+}
+
+TEST_F(GameObjectTest, FrameHooksWalkInCreationOrderWhateverTheEnableOrder) {
+    std::vector<Walker*> w;
+    for (const char* tag : {"a", "b", "c", "d"}) {
+        w.push_back(GameObject::Create(tag)->AddComponent<Walker>());
+        w.back()->tag = tag;
+    }
+    h.StepFrame();
+    w[0]->setEnabled(false);
+    w[2]->gameObject()->SetActive(false);
+    w[3]->setEnabled(false);
+    EXPECT_EQ(Walk(h), (std::vector<std::string>{"b.Update", "b.Late"}));
+    w[2]->gameObject()->SetActive(true);
+    w[0]->setEnabled(true);
+    EXPECT_EQ(Walk(h), (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "a.Late", "b.Late", "c.Late"}));
+
+    w[0]->setEnabled(false);
+    h.StepFrame();
+    w[1]->onUpdate = [&] {
+        w[0]->setEnabled(true); // behind the walk: from the next frame
+        w[3]->setEnabled(true); // ahead of it: this frame
+        w[2]->setEnabled(false);
+    };
+    EXPECT_EQ(Walk(h), (std::vector<std::string>{"b.Update", "d.Update", "a.Late", "b.Late", "d.Late"}));
+    EXPECT_EQ(Walk(h), (std::vector<std::string>{"a.Update", "b.Update", "d.Update", "a.Late", "b.Late", "d.Late"}));
 }
 
 TEST_F(GameObjectTest, RegistryFindsLiveComponentsByExactClass) {

@@ -141,6 +141,24 @@ TEST_F(PoolTest, DespawnedInstanceIsReusedWithItsFieldsAndWokenAgain) {
     EXPECT_EQ(pool().spawnedCount(), 2);
 }
 
+TEST_F(PoolTest, PrewarmedInstancesWakeAtOnceAndSpawnWithoutABuild) {
+    pool().Prewarm("Block", 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Awake", "OnEnable", "OnDisable", "Awake", "OnEnable", "OnDisable"}));
+    EXPECT_EQ(pool().availableCount("Block"), 2);
+    EXPECT_EQ(pool().spawnedCount(), 0);
+    pool().Prewarm("Block", 2);
+    pool().Prewarm("NoSuchTemplate", 2);
+    EXPECT_EQ(pool().availableCount(), 2) << "what waits counts";
+
+    calls.clear();
+    GameObject* a = pool().Spawn("Block");
+    GameObject* b = pool().Spawn("Block");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(calls, (std::vector<std::string>{"OnEnable", "OnEnable"})) << "nothing built in the spawn";
+    EXPECT_EQ(a->GetComponent<Block>()->colourAtAwake, 3);
+    EXPECT_EQ(pool().availableCount("Block"), 0);
+}
+
 TEST_F(PoolTest, OldestDespawnedIsReusedFirst) {
     GameObject* a = pool().Spawn("Block");
     GameObject* b = pool().Spawn("Block");
