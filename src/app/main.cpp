@@ -305,6 +305,7 @@ int main(int argc, char** argv) {
         }
     }
     e.OpenDeviceStore();
+    EmbeddedServer::SeedPlayer(gameServer.get());
     GameStart::RegisterScenes();
     GamePlayScene::Register();
     if (options.testScene) {
@@ -342,6 +343,7 @@ int main(int argc, char** argv) {
             std::cerr << "--script: " << error << std::endl;
             return 2;
         }
+        InputScript::onShot = [](const std::string& file) { autoplayShots.Take(file); };
         InputScript::Run(std::move(*steps));
     }
 
