@@ -195,8 +195,11 @@ bool InputScript::Calm(const Step& step, double now) {
         quietSince_ = -1.0;
         if (lastBack_ < 0.0 || now - lastBack_ >= kBackSpacing) {
             lastBack_ = now;
-            events_.push_back({true, engine::KeyCode::Escape, true, {}});
-            events_.push_back({true, engine::KeyCode::Escape, false, {}});
+            // A popup that the back key only shows again (a notice) is taken with its OK.
+            if (!Press({step.at, Step::Kind::Press, "OKButton"})) {
+                events_.push_back({true, engine::KeyCode::Escape, true, {}});
+                events_.push_back({true, engine::KeyCode::Escape, false, {}});
+            }
         }
         return false;
     }

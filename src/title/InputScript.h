@@ -8,7 +8,8 @@
 //   12 await NextButton 60  from 12 s on, a press as soon as the button can be pressed
 //   13 see QuestButton 60   from 13 s on, waits until the button can be pressed, without pressing it
 //   14 shot tour-quests     once the screen has stood still for two seconds, a picture named tour-quests.png
-//   15 calm 30              the back key on each popup shown until none is shown or queued, up to 30 s
+//   15 calm 30              each popup shown closed (its OK button, else the back key) until none is
+//                           shown or queued, up to 30 s
 //   16 quit                 the game ends
 //
 // Times are seconds since the script started, in order. A step whose button is not on

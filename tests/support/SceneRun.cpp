@@ -10,12 +10,15 @@
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/HttpClient.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/UIControls.h"
+#include "events/NoticePopup.h"
 #include "gameserver/GameServer.h"
 #include "gameserver/SqliteStore.h"
 #include "gameserver/modules/AccountModule.h"
@@ -79,11 +82,22 @@ bool SceneRun::PumpUntil(const std::function<bool()>& done, double seconds) {
     for (int i = 0; i < frames; ++i) {
         if (done()) return true;
         if (easyLevels_) PlaceEasyLevel();
+        AwaitReplies();
         h.StepFrame();
         if (onFrame) onFrame();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return done();
+}
+
+void SceneRun::AwaitReplies() {
+    // The manual clock must not run out a request's time while the server, on real time, still
+    // works on it: a request in flight gets some real milliseconds before the frame.
+    engine::HttpClient& http = h.engine().http();
+    for (int waited = 0; waited < kReplyWaitMs && http.Pending() > 0; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http.Poll();
+    }
 }
 
 bool SceneRun::Shown(int popupId) {
@@ -103,7 +117,12 @@ bool SceneRun::Press(const std::string& name) {
 bool SceneRun::CloseUntilQuiet(double seconds) {
     const bool quiet = PumpUntil(
         [] {
-            if (POPUP_DEFINE::IsDisplayed()) PopupManager::Instance()->ClosePopup(POPUP_DEFINE::GetNowPopupState());
+            const int shown = POPUP_DEFINE::GetNowPopupState();
+            // The back key only shows a notice again: its OK takes it.
+            if (shown == POPUP_DEFINE::POPUP_NOTICE)
+                NoticePopup::Instance()->OnClickOK();
+            else if (POPUP_DEFINE::IsDisplayed())
+                PopupManager::Instance()->ClosePopup(shown);
             const NetworkManager* network = NetworkManager::Instance();
             return !POPUP_DEFINE::IsDisplayed() && POPUP_DEFINE::IsEmpty() && network && !network->isNetWorking;
         },

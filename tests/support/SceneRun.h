@@ -60,8 +60,9 @@ protected:
     static bool TapLevelBall(int level);
     static bool InLobby(); // the lobby scene has started
 
-    // Closes what the scene shows (as the back key would) until nothing is on screen or
-    // queued and no request is in flight; false when that does not happen within `seconds`.
+    // Closes what the scene shows (as the back key would; a notice with its OK, since the back key
+    // only shows it again) until nothing is on screen or queued and no request is in flight; false
+    // when that does not happen within `seconds`.
     bool CloseUntilQuiet(double seconds = 30.0);
     // From now on each level plays an easy three-colour layout with these goals and moves,
     // placed for the player's level reached before the play scene loads.
@@ -84,6 +85,8 @@ protected:
 private:
     static void ResetRun();
     void PlaceEasyLevel();
+    void AwaitReplies();
+    static constexpr int kReplyWaitMs = 50;
 
     bool easyLevels_ = false;
     std::string easyGoals_;
