@@ -153,19 +153,25 @@ void InputScript::Update() {
         const bool standing = FindButton(step.argument) != nullptr;
         if (!standing) awaitSeen_ = -1.0;
         else if (awaitSeen_ < 0.0) awaitSeen_ = now;
+        if (frontSince_ < 0.0) frontSince_ = now;
         if (!standing || now - awaitSeen_ < kAwaitSettle || (press && !Press(step))) {
-            if (now - started_ >= step.at + step.within)
+            if (now - frontSince_ >= step.within)
                 Fail(engine::Format("{0:F1} s: the button {1} did not come within {2:F0} s", step.at, step.argument,
                                     step.within));
             return;
         }
         awaitSeen_ = -1.0;
+        frontSince_ = -1.0;
         steps_.pop_front();
         return;
     }
     if (steps_.front().kind == Step::Kind::Shot || steps_.front().kind == Step::Kind::Calm) {
         const Step& step = steps_.front();
-        if (step.kind == Step::Kind::Shot ? Shoot(step, now) : Calm(step, now)) steps_.pop_front();
+        if (frontSince_ < 0.0) frontSince_ = now;
+        if (step.kind == Step::Kind::Shot ? Shoot(step, now) : Calm(step, now)) {
+            frontSince_ = -1.0;
+            steps_.pop_front();
+        }
         return;
     }
     const Step step = steps_.front();
@@ -187,7 +193,7 @@ bool InputScript::Shoot(const Step& step, double now) {
 }
 
 bool InputScript::Calm(const Step& step, double now) {
-    if (now - started_ >= step.at + step.within) {
+    if (now - frontSince_ >= step.within) {
         Fail(engine::Format("{0:F1} s: the popups did not calm within {1:F0} s", step.at, step.within));
         return false;
     }
@@ -195,8 +201,20 @@ bool InputScript::Calm(const Step& step, double now) {
         quietSince_ = -1.0;
         if (lastBack_ < 0.0 || now - lastBack_ >= kBackSpacing) {
             lastBack_ = now;
-            // A popup that the back key only shows again (a notice) is taken with its OK.
-            if (!Press({step.at, Step::Kind::Press, "OKButton"})) {
+            const int popup = POPUP_DEFINE::POPUP_STATE();
+            calmTries_ = popup == calmPopup_ ? calmTries_ + 1 : 0;
+            calmPopup_ = popup;
+            if (calmTries_ >= kCalmTries) {
+                // Neither OK nor the back key closes it (a league notice, a tutorial): the script's next steps do.
+                engine::Debug::Log(engine::Format("[Script] {0:F1} s: calm stops at popup {1}", step.at, popup));
+                calmTries_ = 0;
+                calmPopup_ = -1;
+                lastBack_ = -1.0;
+                return true;
+            }
+            engine::Debug::Log(engine::Format("[Script] calm: popup {0}", popup));
+            // The back key first; a popup that it only shows again (a notice) is taken with its OK.
+            if (calmTries_ == 0 || !Press({step.at, Step::Kind::Press, "OKButton"})) {
                 events_.push_back({true, engine::KeyCode::Escape, true, {}});
                 events_.push_back({true, engine::KeyCode::Escape, false, {}});
             }
@@ -211,6 +229,8 @@ bool InputScript::Calm(const Step& step, double now) {
     if (now - quietSince_ < kAwaitSettle) return false;
     quietSince_ = -1.0;
     lastBack_ = -1.0;
+    calmPopup_ = -1;
+    calmTries_ = 0;
     engine::Debug::Log(engine::Format("[Script] {0:F1} s: calm", step.at));
     return true;
 }
