@@ -35,7 +35,7 @@ run: game
 tour: game
 	@rm -rf $(TOUR_DIR)
 	DORVANE_SERVER_SEED_LEVEL=60 DORVANE_SERVER_DATE=2026-01-03 DORVANE_STORE_OUTCOME=paid \
-	  $(BUILD)/dorvane --offscreen --data-dir $(TOUR_DIR) --script scripts/tour.script $(ARGS)
+	  $(BUILD)/dorvane --offscreen --data-dir $(TOUR_DIR) --script scripts/tour.script --quit-after 600 $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

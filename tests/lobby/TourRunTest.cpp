@@ -51,10 +51,10 @@ TEST_F(TourRunTest, TheTourPressesThroughEveryFeatureOfAPlayerFarInAndThePurchas
     EXPECT_FALSE(InputScript::failed);
 
     EXPECT_EQ(shots, (std::vector<std::string>{"tour-00-event-sale-at-start.png", "tour-01-quest-board.png",
-                                               "tour-03-league.png", "tour-04-gacha.png", "tour-05-closet.png",
-                                               "tour-06-event-sale.png", "tour-07-inbox.png", "tour-08-ranking.png",
-                                               "tour-09-sale-before-the-shop.png", "tour-10-offer-before-the-shop.png",
-                                               "tour-11-purchase-delivered.png", "tour-12-treasure-map.png"}));
+                                               "tour-02-league.png", "tour-03-gacha.png", "tour-04-closet.png",
+                                               "tour-05-event-sale.png", "tour-06-inbox.png", "tour-07-ranking.png",
+                                               "tour-08-sale-before-the-shop.png", "tour-09-offer-before-the-shop.png",
+                                               "tour-10-purchase-delivered.png", "tour-11-treasure-map.png"}));
     ASSERT_FALSE(store->purchases.empty()) << "the coin shop sold a pack";
     const UserInfo_Jons* user = NetworkManager::Instance()->userInfo();
     ASSERT_NE(user, nullptr);

@@ -75,6 +75,7 @@ void GameServerRunTest::SetUp() {
     options.threads = 2;
     ASSERT_TRUE(game->Start(options));
     StartRun(game->Url());
+    awaitReplies_ = true; // the server writes its database on real time
 }
 
 bool SceneRun::PumpUntil(const std::function<bool()>& done, double seconds) {
@@ -82,7 +83,7 @@ bool SceneRun::PumpUntil(const std::function<bool()>& done, double seconds) {
     for (int i = 0; i < frames; ++i) {
         if (done()) return true;
         if (easyLevels_) PlaceEasyLevel();
-        AwaitReplies();
+        if (awaitReplies_) AwaitReplies();
         h.StepFrame();
         if (onFrame) onFrame();
         std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -81,6 +81,7 @@ protected:
     // The device signs in as `accountId` and goes from the title into the lobby. The login
     // offer counts as made on an earlier run. False when the lobby does not start.
     bool EnterLobby();
+    bool awaitReplies_ = false; // PumpUntil gives requests in flight real time before each frame
 
 private:
     static void ResetRun();
