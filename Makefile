@@ -9,7 +9,11 @@ LOOP_DIR = $(BUILD)/loop-run
 RUN_LOOP = $(if $(DISPLAY)$(WAYLAND_DISPLAY)$(ARGS),,--offscreen --autoplay --seed 2 --data-dir $(LOOP_DIR) --script scripts/new-player-loop.script)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps configure build game bench clean
+# `make tour` presses offscreen through the lobby's features as a player at level 60 on the embedded
+# server (scripts/tour.script), a picture of each in $(TOUR_DIR).
+TOUR_DIR = $(BUILD)/tour-run
+
+.PHONY: run tour test deps configure build game bench clean
 
 deps:
 	@scripts/install-deps
@@ -27,6 +31,11 @@ game: configure
 run: game
 	$(if $(RUN_LOOP),@rm -rf $(LOOP_DIR))
 	$(BUILD)/dorvane $(RUN_LOOP) $(ARGS)
+
+tour: game
+	@rm -rf $(TOUR_DIR)
+	DORVANE_SERVER_SEED_LEVEL=60 DORVANE_SERVER_DATE=2026-01-03 DORVANE_STORE_OUTCOME=paid \
+	  $(BUILD)/dorvane --offscreen --data-dir $(TOUR_DIR) --script scripts/tour.script --quit-after 600 $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

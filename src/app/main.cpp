@@ -307,6 +307,7 @@ int main(int argc, char** argv) {
         }
     }
     e.OpenDeviceStore();
+    EmbeddedServer::SeedPlayer(gameServer.get());
     GameStart::RegisterScenes();
     GamePlayScene::Register();
     if (options.testScene) {
@@ -344,6 +345,7 @@ int main(int argc, char** argv) {
             std::cerr << "--script: " << error << std::endl;
             return 2;
         }
+        InputScript::onShot = [](const std::string& file) { autoplayShots.Take(file); };
         InputScript::Run(std::move(*steps));
     }
 

@@ -717,8 +717,10 @@ void Lobby::CheckWelcomebackEvent() {
     if (!offer) return;
     G::checkWelcomeback = true;
     if (offer->remain_time > 0 && offer->sid > 0) {
-        // The start-up ordering runs again on the next frame and places 65 by the server's order.
+        // Queued at once so an order without 65 cannot drop the reward; as a candidate too, so the
+        // ordering that runs again on the next frame moves it to its place in the server's order.
         G::isCheckedGameStartUpPopup = false;
+        D::Add(D::POPUP_WELCOMEBACK);
         AddFirstShowPopupList(D::POPUP_WELCOMEBACK);
     } else {
         G::isCompleteWelcomeBackNetwork = true;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/popup/POPUP_DEFINE.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
@@ -30,6 +31,24 @@ engine::Button* FindButton(const std::string& name) {
     return nullptr;
 }
 
+// A picture's file name stays inside the data folder.
+bool PlainName(const std::string& name) {
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return !name.empty() && name.size() <= 64;
+}
+
+// The steps without a wait of their own.
+std::optional<InputScript::Step::Kind> OtherKind(const std::string& word) {
+    using Kind = InputScript::Step::Kind;
+    if (word == "press") return Kind::Press;
+    if (word == "type") return Kind::Type;
+    if (word == "back") return Kind::Back;
+    if (word == "shot") return Kind::Shot;
+    if (word == "quit") return Kind::Quit;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::vector<InputScript::Step>> InputScript::Parse(const std::string& text, std::string* error) {
@@ -53,8 +72,14 @@ std::optional<std::vector<InputScript::Step>> InputScript::Parse(const std::stri
             continue; // empty
         }
         words >> kind >> step.argument;
-        if (kind == "await") {
-            step.kind = Step::Kind::Await;
+        if (kind == "await" || kind == "see" || kind == "calm") {
+            step.kind = kind == "await" ? Step::Kind::Await : kind == "see" ? Step::Kind::See : Step::Kind::Calm;
+            if (step.kind == Step::Kind::Calm && !step.argument.empty()) {
+                // "calm 30": the seconds are its argument.
+                words.clear();
+                words.str(step.argument);
+                step.argument.clear();
+            }
             double within = 0.0;
             if (words >> within) {
                 step.within = within;
@@ -62,16 +87,21 @@ std::optional<std::vector<InputScript::Step>> InputScript::Parse(const std::stri
                 if (error) *error = engine::Format("line {0}: the wait is not a number of seconds", number);
                 return std::nullopt;
             }
-        } else if (kind == "press") step.kind = Step::Kind::Press;
-        else if (kind == "type") step.kind = Step::Kind::Type;
-        else if (kind == "back") step.kind = Step::Kind::Back;
-        else {
+        } else if (const std::optional<Step::Kind> other = OtherKind(kind)) {
+            step.kind = *other;
+        } else {
             if (error) *error = engine::Format("line {0}: unknown step '{1}'", number, kind);
             return std::nullopt;
         }
-        const bool needsArgument = step.kind != Step::Kind::Back;
+        const bool needsArgument =
+            step.kind != Step::Kind::Back && step.kind != Step::Kind::Quit && step.kind != Step::Kind::Calm;
         if (step.at < last || (needsArgument && step.argument.empty())) {
             if (error) *error = engine::Format("line {0}: out of order or without its argument", number);
+            return std::nullopt;
+        }
+        if (step.kind == Step::Kind::Shot && !PlainName(step.argument)) {
+            if (error)
+                *error = engine::Format("line {0}: a shot's name holds letters, digits, '-' and '_' only", number);
             return std::nullopt;
         }
         last = step.at;
@@ -115,26 +145,94 @@ void InputScript::Update() {
         return;
     }
     if (steps_.empty() || now - started_ < steps_.front().at) return;
-    if (steps_.front().kind == Step::Kind::Await) {
+    if (steps_.front().kind == Step::Kind::Await || steps_.front().kind == Step::Kind::See) {
         const Step& step = steps_.front();
+        const bool press = step.kind == Step::Kind::Await;
         // A popup's button shows while the popup still opens, and the popup ignores presses until
         // it is open: the press comes once the button has stood for a second.
         const bool standing = FindButton(step.argument) != nullptr;
         if (!standing) awaitSeen_ = -1.0;
         else if (awaitSeen_ < 0.0) awaitSeen_ = now;
-        if (!standing || now - awaitSeen_ < kAwaitSettle || !Press(step)) {
-            if (now - started_ >= step.at + step.within)
+        if (frontSince_ < 0.0) frontSince_ = now;
+        if (!standing || now - awaitSeen_ < kAwaitSettle || (press && !Press(step))) {
+            if (now - frontSince_ >= step.within)
                 Fail(engine::Format("{0:F1} s: the button {1} did not come within {2:F0} s", step.at, step.argument,
                                     step.within));
             return;
         }
         awaitSeen_ = -1.0;
+        frontSince_ = -1.0;
         steps_.pop_front();
+        return;
+    }
+    if (steps_.front().kind == Step::Kind::Shot || steps_.front().kind == Step::Kind::Calm) {
+        const Step& step = steps_.front();
+        if (frontSince_ < 0.0) frontSince_ = now;
+        if (step.kind == Step::Kind::Shot ? Shoot(step, now) : Calm(step, now)) {
+            frontSince_ = -1.0;
+            steps_.pop_front();
+        }
         return;
     }
     const Step step = steps_.front();
     steps_.pop_front();
     if (!Begin(step)) return;
+}
+
+bool InputScript::Shoot(const Step& step, double now) {
+    const int popup = POPUP_DEFINE::POPUP_STATE();
+    if (popup != stillPopup_ || stillSince_ < 0.0) {
+        stillPopup_ = popup;
+        stillSince_ = now;
+    }
+    if (now - stillSince_ < kShotSettle) return false;
+    stillSince_ = -1.0;
+    engine::Debug::Log(engine::Format("[Script] {0:F1} s: shot {1}", step.at, step.argument));
+    if (onShot) onShot(step.argument + ".png");
+    return true;
+}
+
+bool InputScript::Calm(const Step& step, double now) {
+    if (now - frontSince_ >= step.within) {
+        Fail(engine::Format("{0:F1} s: the popups did not calm within {1:F0} s", step.at, step.within));
+        return false;
+    }
+    if (POPUP_DEFINE::IsDisplayed()) {
+        quietSince_ = -1.0;
+        if (lastBack_ < 0.0 || now - lastBack_ >= kBackSpacing) {
+            lastBack_ = now;
+            const int popup = POPUP_DEFINE::POPUP_STATE();
+            calmTries_ = popup == calmPopup_ ? calmTries_ + 1 : 0;
+            calmPopup_ = popup;
+            if (calmTries_ >= kCalmTries) {
+                // Neither OK nor the back key closes it (a league notice, a tutorial): the script's next steps do.
+                engine::Debug::Log(engine::Format("[Script] {0:F1} s: calm stops at popup {1}", step.at, popup));
+                calmTries_ = 0;
+                calmPopup_ = -1;
+                lastBack_ = -1.0;
+                return true;
+            }
+            engine::Debug::Log(engine::Format("[Script] calm: popup {0}", popup));
+            // The back key first; a popup that it only shows again (a notice) is taken with its OK.
+            if (calmTries_ == 0 || !Press({step.at, Step::Kind::Press, "OKButton"})) {
+                events_.push_back({true, engine::KeyCode::Escape, true, {}});
+                events_.push_back({true, engine::KeyCode::Escape, false, {}});
+            }
+        }
+        return false;
+    }
+    // A popup queued, or one a reply may still bring: quiet for a moment first.
+    if (!POPUP_DEFINE::IsEmpty() || quietSince_ < 0.0) {
+        quietSince_ = POPUP_DEFINE::IsEmpty() ? now : -1.0;
+        return false;
+    }
+    if (now - quietSince_ < kAwaitSettle) return false;
+    quietSince_ = -1.0;
+    lastBack_ = -1.0;
+    calmPopup_ = -1;
+    calmTries_ = 0;
+    engine::Debug::Log(engine::Format("[Script] {0:F1} s: calm", step.at));
+    return true;
 }
 
 bool InputScript::Begin(const Step& step) {
@@ -163,6 +261,13 @@ bool InputScript::Begin(const Step& step) {
         }
         return true;
     case Step::Kind::Await: return Press(step);
+    case Step::Kind::See: return true;
+    case Step::Kind::Shot:
+    case Step::Kind::Calm: return false; // waited for in Update
+    case Step::Kind::Quit:
+        engine::Debug::Log(engine::Format("[Script] {0:F1} s: quit", step.at));
+        engine::Application::Quit();
+        return true;
     }
     return false;
 }

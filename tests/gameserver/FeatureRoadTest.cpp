@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameServerFixture.h"
+#include "gameserver/modules/AccountModule.h"
 
 namespace {
 
@@ -57,6 +58,24 @@ TEST_P(FeatureRoadTest, TheSavedStateCarriesTheFeaturesThatRunForThePlayersLevel
     ASSERT_EQ(ranking.size(), 1u);
     EXPECT_EQ(ranking[0]["hv_uid"], account);
     EXPECT_EQ(ranking[0]["best_score"], "99999");
+}
+
+TEST_P(FeatureRoadTest, ASeededAccountStartsFarInWithItsCoinsAndTheTrophiesOfTheLevelsBefore) {
+    account = gameserver::AccountModule::Seed(server->store(), now, 60, 5000);
+    const engine::Json user = UserInfo();
+    EXPECT_EQ(user["game_level"], "60");
+    EXPECT_EQ(user["coin"], "5000");
+    EXPECT_EQ(user["star_point"], "177");
+    const engine::Json init = Send("game_init_v2")["result"];
+    ASSERT_EQ(init["starPointList"].size(), 59u);
+    EXPECT_EQ(init["starPointList"][58], 3);
+    EXPECT_TRUE(init.contains("tboxGameRankList")) << "the treasure road is open at 60";
+    int orders = 0;
+    for (const engine::Json& option : init["optionList"])
+        orders += option["option_id"] == "popup_order_num" || option["option_id"] == "end_popup_order_num";
+    EXPECT_EQ(orders, 2) << "the lobby's popup orders, once each";
+    EXPECT_TRUE(Send("game_end", {{"gid", 60}, {"result", "success"}, {"score", 99'999}})["success"].get<bool>())
+        << "the level reached plays on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FeatureRoadTest,

@@ -31,7 +31,10 @@ TEST_F(LiveEventTest, TheSalesFreePackageIsClaimedOncePerRunAndNothingElseIsFree
     const engine::Json init = server.GameInit(me);
     ASSERT_EQ(init["ev_labor_expose_list"].size(), 3u);
     EXPECT_GT(init["ev_labor_expose_info"]["pack_remain_time"].get<int>(), 0);
-    EXPECT_FALSE(server.Send("buy_labor_package", server.NewAccount(15), {{"pid", 17}})["success"].get<bool>())
+    const std::string below = server.NewAccount(15);
+    EXPECT_GT(server.GameInit(below)["ev_labor_expose_info"]["pack_remain_time"].get<int>(), 0)
+        << "the client sets the sale up at its first lobby and opens it itself at level 16";
+    EXPECT_FALSE(server.Send("buy_labor_package", below, {{"pid", 17}})["success"].get<bool>())
         << "below the sale's level";
     EXPECT_FALSE(server.Send("buy_labor_package", me, {{"pid", 21}})["success"].get<bool>()) << "a paid package";
     EXPECT_FALSE(server.Send("buy_labor_package", me, {{"pid", 99}})["success"].get<bool>());

@@ -118,4 +118,18 @@ TEST_F(EventsStartUpRunTest, EveryOfferComesInTheServersOrderAndEachIsTaken) {
                                        D::POPUP_NOTICE}));
 }
 
+// A start-up order that names no welcome-back entry still shows the player's welcome-back reward.
+class WelcomeBackOutsideTheOrderTest : public testing_support::SceneRunTest {};
+
+TEST_F(WelcomeBackOutsideTheOrderTest, TheRewardComesAlsoWhenTheServersStartUpOrderLeavesItOut) {
+    server.SetGameData("optionList",
+                       Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "50_71"}}}));
+    server.SetWelcomeback(GameServerDouble::WelcomebackOffer(4, 86'400, 17, 3600));
+    ASSERT_TRUE(EnterLobbyAs(10, [](GameServerDouble::Account& a) {
+        a.items[2] = 1;
+        a.items[3] = 1;
+    }));
+    EXPECT_TRUE(Shown(D::POPUP_WELCOMEBACK));
+}
+
 } // namespace

@@ -21,11 +21,14 @@
 #include "engine/UIControls.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "gameserver/GameServer.h"
+#include "gameserver/Store.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
+#include "support/SceneRun.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
 #include "support/TempFolder.h"
@@ -59,15 +62,15 @@ protected:
     void SetUp() override {
         ResetAll();
         if (Online()) {
-            ASSERT_TRUE(server.Start());
-            engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-            engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-            // The levels play their built-in layouts: the start's reply carries none of its own.
-            server.Handle("game_start", [](const testing_support::GameServerDouble::Command&,
-                                           testing_support::GameServerDouble::Account*) {
-                return engine::Json{{"success", true}};
-            });
+            gameserver::ListenOptions options;
+            options.threads = 2;
+            ASSERT_TRUE(server.game->Start(options));
+            PointAt(server.game->Url());
         }
+    }
+    static void PointAt(const std::string& url) {
+        engine::Settings::Set(NetworkManager::kDevUrlSetting, url);
+        engine::Settings::Set(NetworkManager::kLiveUrlSetting, url);
     }
     void TearDown() override { ResetAll(); }
 
@@ -96,7 +99,7 @@ protected:
         return run;
     }
 
-    testing_support::GameServerDouble server; // outlives the engine's HTTP client
+    testing_support::LoopbackGameServer server; // our game server; outlives the engine's HTTP client
     testing_support::ScopedNetworkReachability reachability;
     testing_support::ScopedSocialNetwork sdk;
     testing_support::TempFolder data;
@@ -106,6 +109,7 @@ protected:
 TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     std::vector<std::string> visited;
     std::vector<std::string> decisions;
+    std::string id; // the account the device signed up for
     {
         testing_support::EngineHarness h(data.path());
         engine::Debug::CaptureLines(true);
@@ -113,6 +117,7 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
         ASSERT_NE(run, nullptr);
         visited = run->visited();
         decisions = run->decisions();
+        id = engine::Prefs::GetString("hv_uid");
         EXPECT_FALSE(InputScript::failed);
         for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
             if (line.level == engine::LogLevel::Error) {
@@ -129,46 +134,29 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     EXPECT_GE(shots.size(), visited.size()) << "a picture of every scene";
 
     if (Online()) {
-        // The double saw the starts in level order, the ends in level order, and each level's
-        // start before its end (a level's end and the next start are posted side by side).
-        // A start made while the previous level's result is on its way follows it in the replay,
-        // whose batch holds the starts before the ends.
-        std::vector<int> starts, ends;
-        const auto end = [&](int gid) {
-            ends.push_back(gid);
-            EXPECT_NE(std::find(starts.begin(), starts.end(), gid), starts.end()) << "level " << gid;
-        };
-        const auto replayed = [](const engine::Json& params, const char* name) {
-            std::vector<int> gids;
-            if (params.is_object() && params.contains(name) && params[name].is_array())
-                for (const engine::Json& entry : params[name])
-                    if (entry.is_object()) gids.push_back(entry.value("gid", 0));
-            return gids;
-        };
-        for (const auto& envelope : server.Envelopes())
-            for (const auto& command : envelope) {
-                if (command.cmd == "game_offline_sync") {
-                    for (int gid : replayed(command.params, "game_start")) starts.push_back(gid);
-                    for (int gid : replayed(command.params, "game_end")) end(gid);
-                    continue;
-                }
-                const int gid = command.params.value("gid", 0);
-                if (command.cmd == "game_start") starts.push_back(gid);
-                if (command.cmd == "game_end") end(gid);
+        // The server recorded each of the four levels once, for the device's account, which has
+        // reached level 5: it takes no end of a level the account has not started on.
+        std::vector<std::int64_t> recorded;
+        std::int64_t reached = 0;
+        server.game->store().Run([&](gameserver::Transaction& tx) {
+            for (const gameserver::StoreRow& row :
+                 tx.Query("SELECT gid, clears FROM level_results WHERE hv_uid = ? ORDER BY gid", {id})) {
+                recorded.push_back(row.Int(0));
+                EXPECT_EQ(row.Int(1), 1) << "level " << row.Int(0) << " credited once";
             }
-        ASSERT_GE(starts.size(), 4u);
-        ASSERT_GE(ends.size(), 4u);
-        EXPECT_EQ(std::vector<int>(starts.begin(), starts.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
-        EXPECT_EQ(std::vector<int>(ends.begin(), ends.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
+            if (const auto account = tx.QueryOne("SELECT game_level FROM accounts WHERE hv_uid = ?", {id}))
+                reached = account->Int(0);
+        });
+        ASSERT_GE(recorded.size(), 4u);
+        EXPECT_EQ(std::vector<std::int64_t>(recorded.begin(), recorded.begin() + 4),
+                  (std::vector<std::int64_t>{1, 2, 3, 4}));
+        EXPECT_GE(reached, 5);
     }
 
     // A restart on the same device keeps the levels cleared.
     ResetAll();
     testing_support::EngineHarness again(data.path());
-    if (Online()) {
-        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-    }
+    if (Online()) PointAt(server.game->Url());
     GameStart::RegisterScenes();
     GamePlayScene::Register();
     engine::SceneManager::LoadScene(GameStart::kSceneName);
@@ -189,24 +177,38 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
 // pre-level popup for level 5; its play, the level, the clear popup's next, the walk in the lobby
 // and the pre-level popup of level 6 with its play.
 // A returning player is known to the server: online only.
-class ReturningLoopRunTest : public LoopRunTest {};
+// It stays on the double, whose start-up order puts the pre-level popup first.
+class ReturningLoopRunTest : public LoopRunTest {
+protected:
+    void SetUp() override {
+        LoopRunTest::SetUp();
+        ASSERT_TRUE(double_.Start());
+        PointAt(double_.Url());
+        // The levels play their built-in layouts: the start's reply carries none of its own.
+        double_.Handle("game_start", [](const testing_support::GameServerDouble::Command&,
+                                        testing_support::GameServerDouble::Account*) {
+            return engine::Json{{"success", true}};
+        });
+    }
+    testing_support::GameServerDouble double_;
+};
 
 TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnToTheNext) {
-    const std::string id = server.CreateAccount();
-    server.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
+    const std::string id = double_.CreateAccount();
+    double_.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
     // The start-up order puts the pre-level popup first.
-    server.Handle("game_init_v2",
-                  [](const testing_support::GameServerDouble::Command&,
-                     testing_support::GameServerDouble::Account* account) -> engine::Json {
-                      engine::Json user = engine::Json::object();
-                      user["hv_uid"] = account ? account->hv_uid : std::string("none");
-                      user["game_level"] = account ? account->game_level : 1;
-                      engine::Json result = engine::Json::object();
-                      result["userInfo"] = std::move(user);
-                      result["optionList"] =
-                          engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
-                      return result;
-                  });
+    double_.Handle("game_init_v2",
+                   [](const testing_support::GameServerDouble::Command&,
+                      testing_support::GameServerDouble::Account* account) -> engine::Json {
+                       engine::Json user = engine::Json::object();
+                       user["hv_uid"] = account ? account->hv_uid : std::string("none");
+                       user["game_level"] = account ? account->game_level : 1;
+                       engine::Json result = engine::Json::object();
+                       result["userInfo"] = std::move(user);
+                       result["optionList"] =
+                           engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
+                       return result;
+                   });
     testing_support::EngineHarness h(data.path());
     engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
     engine::Prefs::SetString("hv_uid", id);
@@ -223,14 +225,14 @@ TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnTo
     EXPECT_EQ(run->decisions().front(), "5 clear");
     // The double saw the session start, then level 5 start and end, then level 6 start.
     std::vector<std::string> play;
-    for (const auto& envelope : server.Envelopes())
+    for (const auto& envelope : double_.Envelopes())
         for (const auto& command : envelope)
             if (command.cmd == "game_init_v2" || command.cmd == "game_start" || command.cmd == "game_end")
                 play.push_back(command.cmd + " " + std::to_string(command.params.value("gid", 0)));
     EXPECT_EQ(play, (std::vector<std::string>{"game_init_v2 0", "game_start 5", "game_end 5", "game_start 6"}));
     // The clear gave level 5's life back; level 6 took one.
     EXPECT_EQ(LifeManager::Instance()->life, 4);
-    EXPECT_EQ(server.AccountOf(id)->game_level, 6);
+    EXPECT_EQ(double_.AccountOf(id)->game_level, 6);
     for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
         if (line.level == engine::LogLevel::Error) {
             EXPECT_TRUE(ExpectedErrorLine(line.text)) << line.text;

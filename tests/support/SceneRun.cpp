@@ -10,12 +10,18 @@
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/HttpClient.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/UIControls.h"
+#include "events/NoticePopup.h"
+#include "gameserver/GameServer.h"
+#include "gameserver/SqliteStore.h"
+#include "gameserver/modules/AccountModule.h"
 #include "lobby/LevelBall.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
@@ -28,7 +34,16 @@
 
 namespace testing_support {
 
-void SceneRunTest::ResetRun() {
+LoopbackGameServer::LoopbackGameServer() {
+    gameserver::ServerConfig config;
+    config.clock = [this] { return serverNow; };
+    game = std::make_unique<gameserver::GameServer>(
+        std::make_unique<gameserver::SqliteStore>(serverFolder.path() / "gameserver.db"), std::move(config));
+}
+
+LoopbackGameServer::~LoopbackGameServer() = default;
+
+void SceneRun::ResetRun() {
     ResetSingletonsForTest();
     GameGlobalData::ResetForTest();
     POPUP_DEFINE::ResetForTest();
@@ -39,23 +54,36 @@ void SceneRunTest::ResetRun() {
     InputScript::failed = false;
 }
 
-void SceneRunTest::SetUp() {
+void SceneRun::StartRun(const std::string& url) {
     ResetRun();
-    ASSERT_TRUE(server.Start());
-    engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-    engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+    engine::Settings::Set(NetworkManager::kDevUrlSetting, url);
+    engine::Settings::Set(NetworkManager::kLiveUrlSetting, url);
     GameStart::RegisterScenes();
     GamePlayScene::Register();
     engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
 }
 
-void SceneRunTest::TearDown() { ResetRun(); }
+void SceneRun::TearDown() { ResetRun(); }
 
-bool SceneRunTest::PumpUntil(const std::function<bool()>& done, double seconds) {
+void SceneRunTest::SetUp() {
+    ASSERT_TRUE(server.Start());
+    StartRun(server.Url());
+}
+
+void GameServerRunTest::SetUp() {
+    gameserver::ListenOptions options;
+    options.threads = 2;
+    ASSERT_TRUE(game->Start(options));
+    StartRun(game->Url());
+    awaitReplies_ = true; // the server writes its database on real time
+}
+
+bool SceneRun::PumpUntil(const std::function<bool()>& done, double seconds) {
     const int frames = static_cast<int>(seconds * 60.0);
     for (int i = 0; i < frames; ++i) {
         if (done()) return true;
         if (easyLevels_) PlaceEasyLevel();
+        if (awaitReplies_) AwaitReplies();
         h.StepFrame();
         if (onFrame) onFrame();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -63,13 +91,23 @@ bool SceneRunTest::PumpUntil(const std::function<bool()>& done, double seconds) 
     return done();
 }
 
-bool SceneRunTest::Shown(int popupId) {
+void SceneRun::AwaitReplies() {
+    // The manual clock must not run out a request's time while the server, on real time, still
+    // works on it: a request in flight gets some real milliseconds before the frame.
+    engine::HttpClient& http = h.engine().http();
+    for (int waited = 0; waited < kReplyWaitMs && http.Pending() > 0; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http.Poll();
+    }
+}
+
+bool SceneRun::Shown(int popupId) {
     const bool up = PumpUntil([popupId] { return POPUP_DEFINE::GetNowPopupState() == popupId; });
     PumpUntil([] { return false; }, 1.0); // the open animation
     return up && POPUP_DEFINE::GetNowPopupState() == popupId;
 }
 
-bool SceneRunTest::Press(const std::string& name) {
+bool SceneRun::Press(const std::string& name) {
     for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
         if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy())
             return h.PressButton(button->gameObject()->Path());
@@ -77,10 +115,15 @@ bool SceneRunTest::Press(const std::string& name) {
     return false;
 }
 
-bool SceneRunTest::CloseUntilQuiet(double seconds) {
+bool SceneRun::CloseUntilQuiet(double seconds) {
     const bool quiet = PumpUntil(
         [] {
-            if (POPUP_DEFINE::IsDisplayed()) PopupManager::Instance()->ClosePopup(POPUP_DEFINE::GetNowPopupState());
+            const int shown = POPUP_DEFINE::GetNowPopupState();
+            // The back key only shows a notice again: its OK takes it.
+            if (shown == POPUP_DEFINE::POPUP_NOTICE)
+                NoticePopup::Instance()->OnClickOK();
+            else if (POPUP_DEFINE::IsDisplayed())
+                PopupManager::Instance()->ClosePopup(shown);
             const NetworkManager* network = NetworkManager::Instance();
             return !POPUP_DEFINE::IsDisplayed() && POPUP_DEFINE::IsEmpty() && network && !network->isNetWorking;
         },
@@ -95,13 +138,13 @@ int SceneRunTest::Sent(const std::string& command) const {
     return n;
 }
 
-bool SceneRunTest::Playing() {
+bool SceneRun::Playing() {
     if (engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName) return false;
     const auto sessions = engine::FindObjectsOfType<IngameStateManager>();
     return !sessions.empty() && sessions.front()->GetGameState() == IngameStateManager::GAME_STATE::PLAY;
 }
 
-bool SceneRunTest::TapLevelBall(int level) {
+bool SceneRun::TapLevelBall(int level) {
     for (LevelBall* ball : engine::FindObjectsOfType<LevelBall>()) {
         const engine::Text* number = ball->txt.get();
         engine::Button* button = ball->btnLevelBall.get();
@@ -113,17 +156,12 @@ bool SceneRunTest::TapLevelBall(int level) {
     return false;
 }
 
-bool SceneRunTest::InLobby() {
+bool SceneRun::InLobby() {
     const Lobby* lobby = Lobby::Existing();
     return engine::SceneManager::GetActiveSceneName() == "Lobby" && lobby && lobby->LobbyStartComplete;
 }
 
-bool SceneRunTest::EnterLobbyAs(int level, const std::function<void(GameServerDouble::Account&)>& edit) {
-    accountId = server.CreateAccount();
-    server.EditAccount(accountId, [&](GameServerDouble::Account& account) {
-        account.game_level = level;
-        if (edit) edit(account);
-    });
+bool SceneRun::EnterLobby() {
     engine::Prefs::SetString("hv_uid", accountId);
     engine::Prefs::SetInt("firstSessionLogin", 1); // the login offer was made on an earlier run
     // The share intro too, unless the test set the flag itself.
@@ -135,15 +173,33 @@ bool SceneRunTest::EnterLobbyAs(int level, const std::function<void(GameServerDo
     return entered;
 }
 
+bool SceneRunTest::EnterLobbyAs(int level, const std::function<void(GameServerDouble::Account&)>& edit) {
+    accountId = server.CreateAccount();
+    server.EditAccount(accountId, [&](GameServerDouble::Account& account) {
+        account.game_level = level;
+        if (edit) edit(account);
+    });
+    return EnterLobby();
+}
+
+bool GameServerRunTest::EnterLobbyAs(int level, std::int64_t coins) {
+    accountId = gameserver::AccountModule::Seed(game->store(), serverNow, level, coins);
+    return EnterLobby();
+}
+
 void SceneRunTest::PlayEasyLevels(const std::string& goals, int moves) {
     StartsSendNoLayout(server);
+    SceneRun::PlayEasyLevels(goals, moves);
+}
+
+void SceneRun::PlayEasyLevels(const std::string& goals, int moves) {
     easyLevels_ = true;
     easyGoals_ = goals;
     easyMoves_ = moves;
     placedFor_ = 0;
 }
 
-void SceneRunTest::PlaceEasyLevel() {
+void SceneRun::PlaceEasyLevel() {
     if (engine::SceneManager::GetActiveSceneName() != "Lobby") return;
     const UserInfo_Jons* user = NetworkManager::Instance()->userInfo();
     if (!user || user->game_level == placedFor_) return;

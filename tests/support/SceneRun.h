@@ -1,77 +1,120 @@
 #pragma once
-// A fixture for headless runs through the real scenes against the game-server double: the
-// title, the lobby, the play scene and back, on the manual clock with real loopback sockets.
+// Fixtures for headless runs through the real scenes: the title, the lobby, the play scene and
+// back, on the manual clock with real loopback sockets. `GameServerRunTest` plays against our
+// game server (normal play); `SceneRunTest` against the double (faults and odd replies).
 //
-//     class QuestRunTest : public testing_support::SceneRunTest {};
+//     class QuestRunTest : public testing_support::GameServerRunTest {};
 //     TEST_F(QuestRunTest, ...) {
-//         server.SetGameData("optionList", ...);
 //         ASSERT_TRUE(EnterLobbyAs(12));
 //         ASSERT_TRUE(Press("QuestButton"));
 //         ASSERT_TRUE(Shown(POPUP_DEFINE::POPUP_QUEST));
 //     }
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
+#include "support/TempFolder.h"
+
+namespace gameserver {
+class GameServer;
+}
 
 namespace testing_support {
 
-class SceneRunTest : public ::testing::Test {
+// The game server a run plays against; a base of the fixture, so that it outlives the engine's
+// HTTP client.
+struct DoubleServer {
+    GameServerDouble server;
+};
+struct LoopbackGameServer {
+    LoopbackGameServer();
+    ~LoopbackGameServer();
+    TempFolder serverFolder;
+    std::int64_t serverNow = 1'767'398'400; // 2026-01-03 00:00 UTC: every shipped timed feature runs
+    std::unique_ptr<gameserver::GameServer> game;
+};
+
+// What both fixtures share: the harness, the pump and the player's hands.
+class SceneRun : public ::testing::Test {
 protected:
-    // Resets the run's singletons and statics, starts `server`, points the game at it,
-    // registers the title and play scenes and records an adult age on the device.
-    void SetUp() override;
     void TearDown() override;
 
     // Steps whole 60 Hz frames of the manual clock until done() or `seconds` of game time
-    // have run, with a short breather per frame so the double's thread can answer.
+    // have run, with a short breather per frame so the server's thread can answer.
     // After each frame `onFrame` runs when set.
     bool PumpUntil(const std::function<bool()>& done, double seconds = 60.0);
     // That popup on screen with its open animation over.
     bool Shown(int popupId);
     // Presses the active button of that object name, as a player would.
     bool Press(const std::string& name);
-    // How many of that command the double has received.
-    int Sent(const std::string& command) const;
 
     static bool Playing(); // the play scene up and its level in PLAY
     // A tap on the stage map's ball of that level, as a player would; false when it is not shown.
     static bool TapLevelBall(int level);
     static bool InLobby(); // the lobby scene has started
 
-    // A returning guest at `level` on the double (`edit` sets more of the account), from the
-    // title into the lobby. The login offer counts as made on an earlier run. False when the
-    // lobby does not start.
-    bool EnterLobbyAs(int level, const std::function<void(GameServerDouble::Account&)>& edit = {});
-    // Closes what the scene shows (as the back key would) until nothing is on screen or
-    // queued and no request is in flight; false when that does not happen within `seconds`.
+    // Closes what the scene shows (as the back key would; a notice with its OK, since the back key
+    // only shows it again) until nothing is on screen or queued and no request is in flight; false
+    // when that does not happen within `seconds`.
     bool CloseUntilQuiet(double seconds = 30.0);
     // From now on each level plays an easy three-colour layout with these goals and moves,
-    // placed for the player's level reached before the play scene loads; the double's starts
-    // send no layout of their own.
+    // placed for the player's level reached before the play scene loads.
     void PlayEasyLevels(const std::string& goals = "b1_2/", int moves = 20);
 
     std::string accountId;           // set by EnterLobbyAs
     std::function<void()> onFrame;   // runs after each pumped frame
 
-    GameServerDouble server;         // outlives the engine's HTTP client
     ScopedNetworkReachability reachability;
     ScopedSocialNetwork sdk;
     EngineHarness h;
 
+    // Resets the run's singletons and statics, points the game at `url`, registers the title
+    // and play scenes and records an adult age on the device.
+    void StartRun(const std::string& url);
+    // The device signs in as `accountId` and goes from the title into the lobby. The login
+    // offer counts as made on an earlier run. False when the lobby does not start.
+    bool EnterLobby();
+    bool awaitReplies_ = false; // PumpUntil gives requests in flight real time before each frame
+
 private:
     static void ResetRun();
     void PlaceEasyLevel();
+    void AwaitReplies();
+    static constexpr int kReplyWaitMs = 50;
 
     bool easyLevels_ = false;
     std::string easyGoals_;
     int easyMoves_ = 20;
     int placedFor_ = 0;
+};
+
+// Against the double.
+class SceneRunTest : public DoubleServer, public SceneRun {
+protected:
+    void SetUp() override;
+    // A returning guest at `level` on the double (`edit` sets more of the account), from the
+    // title into the lobby.
+    bool EnterLobbyAs(int level, const std::function<void(GameServerDouble::Account&)>& edit = {});
+    // The easy levels, with the double's starts sending no layout of their own.
+    void PlayEasyLevels(const std::string& goals = "b1_2/", int moves = 20);
+    // How many of that command the double has received.
+    int Sent(const std::string& command) const;
+};
+
+// Against our game server on loopback, its database in a temp folder and its calendar at `serverNow`.
+class GameServerRunTest : public LoopbackGameServer, public SceneRun {
+protected:
+    void SetUp() override;
+    // A returning guest at `level` with `coins` (three trophies on every level before), from the
+    // title into the lobby.
+    bool EnterLobbyAs(int level, std::int64_t coins = 500);
 };
 
 } // namespace testing_support

@@ -1,8 +1,11 @@
 #include "gameserver/modules/AccountModule.h"
 
+#include <algorithm>
+
 #include "gameserver/Account.h"
 #include "gameserver/GameData.h"
 #include "gameserver/ServerConfig.h"
+#include "gameserver/modules/FeatureData.h"
 
 namespace gameserver {
 namespace {
@@ -98,6 +101,24 @@ void AccountModule::Register(CommandTable& table) {
             rows.push_back({{"iid", std::to_string(item.iid)}, {"item_cnt", std::to_string(item.count)}});
         return Ok(std::move(rows));
     });
+}
+
+std::string AccountModule::Seed(Store& store, std::int64_t now, int level, std::int64_t coins) {
+    std::string id;
+    store.Run([&](Transaction& tx) {
+        id = account::Create(tx, now);
+        const std::int64_t cleared = std::max(level, 1) - 1;
+        account::Set(tx, id, "game_level", cleared + 1);
+        account::Set(tx, id, "star_point", 3 * cleared);
+        account::Set(tx, id, "gold_star_point", cleared);
+        account::AddCoins(tx, id, std::max<std::int64_t>(coins, 0));
+        // A player this far has had the gacha's first free draw: no tutorial, the next draw due now.
+        feature::SaveDocument(tx, "gacha_state", id, {{"free_at", now}});
+        for (std::int64_t gid = 1; gid <= cleared; ++gid)
+            tx.Execute("INSERT INTO level_results (hv_uid, gid, best_score, star_point, clears) VALUES (?, ?, ?, 3, 1)",
+                       {id, gid, 20'000 + 500 * gid});
+    });
+    return id;
 }
 
 } // namespace gameserver

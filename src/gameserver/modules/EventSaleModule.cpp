@@ -31,13 +31,20 @@ struct Running {
     feature::Window window;
 };
 
-std::optional<Running> SaleFor(CommandContext& context, const engine::Json& data, const std::string& hvUid) {
+// The sale that runs now, whatever the player's level.
+std::optional<Running> RunningSale(CommandContext& context, const engine::Json& data, const std::string& hvUid) {
     const std::optional<feature::Window> window =
         feature::RunningAt(data.value("schedule", engine::Json()), context.now);
     if (!window || hvUid.empty()) return std::nullopt;
-    if (account::Get(context.tx, hvUid, "game_level") < IntOf(data, "start_level", 16)) return std::nullopt;
     if (data.value("packages", engine::Json::array()).size() != 3) return std::nullopt;
     return Running{&data, *window};
+}
+
+// The running sale, when the player has reached its level.
+std::optional<Running> SaleFor(CommandContext& context, const engine::Json& data, const std::string& hvUid) {
+    std::optional<Running> sale = RunningSale(context, data, hvUid);
+    if (sale && account::Get(context.tx, hvUid, "game_level") < IntOf(data, "start_level", 16)) return std::nullopt;
+    return sale;
 }
 
 } // namespace
@@ -108,7 +115,9 @@ void EventSaleModule::Register(CommandTable& table) {
 
 void EventSaleModule::AddToGameInit(CommandContext& context, engine::Json& result) {
     const engine::Json& data = Data().Get(context.config);
-    const std::optional<Running> sale = SaleFor(context, data, context.accountId());
+    // Sent below the sale's level too: the client sets the sale up once a run, at its first lobby, and
+    // opens it itself when the player reaches the level.
+    const std::optional<Running> sale = RunningSale(context, data, context.accountId());
     if (!sale) return;
     const engine::Json state = PurchasesOf(context, context.accountId(), sale->window.index);
     engine::Json bought = engine::Json::array();

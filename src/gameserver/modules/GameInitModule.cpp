@@ -5,6 +5,7 @@
 #include "gameserver/Account.h"
 #include "gameserver/GameData.h"
 #include "gameserver/ServerConfig.h"
+#include "gameserver/modules/FeatureData.h"
 #include "gameserver/modules/PlayModule.h"
 
 namespace gameserver {
@@ -46,6 +47,19 @@ engine::Json ItemList(Transaction& tx, const std::string& id, const engine::Json
     return list;
 }
 
+// The lobby's popup orders, unless the first-run state names its own.
+void AddPopupOrders(const ServerConfig& config, engine::Json& result) {
+    static feature::DataFile file("lobby.json");
+    const engine::Json& data = file.Get(config);
+    for (const char* id : {"popup_order_num", "end_popup_order_num"}) {
+        bool named = false;
+        if (result.contains("optionList") && result["optionList"].is_array())
+            for (const engine::Json& option : result["optionList"])
+                named |= option.is_object() && option.value("option_id", std::string()) == id;
+        if (!named && !feature::TextOf(data, id).empty()) feature::AddOption(result, id, feature::TextOf(data, id));
+    }
+}
+
 } // namespace
 
 void GameInitModule::Register(CommandTable& table) {
@@ -55,6 +69,7 @@ void GameInitModule::Register(CommandTable& table) {
         if (!result.is_object()) result = engine::Json::object();
         if (!result.contains("packageList")) result["packageList"] = data.Packages();
         result["MaxLevelData"] = data.MaxLevel();
+        AddPopupOrders(c.config, result);
         if (!c.accountId().empty()) {
             const std::string& me = c.accountId();
             engine::Json user = UserRecord(c.tx, me);
