@@ -17,6 +17,7 @@
 #include "core/NumberText.h"
 #include "core/Version_PL.h"
 #include "core/locale/LocaleManager.h"
+#include "core/ui/ShortNote.h"
 #include "economy/LifeManager.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
@@ -45,6 +46,13 @@
 #include "core/GameUtils.h"
 
 namespace {
+
+// Without a local profile the stand-in never comes up: the player learns why the login did nothing.
+void NoteWhenNoProfile(const platform::SocialNetwork& sdk) {
+    if (sdk.IsInitialized()) return;
+    engine::Debug::Log("[FB] no local social profile: the login cannot start");
+    ShortNote::ShowKey("Common_Note_No_Social_Profile");
+}
 
 using AppEventParam::AppEventParameters;
 using AppEventParam::ParamType;
@@ -1461,6 +1469,7 @@ void FacebookManager::LoginCallbackWithTitle(const SdkResult& result) {
     if (!result.error.empty()) {
         ShowTitleButtons();
         isFBLogin = false;
+        NoteWhenNoProfile(sdk);
     } else if (IsRefusedResult(result.rawResult)) {
         ShowTitleButtons();
     } else {
@@ -1500,6 +1509,7 @@ void FacebookManager::LoginCallback(const SdkResult& result) {
     if (!result.error.empty()) {
         ShowLoading(false);
         isFBLogin = false;
+        NoteWhenNoProfile(sdk);
         GameGlobalData::isNeedShowGameLevel = false;
     } else if (IsRefusedResult(result.rawResult)) {
         ShowLoading(false);
