@@ -53,8 +53,8 @@ std::optional<std::vector<InputScript::Step>> InputScript::Parse(const std::stri
             continue; // empty
         }
         words >> kind >> step.argument;
-        if (kind == "await") {
-            step.kind = Step::Kind::Await;
+        if (kind == "await" || kind == "expect") {
+            step.kind = kind == "await" ? Step::Kind::Await : Step::Kind::Expect;
             double within = 0.0;
             if (words >> within) {
                 step.within = within;
@@ -115,14 +115,16 @@ void InputScript::Update() {
         return;
     }
     if (steps_.empty() || now - started_ < steps_.front().at) return;
-    if (steps_.front().kind == Step::Kind::Await) {
+    if (steps_.front().kind == Step::Kind::Await || steps_.front().kind == Step::Kind::Expect) {
         const Step& step = steps_.front();
         // A popup's button shows while the popup still opens, and the popup ignores presses until
         // it is open: the press comes once the button has stood for a second.
         const bool standing = FindButton(step.argument) != nullptr;
         if (!standing) awaitSeen_ = -1.0;
         else if (awaitSeen_ < 0.0) awaitSeen_ = now;
-        if (!standing || now - awaitSeen_ < kAwaitSettle || !Press(step)) {
+        const bool done = standing && now - awaitSeen_ >= kAwaitSettle &&
+                          (step.kind == Step::Kind::Expect ? Seen(step) : Press(step));
+        if (!done) {
             if (now - started_ >= step.at + step.within)
                 Fail(engine::Format("{0:F1} s: the button {1} did not come within {2:F0} s", step.at, step.argument,
                                     step.within));
@@ -163,8 +165,14 @@ bool InputScript::Begin(const Step& step) {
         }
         return true;
     case Step::Kind::Await: return Press(step);
+    case Step::Kind::Expect: return Seen(step);
     }
     return false;
+}
+
+bool InputScript::Seen(const Step& step) {
+    engine::Debug::Log(engine::Format("[Script] {0:F1} s: {1} is on screen", step.at, step.argument));
+    return true;
 }
 
 bool InputScript::Press(const Step& step) {

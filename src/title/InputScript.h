@@ -6,6 +6,7 @@
 //   1.5 press AcceptButton  a press and release at the centre of the named button
 //   9.0 back              the back key
 //   12 await NextButton 60  from 12 s on, a press as soon as the button can be pressed
+//   6 expect MiniMapButton 60  from 6 s on, waits for the button to stand on screen; no press
 //
 // Times are seconds since the script started, in order. A step whose button is not on
 // screen and pressable at its time fails the run: it is logged and the game quits. An
@@ -25,7 +26,7 @@ class InputScript : public engine::Component {
 public:
     struct Step {
         double at = 0.0;
-        enum class Kind { Press, Type, Back, Await } kind = Kind::Press;
+        enum class Kind { Press, Type, Back, Await, Expect } kind = Kind::Press;
         std::string argument;
         double within = 120.0; // an awaited button's longest wait
     };
@@ -53,6 +54,7 @@ private:
     bool Begin(const Step& step);
     // A press at the centre of the named button; false when it is not on screen and pressable.
     bool Press(const Step& step);
+    bool Seen(const Step& step); // logs the expected button's arrival
     void Fail(const std::string& why);
 
     std::deque<Step> steps_;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,16 +15,20 @@
 #include "analytics/events/PerformanceChecker.h"
 #include "app/LoopRun.h"
 #include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/LifeManager.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/FileSystem.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "platform/SocialNetwork.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
 #include "social/FacebookManager.h"
@@ -96,11 +104,23 @@ protected:
         return run;
     }
 
+    // A device that has played before: the age asked, the account known, the title shown once.
+    static void ReturningDevice(const std::string& id) {
+        engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
+        engine::Prefs::SetString("hv_uid", id);
+        if (LocalDataManager* local = LocalDataManager::Instance()) local->SetFirstTitleShow(1);
+    }
+
     testing_support::GameServerDouble server; // outlives the engine's HTTP client
     testing_support::ScopedNetworkReachability reachability;
     testing_support::ScopedSocialNetwork sdk;
     testing_support::TempFolder data;
     std::vector<std::string> shots;
+
+    static bool ScriptDone() {
+        const auto scripts = engine::FindObjectsOfType<InputScript>();
+        return !scripts.empty() && scripts.front()->finished();
+    }
 };
 
 TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
@@ -185,31 +205,17 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     EXPECT_GE(user->game_level, Online() ? 5 : 4) << "the levels cleared before the restart stay cleared";
 }
 
-// A returning player at level 5 on the double: the title hands over to the lobby, which opens the
-// pre-level popup for level 5; its play, the level, the clear popup's next, the walk in the lobby
-// and the pre-level popup of level 6 with its play.
+// A returning player at level 5 on the double: the title hands over to the lobby, where the
+// script taps the ball of level 5 for its pre-level popup; its play, the level, the clear popup's
+// next, the walk in the lobby and the pre-level popup of level 6 with its play.
 // A returning player is known to the server: online only.
 class ReturningLoopRunTest : public LoopRunTest {};
 
 TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnToTheNext) {
     const std::string id = server.CreateAccount();
     server.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
-    // The start-up order puts the pre-level popup first.
-    server.Handle("game_init_v2",
-                  [](const testing_support::GameServerDouble::Command&,
-                     testing_support::GameServerDouble::Account* account) -> engine::Json {
-                      engine::Json user = engine::Json::object();
-                      user["hv_uid"] = account ? account->hv_uid : std::string("none");
-                      user["game_level"] = account ? account->game_level : 1;
-                      engine::Json result = engine::Json::object();
-                      result["userInfo"] = std::move(user);
-                      result["optionList"] =
-                          engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
-                      return result;
-                  });
     testing_support::EngineHarness h(data.path());
-    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
-    engine::Prefs::SetString("hv_uid", id);
+    ReturningDevice(id);
     engine::Debug::CaptureLines(true);
     autoplay::LoopRun* run = RunLoop(h, 900.0, "lobby-play.script", "level 6", 1);
     ASSERT_NE(run, nullptr);
@@ -238,11 +244,73 @@ TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnTo
     }
 }
 
+// Every script the README names runs to its end as the README says, on the server the game
+// embeds by default (the double here): the first-start scripts on a fresh device, the
+// second-start ones on a device that has played. The loop and lobby-play have their own tests above.
+class ReadmeScriptTest : public LoopRunTest {};
+
+TEST_P(ReadmeScriptTest, EveryScriptTheReadmeNamesRunsToItsEnd) {
+    struct Case {
+        std::string script;
+        bool returning; // a second start on a device that has played
+        std::string endAt;
+    };
+    const std::vector<Case> cases = {
+        {"title-guest.script", false, "level 1"},
+        {"title-social.script", false, "level 1"},
+        {"title-guest-again.script", true, "Lobby"},
+    };
+    std::set<std::string> covered = {"new-player-loop.script", "lobby-play.script"};
+    for (const Case& c : cases) covered.insert(c.script);
+    std::ifstream readme(std::string(DORVANE_SCRIPT_DIR) + "/../README.md");
+    const std::string text{std::istreambuf_iterator<char>(readme), std::istreambuf_iterator<char>()};
+    const std::regex named(R"(scripts/([a-z-]+\.script))");
+    int names = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it, ++names)
+        EXPECT_TRUE(covered.contains((*it)[1])) << (*it)[1] << " is named by the README and run by no test";
+    EXPECT_GE(names, 5);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ResetAll();
+        platform::SocialNetwork::Exchange(nullptr); // the desktop stand-in, reading the data folder's profile
+        testing_support::TempFolder folder;
+        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
+        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
+        testing_support::EngineHarness h(folder.path());
+        if (c.returning) {
+            const std::string id = server.CreateAccount();
+            server.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
+            ReturningDevice(id);
+        }
+        ASSERT_TRUE(engine::FileSystem::WriteAllText(folder.path() / "social-profile.json",
+                                                     std::string(R"({"id": "1001", "name": "Ada Example",
+                                                         "first_name": "Ada", "token": "t-1",
+                                                         "permissions": ["user_friends"]})"))
+                        .ok());
+        autoplay::LoopRun* run = RunLoop(h, 120.0, c.script, c.endAt);
+        for (int i = 0; i < 60 * 60 && !InputScript::failed && !ScriptDone(); ++i) {
+            h.StepFrame();
+            if (i % 4 == 0) std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_FALSE(InputScript::failed);
+        EXPECT_TRUE(ScriptDone()) << "every step ran";
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->finished()) << "reached " << c.endAt;
+        if (c.script == "title-social.script") {
+            const FacebookManager* social = FacebookManager::Instance();
+            EXPECT_TRUE(social && social->isFBLogin) << "logged in with the local profile";
+        }
+    }
+    platform::SocialNetwork::Exchange(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Network, LoopRunTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? std::string("Online") : std::string("Offline");
                          });
 INSTANTIATE_TEST_SUITE_P(Network, ReturningLoopRunTest, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(Network, ReadmeScriptTest, ::testing::Values(true));
 
 } // namespace
 
