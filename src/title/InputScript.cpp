@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
@@ -23,10 +24,21 @@ std::optional<engine::KeyCode> KeyOf(char c) {
     return std::nullopt;
 }
 
+// Whether a press at the button's centre reaches it, rather than a popup or blocker over it.
+bool Uncovered(const engine::Button& button) {
+    const std::optional<engine::Rect> rect = engine::RectLayout::ScreenRect(*button.gameObject());
+    if (!rect) return false;
+    const engine::GameObject* top =
+        engine::EventSystem::RaycastTop({rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f});
+    for (const engine::GameObject* at = top; at; at = at->parent())
+        if (at == button.gameObject()) return true;
+    return false;
+}
+
 // The pressable button of that name on screen.
 engine::Button* FindButton(const std::string& name) {
     for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
-        if (button->gameObject()->name() == name && button->IsInteractable()) return button;
+        if (button->gameObject()->name() == name && button->IsInteractable() && Uncovered(*button)) return button;
     return nullptr;
 }
 
@@ -53,8 +65,8 @@ std::optional<std::vector<InputScript::Step>> InputScript::Parse(const std::stri
             continue; // empty
         }
         words >> kind >> step.argument;
-        if (kind == "await" || kind == "expect") {
-            step.kind = kind == "await" ? Step::Kind::Await : Step::Kind::Expect;
+        if (kind == "await" || kind == "expect" || kind == "maybe") {
+            step.kind = kind == "await" ? Step::Kind::Await : kind == "expect" ? Step::Kind::Expect : Step::Kind::Maybe;
             double within = 0.0;
             if (words >> within) {
                 step.within = within;
@@ -115,7 +127,8 @@ void InputScript::Update() {
         return;
     }
     if (steps_.empty() || now - started_ < steps_.front().at) return;
-    if (steps_.front().kind == Step::Kind::Await || steps_.front().kind == Step::Kind::Expect) {
+    if (const Step::Kind kind = steps_.front().kind;
+        kind == Step::Kind::Await || kind == Step::Kind::Expect || kind == Step::Kind::Maybe) {
         const Step& step = steps_.front();
         // A popup's button shows while the popup still opens, and the popup ignores presses until
         // it is open: the press comes once the button has stood for a second.
@@ -125,10 +138,13 @@ void InputScript::Update() {
         const bool done = standing && now - awaitSeen_ >= kAwaitSettle &&
                           (step.kind == Step::Kind::Expect ? Seen(step) : Press(step));
         if (!done) {
-            if (now - started_ >= step.at + step.within)
+            if (now - started_ < step.at + step.within) return;
+            if (step.kind != Step::Kind::Maybe) {
                 Fail(engine::Format("{0:F1} s: the button {1} did not come within {2:F0} s", step.at, step.argument,
                                     step.within));
-            return;
+                return;
+            }
+            engine::Debug::Log(engine::Format("[Script] {0:F1} s: no {1}; going on", step.at, step.argument));
         }
         awaitSeen_ = -1.0;
         steps_.pop_front();
@@ -164,7 +180,8 @@ bool InputScript::Begin(const Step& step) {
             return false;
         }
         return true;
-    case Step::Kind::Await: return Press(step);
+    case Step::Kind::Await:
+    case Step::Kind::Maybe: return Press(step);
     case Step::Kind::Expect: return Seen(step);
     }
     return false;

@@ -7,6 +7,7 @@
 //   9.0 back              the back key
 //   12 await NextButton 60  from 12 s on, a press as soon as the button can be pressed
 //   6 expect MiniMapButton 60  from 6 s on, waits for the button to stand on screen; no press
+//   6 maybe OKButton 5     an await that goes on without the press when the button never comes
 //
 // Times are seconds since the script started, in order. A step whose button is not on
 // screen and pressable at its time fails the run: it is logged and the game quits. An
@@ -26,7 +27,7 @@ class InputScript : public engine::Component {
 public:
     struct Step {
         double at = 0.0;
-        enum class Kind { Press, Type, Back, Await, Expect } kind = Kind::Press;
+        enum class Kind { Press, Type, Back, Await, Expect, Maybe } kind = Kind::Press;
         std::string argument;
         double within = 120.0; // an awaited button's longest wait
     };

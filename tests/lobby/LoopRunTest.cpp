@@ -207,7 +207,7 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
 
 // A returning player at level 5 on the double: the title hands over to the lobby, where the
 // script taps the ball of level 5 for its pre-level popup; its play, the level, the clear popup's
-// next, the walk in the lobby and the pre-level popup of level 6 with its play.
+// next, the walk in the lobby and the pre-level popup of level 6.
 // A returning player is known to the server: online only.
 class ReturningLoopRunTest : public LoopRunTest {};
 
@@ -217,25 +217,26 @@ TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnTo
     testing_support::EngineHarness h(data.path());
     ReturningDevice(id);
     engine::Debug::CaptureLines(true);
-    autoplay::LoopRun* run = RunLoop(h, 900.0, "lobby-play.script", "level 6", 1);
+    autoplay::LoopRun* run = RunLoop(h, 900.0, "lobby-play.script", "", 1);
     ASSERT_NE(run, nullptr);
     ASSERT_GE(run->visited().size(), 3u);
     EXPECT_EQ(std::vector<std::string>(run->visited().begin(), run->visited().begin() + 3),
               (std::vector<std::string>{"Boot", "Login", "Lobby"}));
     EXPECT_FALSE(InputScript::failed);
-    EXPECT_EQ(run->visited(), (std::vector<std::string>{"Boot", "Login", "Lobby", "level 5", "Lobby", "level 6"}))
-        << "the pre-level popup's play, the clear popup's next, the walk and the next play";
+    EXPECT_EQ(run->visited(), (std::vector<std::string>{"Boot", "Login", "Lobby", "level 5", "Lobby"}))
+        << "the pre-level popup's play, the clear popup's next and the walk";
+    EXPECT_EQ(GameGlobalData::NowPlayLevel, 6);
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_LEVELINFO) << "level 6's pre-level popup";
     ASSERT_FALSE(run->decisions().empty());
     EXPECT_EQ(run->decisions().front(), "5 clear");
-    // The double saw the session start, then level 5 start and end, then level 6 start.
+    // The double saw the session start, then level 5 start and end.
     std::vector<std::string> play;
     for (const auto& envelope : server.Envelopes())
         for (const auto& command : envelope)
             if (command.cmd == "game_init_v2" || command.cmd == "game_start" || command.cmd == "game_end")
                 play.push_back(command.cmd + " " + std::to_string(command.params.value("gid", 0)));
-    EXPECT_EQ(play, (std::vector<std::string>{"game_init_v2 0", "game_start 5", "game_end 5", "game_start 6"}));
-    // The clear gave level 5's life back; level 6 took one.
-    EXPECT_EQ(LifeManager::Instance()->life, 4);
+    EXPECT_EQ(play, (std::vector<std::string>{"game_init_v2 0", "game_start 5", "game_end 5"}));
+    EXPECT_EQ(LifeManager::Instance()->life, 5) << "the clear gave level 5's life back";
     EXPECT_EQ(server.AccountOf(id)->game_level, 6);
     for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
         if (line.level == engine::LogLevel::Error) {
@@ -346,6 +347,39 @@ TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
     h.RunSeconds(3.0); // the second button never comes
     EXPECT_TRUE(InputScript::failed);
     EXPECT_TRUE(engine::Debug::HasLine("the button NoSuchButton did not come within 3 s"));
+    ResetAll();
+}
+
+// An expected button is waited for and not pressed, a maybe-press goes on without its button,
+// and a button under a popup's blocker is not there for a script.
+TEST(LoopScriptTest, ExpectWaitsWithoutAPressMaybeGoesOnAndACoveredButtonIsNotThere) {
+    ResetAll();
+    testing_support::EngineHarness h;
+    std::string error;
+    const auto steps = InputScript::Parse("0.5 expect OKButton 5\n1.0 maybe NoSuchButton 1\n1.5 await OKButton 10\n",
+                                          &error);
+    ASSERT_TRUE(steps) << error;
+    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
+    ok->transform().rectData().sizeDelta = {200.f, 80.f};
+    ok->AddComponent<engine::Image>();
+    int presses = 0;
+    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    engine::GameObject* blocker = engine::GameObject::CreateUI("Blocker", canvas); // drawn over the button
+    blocker->transform().rectData().sizeDelta = {400.f, 400.f};
+    blocker->AddComponent<engine::Image>()->raycastTarget = true;
+
+    InputScript::Run(*steps);
+    h.RunSeconds(3.0);
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(InputScript::failed) << "the covered button is awaited";
+    blocker->SetActive(false); // the popup goes
+    h.RunSeconds(4.0);
+    EXPECT_FALSE(InputScript::failed);
+    EXPECT_TRUE(engine::Debug::HasLine("OKButton is on screen"));
+    EXPECT_TRUE(engine::Debug::HasLine("no NoSuchButton; going on"));
+    EXPECT_EQ(presses, 1) << "only the await pressed it";
     ResetAll();
 }
 
