@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 #include "session/GamePlayScene.h"
 
 namespace autoplay {
@@ -34,6 +35,7 @@ void LoopRun::Enter(const std::string& scene) {
     scene_ = scene;
     visited_.push_back(scene);
     enteredAt_ = engine::Time::realtimeSinceStartup();
+    movedAt_ = enteredAt_;
     shotTaken_ = false;
     decidedAt_ = -1.0;
     engine::Debug::Log("[LoopRun] entered " + scene);
@@ -73,7 +75,11 @@ void LoopRun::Update() {
         return;
     }
     const double now = engine::Time::realtimeSinceStartup();
-    if (!shotTaken_ && now - enteredAt_ >= sceneShotDelay) {
+    // A picture of a popup still opening lacks its labels: the scene's picture waits for rest.
+    if (const engine::TweenManager* tweens = engine::TweenManager::Current(); tweens && tweens->ActiveCount() > 0)
+        movedAt_ = now;
+    const double age = now - enteredAt_;
+    if (!shotTaken_ && age >= sceneShotDelay && (now - movedAt_ >= settleSeconds || age >= settleLatest)) {
         shotTaken_ = true;
         if (onScreenshot) onScreenshot(ShotName(scene_));
         if (endAtShot_)

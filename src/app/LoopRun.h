@@ -25,6 +25,8 @@ public:
     std::function<void(const std::string& why)> onFinished;
 
     double sceneShotDelay = 3.0;     // past the title scroll and a level's goal slide
+    double settleSeconds = 1.0;      // the scene's picture waits until nothing has moved this long
+    double settleLatest = 12.0;      // ... or until this long after the scene began, when it never rests
     double stallSeconds = 90.0;      // a decided level after which no scene comes
     double sceneStallSeconds = 90.0; // a scene outside the levels where nothing moves on
     // Where the loop ends once its picture is taken ("level 6"); empty: the lobby after a level.
@@ -50,6 +52,7 @@ private:
     std::vector<std::string> visited_;
     std::vector<std::string> decisions_;
     double enteredAt_ = 0.0;
+    double movedAt_ = 0.0; // the last frame a tween ran (a popup opening, the marker walking)
     bool shotTaken_ = true;
     double decidedAt_ = -1.0;
     int shots_ = 0;

@@ -22,6 +22,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/Time.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
@@ -127,6 +128,15 @@ int RunWindowed(engine::Engine& e, const Options& options) {
     if (run.screenshotAfter < 0.0 && !run.screenshot.empty()) run.screenshotAfter = kDefaultScreenshotAfter;
     if (backend.offscreen() && !options.autoplay && !options.capture && !options.quitAfter && run.screenshotAfter < 0.0)
         run.screenshotAfter = kDefaultScreenshotAfter;
+    // The picture that ends an offscreen scripted run waits for the script's last step, and as long again.
+    if (!options.script.empty() && options.screenshotAfter < 0.0 && run.screenshotAfter >= 0.0)
+        run.screenshotReady = [since = -1.0]() mutable {
+            const auto scripts = engine::FindObjectsOfType<InputScript>();
+            if (scripts.empty() || !scripts.front()->finished()) return false; // a failed script quits by itself
+            const double now = engine::Time::realtimeSinceStartup();
+            if (since < 0.0) since = now;
+            return now - since >= kDefaultScreenshotAfter;
+        };
     engine::Debug::Log(std::string("[Dorvane] started ") + (backend.offscreen() ? "offscreen" : "in a window"));
     const bool quitAtOnce = options.quitAfter == 0.0;
     const bool ok = quitAtOnce || backend.Run(run);

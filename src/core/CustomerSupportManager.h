@@ -36,8 +36,9 @@ public:
     CustomerSupportManager& operator=(const CustomerSupportManager&) = delete;
 
     static CustomerSupportManager& instance();
-    static void ShowSupportRequest() { instance().SendToSupportRequest(); }
-    static void ShowHelpCenter() { instance().SendToHelpCenter(); }
+    // False when no address is set and nothing opened.
+    static bool ShowSupportRequest() { return instance().SendToSupportRequest(); }
+    static bool ShowHelpCenter() { return instance().SendToHelpCenter(); }
     static void ResetForTest();
 
     bool SendToSupportRequest();

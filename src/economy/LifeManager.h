@@ -32,7 +32,7 @@ public:
     int isFreeLife = 0;      // 1 while unlimited lives run
     int freeFeedTime = 0;    // length of the unlimited period, from lastLifeTick
     int restTime = 0;        // the last remaining seconds a refresh computed
-    std::string strID_Full;  // text key of the full-lives label; the scene sets it
+    std::string strID_Full = "Common_Text_Full"; // text key of the full-lives label
 
     // ---- timed buffs: flag (1 = on), seconds, start ----
     int isMedalBuff = 0;

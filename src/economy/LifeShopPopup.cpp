@@ -255,8 +255,11 @@ template <class T>
 void LifeShopBase<T>::InitShopFrame0() {
     frame = LifeShopFrame::Refill;
     SetActive(goButtonBuy, Lives() <= 0);
+    const LifeManager* lives = LifeManager::Instance();
     if (UnlimitedLives())
         SetLocaleText(timeDescritionText, "Popup_Description_Expire_Life_Shop");
+    else if (lives && Lives() >= lives->maxLifeCount)
+        SetLocaleText(timeDescritionText, "Popup_Description_Lives_Full_Shop"); // no next life to wait for
     else
         SetLocaleText(timeDescritionText, strID_NextLife);
     SetActive(goShopFrame1, false);
@@ -288,8 +291,14 @@ void LifeShopBase<T>::InitShopFrame2() {
 template <class T>
 void LifeShopBase<T>::Update() {
     if (!this->Switch || !this->Switch->activeSelf()) return;
-    if (const UserGameDataContainer* data = GameData())
-        SetText(messageCountText, LoggedIn() ? std::to_string(data->messageInfo.size()) : std::string("0"));
+    if (const UserGameDataContainer* data = GameData()) {
+        const std::size_t waiting = LoggedIn() ? data->messageInfo.size() : 0;
+        SetText(messageCountText, std::to_string(waiting));
+        // An empty inbox shows no badge rather than a "0".
+        if (engine::Text* count = messageCountText.get())
+            if (engine::GameObject* badge = count->gameObject()->parent(); badge && badge->activeSelf() != (waiting > 0))
+                badge->SetActive(waiting > 0);
+    }
     LifeManager* lives = LifeManager::Instance();
     if (UnlimitedLives()) {
         SetTextShown(lifeText, false);
@@ -304,7 +313,8 @@ void LifeShopBase<T>::Update() {
         }
     }
     SetActive(goButtonBuy, false);
-    if (lives) SetText(lifeTimeText, lives->RefreshLifeTime());
+    // Full, the description says so and no time follows it.
+    if (lives) SetText(lifeTimeText, Lives() >= lives->maxLifeCount ? std::string() : lives->RefreshLifeTime());
 }
 
 // ---- the coin refill ----
@@ -685,8 +695,8 @@ void BuildLifeShopTemplate(engine::GameObject& root) {
                                &T::MessageButton)
             ->gameObject();
     PopupLayout::AddLocaleText(*message, "Label", "Popup_Button_Message", {-20.f, 0.f}, {180.f, 70.f}, 28);
-    AddIcon(*message, "Badge", "badge", {110.f, 35.f}, {50.f, 50.f});
-    popup->messageCountText = PopupLayout::AddText(*message, "MessageCount", "0", {110.f, 35.f}, {50.f, 50.f}, 24);
+    engine::GameObject* badge = AddIcon(*message, "Badge", "badge", {110.f, 35.f}, {50.f, 50.f});
+    popup->messageCountText = PopupLayout::AddText(*badge, "MessageCount", "0", {0.f, 0.f}, {50.f, 50.f}, 24);
     engine::Button* ask = PopupLayout::AddButton<T>(body, "FBButton", "btn_login", {150.f, -320.f}, {260.f, 90.f}, *popup,
                                                  &T::AskLifeButton);
     popup->FBButton = ask;

@@ -176,6 +176,8 @@ public:
     void SetLeagueUI();
     void SetQuestButton(bool isActive);
     bool IsQuestActive() const;
+    // A locked feature's press answers with a note naming the level that unlocks it.
+    static void NoteUnlockLevel(int level);
     void ActiveTreasureMap(bool isActive);
     void SetUITreasure(bool isTreasure);
     void CilckTreasureBoxButton();

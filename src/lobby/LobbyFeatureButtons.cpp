@@ -12,6 +12,7 @@
 #include "core/LocalDataManager.h"
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/ui/ShortNote.h"
 #include "economy/LifeManager.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -61,6 +62,12 @@ bool Lobby::IsQuestActive() const {
     // After a clear the walk to the next level raises the level reached by one.
     const int level = Level();
     return level > 6 || (G::isClearLevel && level > 5);
+}
+
+void Lobby::NoteUnlockLevel(int level) {
+    const LocaleManager* locale = LocaleManager::Instance();
+    if (!locale) return;
+    ShortNote::Show(engine::Format(locale->GetStr("Lobby_Note_Unlocks_At_Level"), level));
 }
 
 void Lobby::SetQuestButton(bool isActive) {

@@ -34,6 +34,8 @@
 
 namespace {
 
+constexpr float kBottomRowY = 16.f; // the bottom bar's buttons over its centre
+
 // Anchored to the parent's top (or bottom) centre.
 engine::GameObject* PlaceAt(engine::GameObject& parent, std::string name, engine::Vector2 anchor,
                             engine::Vector2 position, engine::Vector2 size) {
@@ -106,11 +108,23 @@ void OnPress(engine::GameObject& object, Lobby& lobby, void (Lobby::*handler)())
     });
 }
 
-// A lock badge over a button: the badge and its text ("Lv. N"), hidden until a lock shows it.
-engine::Text* LockBadge(engine::GameObject& button, engine::Ref<engine::GameObject>& badgeField) {
-    engine::GameObject* badge = Hidden(PopupLayout::Place(button, "LockBadge", {0.f, 0.f}, {120.f, 40.f}));
+// The cover of a locked button, shown with its lock: it takes the presses the locked button
+// ignores and answers each with the level that unlocks the feature (read at the press).
+engine::GameObject* LockedPress(engine::GameObject& button, int (*unlockLevel)()) {
+    engine::GameObject* cover = Hidden(PopupLayout::Place(button, "LockedPress", {0.f, 0.f}, {120.f, 120.f}));
+    engine::Image* hit = AddImage(*cover, "", true);
+    hit->color.a = 0.f; // only the badge inside shows
+    cover->AddComponent<engine::Button>()->onClick.AddListener([unlockLevel] { Lobby::NoteUnlockLevel(unlockLevel()); });
+    return cover;
+}
+
+// A lock badge over a button: the badge and its text ("Lv. N") on the locked press cover,
+// hidden until a lock shows it.
+engine::Text* LockBadge(engine::GameObject& button, engine::Ref<engine::GameObject>& badgeField, int (*unlockLevel)()) {
+    engine::GameObject* cover = LockedPress(button, unlockLevel);
+    engine::GameObject* badge = PopupLayout::Place(*cover, "LockBadge", {0.f, 0.f}, {120.f, 40.f});
     AddImage(*badge, "lobby_lock_badge");
-    badgeField = badge;
+    badgeField = cover;
     return PopupLayout::AddText(*badge, "Text", "", {0.f, 0.f}, {120.f, 40.f}, 20);
 }
 
@@ -119,7 +133,8 @@ void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
     if (engine::GameObject* quest = lobby.questButton.get()) {
         // Pressable only while unlocked; the press itself belongs to the menu buttons.
         if (!quest->GetComponent<engine::Button>()) quest->AddComponent<engine::Button>();
-        lobby.questUnlockText = LockBadge(*quest, lobby.questUnlockLVObject);
+        lobby.questUnlockText =
+            LockBadge(*quest, lobby.questUnlockLVObject, [] { return GameGlobalData::quest_min_level; });
         lobby.questTextObject = quest->FindChild("Label");
     }
     if (engine::GameObject* gacha = lobby.gachaButton.get()) OnPress(*gacha, lobby, &Lobby::ClickGachButton);
@@ -156,13 +171,15 @@ void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
         AddImage(*over, "lobby_button_frame");
         PopupLayout::AddText(*over, "Text", "Finished", {0.f, 0.f}, {150.f, 30.f}, 20);
         lobby.contestOverFrame = over;
-        lobby.legueUnlockText = LockBadge(*league, lobby.legueUnlockLVObject);
+        lobby.legueUnlockText =
+            LockBadge(*league, lobby.legueUnlockLVObject, [] { return GameGlobalData::leagueStartLevel; });
         lobby.medalAniText = PopupLayout::AddText(*league, "medalAniText", "", {50.f, 50.f}, {90.f, 28.f}, 20);
         OnPress(*league, lobby, &Lobby::LeagueButton);
     }
     if (engine::GameObject* treasure = lobby.treasureButton.get()) {
         lobby.treauseImage = treasure->GetComponent<engine::Image>();
-        if (engine::GameObject* lock = lobby.treasureLock.get()) AddImage(*lock, "lobby_lock_badge");
+        if (engine::GameObject* lock = lobby.treasureLock.get())
+            AddImage(*PopupLayout::Place(*lock, "Picture", {0.f, 0.f}, {60.f, 60.f}), "lobby_lock_badge");
         OnPress(*treasure, lobby, &Lobby::CilckTreasureBoxButton);
     }
     lobby.tBoxUIObject = canvas.FindChild("TreasureBar");
@@ -285,7 +302,7 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     // Side buttons under the top bar.
     engine::GameObject* side = PlaceAt(*canvas, "SideButtons", {0.5f, 1.f}, {0.f, -220.f}, {720.f, 140.f});
     lobby->treasureButton = FeatureButton(*side, "TreasureButton", "Treasure", "lobby_icon_treasure", {-280.f, 0.f}, false);
-    lobby->treasureLock = Hidden(PopupLayout::Place(*lobby->treasureButton, "Lock", {0.f, 0.f}, {60.f, 60.f}));
+    lobby->treasureLock = LockedPress(*lobby->treasureButton, [] { return GameGlobalData::treasure_start_level; });
     lobby->TboxTimeText =
         PopupLayout::AddText(*lobby->treasureButton, "TboxTimeText", "", {0.f, 70.f}, {160.f, 28.f}, 20);
     lobby->TboxUnlockText =
@@ -343,19 +360,20 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     AddImage(*bottom, "lobby_bottombar");
     lobby->bottomBar = bottom;
     lobby->bottomBarCanvas = OwnCanvas(*bottom, 9);
-    lobby->questButton = FeatureButton(*bottom, "QuestButton", "Quest", "lobby_icon_quest", {-250.f, 0.f}, false);
+    // The buttons stand high enough in the bar for their labels to stay on screen.
+    lobby->questButton = FeatureButton(*bottom, "QuestButton", "Quest", "lobby_icon_quest", {-250.f, kBottomRowY}, false);
     lobby->questButtonAni = Hidden(PopupLayout::Place(*lobby->questButton, "Attention", {40.f, 40.f}, {40.f, 40.f}));
-    lobby->gachaButton = FeatureButton(*bottom, "GachaButton", "Gacha", "lobby_icon_gacha", {-100.f, 0.f}, false);
+    lobby->gachaButton = FeatureButton(*bottom, "GachaButton", "Gacha", "lobby_icon_gacha", {-100.f, kBottomRowY}, false);
     lobby->gachaFreeMark = Hidden(PopupLayout::Place(*lobby->gachaButton, "FreeMark", {40.f, 40.f}, {50.f, 30.f}));
     AddImage(*lobby->gachaFreeMark, "badge_free");
     lobby->gachaFreeAni = Hidden(PopupLayout::Place(*lobby->gachaButton, "FreeAni", {0.f, 0.f}, {0.f, 0.f}));
     lobby->gachaNormalAni = Hidden(PopupLayout::Place(*lobby->gachaButton, "NormalAni", {0.f, 0.f}, {0.f, 0.f}));
     OnPress(*lobby->questButton, *lobby, &Lobby::ShowQuest);
-    engine::GameObject* inbox = FeatureButton(*bottom, "InboxButton", "Inbox", "lobby_icon_inbox", {100.f, 0.f});
+    engine::GameObject* inbox = FeatureButton(*bottom, "InboxButton", "Inbox", "lobby_icon_inbox", {100.f, kBottomRowY});
     OnPress(*inbox, *lobby, &Lobby::ShowMessage);
     lobby->messageCountObject = Hidden(PopupLayout::Place(*inbox, "messageCountObject", {42.f, 42.f}, {36.f, 36.f}));
     AddImage(*lobby->messageCountObject, "badge");
-    lobby->miniMapButton = FeatureButton(*bottom, "MiniMapButton", "Map", "lobby_icon_map", {250.f, 0.f});
+    lobby->miniMapButton = FeatureButton(*bottom, "MiniMapButton", "Map", "lobby_icon_map", {250.f, kBottomRowY});
     lobby->miniMapButton->AddComponent<engine::Button>()->onClick.AddListener([ref = engine::Ref<Lobby>(lobby)] {
         if (Lobby* live = ref.get()) live->OnMapShowButtonClick();
     });

@@ -120,14 +120,17 @@ void Stage::Awake() {
 
 GameObject* Stage::GetLevelBall(int indexLevel) {
     const std::size_t slot = static_cast<std::size_t>(indexLevel % 15);
-    if (slot < listLevelBalls.size())
-        if (GameObject* live = listLevelBalls[slot].get()) return live;
-    GameObject* ball = StagePool().Spawn(LevelBall::kTemplateName, pivotLevelBalls.get());
-    if (!ball) return nullptr;
-    if (slot < listLevelBalls.size())
-        listLevelBalls[slot] = ball;
-    else
-        listLevelBalls.emplace_back(ball);
+    GameObject* ball = slot < listLevelBalls.size() ? listLevelBalls[slot].get() : nullptr;
+    if (!ball) {
+        ball = StagePool().Spawn(LevelBall::kTemplateName, pivotLevelBalls.get());
+        if (!ball) return nullptr;
+        if (slot < listLevelBalls.size())
+            listLevelBalls[slot] = ball;
+        else
+            listLevelBalls.emplace_back(ball);
+    }
+    // Named by its level, so that a script can press the ball of a level ("LevelBall5").
+    ball->setName("LevelBall" + std::to_string(indexLevel + 1));
     return ball;
 }
 

@@ -165,6 +165,10 @@ void StageManager::SetStageAll(int stage) {
     list->Init(this, view - 1, pages, first - 1, G::GameMaxStage + 1, pageHeight, 0.f, 1, 0.f, 0.f, 0.f, true);
     // The list ends 512 under the coming-soon page's top and starts 150 below stage 1.
     content->transform().rectData().sizeDelta.y -= 362.f;
+    // The level's ball in the free band, clear of the bars and buttons; the page offsets stand in
+    // where the map is not laid out on a screen.
+    if (StageRectOcclusion* positioner = stageRectOcclusion.get(); positioner && stage == -1)
+        positioner->FocusLevel(offsetLevel);
 }
 
 GameObject* StageManager::GetReplaceObject(GameObject* replaceObj, int index) {

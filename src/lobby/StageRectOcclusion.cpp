@@ -1,9 +1,11 @@
 #include "lobby/StageRectOcclusion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/GameGlobalData.h"
 #include "core/ui/DynamicScrollRect.h"
+#include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -78,6 +80,30 @@ void StageRectOcclusion::Init(int level) {
     initialised_ = true;
 }
 
+bool StageRectOcclusion::FocusLevel(int level) {
+    const StageManager* map = StageManager::Existing();
+    const engine::GameObject* ball = map ? map->FindLevelball(level) : nullptr;
+    const DynamicScrollRect* list = _scrollRect.get();
+    const engine::GameObject* content = list ? list->content.get() : nullptr;
+    if (!ball || !content || !ball->activeInHierarchy()) return false;
+    const auto view = engine::RectLayout::Place(*gameObject());
+    const auto at = engine::RectLayout::Place(*ball);
+    if (!view || !at || view->local.height <= 0.f) return false;
+    // The ball's centre in the view's own units, measured up from the view's lower edge.
+    const engine::Vector2 centre = at->ToScreen({at->local.x + at->local.width * 0.5f, at->local.y + at->local.height * 0.5f});
+    const float bottom = view->ToScreen({0.f, view->local.y}).y;
+    const float top = view->ToScreen({0.f, view->local.y + view->local.height}).y;
+    if (top == bottom) return false;
+    const float ballY = (centre.y - bottom) / (top - bottom) * view->local.height;
+    Vector3 position = ContentPosition();
+    position.y += kFocusY - ballY;
+    // The list's ends hold: the content never leaves a gap under its first page or over its last.
+    const float height = content->transform().rect ? content->transform().rect->sizeDelta.y : 0.f;
+    position.y = std::clamp(position.y, std::min(0.f, view->local.height - height), 0.f);
+    SetContentPosition(position);
+    return true;
+}
+
 void StageRectOcclusion::JumpToStage(int stage, bool isHome) {
     if (stage >= 1 && stage <= G::GameMaxStage) {
         SetContentPosition(GetPositionFromStage(stage));
@@ -85,7 +111,7 @@ void StageRectOcclusion::JumpToStage(int stage, bool isHome) {
     }
     const int level = PlayerLevel();
     if (level < 1) return;
-    if (stage == (level - 1) / 15 + 1 && isHome) {
+    if (stage == (level - 1) / 15 + 1 && isHome && !FocusLevel(level)) {
         Vector3 at = ContentPosition();
         at.y += static_cast<float>(LevelOffsetY(CurrentStage, level));
         SetContentPosition(at);

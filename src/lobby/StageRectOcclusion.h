@@ -49,6 +49,12 @@ public:
     engine::Vector3 GetPositionFromStage(int stage);
     int GetStageFromPosition(engine::Vector3 pos) const;
     void Init(int level);
+    // Where a level ball's centre is brought, in units above the map's lower edge: in the free
+    // band between the bottom buttons and the side buttons under the top bar.
+    static constexpr float kFocusY = 520.f;
+    // Scrolls (within the list's ends) so that `level`'s ball, when bound, stands at kFocusY;
+    // false when the ball is not on a bound page.
+    bool FocusLevel(int level);
     void JumpToStage(int stage, bool isHome);
     void ScrollToStage(int stage);
     void ScrollToClosestStage();

@@ -131,6 +131,7 @@ UILevelInfoBooster* UILevelInfoBooster::Build(engine::GameObject& slot, const st
     view->goLocked = locked;
     view->lockOnject = image(*locked, "LockImage", "item_lock", {0.f, 8.f}, {size.x * 0.5f, size.y * 0.5f});
     view->lockText = PopupLayout::AddText(*locked, "LockText", "", {0.f, -size.y * 0.32f}, {size.x, 34.f}, 24);
+    view->lockText->color = kInkColor; // dark on the slot's light face
     view->itemEarnedPos = PopupLayout::Place(slot, "ItemEarnedPos", {0.f, 0.f}, {1.f, 1.f});
     view->goBestItem = image(slot, "BestItem", "booster_best", {0.f, size.y * 0.5f}, {size.x * 0.8f, 36.f});
     // The bubble sits under the slots, between them and the play button.
@@ -139,7 +140,7 @@ UILevelInfoBooster* UILevelInfoBooster::Build(engine::GameObject& slot, const st
     engine::GameObject* bubbleBG = image(*bubble, "TalkBubbleBG", "talk_bubble", {0.f, 0.f}, {320.f, 64.f});
     view->trTalkBubbleBG = bubbleBG;
     PopupLayout::AddLocaleText(*bubbleBG, "Text", "Popup_Description_Best_Item", {0.f, 0.f}, {290.f, 50.f}, 24)
-        ->color = {0.13f, 0.17f, 0.26f, 1.f};
+        ->color = kInkColor;
 
     for (const engine::Ref<engine::GameObject>& off :
          {view->goSelectFX, view->goAddItem, view->goFree, view->goCheckIcon, view->goLocked, view->goBestItem,

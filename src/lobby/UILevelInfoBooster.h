@@ -15,6 +15,7 @@ class UILevelInfoBooster final : public engine::Component {
 public:
     // The background of a chosen booster; white otherwise.
     static constexpr engine::Color kSelectedColor{0.f, 1.f, 0.709f, 1.f};
+    static constexpr engine::Color kInkColor{0.13f, 0.17f, 0.26f, 1.f}; // texts on the slot and its bubble
     // The count badge while the tutorial overlay is shown.
     static constexpr engine::Color kTutorialGrey{0.5f, 0.5f, 0.5f, 1.f};
     static constexpr float kHintDelay = 0.5f;

@@ -13,6 +13,7 @@ namespace {
 // No sheet: pictures are kept in the data folder, and no share learns how it went.
 class DesktopShareSheet final : public ShareSheet {
 public:
+    bool OpensSheet() const override { return false; }
     void ShareText(std::string_view, std::string_view, std::string_view) override {
         engine::Debug::Log("[Share] no share sheet on this platform: the text share goes nowhere");
         ShareCompleted.Invoke(Result::Unknown);

@@ -30,6 +30,8 @@ public:
 
     // An empty target app lets the player choose.
     virtual void ShareText(std::string_view subject, std::string_view message, std::string_view targetApp) = 0;
+    // False where no sheet opens (the desktop): a text share goes nowhere.
+    virtual bool OpensSheet() const { return true; }
     virtual void SharePicture(const engine::RgbaImage& picture, std::string_view subject, std::string_view message,
                               std::string_view targetApp) = 0;
 

@@ -10,6 +10,7 @@
 #include "core/GameUtils.h"
 #include "core/LocalDataManager.h"
 #include "core/locale/LocaleManager.h"
+#include "core/ui/ShortNote.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -39,6 +40,13 @@ using platform::EventParameters;
 namespace {
 
 using SdkResult = platform::SocialNetwork::Result;
+
+// Without a local profile the stand-in never comes up: the player learns why the login did nothing.
+void NoteWhenNoProfile(const platform::SocialNetwork& sdk) {
+    if (sdk.IsInitialized()) return;
+    engine::Debug::Log("[FB] no local social profile: the login cannot start");
+    ShortNote::ShowKey("Common_Note_No_Social_Profile");
+}
 
 // A login or dialog result the player ended or the network refused: its JSON object has one
 // of these keys. A result that does not read as an object has none of them.
@@ -128,6 +136,7 @@ void FacebookManager::LoginCallbackWithTitle(const SdkResult& result) {
     if (!result.error.empty()) {
         ShowTitleButtons();
         isFBLogin = false;
+        NoteWhenNoProfile(sdk);
     } else if (IsRefusedResult(result.rawResult)) {
         ShowTitleButtons();
     } else {
@@ -167,6 +176,7 @@ void FacebookManager::LoginCallback(const SdkResult& result) {
     if (!result.error.empty()) {
         ShowLoading(false);
         isFBLogin = false;
+        NoteWhenNoProfile(sdk);
         GameGlobalData::isNeedShowGameLevel = false;
     } else if (IsRefusedResult(result.rawResult)) {
         ShowLoading(false);

@@ -5,8 +5,10 @@
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
+#include "core/ui/ShortNote.h"
 #include "engine/Debug.h"
 #include "engine/UIControls.h"
+#include "platform/ShareSheet.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -82,6 +84,8 @@ void UIShareButton::OnClickShareButton() {
         ShowWait(false);
         return;
     }
+    // Without a sheet the share goes nowhere: the player is told so rather than shown nothing.
+    if (!platform::ShareSheet::Current().OpensSheet()) ShortNote::ShowKey("Common_Note_No_Share_Sheet");
     sheet->ShareText([ref = engine::Ref<UIShareButton>(this)](SharingResult result) {
         if (UIShareButton* live = ref.get()) live->OnShareCompleted(result);
     });

@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
@@ -24,10 +25,21 @@ std::optional<engine::KeyCode> KeyOf(char c) {
     return std::nullopt;
 }
 
+// Whether a press at the button's centre reaches it, rather than a popup or blocker over it.
+bool Uncovered(const engine::Button& button) {
+    const std::optional<engine::Rect> rect = engine::RectLayout::ScreenRect(*button.gameObject());
+    if (!rect) return false;
+    const engine::GameObject* top =
+        engine::EventSystem::RaycastTop({rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f});
+    for (const engine::GameObject* at = top; at; at = at->parent())
+        if (at == button.gameObject()) return true;
+    return false;
+}
+
 // The pressable button of that name on screen.
 engine::Button* FindButton(const std::string& name) {
     for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
-        if (button->gameObject()->name() == name && button->IsInteractable()) return button;
+        if (button->gameObject()->name() == name && button->IsInteractable() && Uncovered(*button)) return button;
     return nullptr;
 }
 
@@ -72,8 +84,11 @@ std::optional<std::vector<InputScript::Step>> InputScript::Parse(const std::stri
             continue; // empty
         }
         words >> kind >> step.argument;
-        if (kind == "await" || kind == "see" || kind == "calm") {
-            step.kind = kind == "await" ? Step::Kind::Await : kind == "see" ? Step::Kind::See : Step::Kind::Calm;
+        if (kind == "await" || kind == "expect" || kind == "maybe" || kind == "calm") {
+            step.kind = kind == "await"    ? Step::Kind::Await
+                        : kind == "expect" ? Step::Kind::Expect
+                        : kind == "maybe"  ? Step::Kind::Maybe
+                                           : Step::Kind::Calm;
             if (step.kind == Step::Kind::Calm && !step.argument.empty()) {
                 // "calm 30": the seconds are its argument.
                 words.clear();
@@ -145,20 +160,25 @@ void InputScript::Update() {
         return;
     }
     if (steps_.empty() || now - started_ < steps_.front().at) return;
-    if (steps_.front().kind == Step::Kind::Await || steps_.front().kind == Step::Kind::See) {
+    if (const Step::Kind kind = steps_.front().kind;
+        kind == Step::Kind::Await || kind == Step::Kind::Expect || kind == Step::Kind::Maybe) {
         const Step& step = steps_.front();
-        const bool press = step.kind == Step::Kind::Await;
         // A popup's button shows while the popup still opens, and the popup ignores presses until
         // it is open: the press comes once the button has stood for a second.
         const bool standing = FindButton(step.argument) != nullptr;
         if (!standing) awaitSeen_ = -1.0;
         else if (awaitSeen_ < 0.0) awaitSeen_ = now;
         if (frontSince_ < 0.0) frontSince_ = now;
-        if (!standing || now - awaitSeen_ < kAwaitSettle || (press && !Press(step))) {
-            if (now - frontSince_ >= step.within)
+        const bool done = standing && now - awaitSeen_ >= kAwaitSettle &&
+                          (step.kind == Step::Kind::Expect ? Seen(step) : Press(step));
+        if (!done) {
+            if (now - frontSince_ < step.within) return;
+            if (step.kind != Step::Kind::Maybe) {
                 Fail(engine::Format("{0:F1} s: the button {1} did not come within {2:F0} s", step.at, step.argument,
                                     step.within));
-            return;
+                return;
+            }
+            engine::Debug::Log(engine::Format("[Script] {0:F1} s: no {1}; going on", step.at, step.argument));
         }
         awaitSeen_ = -1.0;
         frontSince_ = -1.0;
@@ -260,8 +280,9 @@ bool InputScript::Begin(const Step& step) {
             return false;
         }
         return true;
-    case Step::Kind::Await: return Press(step);
-    case Step::Kind::See: return true;
+    case Step::Kind::Await:
+    case Step::Kind::Maybe: return Press(step);
+    case Step::Kind::Expect: return Seen(step);
     case Step::Kind::Shot:
     case Step::Kind::Calm: return false; // waited for in Update
     case Step::Kind::Quit:
@@ -270,6 +291,11 @@ bool InputScript::Begin(const Step& step) {
         return true;
     }
     return false;
+}
+
+bool InputScript::Seen(const Step& step) {
+    engine::Debug::Log(engine::Format("[Script] {0:F1} s: {1} is on screen", step.at, step.argument));
+    return true;
 }
 
 bool InputScript::Press(const Step& step) {

@@ -6,7 +6,8 @@
 //   1.5 press AcceptButton  a press and release at the centre of the named button
 //   9.0 back              the back key
 //   12 await NextButton 60  from 12 s on, a press as soon as the button can be pressed
-//   13 see QuestButton 60   from 13 s on, waits until the button can be pressed, without pressing it
+//   13 expect QuestButton 60  from 13 s on, waits until the button can be pressed, without pressing it
+//   13 maybe OKButton 5     an await that goes on without the press when the button never comes
 //   14 shot tour-quests     once the screen has stood still for two seconds, a picture named tour-quests.png
 //   15 calm 30              each popup shown closed (the back key, then its OK button) until none is
 //                           shown or queued, up to 30 s; it stops early at a popup neither closes
@@ -33,7 +34,7 @@ class InputScript : public engine::Component {
 public:
     struct Step {
         double at = 0.0;
-        enum class Kind { Press, Type, Back, Await, See, Shot, Calm, Quit } kind = Kind::Press;
+        enum class Kind { Press, Type, Back, Await, Expect, Maybe, Shot, Calm, Quit } kind = Kind::Press;
         std::string argument;
         double within = 120.0; // an awaited button's or a calm's longest wait
     };
@@ -63,6 +64,7 @@ private:
     bool Begin(const Step& step);
     // A press at the centre of the named button; false when it is not on screen and pressable.
     bool Press(const Step& step);
+    bool Seen(const Step& step); // logs the expected button's arrival
     void Fail(const std::string& why);
     // The steps that wait for the screen: true once done.
     bool Shoot(const Step& step, double now);

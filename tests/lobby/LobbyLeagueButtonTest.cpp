@@ -15,6 +15,7 @@
 #include "core/audio/SoundCommon.h"
 #include "core/audio/SoundToolkit.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/ui/ShortNote.h"
 #include "engine/Debug.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Time.h"
@@ -320,6 +321,38 @@ TEST_F(LobbyLeagueButtonTest, TheTreasureLockKeepsThePicturesColour) {
     EXPECT_FALSE(Shown(lobby.treasureLock));
     EXPECT_FLOAT_EQ(lobby.treauseImage->color.a, 1.f);
     EXPECT_FLOAT_EQ(lobby.treauseImage->color.r, 0.2f);
+}
+
+// A locked button ignores its press; the cover it wears while locked answers with the level
+// that unlocks the feature, and an unlocked button is pressed as before.
+TEST_F(LobbyLeagueButtonTest, ALockedButtonsPressSaysTheLevelThatUnlocksIt) {
+    Lobby& lobby = SceneLobby();
+    G::quest_min_level = 7;
+    G::leagueStartLevel = 20;
+    G::treasure_start_level = 46;
+    User().game_level = 3;
+    Net().showLeagueIcon = false;
+    lobby.SetQuestButton(false);
+    lobby.SetLeagueUI();
+    lobby.treasureButton->SetActive(true);
+    lobby.SetTreasureButtonLock(true);
+    struct Case {
+        const char* button;
+        const char* note;
+    };
+    for (const Case c : {Case{"LobbyCanvas/BottomBar/QuestButton", "Unlocks at level 7"},
+                         Case{"LobbyCanvas/SideButtons/LeagueButton", "Unlocks at level 20"},
+                         Case{"LobbyCanvas/SideButtons/TreasureButton", "Unlocks at level 46"}}) {
+        SCOPED_TRACE(c.button);
+        EXPECT_FALSE(h.PressButton(c.button)) << "the locked button itself does nothing";
+        EXPECT_EQ(ShortNote::Current(), c.note);
+    }
+    h.RunSeconds(ShortNote::kSeconds + 0.1);
+    EXPECT_EQ(ShortNote::Current(), "") << "the note goes by itself";
+
+    lobby.SetTreasureButtonLock(false);
+    EXPECT_TRUE(h.PressButton("LobbyCanvas/SideButtons/TreasureButton")) << "unlocked, the button takes the press";
+    EXPECT_EQ(ShortNote::Current(), "");
 }
 
 TEST_F(LobbyLeagueButtonTest, TheMapSwitchRunsUnderTheLoadingPopup) {

@@ -5,14 +5,18 @@
 
 #include <functional>
 
+#include "analytics/consent/GoogleFamilyPolicyManager.h"
 #include "core/LocalDataManager.h"
 #include "core/Version_PL.h"
 #include "core/popup/OptionPopup.h"
+#include "core/ui/ShortNote.h"
 #include "economy/CoinShopPopup.h"
+#include "engine/KeyValueStore.h"
 #include "economy/LifeShopPopup.h"
 #include "lobby/StageManager.h"
 #include "progression/GachaPopup.h"
 #include "social/MessagePopup.h"
+#include "platform/SocialNetwork.h"
 #include "support/ScriptedNetworkReachability.h"
 
 namespace {
@@ -277,6 +281,35 @@ TEST_F(LobbyShopButtonsTest, TheOptionsQuitButtonAsksWhetherToLeaveTheGame) {
     h.RunSeconds(1.0);
     EXPECT_FALSE(OptionPopup::Instance()->IsOpen());
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_QUIT);
+}
+
+// The options' buttons that have nothing to open here answer with a short note: no support or
+// help-centre address is set, the credits, no share sheet on the desktop, no social profile.
+TEST_F(LobbyShopButtonsTest, TheOptionsButtonsWithoutWhatTheyNeedSayWhy) {
+    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // old enough for the login button
+    ASSERT_TRUE(h.PressButton("LobbyCanvas/OptionButton"));
+    h.RunSeconds(1.0);
+    platform::SocialNetwork::Exchange(nullptr); // the desktop stand-in, and no profile in the data folder
+    struct Case {
+        const char* button;
+        const char* note;
+    };
+    for (const Case c : {Case{"HelpButton", "Help is not available: no support address is set."},
+                         Case{"FAQButton", "The FAQ is not available: no help centre address is set."},
+                         Case{"CreditButton", "Dorvane, made by the Dorvane team."},
+                         Case{"FBButton", "No social profile on this computer: put social-profile.json in the data "
+                                          "folder to log in."},
+                         Case{"ShareButton", "There is no share sheet on this computer: nothing was shared."}}) {
+        SCOPED_TRACE(c.button);
+        const engine::GameObject* button = nullptr;
+        for (const engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+            if (b->gameObject()->name() == c.button) button = b->gameObject();
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(h.PressButton(button->Path()));
+        h.RunSeconds(0.5);
+        EXPECT_EQ(ShortNote::Current(), c.note);
+    }
+    platform::SocialNetwork::Exchange(nullptr);
 }
 
 } // namespace

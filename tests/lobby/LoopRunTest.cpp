@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,11 +15,14 @@
 #include "analytics/events/PerformanceChecker.h"
 #include "app/LoopRun.h"
 #include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/LifeManager.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/FileSystem.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
 #include "engine/UIControls.h"
@@ -23,6 +30,7 @@
 #include "engine/Settings.h"
 #include "gameserver/GameServer.h"
 #include "gameserver/Store.h"
+#include "platform/SocialNetwork.h"
 #include "server/NetworkManager.h"
 #include "session/GamePlayScene.h"
 #include "social/FacebookManager.h"
@@ -99,6 +107,17 @@ protected:
         return run;
     }
 
+    // A device that has played before: the age asked, the account known, the title shown once.
+    static void ReturningDevice(const std::string& id) {
+        engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20);
+        engine::Prefs::SetString("hv_uid", id);
+        if (LocalDataManager* local = LocalDataManager::Instance()) local->SetFirstTitleShow(1);
+    }
+    static bool ScriptDone() {
+        const auto scripts = engine::FindObjectsOfType<InputScript>();
+        return !scripts.empty() && scripts.front()->finished();
+    }
+
     testing_support::LoopbackGameServer server; // our game server; outlives the engine's HTTP client
     testing_support::ScopedNetworkReachability reachability;
     testing_support::ScopedSocialNetwork sdk;
@@ -173,11 +192,10 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     EXPECT_GE(user->game_level, Online() ? 5 : 4) << "the levels cleared before the restart stay cleared";
 }
 
-// A returning player at level 5 on the double: the title hands over to the lobby, which opens the
-// pre-level popup for level 5; its play, the level, the clear popup's next, the walk in the lobby
-// and the pre-level popup of level 6 with its play.
+// A returning player at level 5 on the double: the title hands over to the lobby, where the
+// script taps the ball of level 5 for its pre-level popup; its play, the level, the clear popup's
+// next, the walk in the lobby and the pre-level popup of level 6.
 // A returning player is known to the server: online only.
-// It stays on the double, whose start-up order puts the pre-level popup first.
 class ReturningLoopRunTest : public LoopRunTest {
 protected:
     void SetUp() override {
@@ -196,42 +214,29 @@ protected:
 TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnToTheNext) {
     const std::string id = double_.CreateAccount();
     double_.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
-    // The start-up order puts the pre-level popup first.
-    double_.Handle("game_init_v2",
-                   [](const testing_support::GameServerDouble::Command&,
-                      testing_support::GameServerDouble::Account* account) -> engine::Json {
-                       engine::Json user = engine::Json::object();
-                       user["hv_uid"] = account ? account->hv_uid : std::string("none");
-                       user["game_level"] = account ? account->game_level : 1;
-                       engine::Json result = engine::Json::object();
-                       result["userInfo"] = std::move(user);
-                       result["optionList"] =
-                           engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
-                       return result;
-                   });
     testing_support::EngineHarness h(data.path());
-    engine::Prefs::SetInt(GoogleFamilyPolicyManager::kAgeKey, 20); // asked on an earlier run
-    engine::Prefs::SetString("hv_uid", id);
+    ReturningDevice(id);
     engine::Debug::CaptureLines(true);
-    autoplay::LoopRun* run = RunLoop(h, 900.0, "lobby-play.script", "level 6", 1);
+    autoplay::LoopRun* run = RunLoop(h, 900.0, "lobby-play.script", "", 1);
     ASSERT_NE(run, nullptr);
     ASSERT_GE(run->visited().size(), 3u);
     EXPECT_EQ(std::vector<std::string>(run->visited().begin(), run->visited().begin() + 3),
               (std::vector<std::string>{"Boot", "Login", "Lobby"}));
     EXPECT_FALSE(InputScript::failed);
-    EXPECT_EQ(run->visited(), (std::vector<std::string>{"Boot", "Login", "Lobby", "level 5", "Lobby", "level 6"}))
-        << "the pre-level popup's play, the clear popup's next, the walk and the next play";
+    EXPECT_EQ(run->visited(), (std::vector<std::string>{"Boot", "Login", "Lobby", "level 5", "Lobby"}))
+        << "the pre-level popup's play, the clear popup's next and the walk";
+    EXPECT_EQ(GameGlobalData::NowPlayLevel, 6);
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_LEVELINFO) << "level 6's pre-level popup";
     ASSERT_FALSE(run->decisions().empty());
     EXPECT_EQ(run->decisions().front(), "5 clear");
-    // The double saw the session start, then level 5 start and end, then level 6 start.
+    // The double saw the session start, then level 5 start and end.
     std::vector<std::string> play;
     for (const auto& envelope : double_.Envelopes())
         for (const auto& command : envelope)
             if (command.cmd == "game_init_v2" || command.cmd == "game_start" || command.cmd == "game_end")
                 play.push_back(command.cmd + " " + std::to_string(command.params.value("gid", 0)));
-    EXPECT_EQ(play, (std::vector<std::string>{"game_init_v2 0", "game_start 5", "game_end 5", "game_start 6"}));
-    // The clear gave level 5's life back; level 6 took one.
-    EXPECT_EQ(LifeManager::Instance()->life, 4);
+    EXPECT_EQ(play, (std::vector<std::string>{"game_init_v2 0", "game_start 5", "game_end 5"}));
+    EXPECT_EQ(LifeManager::Instance()->life, 5) << "the clear gave level 5's life back";
     EXPECT_EQ(double_.AccountOf(id)->game_level, 6);
     for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
         if (line.level == engine::LogLevel::Error) {
@@ -240,11 +245,74 @@ TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnTo
     }
 }
 
+// Every script the README names runs to its end as the README says, on the server the game
+// embeds by default (the double here, whose starts send no layout): the first-start scripts on a fresh device, the
+// second-start ones on a device that has played. The loop and lobby-play have their own tests above.
+class ReadmeScriptTest : public ReturningLoopRunTest {};
+
+TEST_P(ReadmeScriptTest, EveryScriptTheReadmeNamesRunsToItsEnd) {
+    struct Case {
+        std::string script;
+        bool returning; // a second start on a device that has played
+        std::string endAt;
+    };
+    const std::vector<Case> cases = {
+        {"title-guest.script", false, "level 1"},
+        {"title-social.script", false, "level 1"},
+        {"title-guest-again.script", true, "Lobby"},
+    };
+    // The loop, lobby-play and the tour (TourRunTest) have tests of their own.
+    std::set<std::string> covered = {"new-player-loop.script", "lobby-play.script", "tour.script"};
+    for (const Case& c : cases) covered.insert(c.script);
+    std::ifstream readme(std::string(DORVANE_SCRIPT_DIR) + "/../README.md");
+    const std::string text{std::istreambuf_iterator<char>(readme), std::istreambuf_iterator<char>()};
+    const std::regex named(R"(scripts/([a-z-]+\.script))");
+    int names = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it, ++names)
+        EXPECT_TRUE(covered.contains((*it)[1])) << (*it)[1] << " is named by the README and run by no test";
+    EXPECT_GE(names, 5);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ResetAll();
+        platform::SocialNetwork::Exchange(nullptr); // the desktop stand-in, reading the data folder's profile
+        testing_support::TempFolder folder;
+        engine::Settings::Set(NetworkManager::kDevUrlSetting, double_.Url());
+        engine::Settings::Set(NetworkManager::kLiveUrlSetting, double_.Url());
+        testing_support::EngineHarness h(folder.path());
+        if (c.returning) {
+            const std::string id = double_.CreateAccount();
+            double_.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
+            ReturningDevice(id);
+        }
+        ASSERT_TRUE(engine::FileSystem::WriteAllText(folder.path() / "social-profile.json",
+                                                     std::string(R"({"id": "1001", "name": "Ada Example",
+                                                         "first_name": "Ada", "token": "t-1",
+                                                         "permissions": ["user_friends"]})"))
+                        .ok());
+        autoplay::LoopRun* run = RunLoop(h, 120.0, c.script, c.endAt);
+        for (int i = 0; i < 60 * 60 && !InputScript::failed && !ScriptDone(); ++i) {
+            h.StepFrame();
+            if (i % 4 == 0) std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_FALSE(InputScript::failed);
+        EXPECT_TRUE(ScriptDone()) << "every step ran";
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->finished()) << "reached " << c.endAt;
+        if (c.script == "title-social.script") {
+            const FacebookManager* social = FacebookManager::Instance();
+            EXPECT_TRUE(social && social->isFBLogin) << "logged in with the local profile";
+        }
+    }
+    platform::SocialNetwork::Exchange(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Network, LoopRunTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? std::string("Online") : std::string("Offline");
                          });
 INSTANTIATE_TEST_SUITE_P(Network, ReturningLoopRunTest, ::testing::Values(true));
+INSTANTIATE_TEST_SUITE_P(Network, ReadmeScriptTest, ::testing::Values(true));
 
 } // namespace
 
@@ -280,6 +348,39 @@ TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
     h.RunSeconds(3.0); // the second button never comes
     EXPECT_TRUE(InputScript::failed);
     EXPECT_TRUE(engine::Debug::HasLine("the button NoSuchButton did not come within 3 s"));
+    ResetAll();
+}
+
+// An expected button is waited for and not pressed, a maybe-press goes on without its button,
+// and a button under a popup's blocker is not there for a script.
+TEST(LoopScriptTest, ExpectWaitsWithoutAPressMaybeGoesOnAndACoveredButtonIsNotThere) {
+    ResetAll();
+    testing_support::EngineHarness h;
+    std::string error;
+    const auto steps = InputScript::Parse("0.5 expect OKButton 5\n1.0 maybe NoSuchButton 1\n1.5 await OKButton 10\n",
+                                          &error);
+    ASSERT_TRUE(steps) << error;
+    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
+    ok->transform().rectData().sizeDelta = {200.f, 80.f};
+    ok->AddComponent<engine::Image>();
+    int presses = 0;
+    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    engine::GameObject* blocker = engine::GameObject::CreateUI("Blocker", canvas); // drawn over the button
+    blocker->transform().rectData().sizeDelta = {400.f, 400.f};
+    blocker->AddComponent<engine::Image>()->raycastTarget = true;
+
+    InputScript::Run(*steps);
+    h.RunSeconds(3.0);
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(InputScript::failed) << "the covered button is awaited";
+    blocker->SetActive(false); // the popup goes
+    h.RunSeconds(4.0);
+    EXPECT_FALSE(InputScript::failed);
+    EXPECT_TRUE(engine::Debug::HasLine("OKButton is on screen"));
+    EXPECT_TRUE(engine::Debug::HasLine("no NoSuchButton; going on"));
+    EXPECT_EQ(presses, 1) << "only the await pressed it";
     ResetAll();
 }
 

@@ -102,6 +102,17 @@ protected:
     }
 
     static float ContentY(const StageManager& map) { return map.stageRectOcclusion->ContentPosition().y; }
+    // A level ball's centre in units above the map's lower edge.
+    static float BallHeight(const StageManager& map, int level) {
+        const auto view = engine::RectLayout::Place(*map.stageRectOcclusion->gameObject());
+        const engine::GameObject* ball = map.FindLevelball(level);
+        const auto at = ball ? engine::RectLayout::Place(*ball) : std::nullopt;
+        if (!view || !at) return -1.f;
+        const float centre = at->ToScreen({0.f, at->local.y + at->local.height * 0.5f}).y;
+        const float bottom = view->ToScreen({0.f, view->local.y}).y;
+        const float top = view->ToScreen({0.f, view->local.y + view->local.height}).y;
+        return (centre - bottom) / (top - bottom) * view->local.height;
+    }
 
     testing_support::EngineHarness h;
 };
@@ -136,12 +147,13 @@ TEST_F(StageMapTest, GeometryRoundsHalvesToEvenAndOffsetsByTheBallsGroup) {
     EXPECT_EQ(at.GetStageFromPosition({0.f, 100.f - 1.5f * 2048.f, 0.f}), 3);
 }
 
-TEST_F(StageMapTest, TheFirstViewAndTheHomeJumpAddThePlayersBallOffset) {
+TEST_F(StageMapTest, TheFirstViewAndTheHomeJumpBringThePlayersBallIntoTheFreeBand) {
     User().game_level = 19; // ball 4 of stage 2
     StageManager& map = MapAlone();
     EXPECT_EQ(map.UserCurrentStage, 2);
     EXPECT_EQ(map.CurrentStage(), 2);
-    EXPECT_FLOAT_EQ(ContentY(map), -2048.f - 315.f);
+    EXPECT_NEAR(BallHeight(map, 19), StageRectOcclusion::kFocusY, 0.5f) << "clear of the bars and buttons";
+    const float home = ContentY(map);
 
     map.JumpToStage(3, false);
     EXPECT_FLOAT_EQ(ContentY(map), -2 * 2048.f);
@@ -149,9 +161,15 @@ TEST_F(StageMapTest, TheFirstViewAndTheHomeJumpAddThePlayersBallOffset) {
     map.JumpToStage(2, false);
     EXPECT_FLOAT_EQ(ContentY(map), -2048.f) << "not home: the page at its base";
     map.JumpToStage(2, true);
-    EXPECT_FLOAT_EQ(ContentY(map), -2048.f - 315.f) << "home: the player's ball in view";
+    EXPECT_FLOAT_EQ(ContentY(map), home) << "home: the player's ball in the free band";
     map.JumpToStage(9, false);
-    EXPECT_FLOAT_EQ(ContentY(map), -2048.f - 315.f) << "outside 1..GameMaxStage the list stays";
+    EXPECT_FLOAT_EQ(ContentY(map), home) << "outside 1..GameMaxStage the list stays";
+
+    // Level 1's ball too, the list's first page still under the map's lower edge.
+    User().game_level = 1;
+    StageManager& first = MapAlone();
+    EXPECT_NEAR(BallHeight(first, 1), StageRectOcclusion::kFocusY, 0.5f);
+    EXPECT_LE(ContentY(first), 0.f) << "no gap under the first page";
 }
 
 TEST_F(StageMapTest, PagesArePooledAndTheContentSizedForEveryStage) {

@@ -65,6 +65,9 @@ int LineOf(const std::string& text, std::size_t offset) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
+// The label of src/core/ui/ShortNote.cpp, which shows every note.
+const Box kNoteBox{560.f, 96.f, 28, "ShortNote.cpp"};
+
 // Every key of `keys` the sources show, with the boxes that show it.
 std::map<std::string, std::vector<Box>> FindBoxes(const fs::path& sources, const std::set<std::string>& keys) {
     static const std::regex literal(R"re("([A-Za-z0-9_+]+)")re");
@@ -112,6 +115,11 @@ std::map<std::string, std::vector<Box>> FindBoxes(const fs::path& sources, const
                     for (const auto& key : shown) found[key].push_back(b);
                     shown.clear();
                 }
+            }
+            // A short note's key shows in the note's one box.
+            if (statement.find("ShortNote::Show") != std::string::npos) {
+                for (const auto& key : shown) found[key].push_back(kNoteBox);
+                shown.clear();
             }
             // A key put on a label made elsewhere; one only handed on (to a request, a record) shows in no box.
             if (std::regex_search(statement, labelled)) unboxed.insert(shown.begin(), shown.end());

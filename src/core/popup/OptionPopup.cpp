@@ -14,6 +14,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "core/popup/QuitPopup.h"
+#include "core/ui/ShortNote.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
@@ -345,19 +346,20 @@ void OptionPopup::HelpMessageButton() {
     if (isTween) return;
     Click();
     if (StepAsideWhenOffline()) return;
-    CustomerSupportManager::ShowSupportRequest();
+    if (!CustomerSupportManager::ShowSupportRequest()) ShortNote::ShowKey("Option_Note_No_Support_Address");
 }
 
 void OptionPopup::FAQMessageButton() {
     if (isTween) return;
     Click();
     if (StepAsideWhenOffline()) return;
-    CustomerSupportManager::ShowHelpCenter();
+    if (!CustomerSupportManager::ShowHelpCenter()) ShortNote::ShowKey("Option_Note_No_Help_Center");
 }
 
 void OptionPopup::CreditButton() {
     if (isTween) return;
     Click();
+    ShortNote::ShowKey("Option_Note_Credits");
 }
 
 // ---- the language list ----

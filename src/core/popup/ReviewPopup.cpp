@@ -4,6 +4,7 @@
 
 #include "core/CustomerSupportManager.h"
 #include "core/GameConstant.h"
+#include "core/ui/ShortNote.h"
 #include "core/LocalDataManager.h"
 #include "core/ServerPicture.h"
 #include "core/Version_PL.h"
@@ -163,7 +164,7 @@ void ReviewSorryPopup::OnSureClick() {
     if (isTween) return;
     SendStep("5");
     StoreWritten();
-    CustomerSupportManager::ShowSupportRequest();
+    if (!CustomerSupportManager::ShowSupportRequest()) ShortNote::ShowKey("Option_Note_No_Support_Address");
     ClosePopup();
 }
 

@@ -316,7 +316,8 @@ bool SdlBackend::Run(const RunOptions& run) {
     bool shotAsked = false;
     while (!engine_.quitRequested()) {
         const double elapsed = std::chrono::duration<double>(SteadyClock::now() - start).count();
-        if (!shotAsked && run.screenshotAfter >= 0.0 && elapsed >= run.screenshotAfter) {
+        if (!shotAsked && run.screenshotAfter >= 0.0 && elapsed >= run.screenshotAfter &&
+            (!run.screenshotReady || run.screenshotReady())) {
             RequestScreenshot(run.screenshot.empty() ? DefaultScreenshotPath() : run.screenshot);
             shotAsked = true;
         }

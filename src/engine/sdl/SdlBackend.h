@@ -9,6 +9,7 @@
 // in design pixels with the letterbox undone.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,7 @@ public:
         double quitAfter = 0.0;        // seconds; 0: until the window closes or quit is asked
         double screenshotAfter = -1.0; // seconds; < 0: none. Writes `screenshot`, then quits
         std::filesystem::path screenshot;
+        std::function<bool()> screenshotReady; // when set, the screenshot also waits until it holds
     };
 
     // DISPLAY or WAYLAND_DISPLAY is set.
