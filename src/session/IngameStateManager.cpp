@@ -797,10 +797,7 @@ engine::Routine IngameStateManager::ShowLevelClearText() {
     // A new player's first levels go straight on: no finale, no clear popup.
     if (frontier && LevelReached() < 4) {
         const auto goOn = [self = engine::Ref<IngameStateManager>(this)] {
-            if (IngameStateManager* live = self.get()) {
-                live->SetFinalScore();
-                live->StartNextLevel();
-            }
+            if (IngameStateManager* live = self.get()) live->StartCoroutine(live->ShowWonThenStartNextLevel());
         };
         const IosPushManager* push = IosPushManager::Instance();
         AskPushPopup* ask = push && push->CheckEarlyLevelClearPushAsking(level) ? AskPushPopup::Instance() : nullptr;
@@ -823,6 +820,12 @@ void IngameStateManager::AdvanceLevelReached() {
         if (const GameDataManager* data = GameDataManager::Instance())
             static_cast<void>(data->SaveTextFileFromJsonData());
     }
+}
+
+engine::Routine IngameStateManager::ShowWonThenStartNextLevel() {
+    SetFinalScore();
+    co_await engine::WaitForSeconds(kShowWonSeconds);
+    StartNextLevel();
 }
 
 void IngameStateManager::StartNextLevel() {

@@ -84,6 +84,14 @@ TEST_F(LevelClearTest, TheClearRoutineScoresReportsAndEndsByTheLevelAndTheLevelR
         EXPECT_EQ(progress->star_point, std::max(c.trophy, c.storedStars));
 
         if (c.straightOn) {
+            // The HUD shows what was won for a while before the next level replaces it.
+            h.RunSeconds(IngameStateManager::kShowWonSeconds - 0.2);
+            ASSERT_EQ(IngameStateManager::Instance(), &state) << "still this level's scene";
+            const IngameUIManager* hud = IngameUIManager::Instance();
+            ASSERT_TRUE(hud);
+            EXPECT_EQ(hud->textScore->text, std::to_string(c.finalScore));
+            for (int t = 0; t < c.trophy; ++t) EXPECT_TRUE(hud->objTrophys[static_cast<std::size_t>(t)]->activeSelf()) << t;
+            h.RunSeconds(0.2 + 0.05);
             EXPECT_EQ(G::NowPlayLevel, c.level + 1);
             EXPECT_EQ(NetworkManager::Instance()->userInfo()->game_level, c.reached + 1);
             EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 0);
