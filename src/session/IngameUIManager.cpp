@@ -8,6 +8,7 @@
 #include "core/GameGlobalData.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
+#include "core/popup/PopupLayout.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
@@ -250,12 +251,13 @@ void IngameUIManager::BuildHud(GameObject& root) {
         objItems[slot] = item;
     }
 
-    // Above the bar: the finale skip and the developer buttons.
-    engine::Image* skip = AddImage(*canvasObject, "Bt_Skip", "btn_skip", {0.f, 0.f}, {220.f, 84.f});
+    // The finale skip takes the item bar's place, which the finale hides, clear of the board's rows;
+    // then the developer buttons.
+    engine::Image* skip = AddImage(*canvasObject, "Bt_Skip", "btn_skip", {0.f, 0.f}, {340.f, 110.f});
     engine::RectData& skipRect = skip->transform().rectData();
     skipRect.anchorMin = skipRect.anchorMax = {0.5f, 0.f};
-    skipRect.anchoredPosition = {0.f, 230.f};
-    AddText(*skip->gameObject(), "Text_Skip", "Skip", {}, {220.f, 84.f}, 34);
+    skipRect.anchoredPosition = {0.f, 95.f};
+    PopupLayout::AddLocaleText(*skip->gameObject(), "Text_Skip", "Ingame_Button_Skip", {}, {320.f, 96.f}, 46);
     skip->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([] {
         if (IngameStateManager* state = IngameStateManager::Instance()) state->SkipFinale();
     });
