@@ -1082,7 +1082,10 @@ void IngameStateManager::StartGame() {
     SetTouchLock(false);
     ShowBotUI(true);
     if (G::NowPlayLevel == LevelReached() && LevelReached() <= 4) {
-        if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowOptionBtn(false);
+        if (IngameUIManager* ui = IngameUIManager::Instance()) {
+            ui->ShowOptionBtn(false);
+            ui->ShowMapNote();
+        }
     }
     gameState = GAME_STATE::PLAY;
     HandDownRules();
@@ -1299,7 +1302,12 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
 void IngameStateManager::OnBackKey() {
     if (const NetworkManager* network = NetworkManager::Instance(); network && network->isNetWorking) return;
     if (gameState == GAME_STATE::START || gameState == GAME_STATE::CLEAR || gameState == GAME_STATE::FINALE) return;
-    if (G::NowPlayLevel == LevelReached() && LevelReached() < 5) return;
+    if (G::NowPlayLevel == LevelReached() && LevelReached() < 5) {
+        // No options menu on a new player's first levels: say why nothing else happens.
+        if (gameState == GAME_STATE::PLAY)
+            if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowMapNote();
+        return;
+    }
     if (!D::IsDisplayed()) {
         if (gameState == GAME_STATE::PLAY)
             if (InGameOptionPopup* menu = InGameOptionPopup::Instance()) menu->ShowPopup();

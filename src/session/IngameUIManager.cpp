@@ -150,6 +150,13 @@ void IngameUIManager::BuildHud(GameObject& root) {
     uiOption->AddComponent<engine::Button>()->onClick.AddListener([] {
         if (IngameStateManager* state = IngameStateManager::Instance()) state->ClickBtnOption();
     });
+    // Under the top bar, clear of the board's rows: light paper and dark ink over the board.
+    GameObject* note = AddImage(*top, "MapNote", "tutorial_frame", {0.f, -172.f}, {660.f, 76.f})->gameObject();
+    note->GetComponent<engine::Image>()->raycastTarget = false;
+    PopupLayout::AddLocaleText(*note, "Text_MapNote", "Ingame_Description_Map_After_Tutorial", {}, {630.f, 64.f}, 26)
+        ->color = engine::Color{0.12f, 0.15f, 0.25f, 1.f};
+    note->SetActive(false);
+    objMapNote = note;
 
     GameObject* goalPanel = AddImage(*top, "Goals", "hud_panel", {-228.f, -18.f}, kGoalPanelSize)->gameObject();
     for (int n = 1; n <= 4; ++n) {
@@ -523,6 +530,18 @@ bool IngameUIManager::WorldPositionOf(const GameObject& ui, engine::Vector3& out
 void IngameUIManager::ShowBotUI(bool isShow) { SetActive(uiBot, isShow); }
 
 void IngameUIManager::ShowOptionBtn(bool isShow) { SetActive(uiOption, isShow); }
+
+void IngameUIManager::ShowMapNote() {
+    if (!objMapNote) return;
+    SetActive(objMapNote, true);
+    if (mapNoteRoutine.IsRunning()) StopCoroutine(mapNoteRoutine);
+    mapNoteRoutine = StartCoroutine(HideMapNote());
+}
+
+engine::Routine IngameUIManager::HideMapNote() {
+    co_await engine::WaitForSeconds(kMapNoteSeconds);
+    SetActive(objMapNote, false);
+}
 
 void IngameUIManager::ShowBtnSkip(bool isShow) { SetActive(btnSkip, isShow); }
 
