@@ -41,8 +41,8 @@ TutorialInfo_Json Action(int order, std::string cells, std::string touch) {
 
 // Three reds in a row at y 4, fenced by fixed yellows and blues so that no red can join them.
 const std::vector<std::tuple<int, int, std::string>> kFencedReds = {
-    {3, 4, "b1"}, {4, 4, "b1"}, {5, 4, "b1"}, {6, 4, "b5"}, {2, 4, "b3"}, {3, 5, "b5"}, {4, 5, "b3"},
-    {5, 5, "b5"}, {3, 3, "b5"}, {4, 3, "b3"}, {5, 3, "b5"}, {2, 2, "bn"}};
+    {3, 4, "b1"}, {4, 4, "b1"}, {5, 4, "b1"}, {6, 4, "b5"}, {2, 4, "b3"}, {3, 5, "b5"},
+    {4, 5, "b3"}, {5, 5, "b5"}, {3, 3, "b5"}, {4, 3, "b3"}, {5, 3, "b5"}, {2, 2, "bn"}};
 const GameInfo_Json kLevel = Board(kFencedReds);
 
 bool Says(const TutorialCheckReport& report, const std::string& text) {
@@ -101,8 +101,10 @@ TutorialInfo_Json With(TutorialInfo_Json row, void (*edit)(TutorialInfo_Json&)) 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TutorialRefusalTest,
     ::testing::Values(
-        RefusalCase{"RandomCell", Action(1, "4_6^4_5^4_4", "4_4"), "highlighted cell 4_6 holds \"br\", not a block of a fixed colour"},
-        RefusalCase{"PopsMoreThanHighlighted", Action(1, "3_4^4_4", "4_4"), "the taught tap pops 3 blocks, not the 2 highlighted"},
+        RefusalCase{"RandomCell", Action(1, "4_6^4_5^4_4", "4_4"),
+                    "highlighted cell 4_6 holds \"br\", not a block of a fixed colour"},
+        RefusalCase{"PopsMoreThanHighlighted", Action(1, "3_4^4_4", "4_4"),
+                    "the taught tap pops 3 blocks, not the 2 highlighted"},
         RefusalCase{"MixedColours", Action(1, "4_4^5_4^6_4", "5_4"), "highlighted cells mix colours"},
         RefusalCase{"MissingCell", Action(1, "3_4^4_4", "8_4"), "touch_position cell 8_4 has no tile"},
         RefusalCase{"OffTheBoard", Action(1, "3_4^4_4", "4_9"), "touch_position cell 4_9 is off the board"},
@@ -129,7 +131,8 @@ TEST(TutorialCheckTest, ARandomBlockBesideTheTaughtGroupMayJoinIt) {
     const TutorialCheckReport report = TutorialChecker::Check({Action(1, "3_4^4_4^5_4", "4_4")}, {open});
     for (const char* cell : {"2_4", "6_4", "3_5", "4_5", "5_5", "3_3", "4_3", "5_3"})
         EXPECT_TRUE(Says(report, std::string("cell ") + cell + " beside the taught group is of a random colour"))
-            << cell << "\n" << report.Text();
+            << cell << "\n"
+            << report.Text();
     EXPECT_EQ(report.errors.size(), 8u) << report.Text();
 }
 
@@ -147,8 +150,10 @@ TEST(TutorialCheckTest, TheTaughtGroupIsTheOneItsTextNames) {
     };
     for (const auto& c : cases) {
         const TutorialCheckReport report = TutorialChecker::Check({step}, {kLevel}, {{"Tutorial_Test", c.text}});
-        if (!c.says) EXPECT_TRUE(report.ok()) << c.text << "\n" << report.Text();
-        else EXPECT_TRUE(Says(report, c.says)) << c.text << "\n" << report.Text();
+        if (!c.says)
+            EXPECT_TRUE(report.ok()) << c.text << "\n" << report.Text();
+        else
+            EXPECT_TRUE(Says(report, c.says)) << c.text << "\n" << report.Text();
     }
 }
 

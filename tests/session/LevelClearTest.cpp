@@ -97,7 +97,8 @@ TEST_F(LevelClearTest, TheClearRoutineScoresReportsAndEndsByTheLevelAndTheLevelR
             const IngameUIManager* hud = IngameUIManager::Instance();
             ASSERT_TRUE(hud);
             EXPECT_EQ(hud->textScore->text, std::to_string(c.finalScore));
-            for (int t = 0; t < c.trophy; ++t) EXPECT_TRUE(hud->objTrophys[static_cast<std::size_t>(t)]->activeSelf()) << t;
+            for (int t = 0; t < c.trophy; ++t)
+                EXPECT_TRUE(hud->objTrophys[static_cast<std::size_t>(t)]->activeSelf()) << t;
             h.RunSeconds(0.2 + 0.05);
             EXPECT_EQ(G::NowPlayLevel, c.level + 1);
             EXPECT_EQ(NetworkManager::Instance()->userInfo()->game_level, c.reached + 1);

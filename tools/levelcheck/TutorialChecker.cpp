@@ -44,21 +44,22 @@ std::array<Cell, 4> Sides(const Cell& at) {
 
 // What a step text says of the group to pop: "Tap the three red blocks" names 3 and "b1".
 struct NamedGroup {
-    int count = 0;       // 0: no count named
-    std::string colour;  // a plain colour code; empty: none named
-    std::string word;    // the colour as the text writes it
+    int count = 0;      // 0: no count named
+    std::string colour; // a plain colour code; empty: none named
+    std::string word;   // the colour as the text writes it
 };
 
 NamedGroup NamedIn(std::string_view text) {
-    static const std::map<std::string, int, std::less<>> kCounts = {
-        {"two", 2}, {"three", 3}, {"four", 4}, {"five", 5}, {"six", 6}, {"seven", 7}, {"eight", 8}, {"nine", 9},
-        {"ten", 10}};
+    static const std::map<std::string, int, std::less<>> kCounts = {{"two", 2},   {"three", 3}, {"four", 4},
+                                                                    {"five", 5},  {"six", 6},   {"seven", 7},
+                                                                    {"eight", 8}, {"nine", 9},  {"ten", 10}};
     static const std::map<std::string, std::string, std::less<>> kColours = {
         {"red", "b1"}, {"orange", "b2"}, {"yellow", "b3"}, {"green", "b4"}, {"blue", "b5"}, {"purple", "b6"}};
     NamedGroup named;
     std::string word;
     const auto take = [&] {
-        if (const auto count = kCounts.find(word); count != kCounts.end() && named.count == 0) named.count = count->second;
+        if (const auto count = kCounts.find(word); count != kCounts.end() && named.count == 0)
+            named.count = count->second;
         if (const auto colour = kColours.find(word); colour != kColours.end() && named.colour.empty()) {
             named.colour = colour->second;
             named.word = word;
@@ -66,8 +67,10 @@ NamedGroup NamedIn(std::string_view text) {
         word.clear();
     };
     for (const char c : text) {
-        if (std::isalpha(static_cast<unsigned char>(c)) != 0) word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        else take();
+        if (std::isalpha(static_cast<unsigned char>(c)) != 0)
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else
+            take();
     }
     take();
     return named;
