@@ -606,7 +606,7 @@ void IngameTutorialManager::BuildOverlay(GameObject& root) {
 
     // The hint lies over the dimmed board: the frame's light paper and dark ink keep it readable.
     GameObject* tab = AddImage(*overlay, "tabObject", "tutorial_frame", {0.f, kTabHintY}, {340.f, 70.f})->gameObject();
-    PopupLayout::AddLocaleText(*tab, "Text", "Tutorial_Tap_To_Continue", {}, {320.f, 60.f}, 30)->color = kInk;
+    PopupLayout::AddLocaleText(*tab, "Text", "Tutorial_Tap_To_Continue", {0.f, 0.f}, {320.f, 60.f}, 30)->color = kInk;
     tab->SetActive(false);
     tabObject = tab;
 

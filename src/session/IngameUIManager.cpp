@@ -153,7 +153,8 @@ void IngameUIManager::BuildHud(GameObject& root) {
     // Under the top bar, clear of the board's rows: light paper and dark ink over the board.
     GameObject* note = AddImage(*top, "MapNote", "tutorial_frame", {0.f, -172.f}, {660.f, 76.f})->gameObject();
     note->GetComponent<engine::Image>()->raycastTarget = false;
-    PopupLayout::AddLocaleText(*note, "Text_MapNote", "Ingame_Description_Map_After_Tutorial", {}, {630.f, 64.f}, 26)
+    PopupLayout::AddLocaleText(*note, "Text_MapNote", "Ingame_Description_Map_After_Tutorial", {0.f, 0.f},
+                               {630.f, 64.f}, 26)
         ->color = engine::Color{0.12f, 0.15f, 0.25f, 1.f};
     note->SetActive(false);
     objMapNote = note;
@@ -264,7 +265,7 @@ void IngameUIManager::BuildHud(GameObject& root) {
     engine::RectData& skipRect = skip->transform().rectData();
     skipRect.anchorMin = skipRect.anchorMax = {0.5f, 0.f};
     skipRect.anchoredPosition = {0.f, 95.f};
-    PopupLayout::AddLocaleText(*skip->gameObject(), "Text_Skip", "Ingame_Button_Skip", {}, {320.f, 96.f}, 46);
+    PopupLayout::AddLocaleText(*skip->gameObject(), "Text_Skip", "Ingame_Button_Skip", {0.f, 0.f}, {320.f, 96.f}, 46);
     skip->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([] {
         if (IngameStateManager* state = IngameStateManager::Instance()) state->SkipFinale();
     });
