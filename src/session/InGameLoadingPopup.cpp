@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "analytics/pipeline/AppEventManager.h"
+#include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
 #include "core/popup/POPUP_DEFINE.h"
@@ -28,6 +29,8 @@ namespace {
 
 using G = GameGlobalData;
 constexpr std::string_view kLobbyScene = "Lobby";
+// The title scene starts the session (login, game data) that the lobby is built from.
+constexpr std::string_view kTitleScene = "Login";
 
 engine::GameObject* Picture(engine::GameObject& parent, std::string name, std::string sprite, std::string caption) {
     engine::GameObject* object = engine::GameObject::CreateUI(std::move(name), &parent);
@@ -360,6 +363,13 @@ engine::Routine InGameLoadingPopup::GoToLobby() {
     POPUP_DEFINE::POPUP_STATE(0);
     GameUtils::ShowPopupBlocker(false);
     G::isUseInGameItem = false;
+    const GameDataManager* data = GameDataManager::Instance();
+    if (!data || !data->gameDataContainer) {
+        // A developer's --level run skipped the session start: the lobby would have no map to show.
+        engine::Debug::Log("[InGameLoadingPopup] no game data yet: to the lobby through the title");
+        engine::SceneManager::LoadScene(kTitleScene);
+        co_return;
+    }
     engine::SceneManager::LoadScene(kLobbyScene);
 }
 

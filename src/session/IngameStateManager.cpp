@@ -797,10 +797,7 @@ engine::Routine IngameStateManager::ShowLevelClearText() {
     // A new player's first levels go straight on: no finale, no clear popup.
     if (frontier && LevelReached() < 4) {
         const auto goOn = [self = engine::Ref<IngameStateManager>(this)] {
-            if (IngameStateManager* live = self.get()) {
-                live->SetFinalScore();
-                live->StartNextLevel();
-            }
+            if (IngameStateManager* live = self.get()) live->StartCoroutine(live->ShowWonThenStartNextLevel());
         };
         const IosPushManager* push = IosPushManager::Instance();
         AskPushPopup* ask = push && push->CheckEarlyLevelClearPushAsking(level) ? AskPushPopup::Instance() : nullptr;
@@ -823,6 +820,12 @@ void IngameStateManager::AdvanceLevelReached() {
         if (const GameDataManager* data = GameDataManager::Instance())
             static_cast<void>(data->SaveTextFileFromJsonData());
     }
+}
+
+engine::Routine IngameStateManager::ShowWonThenStartNextLevel() {
+    SetFinalScore();
+    co_await engine::WaitForSeconds(kShowWonSeconds);
+    StartNextLevel();
 }
 
 void IngameStateManager::StartNextLevel() {
@@ -1079,7 +1082,10 @@ void IngameStateManager::StartGame() {
     SetTouchLock(false);
     ShowBotUI(true);
     if (G::NowPlayLevel == LevelReached() && LevelReached() <= 4) {
-        if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowOptionBtn(false);
+        if (IngameUIManager* ui = IngameUIManager::Instance()) {
+            ui->ShowOptionBtn(false);
+            ui->ShowMapNote();
+        }
     }
     gameState = GAME_STATE::PLAY;
     HandDownRules();
@@ -1296,7 +1302,12 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
 void IngameStateManager::OnBackKey() {
     if (const NetworkManager* network = NetworkManager::Instance(); network && network->isNetWorking) return;
     if (gameState == GAME_STATE::START || gameState == GAME_STATE::CLEAR || gameState == GAME_STATE::FINALE) return;
-    if (G::NowPlayLevel == LevelReached() && LevelReached() < 5) return;
+    if (G::NowPlayLevel == LevelReached() && LevelReached() < 5) {
+        // No options menu on a new player's first levels: say why nothing else happens.
+        if (gameState == GAME_STATE::PLAY)
+            if (IngameUIManager* ui = IngameUIManager::Instance()) ui->ShowMapNote();
+        return;
+    }
     if (!D::IsDisplayed()) {
         if (gameState == GAME_STATE::PLAY)
             if (InGameOptionPopup* menu = InGameOptionPopup::Instance()) menu->ShowPopup();

@@ -93,6 +93,8 @@ public:
 
     static constexpr int kPointsPerLeftMove = 3000;
     static constexpr double kFinaleMoveSeconds = 0.15;
+    // A new player's first levels go straight on, after this long with the won score and trophies shown.
+    static constexpr double kShowWonSeconds = 1.2;
     static constexpr double kEndPopupDelay = 0.7; // the fail popup and the continue offer
 
     // ---- queries ----
@@ -229,6 +231,7 @@ public:
     void ShowRemainMoveEffect();
     // One move counted down every 0.15 s with its 3000 forced points, until 0 or a skip.
     engine::Routine DecreaseMoveCount(int num);
+    engine::Routine ShowWonThenStartNextLevel();
     // "LEVEL_CLEARED", the score event, and the first-run funnel on levels 1 to 20.
     void FacebookAppEventClear();
     // "LEVEL_CLEAR_SCORE_M", valued at the final score.

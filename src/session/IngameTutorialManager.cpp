@@ -8,7 +8,9 @@
 #include "core/GameGlobalData.h"
 #include "core/NumberText.h"
 #include "core/locale/LocaleManager.h"
+#include "core/popup/PopupLayout.h"
 #include "engine/UIControls.h"
+#include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -128,10 +130,20 @@ engine::Vector3 LocalOf(const GameObject& object) {
     return object.transform().localPosition;
 }
 
+// A UI object's place is its anchored position alone: the local position adds to it.
 void SetLocal(GameObject& object, float x, float y) {
-    if (auto& rect = object.transform().rect) rect->anchoredPosition = {x, y};
-    object.transform().localPosition = {x, y, 0.f};
+    engine::Transform& t = object.transform();
+    if (auto& rect = t.rect) {
+        rect->anchoredPosition = {x, y};
+        t.localPosition = {0.f, 0.f, t.localPosition.z};
+        return;
+    }
+    t.localPosition = {x, y, 0.f};
 }
+
+constexpr Vector2 kFrameSize{660.f, 190.f};
+constexpr engine::Color kInk{0.12f, 0.15f, 0.25f, 1.f};
+constexpr float kItemBarHeight = 170.f;
 
 } // namespace
 
@@ -262,6 +274,7 @@ void IngameTutorialManager::ShowStep(const TutorialInfo_Json& step) {
         if (locale) locale->UpdateFont(text);
         text->text = locale ? locale->GetStr(step.text_key) : step.text_key;
     }
+    PlaceTextAnchors(step);
     if (GameObject* box = frame.get()) {
         GameObject* anchor = (step.text_location == 0 ? topPos : botPos).get();
         if (anchor) box->SetParent(anchor, false);
@@ -330,6 +343,38 @@ void IngameTutorialManager::SetFingerOrArrowPosition(const TutorialInfo_Json& st
         map->SetTutorialArrow(target.first, target.second, arrow.get());
     else
         map->SetTutorialFinger(target.first, target.second, finger.get());
+}
+
+// The text frame goes just above the board's top row of tiles, or just below its bottom row, so it
+// never hides a row; over the dimmed bars instead where the board leaves no room, but never over a
+// highlighted item button.
+void IngameTutorialManager::PlaceTextAnchors(const TutorialInfo_Json& step) {
+    const IngameMapManager* map = IngameMapManager::Instance();
+    const engine::Camera* camera = engine::Camera::main();
+    GameObject* top = topPos.get();
+    GameObject* bottom = botPos.get();
+    if (!map || !camera || !top || !bottom) return;
+    int topRow = -1;
+    int bottomRow = IngameMapManager::kBoardSize;
+    for (int y = 0; y < IngameMapManager::kBoardSize; ++y)
+        for (int x = 0; x < IngameMapManager::kBoardSize; ++x)
+            if (map->IsTileExist(x, y)) {
+                topRow = std::max(topRow, y);
+                bottomRow = std::min(bottomRow, y);
+            }
+    if (topRow < 0) return;
+    // Canvas units up from the screen's bottom edge.
+    const float scale = engine::Canvas::ScreenScaleFactor();
+    const float screenHeight = static_cast<float>(engine::Screen::height()) / scale;
+    const auto edge = [&](float row) {
+        return camera->WorldToScreenPoint(IngameMapManager::CellPosition(4.f, row)).y / scale;
+    };
+    constexpr float kGap = 10.f;
+    const float half = kFrameSize.y * 0.5f;
+    const float above = std::min(edge(static_cast<float>(topRow) + 0.5f) + kGap + half, screenHeight - half);
+    SetLocal(*top, 0.f, above - screenHeight); // topPos hangs from the screen's top edge
+    const float lowest = half + (step.item_id != 0 ? kItemBarHeight : 0.f);
+    SetLocal(*bottom, 0.f, std::max(edge(static_cast<float>(bottomRow) - 0.5f) - kGap - half, lowest));
 }
 
 void IngameTutorialManager::SetCoordination(const TutorialInfo_Json& step) {
@@ -548,20 +593,20 @@ void IngameTutorialManager::BuildOverlay(GameObject& root) {
     topPos = Stretch(*overlay, "topPos", {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, -380.f});
     botPos = Stretch(*overlay, "botPos", {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 330.f});
 
-    GameObject* box = AddImage(*topPos, "frame", "tutorial_frame", {}, {660.f, 190.f})->gameObject();
+    GameObject* box = AddImage(*topPos, "frame", "tutorial_frame", {}, kFrameSize)->gameObject();
     frame = box;
     character0 = AddImage(*box, "character0", "tutorial_character_0", {-250.f, 20.f}, {140.f, 170.f})->gameObject();
     character1 = AddImage(*box, "character1", "tutorial_character_1", {-250.f, 20.f}, {140.f, 170.f})->gameObject();
     character2 = AddImage(*box, "character2", "tutorial_character_2", {-250.f, 20.f}, {140.f, 170.f})->gameObject();
     textName = AddText(*box, "textName", "", {-250.f, -72.f}, {150.f, 36.f}, 22);
     textTutorial = AddText(*box, "textTutorial", "", {50.f, 0.f}, {400.f, 160.f}, 28);
-    constexpr engine::Color kInk{0.12f, 0.15f, 0.25f, 1.f};
     textTutorial->color = kInk;
     // The name sits under the portrait, over the dimmed board.
     textName->color = engine::Color{0.95f, 0.95f, 0.97f, 1.f};
 
-    GameObject* tab = AddImage(*overlay, "tabObject", "tutorial_tab", {0.f, kTabHintY}, {300.f, 60.f})->gameObject();
-    AddText(*tab, "Text", "Tap to continue", {}, {300.f, 60.f}, 26);
+    // The hint lies over the dimmed board: the frame's light paper and dark ink keep it readable.
+    GameObject* tab = AddImage(*overlay, "tabObject", "tutorial_frame", {0.f, kTabHintY}, {340.f, 70.f})->gameObject();
+    PopupLayout::AddLocaleText(*tab, "Text", "Tutorial_Tap_To_Continue", {0.f, 0.f}, {320.f, 60.f}, 30)->color = kInk;
     tab->SetActive(false);
     tabObject = tab;
 

@@ -107,6 +107,7 @@ protected:
 private:
     engine::Routine StepRoutine();
     void ShowStep(const TutorialInfo_Json& step);
+    void PlaceTextAnchors(const TutorialInfo_Json& step);
     void SetFingerOrArrowPosition(const TutorialInfo_Json& step);
     void SetCoordination(const TutorialInfo_Json& step);
     void ResetCoordination();

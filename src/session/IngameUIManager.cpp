@@ -8,6 +8,7 @@
 #include "core/GameGlobalData.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
+#include "core/popup/PopupLayout.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
@@ -166,6 +167,14 @@ void IngameUIManager::BuildHud(GameObject& root) {
     uiOption->AddComponent<engine::Button>()->onClick.AddListener([] {
         if (IngameStateManager* state = IngameStateManager::Instance()) state->ClickBtnOption();
     });
+    // Under the top bar, clear of the board's rows: light paper and dark ink over the board.
+    GameObject* note = AddImage(*top, "MapNote", "tutorial_frame", {0.f, -172.f}, {660.f, 76.f})->gameObject();
+    note->GetComponent<engine::Image>()->raycastTarget = false;
+    PopupLayout::AddLocaleText(*note, "Text_MapNote", "Ingame_Description_Map_After_Tutorial", {0.f, 0.f},
+                               {630.f, 64.f}, 26)
+        ->color = engine::Color{0.12f, 0.15f, 0.25f, 1.f};
+    note->SetActive(false);
+    objMapNote = note;
 
     GameObject* goalPanel = AddImage(*top, "Goals", "hud_panel", {-228.f, -18.f}, kGoalPanelSize)->gameObject();
     for (int n = 1; n <= 4; ++n) {
@@ -267,12 +276,13 @@ void IngameUIManager::BuildHud(GameObject& root) {
         objItems[slot] = item;
     }
 
-    // Above the bar: the finale skip and the developer buttons.
-    engine::Image* skip = AddImage(*canvasObject, "Bt_Skip", "btn_skip", {0.f, 0.f}, {220.f, 84.f});
+    // The finale skip takes the item bar's place, which the finale hides, clear of the board's rows;
+    // then the developer buttons.
+    engine::Image* skip = AddImage(*canvasObject, "Bt_Skip", "btn_skip", {0.f, 0.f}, {340.f, 110.f});
     engine::RectData& skipRect = skip->transform().rectData();
     skipRect.anchorMin = skipRect.anchorMax = {0.5f, 0.f};
-    skipRect.anchoredPosition = {0.f, 230.f};
-    AddText(*skip->gameObject(), "Text_Skip", "Skip", {}, {220.f, 84.f}, 34);
+    skipRect.anchoredPosition = {0.f, 95.f};
+    PopupLayout::AddLocaleText(*skip->gameObject(), "Text_Skip", "Ingame_Button_Skip", {0.f, 0.f}, {320.f, 96.f}, 46);
     skip->gameObject()->AddComponent<engine::Button>()->onClick.AddListener([] {
         if (IngameStateManager* state = IngameStateManager::Instance()) state->SkipFinale();
     });
@@ -543,6 +553,18 @@ bool IngameUIManager::WorldPositionOf(const GameObject& ui, engine::Vector3& out
 void IngameUIManager::ShowBotUI(bool isShow) { SetActive(uiBot, isShow); }
 
 void IngameUIManager::ShowOptionBtn(bool isShow) { SetActive(uiOption, isShow); }
+
+void IngameUIManager::ShowMapNote() {
+    if (!objMapNote) return;
+    SetActive(objMapNote, true);
+    if (mapNoteRoutine.IsRunning()) StopCoroutine(mapNoteRoutine);
+    mapNoteRoutine = StartCoroutine(HideMapNote());
+}
+
+engine::Routine IngameUIManager::HideMapNote() {
+    co_await engine::WaitForSeconds(kMapNoteSeconds);
+    SetActive(objMapNote, false);
+}
 
 void IngameUIManager::ShowBtnSkip(bool isShow) { SetActive(btnSkip, isShow); }
 

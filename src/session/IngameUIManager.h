@@ -61,6 +61,7 @@ public:
     bool isShuffleTextMoving = false;
     engine::Ref<engine::GameObject> uiBot;
     engine::Ref<engine::GameObject> uiOption;
+    engine::Ref<engine::GameObject> objMapNote; // why a new player's first levels have no way out
     engine::Ref<engine::GameObject> btnSkip;
     engine::Sequence sText5Move;
     engine::Ref<engine::GameObject> scoreDefaultMode;
@@ -87,6 +88,9 @@ public:
     void ShowTutorialItem(int iid);
     void ShowBotUI(bool isShow);
     void ShowOptionBtn(bool isShow);
+    // Says for a few seconds that the map opens after the first levels, which have no options menu.
+    void ShowMapNote();
+    static constexpr double kMapNoteSeconds = 3.0;
     void ShowBtnSkip(bool isShow);
     void DoShuffle();
     // Crystal-challenge levels only: the intro, the level music, then onFinish.
@@ -108,6 +112,8 @@ protected:
 private:
     engine::Routine ShuffleText();
     engine::Routine BlinkTrophyFX();
+    engine::Routine HideMapNote();
+    engine::RoutineHandle mapNoteRoutine;
     void RefreshSlot(int slot, int count);
     // Where a UI object stands in the world, through the main camera; none off canvas or without one.
     static bool WorldPositionOf(const engine::GameObject& ui, engine::Vector3& out);

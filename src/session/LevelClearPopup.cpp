@@ -153,6 +153,17 @@ void LevelClearPopup::BuildTemplate(engine::GameObject& root) {
 
     popup->levelText = PopupLayout::AddText(body, "LevelText", "", {0.f, 460.f}, {600.f, 90.f}, 56);
     popup->Parents = PopupLayout::Place(body, "Parents", {0.f, 200.f}, {300.f, 300.f});
+    // Under the trophy effect, the three trophies of the level: the won ones light up.
+    engine::GameObject* row = PopupLayout::Place(body, "TrophyRow", {0.f, 70.f}, {270.f, 72.f});
+    popup->TrophyRow = row;
+    for (int i = 0; i < 3; ++i) {
+        const engine::Vector2 at{-96.f + 96.f * static_cast<float>(i), 0.f};
+        const std::string k = std::to_string(i + 1);
+        Decoration(*row, "Trophy_Off" + k, "trophy_off", at, {72.f, 72.f});
+        engine::GameObject* lit = Decoration(*row, "Trophy" + k, "trophy_" + k, at, {72.f, 72.f});
+        lit->SetActive(false);
+        popup->TrophyLit[static_cast<std::size_t>(i)] = lit;
+    }
     popup->ChampFx = Decoration(body, "ChampFx", "champ_fx", {0.f, 250.f}, {260.f, 260.f});
     popup->champFXAnimator = popup->ChampFx->AddComponent<engine::Animator>();
     popup->ChampFx->SetActive(false);
@@ -351,6 +362,8 @@ void LevelClearPopup::FillTitleAndScore(int level) {
 
 void LevelClearPopup::InitPopup() {
     SetActive(MedalTagObject, false);
+    // Treasure and crown clears win no trophies.
+    SetActive(TrophyRow, !G::isTreauseLevel && !G::isChampLeagueLevel);
     if (G::isTreauseLevel) {
         SetActive(GoldFrame, false);
         SetActive(DefaultFrame, true);
@@ -588,6 +601,7 @@ engine::Routine LevelClearPopup::ShowScore() {
 engine::Routine LevelClearPopup::ShowFX2() {
     co_await engine::WaitForSeconds(0.8);
     Shake();
+    LightTrophies(starPoint);
     switch (starPoint) {
     case 1:
     case 2:
@@ -612,21 +626,25 @@ engine::Routine LevelClearPopup::ShowFX2() {
 engine::Routine LevelClearPopup::ShowFX() {
     co_await engine::WaitForSeconds(0.8);
     Shake();
+    if (starPoint >= 1) LightTrophies(1);
     AudioManager::PlayEffect(SoundCommon::BRONZE_TROPHY_CLEAR, false);
     switch (starPoint) {
     case 1: co_await engine::WaitForSeconds(1.2); break;
     case 2:
         co_await engine::WaitForSeconds(0.8);
         Shake();
+        LightTrophies(2);
         AudioManager::PlayEffect(SoundCommon::SILVER_TROPHY_CLEAR, false);
         co_await engine::WaitForSeconds(0.6);
         break;
     case 3:
         co_await engine::WaitForSeconds(0.8);
         Shake();
+        LightTrophies(2);
         AudioManager::PlayEffect(SoundCommon::SILVER_TROPHY_CLEAR, false);
         co_await engine::WaitForSeconds(1.0);
         Shake();
+        LightTrophies(3);
         AudioManager::PlayEffect(SoundCommon::GOLD_TROPHY_CLEAR, false);
         co_await engine::WaitForSeconds(0.617);
         break;
@@ -641,7 +659,13 @@ engine::Routine LevelClearPopup::ShowFX() {
     EndFX();
 }
 
+// Trophies 1..count lit (a crystal clear holds all three), the rest grey.
+void LevelClearPopup::LightTrophies(int count) {
+    for (int i = 0; i < 3; ++i) SetActive(TrophyLit[static_cast<std::size_t>(i)], i < count);
+}
+
 void LevelClearPopup::EndFX() {
+    LightTrophies(starPoint);
     if (engine::GameObject* first = fx1.get(); first && EffectPool().IsSpawned(first) && starPoint != 4)
         EffectPool().Despawn(first);
     // A crystal keeps its first-stage effect.

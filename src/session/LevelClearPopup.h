@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 // The result popup of a cleared level (state 20). It counts the final score up, decides and
 // animates the trophies of the clear and records them, shows the quests this play advanced and
 // the league medals of the clear, and leads to the lobby, straight into the next level (the
@@ -53,6 +54,8 @@ public:
     engine::Ref<engine::GameObject> QuestBG;
     engine::Ref<engine::GameObject> fx1; // the trophy effect of the first stage
     engine::Ref<engine::GameObject> fx2; // the resting trophy effect
+    engine::Ref<engine::GameObject> TrophyRow;                // one mark per trophy of the level
+    std::array<engine::Ref<engine::GameObject>, 3> TrophyLit; // bronze, silver, gold, lit as won
     int starPoint = 0;
     bool isShowPopup = false;
     int tempHonorBuffPoint = 0;
@@ -148,6 +151,7 @@ private:
     engine::Routine ShowFX2();
     engine::Routine WaitForFrame();
     void EndFX();
+    void LightTrophies(int count);
 
     void TweenComp();
     void BaseClosePopupCompleted();

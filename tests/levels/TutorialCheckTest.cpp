@@ -1,6 +1,7 @@
 // The tutorial rows against the levels they name: the first-run rows pass on the built-in
 // levels; rows on a random, missing or mixed cell, a lone block, a gap in the orders, an item
-// step without a block, or a level that does not exist are refused with a line naming them.
+// step without a block, a taught tap that pops more than its group or other than its text says,
+// or a level that does not exist are refused with a line naming them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,8 +39,11 @@ TutorialInfo_Json Action(int order, std::string cells, std::string touch) {
     return row;
 }
 
-// Three reds in a row at y 4, a blue next to them.
-const GameInfo_Json kLevel = Board({{3, 4, "b1"}, {4, 4, "b1"}, {5, 4, "b1"}, {6, 4, "b5"}, {2, 2, "bn"}});
+// Three reds in a row at y 4, fenced by fixed yellows and blues so that no red can join them.
+const std::vector<std::tuple<int, int, std::string>> kFencedReds = {
+    {3, 4, "b1"}, {4, 4, "b1"}, {5, 4, "b1"}, {6, 4, "b5"}, {2, 4, "b3"}, {3, 5, "b5"},
+    {4, 5, "b3"}, {5, 5, "b5"}, {3, 3, "b5"}, {4, 3, "b3"}, {5, 3, "b5"}, {2, 2, "bn"}};
+const GameInfo_Json kLevel = Board(kFencedReds);
 
 bool Says(const TutorialCheckReport& report, const std::string& text) {
     for (const std::string& error : report.errors)
@@ -55,7 +59,9 @@ TEST(TutorialCheckTest, TheFirstRunRowsFitTheBuiltInLevels) {
     ASSERT_TRUE(rows) << rows.error();
     const auto levels = levelcheck::LevelChecker::ReadBuiltInAsset();
     ASSERT_TRUE(levels) << levels.error();
-    const TutorialCheckReport report = TutorialChecker::Check(rows.value(), levels.value());
+    const auto texts = TutorialChecker::ReadBuiltInTexts();
+    ASSERT_TRUE(texts) << texts.error();
+    const TutorialCheckReport report = TutorialChecker::Check(rows.value(), levels.value(), texts.value());
     EXPECT_TRUE(report.ok()) << report.Text();
     EXPECT_GE(report.rows, 6);
 }
@@ -95,7 +101,10 @@ TutorialInfo_Json With(TutorialInfo_Json row, void (*edit)(TutorialInfo_Json&)) 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TutorialRefusalTest,
     ::testing::Values(
-        RefusalCase{"RandomCell", Action(1, "2_4^3_4^4_4", "3_4"), "highlighted cell 2_4 holds \"br\", not a block of a fixed colour"},
+        RefusalCase{"RandomCell", Action(1, "4_6^4_5^4_4", "4_4"),
+                    "highlighted cell 4_6 holds \"br\", not a block of a fixed colour"},
+        RefusalCase{"PopsMoreThanHighlighted", Action(1, "3_4^4_4", "4_4"),
+                    "the taught tap pops 3 blocks, not the 2 highlighted"},
         RefusalCase{"MixedColours", Action(1, "4_4^5_4^6_4", "5_4"), "highlighted cells mix colours"},
         RefusalCase{"MissingCell", Action(1, "3_4^4_4", "8_4"), "touch_position cell 8_4 has no tile"},
         RefusalCase{"OffTheBoard", Action(1, "3_4^4_4", "4_9"), "touch_position cell 4_9 is off the board"},
@@ -115,6 +124,38 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"GapInTheOrders", With(Action(1, "3_4^4_4", "4_4"), [](TutorialInfo_Json& r) { r.order = 2; }),
                     "must carry the orders 1..1"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(TutorialCheckTest, ARandomBlockBesideTheTaughtGroupMayJoinIt) {
+    // The first level as it was: "Tap the three red blocks" over reds with random blocks around them.
+    const GameInfo_Json open = Board({{3, 4, "b1"}, {4, 4, "b1"}, {5, 4, "b1"}});
+    const TutorialCheckReport report = TutorialChecker::Check({Action(1, "3_4^4_4^5_4", "4_4")}, {open});
+    for (const char* cell : {"2_4", "6_4", "3_5", "4_5", "5_5", "3_3", "4_3", "5_3"})
+        EXPECT_TRUE(Says(report, std::string("cell ") + cell + " beside the taught group is of a random colour"))
+            << cell << "\n"
+            << report.Text();
+    EXPECT_EQ(report.errors.size(), 8u) << report.Text();
+}
+
+TEST(TutorialCheckTest, TheTaughtGroupIsTheOneItsTextNames) {
+    TutorialInfo_Json step = Action(1, "3_4^4_4^5_4", "4_4");
+    step.text_key = "Tutorial_Test";
+    const struct {
+        const char* text;
+        const char* says; // nullptr: passes
+    } cases[] = {
+        {"Tap the three red blocks to pop them together!", nullptr},
+        {"Tap the blocks!", nullptr},
+        {"Tap the four red blocks!", "the text names 4 blocks, the taught tap pops 3"},
+        {"Tap the three Blue blocks!", "the text names blue blocks, the taught group holds \"b1\""},
+    };
+    for (const auto& c : cases) {
+        const TutorialCheckReport report = TutorialChecker::Check({step}, {kLevel}, {{"Tutorial_Test", c.text}});
+        if (!c.says)
+            EXPECT_TRUE(report.ok()) << c.text << "\n" << report.Text();
+        else
+            EXPECT_TRUE(Says(report, c.says)) << c.text << "\n" << report.Text();
+    }
+}
 
 TEST(TutorialCheckTest, TheFreeItemsStepMustHitABlock) {
     TutorialInfo_Json give = Action(1, "", "");

@@ -81,6 +81,7 @@ TEST_F(AskPushCallersTest, ANewPlayersClearGoesStraightOnAtOnceOrFromThePromptsC
             EXPECT_EQ(G::NowPlayLevel, 3) << "the next level waits for the answer";
             Later();
         }
+        h.RunSeconds(IngameStateManager::kShowWonSeconds + 0.05); // the won score and trophies shown first
         EXPECT_EQ(G::NowPlayLevel, 4);
         h.StepFrames(3);
         ASSERT_EQ(Queued("game_start").size(), 1u);

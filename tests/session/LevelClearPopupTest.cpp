@@ -176,6 +176,36 @@ TEST_F(LevelClearPopupTest, AFirstTimeGoldClearStepsItsTrophiesAndCountsTheScore
     EXPECT_EQ(Effect(popup.fx2), "FX_LvClear_GD03");
 }
 
+TEST_F(LevelClearPopupTest, TheTrophyRowLightsTheTrophiesWonOneByOne) {
+    // Level 12's thresholds are 500, 1000 and 1500.
+    const struct {
+        int level, reached, score;
+        int won;
+    } cases[] = {{12, 12, 1500, 3}, {12, 12, 1000, 2}, {12, 12, 600, 1}, {12, 12, 200, 0}, {5, 10, 1500, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", score " << c.score);
+        testing_support::ResetPlayScene();
+        testing_support::PreparePlayer();
+        IngameStateManager& state = Play(c.level, c.reached);
+        LevelClearPopup& popup = ClearWith(state, c.score);
+        ASSERT_TRUE(popup.TrophyRow);
+        EXPECT_TRUE(popup.TrophyRow->activeSelf());
+        const auto lit = [&popup] {
+            int n = 0;
+            for (const auto& mark : popup.TrophyLit) n += mark->activeSelf() ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(lit(), 0) << "grey until the trophy steps";
+        if (c.won > 0 && c.level == c.reached) {
+            h.RunSeconds(0.85);
+            EXPECT_EQ(lit(), 1) << "bronze with the first step";
+        }
+        h.RunSeconds(4.0);
+        EXPECT_EQ(lit(), c.won);
+        for (int t = 0; t < c.won; ++t) EXPECT_TRUE(popup.TrophyLit[static_cast<std::size_t>(t)]->activeSelf()) << t;
+    }
+}
+
 TEST_F(LevelClearPopupTest, AReplayShakesOnceAndAReShowAfterTheTemporaryCloseRepeatsNothing) {
     SetQuests(2);
     IngameStateManager& state = Play(5, 10, 3);

@@ -3,9 +3,16 @@
 // clear popup's call, or for a new player's first levels the next level at once.
 #include "session/LevelEndTestFixture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/Renderers.h"
+#include "board/IngameMapManager.h"
+#include "core/locale/LocaleManager.h"
+#include "engine/UIControls.h"
+#include "engine/Canvas.h"
+#include "engine/Camera.h"
 #include "engine/Scene.h"
 #include "session/ComtinuePopup.h"
 #include "session/IngameUIManager.h"
@@ -84,6 +91,15 @@ TEST_F(LevelClearTest, TheClearRoutineScoresReportsAndEndsByTheLevelAndTheLevelR
         EXPECT_EQ(progress->star_point, std::max(c.trophy, c.storedStars));
 
         if (c.straightOn) {
+            // The HUD shows what was won for a while before the next level replaces it.
+            h.RunSeconds(IngameStateManager::kShowWonSeconds - 0.2);
+            ASSERT_EQ(IngameStateManager::Instance(), &state) << "still this level's scene";
+            const IngameUIManager* hud = IngameUIManager::Instance();
+            ASSERT_TRUE(hud);
+            EXPECT_EQ(hud->textScore->text, std::to_string(c.finalScore));
+            for (int t = 0; t < c.trophy; ++t)
+                EXPECT_TRUE(hud->objTrophys[static_cast<std::size_t>(t)]->activeSelf()) << t;
+            h.RunSeconds(0.2 + 0.05);
             EXPECT_EQ(G::NowPlayLevel, c.level + 1);
             EXPECT_EQ(NetworkManager::Instance()->userInfo()->game_level, c.reached + 1);
             EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 0);
@@ -150,6 +166,35 @@ TEST_F(LevelClearTest, ATapOrTheSkipButtonShowsTheFinalScoreAndCallsThePopupOnce
         EXPECT_EQ(Lines("[LevelClearPopup] ShowPopup"), 1) << "the board does not open it a second time";
         EXPECT_EQ(state.GetScore(), state.finalScore);
     }
+}
+
+TEST_F(LevelClearTest, TheFinalesSkipButtonIsLabelledOnTheScreenAndClearOfTheBoard) {
+    IngameStateManager& state = Play(12, 12);
+    Clear(state, 800, 6);
+    RunBanner();
+    ASSERT_EQ(state.GetGameState(), GAME_STATE::FINALE);
+    engine::GameObject* skip = IngameUIManager::Instance()->btnSkip.get();
+    ASSERT_TRUE(skip && skip->activeInHierarchy());
+    const engine::Text* label = skip->GetComponentInChildren<engine::Text>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, LocaleManager::Instance()->GetStr("Ingame_Button_Skip"));
+    const auto rect = engine::RectLayout::ScreenRect(*skip);
+    ASSERT_TRUE(rect);
+    const float unit = engine::Canvas::ScreenScaleFactor();
+    EXPECT_GE(rect->width, 300.f * unit);
+    EXPECT_GE(rect->height, 100.f * unit);
+    EXPECT_GE(rect->y, 0.f);
+    // The board's lowest row of tiles, in screen pixels (y up).
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_TRUE(camera);
+    const IngameMapManager* map = IngameMapManager::Instance();
+    int bottomRow = IngameMapManager::kBoardSize;
+    for (int y = 0; y < IngameMapManager::kBoardSize; ++y)
+        for (int x = 0; x < IngameMapManager::kBoardSize; ++x)
+            if (map->IsTileExist(x, y)) bottomRow = std::min(bottomRow, y);
+    const float boardBottom =
+        camera->WorldToScreenPoint(IngameMapManager::CellPosition(4.f, static_cast<float>(bottomRow) - 0.5f)).y;
+    EXPECT_LE(rect->y + rect->height, boardBottom);
 }
 
 TEST_F(LevelClearTest, ZeroMovesLeftFiresTheBoardsSpecialsAndTheCountdownDoesNothing) {

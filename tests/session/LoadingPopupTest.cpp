@@ -135,6 +135,20 @@ TEST_F(LoadingPopupTest, TheWayToTheLobbyEmptiesTheQueueAndLoadsItAfter02s) {
     EXPECT_FALSE(G::isUseInGameItem);
 }
 
+TEST_F(LoadingPopupTest, WithoutGameDataTheWayToTheLobbyGoesThroughTheTitle) {
+    // A developer's --level run plays before any session start: the lobby would have no map.
+    engine::SceneManager::RegisterScene("Login", [](engine::Scene&) {});
+    Play(12, 12);
+    GameDataManager* data = GameDataManager::Instance();
+    const std::optional<UserGameDataContainer> kept = data->gameDataContainer;
+    data->gameDataContainer.reset();
+    Popup().ShowPopup(false, false, false);
+    h.StepFrames(14);
+    EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), "Login");
+    EXPECT_TRUE(engine::Debug::HasLine("[InGameLoadingPopup] no game data yet: to the lobby through the title"));
+    data->gameDataContainer = kept;
+}
+
 TEST_F(LoadingPopupTest, ThePreviewShowsItsPictureFor4sAndStays) {
     Play(12, 12);
     InGameLoadingPopup& popup = Popup();

@@ -3,11 +3,14 @@
 // Also the in-level connection-lost popup the pump opens.
 #include "session/LevelEndTestFixture.h"
 
+#include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/AdManager.h"
 #include "economy/InGameStarterPackPopup.h"
+#include "engine/Renderers.h"
 #include "session/InGameConnectionLostPopup.h"
+#include "session/IngameUIManager.h"
 #include "session/LevelFailPopup.h"
 #include "session/PartyTimeContinuePopup.h"
 #include "social/AskLifePopup.h"
@@ -163,6 +166,32 @@ TEST_F(PopupPumpTest, TheBackKeyActsByStateLevelAndPopup) {
         EXPECT_EQ(Lines("is not in this build yet"), 0);
         EXPECT_EQ(D::GetNowPopupState(), c.opensMenu ? D::POPUP_INGAMEOPTION : c.popup);
         NetworkManager::Instance()->isNetWorking = false;
+    }
+}
+
+TEST_F(PopupPumpTest, ANewPlayersFirstLevelsSayWhyTheyHaveNoWayOut) {
+    const struct {
+        int level, reached;
+        bool note; // the map note shows at the start of play and on the back key
+    } cases[] = {{1, 1, true}, {4, 4, true}, {3, 9, false}, {5, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " at reached " << c.reached);
+        testing_support::ResetPlayScene();
+        testing_support::PreparePlayer();
+        Play(c.level, c.reached);
+        IngameUIManager* hud = IngameUIManager::Instance();
+        ASSERT_TRUE(hud && hud->objMapNote);
+        EXPECT_EQ(hud->objMapNote->activeSelf(), c.note);
+        EXPECT_EQ(hud->uiOption->activeSelf(), !c.note);
+        h.RunSeconds(IngameUIManager::kMapNoteSeconds + 0.1);
+        EXPECT_FALSE(hud->objMapNote->activeSelf()) << "the note goes after a while";
+        h.PressBack();
+        EXPECT_EQ(hud->objMapNote->activeSelf(), c.note);
+        EXPECT_EQ(D::GetNowPopupState(), c.note ? 0 : D::POPUP_INGAMEOPTION);
+        if (!c.note) continue;
+        const engine::Text* text = hud->objMapNote->GetComponentInChildren<engine::Text>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text, LocaleManager::Instance()->GetStr("Ingame_Description_Map_After_Tutorial"));
     }
 }
 

@@ -3,6 +3,7 @@
 // funnel texts, and the rows that do not fit (a missing step, cells off the board).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/GameDataManager.h"
 #include "core/locale/LocaleManager.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "session/IngameTouchManager.h"
 #include "session/IngameTutorialManager.h"
 #include "session/IngameUIManager.h"
@@ -237,6 +239,51 @@ TEST_F(TutorialTest, CellsOffTheBoardAreSkippedAndTheTapHintMovesDownForACellUnd
     Start();
     PastDelay();
     EXPECT_EQ(tutorial->tabObject->transform().rect->anchoredPosition.y, IngameTutorialManager::kTabHintLowY);
+}
+
+TEST_F(TutorialTest, TheTextFrameKeepsOffTheBoardsRowsAndTheTapHintStaysOnTheScreen) {
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_TRUE(camera);
+    int topRow = -1;
+    int bottomRow = IngameMapManager::kBoardSize;
+    for (int y = 0; y < IngameMapManager::kBoardSize; ++y)
+        for (int x = 0; x < IngameMapManager::kBoardSize; ++x)
+            if (map->IsTileExist(x, y)) {
+                topRow = std::max(topRow, y);
+                bottomRow = std::min(bottomRow, y);
+            }
+    ASSERT_GE(topRow, 0);
+    // Screen pixels, y up.
+    const auto edge = [camera](float row) {
+        return camera->WorldToScreenPoint(IngameMapManager::CellPosition(4.f, row)).y;
+    };
+    const float boardTop = edge(static_cast<float>(topRow) + 0.5f);
+    const float boardBottom = edge(static_cast<float>(bottomRow) - 0.5f);
+
+    TutorialInfo_Json above = Step(1, 1, 0, "4_5");
+    above.start_delay = 0;
+    TutorialInfo_Json below = above;
+    below.order = 2;
+    below.text_location = 1;
+    below.coordination.clear();
+    Rows() = {above, below};
+    Start();
+    PastDelay();
+    const auto frame = engine::RectLayout::ScreenRect(*tutorial->frame);
+    ASSERT_TRUE(frame);
+    EXPECT_GE(frame->y, boardTop) << "the frame above the board ends above its top row";
+    // The hint's low place, for a text over row 5, lies below the board and on the screen.
+    const auto hint = engine::RectLayout::ScreenRect(*tutorial->tabObject);
+    ASSERT_TRUE(hint);
+    EXPECT_GE(hint->y, 0.f);
+    EXPECT_LE(hint->y + hint->height, boardBottom);
+
+    tutorial->ShowNextTutorial();
+    PastDelay();
+    const auto low = engine::RectLayout::ScreenRect(*tutorial->frame);
+    ASSERT_TRUE(low);
+    EXPECT_LE(low->y + low->height, boardBottom) << "the frame below the board starts below its bottom row";
+    EXPECT_GE(low->y, 0.f);
 }
 
 TEST_F(TutorialTest, AMissingStepEndsTheSequenceAsItsEndWithAWarningAndTheBoardFree) {

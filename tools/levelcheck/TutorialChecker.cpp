@@ -1,6 +1,8 @@
 #include "tools/levelcheck/TutorialChecker.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -9,6 +11,7 @@
 #include "board/LevelDecoder.h"
 #include "core/GameDataManager.h"
 #include "core/NumberText.h"
+#include "core/locale/LanguageTable.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
 #include "session/IngameTutorialManager.h"
@@ -27,9 +30,51 @@ bool IsFixedColour(const std::string& code) {
     return code.size() == 2 && code[0] == 'b' && code[1] >= '1' && code[1] <= '6';
 }
 
+// A block that takes a random colour when the level starts ("br", "bcr").
+bool IsRandomColour(const std::string& code) { return code == "br" || code == "bcr"; }
+
 // A tile without a block: "bn"; no tile: "0".
 bool HasTile(const std::string& code) { return code != "0" && !code.empty(); }
 bool HasBlock(const std::string& code) { return HasTile(code) && code != "bn"; }
+
+std::array<Cell, 4> Sides(const Cell& at) {
+    return {Cell{at.first + 1, at.second}, Cell{at.first - 1, at.second}, Cell{at.first, at.second + 1},
+            Cell{at.first, at.second - 1}};
+}
+
+// What a step text says of the group to pop: "Tap the three red blocks" names 3 and "b1".
+struct NamedGroup {
+    int count = 0;      // 0: no count named
+    std::string colour; // a plain colour code; empty: none named
+    std::string word;   // the colour as the text writes it
+};
+
+NamedGroup NamedIn(std::string_view text) {
+    static const std::map<std::string, int, std::less<>> kCounts = {{"two", 2},   {"three", 3}, {"four", 4},
+                                                                    {"five", 5},  {"six", 6},   {"seven", 7},
+                                                                    {"eight", 8}, {"nine", 9},  {"ten", 10}};
+    static const std::map<std::string, std::string, std::less<>> kColours = {
+        {"red", "b1"}, {"orange", "b2"}, {"yellow", "b3"}, {"green", "b4"}, {"blue", "b5"}, {"purple", "b6"}};
+    NamedGroup named;
+    std::string word;
+    const auto take = [&] {
+        if (const auto count = kCounts.find(word); count != kCounts.end() && named.count == 0)
+            named.count = count->second;
+        if (const auto colour = kColours.find(word); colour != kColours.end() && named.colour.empty()) {
+            named.colour = colour->second;
+            named.word = word;
+        }
+        word.clear();
+    };
+    for (const char c : text) {
+        if (std::isalpha(static_cast<unsigned char>(c)) != 0)
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else
+            take();
+    }
+    take();
+    return named;
+}
 
 class RowChecker {
 public:
@@ -85,10 +130,10 @@ public:
     }
 
     // The highlighted cells are one group of one fixed colour, two blocks or more.
-    void OneGroup(const std::vector<Cell>& cells) const {
+    bool OneGroup(const std::vector<Cell>& cells) const {
         if (cells.size() < 2) {
             Fault("an action step highlights fewer than two cells: a tap on a lone block makes no move");
-            return;
+            return false;
         }
         const std::string& colour = Code(cells.front());
         for (const Cell& cell : cells) {
@@ -96,12 +141,12 @@ public:
             if (!IsFixedColour(code)) {
                 Fault(engine::Format("highlighted cell {0}_{1} holds \"{2}\", not a block of a fixed colour", cell.first,
                                      cell.second, code));
-                return;
+                return false;
             }
             if (code != colour) {
                 Fault(engine::Format("highlighted cells mix colours: {0}_{1} holds \"{2}\", {3}_{4} holds \"{5}\"",
                                      cells.front().first, cells.front().second, colour, cell.first, cell.second, code));
-                return;
+                return false;
             }
         }
         // Connected through side neighbours.
@@ -111,13 +156,42 @@ public:
         while (!open.empty()) {
             const Cell at = open.back();
             open.pop_back();
-            for (const Cell& next : {Cell{at.first + 1, at.second}, Cell{at.first - 1, at.second},
-                                    Cell{at.first, at.second + 1}, Cell{at.first, at.second - 1}})
+            for (const Cell& next : Sides(at))
                 if (left.erase(next) > 0) open.push_back(next);
         }
-        if (!left.empty())
-            Fault(engine::Format("highlighted cell {0}_{1} is not joined to the others", left.begin()->first,
-                                 left.begin()->second));
+        if (left.empty()) return true;
+        Fault(engine::Format("highlighted cell {0}_{1} is not joined to the others", left.begin()->first,
+                             left.begin()->second));
+        return false;
+    }
+
+    // A tap pops the tapped block's whole group: every side neighbour of its colour joins it, and a
+    // block of random colour beside it may. That group must be the highlighted one the text names.
+    void PopsExactly(const std::vector<Cell>& highlighted, const Cell& tapped, const NamedGroup& named) const {
+        const std::string& colour = Code(tapped);
+        std::set<Cell> group{tapped};
+        std::set<Cell> randomBeside;
+        std::vector<Cell> open{tapped};
+        while (!open.empty()) {
+            const Cell at = open.back();
+            open.pop_back();
+            for (const Cell& next : Sides(at)) {
+                if (!IngameTutorialManager::OnBoard(next)) continue;
+                const std::string& code = Code(next);
+                if (code == colour && group.insert(next).second) open.push_back(next);
+                if (IsRandomColour(code)) randomBeside.insert(next);
+            }
+        }
+        for (const Cell& cell : randomBeside)
+            Fault(engine::Format("cell {0}_{1} beside the taught group is of a random colour and may join it",
+                                 cell.first, cell.second));
+        if (group.size() != highlighted.size())
+            Fault(engine::Format("the taught tap pops {0} blocks, not the {1} highlighted", group.size(),
+                                 highlighted.size()));
+        if (named.count != 0 && named.count != static_cast<int>(group.size()))
+            Fault(engine::Format("the text names {0} blocks, the taught tap pops {1}", named.count, group.size()));
+        if (!named.colour.empty() && named.colour != colour)
+            Fault(engine::Format("the text names {0} blocks, the taught group holds \"{1}\"", named.word, colour));
     }
 
     void Holds(const std::vector<Cell>& group, const Cell& cell, const char* field) const {
@@ -141,7 +215,7 @@ std::string TutorialCheckReport::Text() const {
 }
 
 TutorialCheckReport TutorialChecker::Check(const std::vector<TutorialInfo_Json>& rows,
-                                           const std::vector<GameInfo_Json>& levels) {
+                                           const std::vector<GameInfo_Json>& levels, const Texts& texts) {
     TutorialCheckReport report;
     std::map<int, LevelDecoder::BlockCodes> boards;
     std::map<int, std::vector<const TutorialInfo_Json*>> steps;
@@ -205,13 +279,28 @@ TutorialCheckReport TutorialChecker::Check(const std::vector<TutorialInfo_Json>&
                 check.Fault("an action step allows no cell: it can never be passed");
                 continue;
             }
-            check.OneGroup(highlighted);
+            const bool group = check.OneGroup(highlighted);
             for (const Cell& cell : allowed) check.Holds(highlighted, cell, "touch_position");
+            const auto text = texts.find(row.text_key);
+            const NamedGroup named = text != texts.end() ? NamedIn(text->second) : NamedGroup{};
+            if (group && std::find(highlighted.begin(), highlighted.end(), allowed.front()) != highlighted.end())
+                check.PopsExactly(highlighted, allowed.front(), named);
             if (const std::optional<Cell> booster = cells.OneCell(row.booster_position, "booster_position", false))
                 check.Holds(highlighted, *booster, "booster_position");
         }
     }
     return report;
+}
+
+engine::FileResult<TutorialChecker::Texts> TutorialChecker::ReadBuiltInTexts() {
+    constexpr std::string_view kTable = "Locale/en";
+    engine::TextResult text = engine::Resources::LoadText(kTable);
+    if (!text) return engine::FileResult<Texts>::Fail(text.error());
+    const auto rows = LanguageTable::Parse(text.value());
+    if (!rows) return engine::FileResult<Texts>::Fail(std::string(kTable) + ": not a language table");
+    Texts texts;
+    for (const LanguageRow& row : *rows) texts.emplace(row.key, row.text);
+    return engine::FileResult<Texts>::Ok(std::move(texts));
 }
 
 RowsResult TutorialChecker::ReadGameDataText(std::string_view text) {

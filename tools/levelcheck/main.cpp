@@ -66,7 +66,13 @@ int main(int argc, char** argv) {
             std::cerr << "levelcheck: " << rows.error() << '\n';
             return 2;
         }
-        const levelcheck::TutorialCheckReport tutorial = levelcheck::TutorialChecker::Check(rows.value(), levels.value());
+        const auto texts = levelcheck::TutorialChecker::ReadBuiltInTexts();
+        if (!texts) {
+            std::cerr << "levelcheck: " << texts.error() << '\n';
+            return 2;
+        }
+        const levelcheck::TutorialCheckReport tutorial =
+            levelcheck::TutorialChecker::Check(rows.value(), levels.value(), texts.value());
         std::cout << tutorial.Text();
         std::cout << (tutorial.ok() ? "levelcheck: tutorial ok\n" : "levelcheck: tutorial failed\n");
         return tutorial.ok() ? 0 : 1;
