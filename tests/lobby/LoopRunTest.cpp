@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -272,10 +273,14 @@ TEST_P(ReadmeScriptTest, EveryScriptTheReadmeNamesRunsToItsEnd) {
         EXPECT_TRUE(covered.contains((*it)[1])) << (*it)[1] << " is named by the README and run by no test";
     EXPECT_GE(names, 5);
 
+    std::unique_ptr<platform::SocialNetwork> scripted;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         ResetAll();
-        platform::SocialNetwork::Exchange(nullptr); // the desktop stand-in, reading the data folder's profile
+        // The desktop stand-in, reading the data folder's profile; the fixture's scripted one is kept
+        // aside (RunLoop still starts it) and put back at the end.
+        std::unique_ptr<platform::SocialNetwork> replaced = platform::SocialNetwork::Exchange(nullptr);
+        if (!scripted) scripted = std::move(replaced);
         testing_support::TempFolder folder;
         engine::Settings::Set(NetworkManager::kDevUrlSetting, double_.Url());
         engine::Settings::Set(NetworkManager::kLiveUrlSetting, double_.Url());
@@ -304,7 +309,7 @@ TEST_P(ReadmeScriptTest, EveryScriptTheReadmeNamesRunsToItsEnd) {
             EXPECT_TRUE(social && social->isFBLogin) << "logged in with the local profile";
         }
     }
-    platform::SocialNetwork::Exchange(nullptr);
+    platform::SocialNetwork::Exchange(std::move(scripted));
 }
 
 INSTANTIATE_TEST_SUITE_P(Network, LoopRunTest, ::testing::Values(false, true),

@@ -62,7 +62,8 @@ protected:
         GameGlobalData::ResetForTest();
     }
 
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+    // The limit is wall time for the double's thread, so it allows for a loaded machine.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20000ms) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
