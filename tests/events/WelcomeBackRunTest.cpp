@@ -247,7 +247,7 @@ TEST_F(WelcomeBackRunTest, AnUnansweredOrEmptySevenDayClaimGrantsNothing) {
         if (fault == Fault::Refused) server.AnswerUnsuccessful("set_claim_dormant");
         if (fault == Fault::Empty) {
             server.AnswerSuccessful("set_claim_dormant");
-            server.QueueRaw(Reply::Json("[]"));
+            server.QueueRawFor("set_claim_dormant", Reply::Json("[]"));
         }
         if (fault == Fault::Lost) server.FailTransport("set_claim_dormant");
         ASSERT_TRUE(Press("ClaimButton"));

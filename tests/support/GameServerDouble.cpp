@@ -61,6 +61,11 @@ void GameServerDouble::QueueRaw(Reply reply, int times) {
     for (int i = 0; i < times; ++i) script_.push_back(Step{reply, {}});
 }
 
+void GameServerDouble::QueueRawFor(std::string cmd, Reply reply) {
+    std::lock_guard lock(mutex_);
+    rawFor_[std::move(cmd)].push_back(std::move(reply));
+}
+
 void GameServerDouble::QueueDelay(std::chrono::milliseconds delay, int times) {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < times; ++i) script_.push_back(Step{std::nullopt, delay});
@@ -69,6 +74,7 @@ void GameServerDouble::QueueDelay(std::chrono::milliseconds delay, int times) {
 void GameServerDouble::ClearScript() {
     std::lock_guard lock(mutex_);
     script_.clear();
+    rawFor_.clear();
 }
 
 void GameServerDouble::AnswerUnsuccessful(std::string cmd) {
@@ -450,6 +456,12 @@ Reply GameServerDouble::Serve(const Received& request) {
 
     if (step.raw) return *step.raw;
     if (!readable) return Reply::Status(400, "commands must hold one command or an array of commands");
+    for (const Command& command : commands)
+        if (const auto raw = rawFor_.find(command.cmd); raw != rawFor_.end() && !raw->second.empty()) {
+            Reply reply = std::move(raw->second.front());
+            raw->second.pop_front();
+            return reply;
+        }
     for (const Command& command : commands)
         if (failingTransport_.count(command.cmd)) return Reply::Status(500, "scripted transport failure");
 

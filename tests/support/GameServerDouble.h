@@ -114,6 +114,8 @@ public:
     // ---- scripting: consumed one per request, in order, before the protocol answers ----
     void QueueRaw(Reply reply);
     void QueueRaw(Reply reply, int times);
+    // The reply to the next request that carries `cmd`, whatever other requests come first.
+    void QueueRawFor(std::string cmd, Reply reply);
     void QueueDelay(std::chrono::milliseconds delay, int times = 1);   // the protocol's reply, late
     void AnswerUnsuccessful(std::string cmd);                        // "success": false from now on
     void AnswerSuccessful(const std::string& cmd);                   // undoes AnswerUnsuccessful
@@ -385,6 +387,7 @@ private:
     LoopbackServer server_;
     mutable std::mutex mutex_;
     std::deque<Step> script_;
+    std::map<std::string, std::deque<Reply>, std::less<>> rawFor_;
     std::set<std::string> unsuccessful_;
     std::map<std::string, Handler> handlers_;
     std::map<std::string, Account> accounts_;
