@@ -16,22 +16,7 @@ namespace {
 
 using D = POPUP_DEFINE;
 
-class EventSaleInPlayTest : public testing_support::GameServerRunTest {
-protected:
-    bool PressWhenShown(const std::string& name, double seconds) {
-        const auto shown = [&name] {
-            for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
-                if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy()) return true;
-            return false;
-        };
-        if (!PumpUntil(shown, seconds)) {
-            ADD_FAILURE() << "no " << name << " within " << seconds << " s";
-            return false;
-        }
-        PumpUntil([] { return false; }, 1.0);
-        return Press(name);
-    }
-};
+class EventSaleInPlayTest : public testing_support::GameServerRunTest {};
 
 TEST_F(EventSaleInPlayTest, ASaleSetUpBelowItsLevelOpensWhenThePlayerReachesIt) {
     PlayEasyLevels("b1_2/", 20);

@@ -47,20 +47,6 @@ engine::Json ClearLevelsBoard() {
 
 class QuestRunTest : public testing_support::SceneRunTest {
 protected:
-    // Presses the named button once it has been on screen for a second.
-    bool PressWhenShown(const std::string& name, double seconds = 60.0) {
-        const auto shown = [&name] {
-            for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
-                if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy()) return true;
-            return false;
-        };
-        if (!PumpUntil(shown, seconds)) {
-            ADD_FAILURE() << "no " << name << " within " << seconds << " s";
-            return false;
-        }
-        PumpUntil([] { return false; }, 1.0);
-        return Press(name);
-    }
     static const QuestInfo_Json* BoardQuest() {
         const std::vector<QuestInfo_Json>* quests = NetworkManager::Instance()->questInfoList();
         return quests && !quests->empty() ? &quests->front() : nullptr;

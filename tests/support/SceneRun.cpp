@@ -115,6 +115,20 @@ bool SceneRun::Press(const std::string& name) {
     return false;
 }
 
+bool SceneRun::PressWhenShown(const std::string& name, double seconds) {
+    const auto shown = [&name] {
+        for (engine::Button* button : engine::FindObjectsOfType<engine::Button>())
+            if (button->gameObject()->name() == name && button->gameObject()->activeInHierarchy()) return true;
+        return false;
+    };
+    if (!PumpUntil(shown, seconds)) {
+        ADD_FAILURE() << "no " << name << " within " << seconds << " s";
+        return false;
+    }
+    PumpUntil([] { return false; }, 1.0);
+    return Press(name);
+}
+
 bool SceneRun::CloseUntilQuiet(double seconds) {
     const bool quiet = PumpUntil(
         [] {

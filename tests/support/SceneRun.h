@@ -54,6 +54,9 @@ protected:
     bool Shown(int popupId);
     // Presses the active button of that object name, as a player would.
     bool Press(const std::string& name);
+    // Presses the named button once it has been on screen for a second; a failure when it does not
+    // come within `seconds`.
+    bool PressWhenShown(const std::string& name, double seconds = 60.0);
 
     static bool Playing(); // the play scene up and its level in PLAY
     // A tap on the stage map's ball of that level, as a player would; false when it is not shown.
