@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <random>
 
+#include <openssl/evp.h>
+
 #include "gameserver/Command.h"
 
 namespace gameserver::account {
@@ -19,6 +21,22 @@ std::string_view CheckedColumn(std::string_view column) {
     for (std::string_view known : kColumns)
         if (known == column) return known;
     throw StoreError("no account column \"" + std::string(column) + "\"");
+}
+
+// The SHA-256 of a login token, as hex: the server keeps no token itself.
+std::string TokenDigest(std::string_view token) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(token.data(), token.size(), digest, &length, EVP_sha256(), nullptr))
+        throw StoreError("SHA-256 failed");
+    std::string hex;
+    hex.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
 }
 
 } // namespace
@@ -40,10 +58,17 @@ bool Exists(Transaction& tx, std::string_view hvUid) {
 std::string Create(Transaction& tx, std::int64_t now) {
     for (;;) {
         std::string id = RandomHex32();
-        if (tx.Execute("INSERT INTO accounts (hv_uid, created_at) VALUES (?, ?) ON CONFLICT DO NOTHING", {id, now}) ==
-            1)
+        if (tx.Execute("INSERT INTO accounts (hv_uid, public_id, created_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
+                       {id, RandomHex32(), now}) == 1)
             return id;
     }
+}
+
+std::optional<std::string> ByPublicId(Transaction& tx, std::string_view publicId) {
+    if (publicId.empty()) return std::nullopt;
+    const auto row = tx.QueryOne("SELECT hv_uid FROM accounts WHERE public_id = ?", {std::string(publicId)});
+    if (!row) return std::nullopt;
+    return row->Text(0);
 }
 
 std::optional<std::string> ByProfile(Transaction& tx, std::string_view fbUid) {
@@ -54,8 +79,18 @@ std::optional<std::string> ByProfile(Transaction& tx, std::string_view fbUid) {
     return row->Text(0);
 }
 
-void LinkProfile(Transaction& tx, std::string_view hvUid, std::string_view fbUid) {
-    tx.Execute("UPDATE accounts SET fb_uid = ? WHERE hv_uid = ?", {std::string(fbUid), std::string(hvUid)});
+std::optional<std::string> SignInWithProfile(Transaction& tx, std::string_view fbUid, std::string_view token) {
+    if (fbUid.empty() || token.empty()) return std::nullopt;
+    const auto row = tx.QueryOne("SELECT hv_uid FROM accounts WHERE fb_uid = ? AND fb_token_digest = ?"
+                                 " ORDER BY created_at LIMIT 1",
+                                 {std::string(fbUid), TokenDigest(token)});
+    if (!row) return std::nullopt;
+    return row->Text(0);
+}
+
+void LinkProfile(Transaction& tx, std::string_view hvUid, std::string_view fbUid, std::string_view token) {
+    tx.Execute("UPDATE accounts SET fb_uid = ?, fb_token_digest = ? WHERE hv_uid = ?",
+               {std::string(fbUid), token.empty() ? std::string() : TokenDigest(token), std::string(hvUid)});
 }
 
 std::int64_t Get(Transaction& tx, std::string_view hvUid, std::string_view column) {

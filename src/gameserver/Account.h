@@ -13,10 +13,22 @@
 namespace gameserver::account {
 
 bool Exists(Transaction& tx, std::string_view hvUid);
-// A new account with a random 32-hex id.
+// A new account with a random 32-hex id, and a random 32-hex public id.
 std::string Create(Transaction& tx, std::int64_t now);
+
+// The hv_uid is the account's only credential: replies name other accounts by their public id.
+std::optional<std::string> ByPublicId(Transaction& tx, std::string_view publicId);
+// How a reply to `viewer` names an account: its own hv_uid to its owner, its public id to anyone else.
+inline const std::string& IdSeenBy(std::string_view viewer, const std::string& hvUid, const std::string& publicId) {
+    return !viewer.empty() && viewer == hvUid ? hvUid : publicId;
+}
+// The account a social profile is linked to (to reach a friend; grants nothing).
 std::optional<std::string> ByProfile(Transaction& tx, std::string_view fbUid);
-void LinkProfile(Transaction& tx, std::string_view hvUid, std::string_view fbUid);
+// A sign-in with a social profile: its account only when `token` is the login token that linked
+// it. Profile ids are public (rankings show them); the token is what the social network gave
+// that player alone.
+std::optional<std::string> SignInWithProfile(Transaction& tx, std::string_view fbUid, std::string_view token);
+void LinkProfile(Transaction& tx, std::string_view hvUid, std::string_view fbUid, std::string_view token);
 
 // One integer column of the account row ("coin", "game_level", ...): names come from code only.
 std::int64_t Get(Transaction& tx, std::string_view hvUid, std::string_view column);

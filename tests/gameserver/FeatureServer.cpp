@@ -36,6 +36,14 @@ std::int64_t FeatureServer::Column(const std::string& hvUid, const std::string& 
     return value;
 }
 
+std::string FeatureServer::PublicId(const std::string& hvUid) {
+    std::string id;
+    store_.Run([&](gameserver::Transaction& tx) {
+        id = tx.QueryOne("SELECT public_id FROM accounts WHERE hv_uid = ?", {hvUid})->Text(0);
+    });
+    return id;
+}
+
 void FeatureServer::SetColumn(const std::string& hvUid, const std::string& column, std::int64_t value) {
     store_.Run([&](gameserver::Transaction& tx) { gameserver::account::Set(tx, hvUid, column, value); });
 }

@@ -36,6 +36,8 @@ public:
     engine::Json Send(const std::string& cmd, const std::string& hvUid, engine::Json params = engine::Json::object());
     std::int64_t Column(const std::string& hvUid, const std::string& column);
     void SetColumn(const std::string& hvUid, const std::string& column, std::int64_t value);
+    // The id other players see the account by.
+    std::string PublicId(const std::string& hvUid);
     std::int64_t Items(const std::string& hvUid, std::int64_t iid);
     // A level result as the level commands hand it to the modules.
     void CountResult(const std::string& hvUid, gameserver::LevelResult result, engine::Json params = {});

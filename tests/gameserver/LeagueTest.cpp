@@ -83,7 +83,7 @@ TEST_F(LeagueTest, AWeekGroupsRealAccountsWithBotsWhosePointsGrowUntilItsEnd) {
         return std::make_pair(bots, rows);
     };
     const auto [early, rows] = points();
-    EXPECT_EQ(rows[0]["hv_uid"], players[1]) << "both real accounts share the group";
+    EXPECT_EQ(rows[0]["hv_uid"], server.PublicId(players[1])) << "both real accounts share the group";
     server.Advance(3 * 86'400);
     EXPECT_GT(points().first, early);
     EXPECT_EQ(server.Send("league_check", players[0])["message"], "league running");

@@ -50,7 +50,7 @@ TEST_P(Migrations, EachVersionRunsOnceWithTheEnginesOwnPartAndANewerDatabaseIsRe
 
 INSTANTIATE_TEST_SUITE_P(Engines, Migrations, ::testing::Values(Engine::Sqlite, Engine::Pg), EngineName);
 
-TEST(MigrationsOnAnOlderFile, ADatabaseFromBeforeVersionsKeepsItsRowsAndBecomesVersionOne) {
+TEST(MigrationsOnAnOlderFile, ADatabaseFromBeforeVersionsKeepsItsRowsAndComesUpToDate) {
     testing_support::TempFolder folder;
     {
         gameserver::SqliteStore old(folder / "server.db");
@@ -71,10 +71,15 @@ TEST(MigrationsOnAnOlderFile, ADatabaseFromBeforeVersionsKeepsItsRowsAndBecomesV
         });
     }
     gameserver::SqliteStore store(folder / "server.db");
-    EXPECT_EQ(gameserver::Migrate(store), 1);
+    EXPECT_EQ(gameserver::Migrate(store), 2);
     store.Run([](gameserver::Transaction& tx) {
         EXPECT_EQ(gameserver::account::Coins(tx, "0123456789abcdef0123456789abcdef"), 77);
         EXPECT_TRUE(tx.QueryOne("SELECT 1 FROM schema_versions WHERE version = 1 AND name = 'initial'"));
+        // Accounts made before public ids get one of their own.
+        const std::string shown = tx.QueryOne("SELECT public_id FROM accounts")->Text(0);
+        EXPECT_EQ(shown.size(), 32u);
+        EXPECT_NE(shown, "0123456789abcdef0123456789abcdef");
+        EXPECT_EQ(gameserver::account::ByPublicId(tx, shown), "0123456789abcdef0123456789abcdef");
     });
 }
 

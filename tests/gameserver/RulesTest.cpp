@@ -25,9 +25,15 @@ TEST_P(GameServerTest, CheckAuthMakesAnAccountKeepsAKnownOneAndLinksAProfile) {
     EXPECT_EQ(Send("check_auth", {{"hv_uid", id}})["result"]["hv_uid"], id);
     EXPECT_NE(Send("check_auth", {{"hv_uid", "none"}})["result"]["hv_uid"], id);
 
-    // A social login links its profile; the profile finds the same account from a new device.
-    EXPECT_EQ(Send("check_auth", {{"hv_uid", id}, {"fb_uid", "profile-7"}})["result"]["hv_uid"], id);
-    EXPECT_EQ(Send("check_auth", {{"hv_uid", ""}, {"fb_uid", "profile-7"}})["result"]["hv_uid"], id);
+    // A social login links its profile; the profile with its login token finds the same account
+    // from a new device. Profile ids are public, so the id alone, or with another token, finds nothing.
+    EXPECT_EQ(Send("check_auth", {{"hv_uid", id}, {"fb_uid", "profile-7"}, {"access_token", "t7"}})["result"]["hv_uid"],
+              id);
+    EXPECT_EQ(Send("check_auth", {{"hv_uid", ""}, {"fb_uid", "profile-7"}, {"access_token", "t7"}})["result"]["hv_uid"],
+              id);
+    for (const engine::Json& stranger : {engine::Json{{"hv_uid", ""}, {"fb_uid", "profile-7"}},
+                                         engine::Json{{"hv_uid", ""}, {"fb_uid", "profile-7"}, {"access_token", "t8"}}})
+        EXPECT_NE(Send("check_auth", stranger)["result"]["hv_uid"], id) << stranger.dump();
 }
 
 TEST_P(GameServerTest, RefusesBadRequestsWithoutWritingAnything) {

@@ -28,7 +28,7 @@ TEST_F(SocialTest, ALifeReachesTheFriendsInboxOnceADayAndOnlyTheReceiverTakesIt)
     const engine::Json inbox = server.Send("message_get", friendId)["result"];
     ASSERT_EQ(inbox.size(), 1u);
     EXPECT_EQ(inbox[0]["message_form"], 1);
-    EXPECT_EQ(inbox[0]["sender"], me);
+    EXPECT_EQ(inbox[0]["sender"], server.PublicId(me));
     EXPECT_TRUE(server.Send("message_get", me)["result"].empty());
 
     const int mid = inbox[0]["mid"];
@@ -38,6 +38,32 @@ TEST_F(SocialTest, ALifeReachesTheFriendsInboxOnceADayAndOnlyTheReceiverTakesIt)
     server.Advance(86'400);
     EXPECT_TRUE(server.Send("social_life", me, {{"to", friendId}})["success"].get<bool>());
     EXPECT_EQ(server.Send("message_get", friendId)["result"].size(), 1u);
+}
+
+// The hv_uid is all it takes to act as an account: no reply shows it to another player.
+TEST_F(SocialTest, OtherPlayersAreNamedByTheirPublicIdAndALifeReachesThemByIt) {
+    const std::string me = server.NewAccount(30), rival = server.NewAccount(40);
+    const std::string rivalsId = server.PublicId(rival);
+    ASSERT_EQ(rivalsId.size(), 32u);
+    ASSERT_NE(rivalsId, rival);
+    server.store().Run([&](gameserver::Transaction& tx) {
+        for (const std::string& player : {me, rival})
+            tx.Execute("INSERT INTO level_results (hv_uid, gid, best_score, star_point, clears) VALUES (?, 1, ?, 3, 1)",
+                       {player, std::int64_t{player == rival ? 900 : 500}});
+    });
+    const engine::Json level = server.Send("game_level_rank", me, {{"gid", 1}})["result"]["ranking"];
+    ASSERT_EQ(level.size(), 2u);
+    EXPECT_EQ(level[0]["hv_uid"], rivalsId);
+    EXPECT_EQ(level[1]["hv_uid"], me) << "the player's own row keeps the id the client knows itself by";
+    const engine::Json world = server.Send("get_world_rank", me, {{"rank_key", "world_rank_game_level"}});
+    EXPECT_TRUE(world["rank_top_100"].contains(rivalsId + "||"));
+    EXPECT_TRUE(world["rank_top_100"].contains(me + "||"));
+    EXPECT_EQ(world.dump().find(rival), std::string::npos);
+
+    ASSERT_TRUE(server.Send("social_life", me, {{"to", rivalsId}})["success"].get<bool>());
+    const engine::Json inbox = server.Send("message_get", rival)["result"];
+    ASSERT_EQ(inbox.size(), 1u);
+    EXPECT_EQ(inbox[0]["sender"], server.PublicId(me));
 }
 
 TEST_F(SocialTest, TheShareRewardPaysOnce) {

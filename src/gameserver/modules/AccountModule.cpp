@@ -39,11 +39,12 @@ void AccountModule::Register(CommandTable& table) {
     table.Change("check_auth", [](CommandContext& c) {
         const std::string asked = c.OptionalText("hv_uid", 64);
         const std::string profile = c.OptionalText("fb_uid", 128);
+        const std::string token = c.OptionalText("access_token", 4096);
         std::string id;
         std::string exist = "1";
         if (!IsNoAccount(asked) && account::Exists(c.tx, asked)) {
             id = asked;
-        } else if (const std::optional<std::string> linked = account::ByProfile(c.tx, profile)) {
+        } else if (const std::optional<std::string> linked = account::SignInWithProfile(c.tx, profile, token)) {
             id = *linked;
         } else {
             id = account::Create(c.tx, c.now);
@@ -55,7 +56,7 @@ void AccountModule::Register(CommandTable& table) {
                     coin != first["userInfo"].end() && coin->is_number_integer() && coin->get<int>() > 0)
                     account::AddCoins(c.tx, id, coin->get<std::int64_t>());
         }
-        if (!profile.empty()) account::LinkProfile(c.tx, id, profile);
+        if (!profile.empty()) account::LinkProfile(c.tx, id, profile, token);
         c.SetAccount(id);
         engine::Json item = Ok({{"exist", exist}, {"hv_uid", id}});
         item["valid"] = true;

@@ -75,16 +75,18 @@ engine::Json LeagueModule::Ranking(CommandContext& context, const std::string& h
     struct Row {
         std::string hvUid, fbUid, name;
         std::int64_t points = 0;
+        std::string publicId = hvUid; // the bots' made-up ids are their public ones
     };
     std::vector<Row> rows;
     const auto members = context.tx.Query(
-        "SELECT m.hv_uid, a.fb_uid, a.name, m.rewarded, m.final_points, a.league_honor_point FROM league_members m"
+        "SELECT m.hv_uid, a.fb_uid, a.name, m.rewarded, m.final_points, a.league_honor_point, a.public_id"
+        " FROM league_members m"
         " JOIN accounts a ON a.hv_uid = m.hv_uid WHERE m.week = ? AND m.tier = ? AND m.group_no = ?"
         " AND (m.week <> ? OR m.hv_uid = ?) ORDER BY m.joined_at",
         {league.week, league.tier, league.group, kBeginnerWeek, hvUid});
     for (const StoreRow& member : members)
         rows.push_back({member.Text(0), member.Text(1).empty() ? "0" : member.Text(1), member.Text(2),
-                        member.Int(3) ? member.Int(4) : member.Int(5)});
+                        member.Int(3) ? member.Int(4) : member.Int(5), member.Text(6)});
 
     if (league.week == kBeginnerWeek) {
         // The rivals' points follow the levels the player has cleared since joining.
@@ -123,7 +125,7 @@ engine::Json LeagueModule::Ranking(CommandContext& context, const std::string& h
     engine::Json list = engine::Json::array();
     int rank = 0;
     for (const Row& row : rows)
-        list.push_back({{"hv_uid", row.hvUid},
+        list.push_back({{"hv_uid", account::IdSeenBy(hvUid, row.hvUid, row.publicId)},
                         {"fb_uid", row.fbUid},
                         {"honor_point", row.points},
                         {"fb_name", row.name},

@@ -69,7 +69,7 @@ std::vector<std::string> Recipients(const std::string& text) {
 
 void MessageModule::Register(CommandTable& table) {
     table.Read("message_get", [](CommandContext& c) {
-        const auto rows = c.tx.Query("SELECT m.mid, m.message_type, m.message_form, m.from_uid, a.fb_uid, a.name,"
+        const auto rows = c.tx.Query("SELECT m.mid, m.message_type, m.message_form, a.public_id, a.fb_uid, a.name,"
                                      " m.sent_at FROM messages m LEFT JOIN accounts a ON a.hv_uid = m.from_uid"
                                      " WHERE m.to_uid = ? ORDER BY m.mid LIMIT 100",
                                      {c.RequireAccount()});
@@ -101,8 +101,10 @@ void MessageModule::Register(CommandTable& table) {
         return Ok(engine::Json::object());
     });
 
+    // The friend by the public id the rankings and the inbox show (or, from an older reply, the hv_uid).
     table.Change("social_life", [](CommandContext& c) {
-        SendLife(c, c.RequireAccount(), c.Text("to", 64));
+        const std::string to = c.Text("to", 64);
+        SendLife(c, c.RequireAccount(), account::ByPublicId(c.tx, to).value_or(to));
         return Ok(engine::Json::object());
     });
 
@@ -139,12 +141,12 @@ void AddLevelRanking(CommandTable& table) {
         engine::Json rows = engine::Json::array();
         int rank = 0;
         for (const StoreRow& row :
-             c.tx.Query("SELECT r.hv_uid, a.fb_uid, r.best_score, r.star_point FROM level_results r"
+             c.tx.Query("SELECT r.hv_uid, a.fb_uid, r.best_score, r.star_point, a.public_id FROM level_results r"
                         " JOIN accounts a ON a.hv_uid = r.hv_uid WHERE r.gid = ? AND r.clears > 0"
                         " ORDER BY r.best_score DESC LIMIT 20",
                         {gid}))
             rows.push_back({{"rank", ++rank},
-                            {"hv_uid", row.Text(0)},
+                            {"hv_uid", account::IdSeenBy(c.accountId(), row.Text(0), row.Text(4))},
                             {"fb_uid", row.Text(1)},
                             {"best_score", std::to_string(row.Int(2))},
                             {"star_point", row.Int(3)}});
@@ -172,8 +174,10 @@ void RankingModule::Register(CommandTable& table) {
         };
         std::vector<Row> rows;
         for (const StoreRow& row : c.tx.Query(std::string("SELECT hv_uid, fb_uid, name, ") + column +
-                                              " FROM accounts ORDER BY " + column + " DESC LIMIT 100"))
-            rows.push_back({row.Text(0) + "|" + row.Text(1) + "|" + row.Text(2), row.Int(3)});
+                                              ", public_id FROM accounts ORDER BY " + column + " DESC LIMIT 100"))
+            rows.push_back(
+                {account::IdSeenBy(c.accountId(), row.Text(0), row.Text(4)) + "|" + row.Text(1) + "|" + row.Text(2),
+                 row.Int(3)});
         int bot = 0;
         for (const engine::Json& entry : Social(c).value("ranking_bots", engine::Json::array()))
             rows.push_back(
