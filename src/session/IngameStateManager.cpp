@@ -1124,6 +1124,24 @@ void ShowConnectionLost() {
     if (InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance()) popup->ShowPopup({});
 }
 
+// A popup of the play scene, when the scene has one.
+template <typename Popup>
+void Show() {
+    if (Popup* popup = Popup::Instance()) popup->ShowPopup();
+}
+
+// A continue offer shows only when the player has something at stake; otherwise the level fails,
+// its result going to the server before the fail popup.
+template <typename Offer>
+void OfferContinueOrFail() {
+    if (Offer* popup = Offer::Instance(); popup && popup->IsNeedToShow()) {
+        popup->ShowPopup();
+        return;
+    }
+    D::POPUP_STATE(0);
+    ContinueOfferParts::OnFailProcess();
+}
+
 } // namespace
 
 void IngameStateManager::Update() {
@@ -1205,95 +1223,44 @@ void IngameStateManager::ShowQueuedPopup(int popupID) {
     case D::POPUP_CONNECTION: ShowConnectionLost(); break;
     case D::POPUP_INVITE:
         if (Online()) {
-            if (InGameInvitePopup* popup = InGameInvitePopup::Instance()) popup->ShowPopup();
+            Show<InGameInvitePopup>();
         } else {
             if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close2();
             D::Add(D::POPUP_LEVELINFO);
             D::Add(D::POPUP_CONNECTION);
         }
         break;
-    case D::POPUP_LIFESHOP:
-        if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_MESSAGE:
-        if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_ASKLIFE:
-        if (InGameAskLifePopup* popup = InGameAskLifePopup::Instance()) popup->ShowPopup();
-        break;
+    case D::POPUP_LIFESHOP: Show<InGameLifeShopPopup>(); break;
+    case D::POPUP_MESSAGE: Show<InGameMessagePopup>(); break;
+    case D::POPUP_ASKLIFE: Show<InGameAskLifePopup>(); break;
     case D::POPUP_CONTINUE: ShowThroughPopupManager(D::POPUP_CONTINUE); break;
-    case D::POPUP_INGAMEITEMSHOP:
-        if (ItemShopPopup* popup = ItemShopPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_LEVELCLEAR:
-        if (LevelClearPopup* popup = LevelClearPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_LEVELFAIL:
-        if (LevelFailPopup* popup = LevelFailPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_FULLLIFE:
-        if (InGameLifeFullPopup* popup = InGameLifeFullPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_FREELIFE:
-        if (InGameFreeLifePopup* popup = InGameFreeLifePopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_QUESTCONINUE:
-        if (QuestContinuePopup* popup = QuestContinuePopup::Instance(); popup && popup->IsNeedToShow()) {
-            popup->ShowPopup();
-            break;
-        }
-        // Nothing at stake: the level fails, its result going to the server before the fail popup.
-        D::POPUP_STATE(0);
-        ContinueOfferParts::OnFailProcess();
-        break;
-    case D::POPUP_PARTYTIME_CONTINUE:
-        if (PartyTimeContinuePopup* popup = PartyTimeContinuePopup::Instance(); popup && popup->IsNeedToShow()) {
-            popup->ShowPopup();
-            break;
-        }
-        D::POPUP_STATE(0);
-        ContinueOfferParts::OnFailProcess();
-        break;
+    case D::POPUP_INGAMEITEMSHOP: Show<ItemShopPopup>(); break;
+    case D::POPUP_LEVELCLEAR: Show<LevelClearPopup>(); break;
+    case D::POPUP_LEVELFAIL: Show<LevelFailPopup>(); break;
+    case D::POPUP_FULLLIFE: Show<InGameLifeFullPopup>(); break;
+    case D::POPUP_FREELIFE: Show<InGameFreeLifePopup>(); break;
+    case D::POPUP_QUESTCONINUE: OfferContinueOrFail<QuestContinuePopup>(); break;
+    case D::POPUP_PARTYTIME_CONTINUE: OfferContinueOrFail<PartyTimeContinuePopup>(); break;
     case D::POPUP_STARTERPACK:
         if (!Online()) {
             ShowConnectionLost();
         } else if (!GameUtils::IgnoreStartPack()) {
-            if (InGameStarterPackPopup* popup = InGameStarterPackPopup::Instance()) popup->ShowPopup();
+            Show<InGameStarterPackPopup>();
         }
         break;
     case D::POPUP_AD_REWARD: ShowThroughPopupManager(D::POPUP_AD_REWARD); break;
     case D::POPUP_AD_EXHAUSTED: ShowThroughPopupManager(D::POPUP_AD_EXHAUSTED); break;
-    case D::POPUP_ITEMRECOMMEND:
-        if (InGameItemRecommedPopup* popup = InGameItemRecommedPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_TREASURELEVELINFO:
-        if (TreasureBoxLevelInfoPopup* popup = TreasureBoxLevelInfoPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_TREASURELEVELCLEAR:
-        if (LevelTreasureClearPopup* popup = LevelTreasureClearPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_TREASURELEVELFAIL:
-        if (LevelTreasureFailPopup* popup = LevelTreasureFailPopup::Instance()) popup->ShowPopup();
-        break;
+    case D::POPUP_ITEMRECOMMEND: Show<InGameItemRecommedPopup>(); break;
+    case D::POPUP_TREASURELEVELINFO: Show<TreasureBoxLevelInfoPopup>(); break;
+    case D::POPUP_TREASURELEVELCLEAR: Show<LevelTreasureClearPopup>(); break;
+    case D::POPUP_TREASURELEVELFAIL: Show<LevelTreasureFailPopup>(); break;
     case D::POPUP_COINSHOP_AD: ShowThroughPopupManager(D::POPUP_COINSHOP_AD); break;
-    case D::POPUP_TREASURECONTINUE:
-        if (TreasureContinuePopup* popup = TreasureContinuePopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_IOS_PUSH_ASK:
-        if (AskPushPopup* popup = AskPushPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_INVITEFRIENDS:
-        if (InviteFriendsPopup* popup = InviteFriendsPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_SHAREREWARD:
-        if (ShareRewardPopup* popup = ShareRewardPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_OPTIMOVE_TARGETING:
-        if (OptimoveTargetingPopup* popup = OptimoveTargetingPopup::Instance()) popup->ShowPopup();
-        break;
-    case D::POPUP_STUDIO_CROSSPROMOTION:
-        if (GreyfenCrossPromotionPopup* popup = GreyfenCrossPromotionPopup::Instance()) popup->ShowPopup();
-        break;
+    case D::POPUP_TREASURECONTINUE: Show<TreasureContinuePopup>(); break;
+    case D::POPUP_IOS_PUSH_ASK: Show<AskPushPopup>(); break;
+    case D::POPUP_INVITEFRIENDS: Show<InviteFriendsPopup>(); break;
+    case D::POPUP_SHAREREWARD: Show<ShareRewardPopup>(); break;
+    case D::POPUP_OPTIMOVE_TARGETING: Show<OptimoveTargetingPopup>(); break;
+    case D::POPUP_STUDIO_CROSSPROMOTION: Show<GreyfenCrossPromotionPopup>(); break;
     case D::POPUP_CONTINUE_3MOVE_AD: ShowThroughPopupManager(D::POPUP_CONTINUE_3MOVE_AD); break;
     default: engine::Debug::Log(engine::Format("[POPUP] {0} does not open in a level: dropped", popupID)); break;
     }
