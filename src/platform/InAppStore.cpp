@@ -180,7 +180,10 @@ public:
             Complete(std::move(onDone));
             return;
         }
-        // Unscaled, so a frozen game still gets its answer on the next frame.
+        // The catalogue is a local file: its prices are known at once, so a shop that opens in this
+        // same frame shows them. The answer still comes as a store's does, on the next frame
+        // (unscaled, so a frozen game gets it too).
+        if (!productsLoaded_) LoadProducts();
         Later([this, onDone = std::move(onDone)]() mutable { Complete(std::move(onDone)); });
     }
 
@@ -329,7 +332,7 @@ private:
 
     void Complete(InitializeCallback onDone) {
         if (!ready_) {
-            LoadProducts();
+            if (!productsLoaded_) LoadProducts();
             LoadTransactions();
             ready_ = true;
             engine::Debug::Log("[InAppStore] Initialised: " + std::to_string(products_.size()) + " products, " +
@@ -340,6 +343,7 @@ private:
 
     void LoadProducts() {
         products_.clear();
+        productsLoaded_ = true;
         const engine::TextResult text = engine::Resources::LoadText(kProductsAsset);
         if (!text.ok()) {
             engine::Debug::LogWarning("[InAppStore] no product list; the store offers no products");
@@ -443,6 +447,7 @@ private:
 
     bool ready_ = false;
     std::vector<StoreProduct> products_;
+    bool productsLoaded_ = false;
     std::vector<Entry> entries_;
     engine::Json aside_ = engine::Json::array();
     CompletedCallback completed_;
