@@ -40,14 +40,18 @@ namespace {
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 
-// Tag labels of the normal layout by cid (x, y).
-constexpr std::array<engine::Vector2, 5> kNormalTagPositions = {
-    engine::Vector2{-300.f, 267.f}, {-300.f, 169.f}, {-300.f, 73.f}, {-300.f, -54.f}, {-300.f, -230.f}};
-// The sale layout's tag labels (x = -310) and coin counts by cid.
-constexpr std::array<float, 5> kSaleTagY = {232.f, 158.f, 55.f, -65.f, -230.f};
-constexpr std::array<float, 5> kSaleCoinY = {286.f, 189.f, 90.f, -41.f, -205.f};
-// Row centres of the template by cid.
-constexpr std::array<float, 5> kRowY = {267.f, 169.f, 73.f, -54.f, -230.f};
+// Both layouts stack the five packs' rows evenly, one pitch apart from the first row down.
+constexpr engine::Vector2 kRowSize{620.f, 104.f};
+constexpr float kRowPitch = kRowSize.y + 20.f;
+constexpr float kFirstRowY = 276.f; // under the title and the sale's rate
+float RowY(std::size_t index) { return kFirstRowY - static_cast<float>(index) * kRowPitch; }
+// A tag hangs from its pack row's top edge, flush with the row's left end, inside the frame.
+constexpr engine::Vector2 kTagSize{100.f, 36.f};
+engine::Vector2 TagAt(std::size_t index) {
+    return {(kTagSize.x - kRowSize.x) * 0.5f, RowY(index) + kRowSize.y * 0.5f};
+}
+// The sale's coin count stands a little above its row's middle, clear of the bonus under it.
+constexpr float kSaleCoinRise = 10.f;
 
 bool InLobby() { return G::CURRENT_SCENE == G::LOBBY_SCENE; }
 
@@ -149,8 +153,8 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
                                                 &popup->saleRateText4, &popup->saleRateText5};
     for (int cid = 1; cid <= kPackCount; ++cid) {
         const std::string n = std::to_string(cid);
-        const float y = kRowY[static_cast<std::size_t>(cid - 1)];
-        engine::GameObject* row = place(*normal, "Pack" + n, {0.f, y}, {620.f, 92.f}, "legacyshop_row");
+        const float y = RowY(static_cast<std::size_t>(cid - 1));
+        engine::GameObject* row = place(*normal, "Pack" + n, {0.f, y}, kRowSize, "legacyshop_row");
         place(*row, "IconCoin", {-180.f, 0.f}, {70.f, 70.f}, "icon_coin");
         *normalCoins[cid - 1] = PopupLayout::AddText(*row, "coinText" + n, "", {-60.f, 0.f}, {160.f, 60.f}, 34);
         if (cid >= 2) {
@@ -171,9 +175,9 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
         popup->effectStartPos[static_cast<std::size_t>(cid - 1)] = {-180.f, y, 0.f};
     }
     popup->popularObject =
-        hidden(place(*normal, "popularObject", kNormalTagPositions[0], {110.f, 40.f}, "legacyshop_tag_popular"));
+        hidden(place(*normal, "popularObject", TagAt(0), kTagSize, "legacyshop_tag_popular"));
     popup->vestObject =
-        hidden(place(*normal, "vestObject", kNormalTagPositions[3], {110.f, 40.f}, "legacyshop_tag_best"));
+        hidden(place(*normal, "vestObject", TagAt(3), kTagSize, "legacyshop_tag_best"));
 
     // The sale layout: the same packs with the coins without the sale struck through.
     engine::GameObject* sale = hidden(place(body, "SaleObj", {0.f, 0.f}, {640.f, 760.f}));
@@ -194,11 +198,11 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
         const std::string n = std::to_string(cid);
         const auto i = static_cast<std::size_t>(cid - 1);
         engine::GameObject* row =
-            place(*sale, "Pack" + n + "_Sale", {0.f, kSaleCoinY[i] - 10.f}, {620.f, 92.f}, "legacyshop_row_sale");
+            place(*sale, "Pack" + n + "_Sale", {0.f, RowY(i)}, kRowSize, "legacyshop_row_sale");
         place(*row, "IconCoin", {-250.f, 0.f}, {60.f, 60.f}, "icon_coin");
         // The coin count is placed on the layout itself: where it stands depends on the sale.
         *saleCoins[i] =
-            PopupLayout::AddText(*sale, "coinText" + n + "_Sale", "", {-99.f, kSaleCoinY[i]}, {150.f, 56.f}, 34);
+            PopupLayout::AddText(*sale, "coinText" + n + "_Sale", "", {-99.f, RowY(i) + kSaleCoinRise}, {150.f, 56.f}, 34);
         popup->Origin[i] = place(*row, "Origin" + n, {-150.f, 26.f}, {110.f, 34.f});
         *saleOrigins[i] =
             PopupLayout::AddText(*popup->Origin[i], "coinText" + n + "_Origin", "", {0.f, 0.f}, {110.f, 34.f}, 22);
@@ -214,9 +218,9 @@ void LegacyCoinShop<T>::BuildTemplate(engine::GameObject& root) {
             PopupLayout::AddText(*buy->gameObject(), "coinPriceText" + n + "_Sale", "", {0.f, 0.f}, {160.f, 60.f}, 28);
     }
     popup->popularObject_Sale =
-        hidden(place(*sale, "popularObject_Sale", {-310.f, kSaleTagY[0]}, {110.f, 40.f}, "legacyshop_tag_popular"));
+        hidden(place(*sale, "popularObject_Sale", TagAt(0), kTagSize, "legacyshop_tag_popular"));
     popup->vestObject_Sale =
-        hidden(place(*sale, "vestObject_Sale", {-310.f, kSaleTagY[3]}, {110.f, 40.f}, "legacyshop_tag_best"));
+        hidden(place(*sale, "vestObject_Sale", TagAt(3), kTagSize, "legacyshop_tag_best"));
 
     // The free-coin panel.
     engine::GameObject* freeCoin =
@@ -379,10 +383,10 @@ void LegacyCoinShop<T>::InitNormalLayout() {
         }
         if (row.tag == 1) {
             SetActive(popularObject, true);
-            MoveTo(popularObject, kNormalTagPositions[i]);
+            MoveTo(popularObject, TagAt(i));
         } else if (row.tag == 2) {
             SetActive(vestObject, true);
-            MoveTo(vestObject, kNormalTagPositions[i]);
+            MoveTo(vestObject, TagAt(i));
         }
     }
 }
@@ -413,10 +417,10 @@ void LegacyCoinShop<T>::InitSaleLayout() {
         SetText(*prices[i], PriceText(kSaleCoinProducts[i]));
         if (row.tag == 1) {
             SetActive(popularObject_Sale, true);
-            MoveTo(popularObject_Sale, {-310.f, kSaleTagY[i]});
+            MoveTo(popularObject_Sale, TagAt(i));
         } else if (row.tag == 2) {
             SetActive(vestObject_Sale, true);
-            MoveTo(vestObject_Sale, {-310.f, kSaleTagY[i]});
+            MoveTo(vestObject_Sale, TagAt(i));
         }
         SetText(*rates[i], "+" + std::to_string(row.coin - row.ori_coin));
         const bool onSale = row.coin != row.ori_coin;
@@ -427,7 +431,7 @@ void LegacyCoinShop<T>::InitSaleLayout() {
             SetActive(SaleLabelObj[position], onSale);
         }
         if (engine::Text* label = coins[i]->get())
-            label->gameObject()->transform().rectData().anchoredPosition = {onSale ? -21.f : -99.f, kSaleCoinY[i]};
+            label->gameObject()->transform().rectData().anchoredPosition = {onSale ? -21.f : -99.f, RowY(i) + kSaleCoinRise};
     }
 }
 

@@ -266,6 +266,14 @@ void IngameTutorialManager::ShowStep(const TutorialInfo_Json& step) {
     SetActive(Switch, true);
     SetActive(blocker, step.location == kBoardStep);
     SetActive(blockerHud, step.location == kBoardStep);
+    // The board's dimmer covers the screen behind the bars: a bar's own dim shows only over the bar,
+    // or the two would lie over each other and darken the empty place twice.
+    if (GameObject* hud = blockerHud.get(); hud && step.location == kBoardStep)
+        if (GameObject* bottomDim = hud->FindChild("Bottom")) {
+            const IngameUIManager* ui = IngameUIManager::Instance();
+            const GameObject* bar = ui ? ui->uiBot.get() : nullptr;
+            bottomDim->SetActive(bar && bar->activeInHierarchy());
+        }
     SetActive(blockerGoal, step.location == kGoalStep);
     SetActive(blockerMove, step.location == kMoveStep);
 

@@ -1,6 +1,7 @@
 #include "session/IngameUIManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "board/IngameGoalCode.h"
@@ -63,8 +64,13 @@ constexpr engine::Color kFewMovesColor{1.f, 0.35f, 0.3f, 1.f};
 constexpr float kGaugeWidth = IngameUIManager::GAUGE_X_END - IngameUIManager::GAUGE_X_START;
 
 // The goal panel, and each goal's cell in it by number of goals: one or two goals side by
-// side, three or four on two rows. A cell holds its icon with the count underneath.
+// side, three or four on two rows. A cell holds its icon with the count underneath; cells
+// share the panel inside its frame, so nothing stands on the frame's edge.
 constexpr Vector2 kGoalPanelSize{240.f, 190.f};
+constexpr float kGoalPanelInset = 20.f; // the panel's frame and its lit top edge
+constexpr Vector2 kGoalInner{kGoalPanelSize.x - 2.f * kGoalPanelInset, kGoalPanelSize.y - 2.f * kGoalPanelInset};
+constexpr float kColumnX = kGoalInner.x * 0.25f; // two columns: the centres of the halves
+constexpr float kRowY = kGoalInner.y * 0.25f;    // two rows
 struct GoalCell {
     Vector2 centre;
     float icon;    // the icon's box; a sprite of any native size is scaled into it
@@ -72,16 +78,22 @@ struct GoalCell {
 };
 constexpr GoalCell kGoalCells[4][4] = {
     {{{0.f, 0.f}, 96.f, 34}},
-    {{{-60.f, 0.f}, 84.f, 32}, {{60.f, 0.f}, 84.f, 32}},
-    {{{-60.f, 47.5f}, 54.f, 24}, {{60.f, 47.5f}, 54.f, 24}, {{0.f, -47.5f}, 54.f, 24}},
-    {{{-60.f, 47.5f}, 54.f, 24}, {{60.f, 47.5f}, 54.f, 24}, {{-60.f, -47.5f}, 54.f, 24}, {{60.f, -47.5f}, 54.f, 24}},
+    {{{-kColumnX, 0.f}, 84.f, 32}, {{kColumnX, 0.f}, 84.f, 32}},
+    {{{-kColumnX, kRowY}, 48.f, 22}, {{kColumnX, kRowY}, 48.f, 22}, {{0.f, -kRowY}, 48.f, 22}},
+    {{{-kColumnX, kRowY}, 48.f, 22},
+     {{kColumnX, kRowY}, 48.f, 22},
+     {{-kColumnX, -kRowY}, 48.f, 22},
+     {{kColumnX, -kRowY}, 48.f, 22}},
 };
 // The icon sits above the cell's centre and the count below it, a small gap between.
 Vector2 GoalIconAt(const GoalCell& cell) { return {cell.centre.x, cell.centre.y + static_cast<float>(cell.fontSize) * 0.55f}; }
 Vector2 GoalCountAt(const GoalCell& cell) {
     return {cell.centre.x, cell.centre.y - cell.icon * 0.5f - static_cast<float>(cell.fontSize) * 0.05f};
 }
-Vector2 GoalCountSize(const GoalCell& cell) { return {110.f, static_cast<float>(cell.fontSize) * 1.1f}; }
+// As wide as the cell's column inside the frame.
+Vector2 GoalCountSize(const GoalCell& cell) {
+    return {kGoalInner.x - 2.f * std::fabs(cell.centre.x), static_cast<float>(cell.fontSize) * 1.1f};
+}
 
 // The in-level items in slot order, and the sprite of each slot.
 constexpr int kSlotItems[IngameUIManager::kItemSlots] = {2, 3, 4, 5};

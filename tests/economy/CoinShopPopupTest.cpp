@@ -96,6 +96,35 @@ protected:
     static engine::Vector2 At(const engine::Ref<GameObject>& object) {
         return object->transform().rectData().anchoredPosition;
     }
+    static engine::Rect Screen(const GameObject* object) {
+        const auto rect = engine::RectLayout::ScreenRect(*object);
+        return rect ? *rect : engine::Rect{};
+    }
+    static bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f &&
+               inner.x + inner.width <= outer.x + outer.width + 0.01f &&
+               inner.y + inner.height <= outer.y + outer.height + 0.01f;
+    }
+    // A tag hangs from the top edge of its pack's row and stays inside the shop's frame.
+    void ExpectTagOnRow(const engine::Ref<GameObject>& tag, const std::string& row) {
+        SCOPED_TRACE(row);
+        const GameObject* pack = h.Find(ShopPath(row));
+        ASSERT_TRUE(tag && pack);
+        const engine::Rect t = Screen(tag.get()), r = Screen(pack);
+        EXPECT_NEAR(t.y + t.height * 0.5f, r.y + r.height, 0.5f) << "on the row's top edge (y up)";
+        EXPECT_TRUE(t.x >= r.x - 0.01f && t.x + t.width <= r.x + r.width + 0.01f) << "within the row's ends";
+        EXPECT_TRUE(Inside(t, Screen(h.Find("Canvas/Popups/CoinShopPopup/Switch/Main/MainBG"))));
+    }
+    // The rows stand one pitch apart.
+    void ExpectEvenRows(const std::string& prefix, const std::string& suffix) {
+        std::vector<float> tops;
+        for (int cid = 1; cid <= 5; ++cid) {
+            const GameObject* row = h.Find(ShopPath(prefix + std::to_string(cid) + suffix));
+            ASSERT_NE(row, nullptr);
+            tops.push_back(Screen(row).y);
+        }
+        for (std::size_t i = 2; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], tops[1] - tops[0], 0.5f);
+    }
 
     testing_support::ScopedAdSdk sdk;
     testing_support::ScopedSocialNetwork social;
@@ -116,13 +145,30 @@ TEST_F(CoinShopPopupTest, TheNormalLayoutShowsPacksOneToFiveWithTheirTags) {
     EXPECT_FALSE(Active(shop.includeHeartObject[3]));
     // Pack 3 carries tag 1 and pack 5 tag 2; pack 6 (tag 1 too) is never shown, so it moves nothing.
     EXPECT_TRUE(Active(shop.popularObject));
-    EXPECT_EQ(At(shop.popularObject).y, 73.f);
-    EXPECT_EQ(At(shop.vestObject).y, -230.f);
+    ExpectTagOnRow(shop.popularObject, "DefaultObj/Pack3");
+    ExpectTagOnRow(shop.vestObject, "DefaultObj/Pack5");
+    ExpectEvenRows("DefaultObj/Pack", "");
     EXPECT_TRUE(Active(shop.FreeCoinAdObj)) << "a player who never paid, with ads left";
     EXPECT_EQ(shop.adCoinNumText->text, "5");
     EXPECT_TRUE(Active(shop.GetAdBtnObj));
     EXPECT_FALSE(Active(shop.NoAdBtnObj));
     EXPECT_EQ(Stats(1), 1) << "one impression of the coin advertisement";
+}
+
+// The shop is taller than the room between the lobby's bars: it is drawn smaller, whole, its
+// close button clear of the counters above.
+TEST_F(CoinShopPopupTest, TheShopAndItsCloseButtonStayBetweenTheBars) {
+    OpenShop();
+    const float screen = engine::Canvas::referenceResolution().y;
+    constexpr float kBarRoom = 170.f; // the lobby's top and bottom bars with a margin
+    for (const char* part : {"", "/CloseButton"}) {
+        SCOPED_TRACE(part);
+        const GameObject* object = h.Find(std::string("Canvas/Popups/CoinShopPopup/Switch/Main/MainBG") + part);
+        ASSERT_NE(object, nullptr);
+        const engine::Rect rect = Screen(object);
+        EXPECT_GE(rect.y, kBarRoom - 0.5f);
+        EXPECT_LE(rect.y + rect.height, screen - kBarRoom + 0.5f);
+    }
 }
 
 TEST_F(CoinShopPopupTest, TheFreeCoinPanelFollowsTheAdvertisementRule) {
@@ -213,10 +259,13 @@ TEST_F(CoinShopPopupTest, TheSaleLayoutShowsTheCoinsWithoutTheSaleStruckThrough)
             // Same coins as without the sale: +0, nothing struck through, the count further left.
             EXPECT_EQ(shop.saleRateText4_Sale->text, "+0");
             EXPECT_FALSE(Active(shop.Origin[1]) || Active(shop.SaleLineObj[1]) || Active(shop.SaleLabelObj[1]));
-            EXPECT_EQ(shop.coinText4_Sale->gameObject()->transform().rectData().anchoredPosition,
-                      (engine::Vector2{-99.f, -41.f}));
-            EXPECT_EQ(At(shop.popularObject_Sale), (engine::Vector2{-310.f, 158.f}));
-            EXPECT_EQ(At(shop.vestObject_Sale), (engine::Vector2{-310.f, -65.f}));
+            EXPECT_EQ(shop.coinText4_Sale->gameObject()->transform().rectData().anchoredPosition.x, -99.f);
+            EXPECT_GT(shop.coinText4_Sale->gameObject()->transform().rectData().anchoredPosition.y,
+                      h.Find(ShopPath("SaleObj/Pack4_Sale"))->transform().rectData().anchoredPosition.y)
+                << "the count above its row's middle";
+            ExpectTagOnRow(shop.popularObject_Sale, "SaleObj/Pack2_Sale");
+            ExpectTagOnRow(shop.vestObject_Sale, "SaleObj/Pack4_Sale");
+            ExpectEvenRows("SaleObj/Pack", "_Sale");
         }
         LifeManager::Instance()->isCoinADWaiting = true; // no advertisement offer after the close
         shop.Close();

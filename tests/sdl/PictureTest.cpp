@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -128,6 +129,29 @@ TEST(Pictures, APictureDrawnAgainAtOneSizeLooksTheSameFromItsOwnTexture) {
         EXPECT_LE(worst, 2) << "the largest difference of a channel between the scaled and the sized draw";
     }
     Resources::SetRoot({});
+}
+
+// A dim layer stretched over the screen, or laid side by side around a hole, shows no margin,
+// rim or seam: its picture is one colour to every edge.
+TEST(Pictures, TheDimLayersAreOneColourToEveryEdge) {
+    for (const char* name : {"popup_blocker", "tutorial_dim"}) {
+        SCOPED_TRACE(name);
+        const auto file = Resources::Find("sprites/" + std::string(name) + ".png");
+        ASSERT_TRUE(file);
+        const SurfacePtr loaded(IMG_Load(file->c_str()));
+        ASSERT_TRUE(loaded);
+        const SurfacePtr picture(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        ASSERT_TRUE(picture);
+        const Rgba middle = PixelAt(picture.get(), picture->w / 2, picture->h / 2);
+        EXPECT_GT(middle.a, 100);
+        int worst = 0;
+        for (int y = 0; y < picture->h; ++y)
+            for (int x = 0; x < picture->w; ++x) {
+                const Rgba p = PixelAt(picture.get(), x, y);
+                worst = std::max({worst, Distance(p, middle), std::abs(p.a - middle.a)});
+            }
+        EXPECT_LE(worst, 2);
+    }
 }
 
 } // namespace

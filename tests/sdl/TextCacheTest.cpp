@@ -4,6 +4,7 @@
 
 #include <SDL_ttf.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/FontIds.h"
@@ -53,6 +54,24 @@ TEST_F(TextCacheTest, TextsWithoutSpacesBreakBetweenCharacters) {
     const auto cut = cache.Measure("Supercalifragilistic", engine::FontIds::kSans, 28, 1.f, 100);
     EXPECT_TRUE(cut.cut);
     EXPECT_EQ(cut.lines, 1);
+}
+
+// A spacing under one (the share texts use 0.75) never draws a line over the one above it: its
+// descenders would be cut by the next line's copy.
+TEST_F(TextCacheTest, LinesNeverOverlapWhateverTheSpacing) {
+    engine::TextCache cache(nullptr);
+    for (const int font : {engine::FontIds::kSans, engine::FontIds::kJapanese}) {
+        TTF_Font* face = cache.Font(font, 30, "gy");
+        ASSERT_NE(face, nullptr);
+        for (const float spacing : {0.5f, 0.75f, 1.f}) {
+            SCOPED_TRACE(spacing);
+            EXPECT_GE(engine::TextCache::LinePitch(face, spacing), TTF_FontHeight(face));
+            const auto two = cache.Measure("gy\ngy", font, 30, spacing, 0);
+            EXPECT_EQ(two.lines, 2);
+            EXPECT_GE(two.height, 2 * TTF_FontHeight(face));
+        }
+        EXPECT_EQ(engine::TextCache::LinePitch(face, 1.5f), std::lround(TTF_FontLineSkip(face) * 1.5f));
+    }
 }
 
 } // namespace

@@ -179,7 +179,7 @@ TEST_F(HudTest, GoalSlotsShowTheirCountsAndACheckAtZeroAndReportWhereTheIconsSta
 }
 
 // Goal icons come at their sprites' native size; whatever that is, one to four goals keep
-// their icons and counts inside the goal panel, clear of each other, and large enough to read.
+// their icons and counts inside the goal panel's frame, clear of each other, and large enough to read.
 TEST_F(HudTest, OneToFourGoalsFitTheGoalPanelWithoutIconsOrCountsOverlapping) {
     engine::SpriteSizes::Set("goal_wide", {220.f, 130.f});
     engine::SpriteSizes::Set("goal_tall", {90.f, 160.f});
@@ -200,6 +200,9 @@ TEST_F(HudTest, OneToFourGoalsFitTheGoalPanelWithoutIconsOrCountsOverlapping) {
         const engine::GameObject* layout = ui->objGoals[static_cast<std::size_t>(n - 1)].get();
         const auto panel = engine::RectLayout::ScreenRect(*layout->parent());
         ASSERT_TRUE(panel);
+        constexpr float kFrame = 20.f; // the panel picture's rim and lit top edge
+        const engine::Rect inner{panel->x + kFrame, panel->y + kFrame, panel->width - 2.f * kFrame,
+                                 panel->height - 2.f * kFrame};
         std::vector<engine::Rect> parts;
         for (int k = 1; k <= n; ++k) {
             const auto icon = engine::RectLayout::ScreenRect(*layout->FindChild("Icon_Goal" + std::to_string(k)));
@@ -211,7 +214,7 @@ TEST_F(HudTest, OneToFourGoalsFitTheGoalPanelWithoutIconsOrCountsOverlapping) {
             parts.push_back(*count);
         }
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            EXPECT_TRUE(inside(parts[i], *panel)) << "part " << i << " leaves the panel";
+            EXPECT_TRUE(inside(parts[i], inner)) << "part " << i << " stands on the panel's frame or leaves it";
             for (std::size_t j = i + 1; j < parts.size(); ++j)
                 EXPECT_FALSE(overlap(parts[i], parts[j])) << "parts " << i << " and " << j << " overlap";
         }

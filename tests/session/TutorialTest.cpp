@@ -156,6 +156,22 @@ TEST_F(TutorialTest, StepsShowByTheirOrderAfterTheirDelayAndNoTapLandsMeanwhile)
     EXPECT_EQ(completed, 1) << "the completion runs once";
 }
 
+// The board's dimmer covers the screen: with the item bar hidden, a dim of the bar's own would
+// darken its empty place a second time, edged hard against the board's.
+TEST_F(TutorialTest, ABarsDimShowsOnlyWhileItsBarShows) {
+    IngameUIManager* ui = IngameUIManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    if (!ui->textLevel) ui->BuildHud(*ui->gameObject());
+    ui->ShowBotUI(false);
+    Rows() = {Step(1, 1, 0)};
+    ASSERT_EQ(Start(), 1);
+    PastDelay();
+    ASSERT_TRUE(tutorial->blocker->activeSelf());
+    ASSERT_TRUE(tutorial->blockerHud->activeSelf());
+    EXPECT_TRUE(tutorial->blockerHud->FindChild("Top")->activeSelf());
+    EXPECT_FALSE(tutorial->blockerHud->FindChild("Bottom")->activeSelf());
+}
+
 TEST_F(TutorialTest, AStepWithoutDelayShowsOnTheNextFrameAndDimsTheAreaOfItsLocation) {
     TutorialInfo_Json goal = Step(1, 1, 0);
     goal.location = 4;

@@ -370,7 +370,18 @@ def panel(look):
     return svg
 
 
+def shade(look):
+    """A dim layer: one flat colour to every edge, so stretched over the screen, or laid side by side
+    around a hole, it shows neither margins nor seams."""
+    svg = Svg()
+    fill = look["fill"]
+    svg.add(f'<rect width="{S}" height="{S}" fill="{solid(fill)}" fill-opacity="{alpha(fill):.2f}"/>')
+    return svg
+
+
 def generic(look, name):
+    if look["shape"] == "shade":
+        return shade(look)
     if sliced(look):
         return panel(look)
     svg = Svg()

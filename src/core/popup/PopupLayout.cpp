@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/locale/LocaleSingle.h"
+#include "engine/Canvas.h"
 #include "engine/GameObject.h"
 
 engine::GameObject* PopupLayout::Place(engine::GameObject& parent, std::string name, engine::Vector2 position,
@@ -49,6 +50,21 @@ void PopupLayout::Stretch(engine::GameObject& object) {
     rect.anchoredPosition = {0.f, 0.f};
 }
 
+namespace {
+
+// Popups stand clear of the scenes' top and bottom bars: a body taller than the room between
+// them, with the close button over its top corner, is drawn smaller, whole.
+constexpr float kBarRoom = 170.f;      // design pixels each bar takes at the top and at the bottom
+constexpr float kCloseOverhang = 40.f; // a close button stands this far over the body's edge
+
+float FitScale(engine::Vector2 bodySize, float screenHeight) {
+    const float room = screenHeight - 2.f * kBarRoom;
+    const float extent = bodySize.y + 2.f * kCloseOverhang;
+    return extent > room && room > 0.f ? room / extent : 1.f;
+}
+
+} // namespace
+
 PopupFrame PopupLayout::BuildFrame(engine::GameObject& root, PopupParts& popup, engine::Vector2 bodySize,
                                    std::string bodySprite) {
     Stretch(root);
@@ -56,6 +72,8 @@ PopupFrame PopupLayout::BuildFrame(engine::GameObject& root, PopupParts& popup, 
     frame.Switch = engine::GameObject::CreateUI("Switch", &root);
     Stretch(*frame.Switch);
     frame.Main = Place(*frame.Switch, "Main", {0.f, 0.f}, bodySize);
+    const float fit = FitScale(bodySize, engine::Canvas::referenceResolution().y);
+    frame.Main->transform().localScale = {fit, fit, 1.f};
     frame.MainBG = Place(*frame.Main, "MainBG", {0.f, 0.f}, bodySize);
     frame.MainBG->AddComponent<engine::Image>()->sprite = std::move(bodySprite);
 

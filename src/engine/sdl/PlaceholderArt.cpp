@@ -38,7 +38,7 @@ struct TableRecord {
     DORVANE_RECORD(TableRecord, palette, rules)
 };
 
-constexpr std::array<std::pair<std::string_view, PlaceholderShape>, 16> kShapeNames{{
+constexpr std::array<std::pair<std::string_view, PlaceholderShape>, 17> kShapeNames{{
     {"rounded", PlaceholderShape::Rounded},   {"circle", PlaceholderShape::Circle},
     {"square", PlaceholderShape::Square},     {"triangle", PlaceholderShape::Triangle},
     {"diamond", PlaceholderShape::Diamond},   {"star", PlaceholderShape::Star},
@@ -47,6 +47,7 @@ constexpr std::array<std::pair<std::string_view, PlaceholderShape>, 16> kShapeNa
     {"jar", PlaceholderShape::Jar},           {"dome", PlaceholderShape::Dome},
     {"ellipse", PlaceholderShape::Ellipse},   {"arrow", PlaceholderShape::Arrow},
     {"cloud", PlaceholderShape::Cloud},       {"can", PlaceholderShape::Can},
+    {"shade", PlaceholderShape::Shade},
 }};
 
 float Luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
@@ -290,6 +291,7 @@ bool PlaceholderArt::Inside(PlaceholderShape shape, float x, float y) {
                InCircle(x, y, 0.48f, -0.05f, 0.46f) || InCircle(x, y, 0.f, -0.4f, 0.5f);
     case PlaceholderShape::Can:
         return RoundBox(x, y, 0.7f, 0.95f, 0.25f) <= 0.f;
+    case PlaceholderShape::Shade: return true;
     }
     return false;
 }

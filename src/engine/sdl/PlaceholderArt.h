@@ -20,6 +20,7 @@ namespace engine {
 enum class PlaceholderShape {
     Rounded, Circle, Square, Triangle, Diamond, Star, Hexagon, Ring,
     CapsuleH, CapsuleV, Jar, Dome, Ellipse, Arrow, Cloud, Can,
+    Shade, // a dim layer: flat to every edge
 };
 
 struct PlaceholderLook {

@@ -165,6 +165,12 @@ std::vector<std::string> TextCache::Wrap(TTF_Font* font, const std::string& text
     return lines;
 }
 
+int TextCache::LinePitch(TTF_Font* font, float lineSpacing) {
+    // Lines closer than the face's ascent plus descent would draw one line's descenders under the next one.
+    const auto spaced = std::lround(static_cast<float>(TTF_FontLineSkip(font)) * std::max(0.f, lineSpacing));
+    return std::max({1, static_cast<int>(spaced), TTF_FontHeight(font)});
+}
+
 TextCache::Extent TextCache::Measure(const std::string& text, int fontIndex, int pixelSize, float lineSpacing,
                                      int wrapWidth) {
     Extent extent;
@@ -177,10 +183,8 @@ TextCache::Extent TextCache::Measure(const std::string& text, int fontIndex, int
         TTF_SizeUTF8(font, line.c_str(), &w, nullptr);
         extent.width = std::max(extent.width, w);
     }
-    const int skip = std::max(1, static_cast<int>(std::lround(static_cast<float>(TTF_FontLineSkip(font)) *
-                                                              std::max(0.f, lineSpacing))));
     extent.lines = static_cast<int>(lines.size());
-    extent.height = std::max(1, skip * (extent.lines - 1) + TTF_FontHeight(font));
+    extent.height = std::max(1, LinePitch(font, lineSpacing) * (extent.lines - 1) + TTF_FontHeight(font));
     return extent;
 }
 
@@ -200,10 +204,8 @@ SDL_Surface* TextCache::Render(const std::string& text, int fontIndex, int pixel
         rendered.push_back(s);
     }
     if (wrapWidth > 0) width = std::max(width, wrapWidth);
-    const int lineHeight = TTF_FontHeight(font);
-    const int skip = std::max(1, static_cast<int>(std::lround(static_cast<float>(TTF_FontLineSkip(font)) *
-                                                              std::max(0.f, lineSpacing))));
-    const int height = std::max(1, skip * (static_cast<int>(lines.size()) - 1) + lineHeight);
+    const int skip = LinePitch(font, lineSpacing);
+    const int height = std::max(1, skip * (static_cast<int>(lines.size()) - 1) + TTF_FontHeight(font));
 
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (out) {

@@ -56,6 +56,10 @@ public:
     // neither that face nor the Latin one opens.
     TTF_Font* Font(int fontIndex, int pixelSize, const std::string& text = {});
 
+    // The distance between two lines' tops: the line skip times `lineSpacing`, never less than the
+    // face's ascent plus descent, so lines never overlap.
+    static int LinePitch(TTF_Font* font, float lineSpacing);
+
     // The size Render would give, without drawing (the text check lays out every text this way).
     Extent Measure(const std::string& text, int fontIndex, int pixelSize, float lineSpacing, int wrapWidth);
     // The largest pixel size from pixelSize down to kMinFitScale of it at which the text fits
