@@ -1,0 +1,34 @@
+#pragma once
+// What core asks of the subsystems above it. Core never includes them: the game hands each
+// answer down once it is assembled (src/app/GameWiring.cpp), and a hook not handed down reads
+// as the default noted beside it (a tool or a plain test then runs without that subsystem).
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct UserGameDataContainer;
+
+struct GameHooks {
+    // The platform reports the network as reachable, as the server side sees it (reachable).
+    static inline std::function<bool()> networkReachable;
+    // The player is logged in to the social network (logged out).
+    static inline std::function<bool()> socialLoggedIn;
+
+    // The analytics of each game-data load, in its order (nothing is sent): the daily player
+    // state and the quests in progress once the game options are applied, the session start,
+    // and each first-coin grant.
+    static inline std::function<void(const UserGameDataContainer&)> reportLoaded;
+    static inline std::function<void()> reportSessionStart;
+    static inline std::function<void(int coins, std::string_view source)> reportCoinEarned;
+    // The review funnel's analytics steps (nothing is sent).
+    static inline std::function<void(std::string_view step)> reportReviewStep;
+
+    // Asks the server for the language tables' versions; false when the request could not be
+    // sent (not sent).
+    using FetchLanguageVersions =
+        std::function<bool(std::function<void(std::string)> onText, std::function<void()> onFail)>;
+    static inline FetchLanguageVersions fetchLanguageVersions;
+
+    static bool NetworkReachable() { return !networkReachable || networkReachable(); }
+    static bool SocialLoggedIn() { return socialLoggedIn && socialLoggedIn(); }
+};
