@@ -22,6 +22,20 @@ struct GameHooks {
     static inline std::function<void(int coins, std::string_view source)> reportCoinEarned;
     // The review funnel's analytics steps (nothing is sent).
     static inline std::function<void(std::string_view step)> reportReviewStep;
+    // The player's server user id has been stored while the engine runs: the analytics take it
+    // into their user properties (nothing is sent).
+    static inline std::function<void()> userIdChanged;
+
+    // The lives manager's timed buffs (no buff runs): extends one by `seconds`, starting it from
+    // 0 when it is off; a grant of 0 s grants nothing.
+    enum class Buff { OneMove, UnlimitedLives, Turtle, UFO, Rocket };
+    static inline std::function<void(Buff buff, int seconds)> extendBuff;
+    // The lives the analytics report: the hearts held, or -1 while lives are unlimited (0).
+    static inline std::function<int()> lifeCountForAnalytics;
+    // The player has paid before, as the server side counts it (no).
+    static inline std::function<bool()> paidBefore;
+    // An event sale runs (none).
+    static inline std::function<bool()> eventSaleOn;
 
     // Asks the server for the language tables' versions; false when the request could not be
     // sent (not sent).
