@@ -4,18 +4,27 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "analytics/pipeline/AppEventManager.h"
 #include "app/GamePopups.h"
+#include "core/GameConstant.h"
+#include "core/GameGlobalData.h"
 #include "core/GameHooks.h"
+#include "core/OptionValues.h"
 #include "core/UserGameDataContainer.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
+#include "engine/StringFormat.h"
+#include "events/CrossPromotionManager.h"
 #include "events/EventSaleManager.h"
+#include "events/MetaContentsManager.h"
+#include "progression/STMManger.h"
 #include "server/NetworkManager.h"
+#include "session/HardLevelManager.h"
 #include "social/FacebookManager.h"
 
 namespace {
@@ -71,6 +80,84 @@ void ExtendBuff(GameHooks::Buff buff, int seconds) {
                                                   std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// Each subsystem's part of a game-data load, at its step.
+void TakeGameData(GameHooks::GameDataStep step, UserGameDataContainer* record) {
+    using Step = GameHooks::GameDataStep;
+    switch (step) {
+    case Step::ListsRead:
+        if (EventSaleManager* sale = EventSaleManager::Instance())
+            sale->Initialize(&record->ev_labor_expose_info, &record->ev_labor_purchase_list,
+                             &record->ev_labor_expose_list);
+        if (MetaContentsManager* meta = MetaContentsManager::Instance())
+            meta->optimoveManager.Initialize(&record->ev_optimove_expose_info, &record->ev_optimove_expose_list);
+        return;
+    case Step::NoticesRead:
+        if (HardLevelManager* hard = HardLevelManager::Instance()) hard->Initialize(&record->hardLevelList);
+        return;
+    case Step::OptionsApplied:
+        if (LifeManager* life = LifeManager::Instance()) life->adCoinFeedTime = GameGlobalData::ad_coin_feed_time;
+        if (AppEventManager* analytics = AppEventManager::Instance()) analytics->SetUserPaymentProperty();
+        return;
+    case Step::AdsRead:
+        if (MetaContentsManager* meta = MetaContentsManager::Instance()) {
+            constexpr int kSlideBooster = static_cast<int>(GameConstant::ADType::R_SLIDE_BOOSTER);
+            const auto rule = std::ranges::find(record->ADList, kSlideBooster, &ADList_Json::ad_type);
+            if (rule != record->ADList.end())
+                meta->ingameAdBoosterManager.Initialize(rule->view_limit, rule->play_count, rule->unlock_level);
+            meta->ingameAdBoosterManager.SetReaminAdCount(record->ad_game_booster_available_cnt);
+        }
+        return;
+    case Step::OfflineApplied:
+        if (NetworkManager* network = NetworkManager::Instance()) network->downloadGameInitCompleted = true;
+        if (AppEventManager* analytics = AppEventManager::Instance()) analytics->SetUserPaymentProperty();
+        return;
+    }
+}
+
+// Each subsystem's server options, at its place among the others.
+void TakeServerOptions(GameHooks::ServerOptionStep step, const OptionValues& options) {
+    using Step = GameHooks::ServerOptionStep;
+    switch (step) {
+    case Step::SaleImages:
+        if (EventSaleManager* sale = EventSaleManager::Instance()) {
+            if (const std::string* text = options.Text("common_sale_img_url")) sale->set_Url(*text);
+            if (const std::string* text = options.Text("common_sale_img_title_name")) sale->set_TitleImageName(*text);
+            if (const std::string* text = options.Text("common_sale_img_bg_name")) sale->set_BGImageName(*text);
+            if (const std::string* text = options.Text("common_sale_img_btn_name")) sale->set_ButtonImageName(*text);
+        }
+        return;
+    case Step::ShareAndStartBooster:
+        if (MetaContentsManager* meta = MetaContentsManager::Instance()) {
+            if (auto on = options.Flag1("hw_share_image_on")) meta->hwShareManager.SetActivated(*on);
+            if (auto v = options.Strict("hw_share_success")) meta->hwShareManager.ChangeSuccessConditionCount(*v);
+            if (auto v = options.Strict("hw_share_fail")) meta->hwShareManager.ChangeFailConditionCount(*v);
+            if (auto v = options.Strict("game_booster_require_coin")) meta->ingameAdBoosterManager.InitCoin(*v);
+        }
+        return;
+    case Step::LevelSkipOffer:
+        if (auto v = options.Strict("stm_start_level")) STMManger::StartLevel = *v;
+        if (auto v = options.Strict("stm_show_success")) STMManger::Show_SuccessCount = *v;
+        if (auto v = options.Strict("stm_show_fail")) STMManger::Show_FailCount = *v;
+        if (auto v = options.Strict("stm_max_gap")) STMManger::MaxLevelGap = *v;
+        return;
+    case Step::StudioCrossPromotion:
+        if (CrossPromotionManager* cross = CrossPromotionManager::Instance()) {
+            StudioCrossPromotionInfo& studio = cross->greyfenCrossPromotion;
+            const auto storeLink = [&](std::string_view key, std::string& target) {
+                const std::string* text = options.Text(key);
+                if (text && !text->empty()) target = engine::Format("{0}&c=pellora", *text);
+            };
+            if (auto on = options.Flag1("gv_crosspromotion_show")) studio.enabled = *on;
+            storeLink("gv_crosspromotion_url_aos", studio.urlAOS);
+            storeLink("gv_corsspromotion_url_aws", studio.urlAWS);
+            storeLink("gv_crosspromotion_url_ios", studio.urlIOS);
+            if (const std::string* text = options.Text("gv_crosspromotion_img")) studio.urlImage = *text;
+            if (auto v = options.Lenient("gv_crosspromotion_level", 50)) studio.level = *v;
+        }
+        return;
+    }
+}
+
 } // namespace
 
 void GameWiring::Connect() {
@@ -110,6 +197,17 @@ void GameWiring::Connect() {
     GameHooks::eventSaleOn = [] {
         const EventSaleManager* sale = EventSaleManager::Instance();
         return sale && sale->IsEventOn();
+    };
+    GameHooks::gameDataStep = &TakeGameData;
+    GameHooks::serverOptionStep = &TakeServerOptions;
+    GameHooks::leagueIncluded = [] {
+        const NetworkManager* network = NetworkManager::Instance();
+        return !network || network->includeLeague;
+    };
+    GameHooks::requestSettings = []() -> std::optional<GameHooks::RequestSettings> {
+        NetworkManager* network = NetworkManager::Instance();
+        if (!network) return std::nullopt;
+        return GameHooks::RequestSettings{network->retry, network->connectionTimeout, network->timeout};
     };
     GameHooks::fetchLanguageVersions = [](std::function<void(std::string)> onText, std::function<void()> onFail) {
         NetworkManager* network = NetworkManager::Instance();

@@ -3,9 +3,11 @@
 // answer down once it is assembled (src/app/GameWiring.cpp), and a hook not handed down reads
 // as the default noted beside it (a tool or a plain test then runs without that subsystem).
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+class OptionValues;
 struct UserGameDataContainer;
 
 struct GameHooks {
@@ -43,6 +45,30 @@ struct GameHooks {
         std::function<bool(std::function<void(std::string)> onText, std::function<void()> onFail)>;
     static inline FetchLanguageVersions fetchLanguageVersions;
 
+    // The subsystems' part of each game-data load, each at its step of the load (nothing is
+    // done). The record is the one just applied (none after an offline start without one).
+    enum class GameDataStep {
+        ListsRead,      // the event sale's and the targeting offers' lists, before the tutorial flags
+        NoticesRead,    // the hard levels, after the event models
+        OptionsApplied, // the lives' ad feed time and the analytics' payment property
+        AdsRead,        // the start-booster offer, after the continue reward table
+        OfflineApplied, // the offline start is in place: the download counts as done
+    };
+    static inline std::function<void(GameDataStep step, UserGameDataContainer* record)> gameDataStep;
+    // The subsystems' server options, each at its place among the others (nothing is read).
+    enum class ServerOptionStep { SaleImages, ShareAndStartBooster, LevelSkipOffer, StudioCrossPromotion };
+    static inline std::function<void(ServerOptionStep step, const OptionValues& options)> serverOptionStep;
+    // The league feature is on, as the server side says (on).
+    static inline std::function<bool()> leagueIncluded;
+    // The server side's request settings that the server options tune (none: nothing is tuned).
+    struct RequestSettings {
+        int& retry;
+        double& connectionTimeout;
+        double& timeout;
+    };
+    static inline std::function<std::optional<RequestSettings>()> requestSettings;
+
+    static bool LeagueIncluded() { return !leagueIncluded || leagueIncluded(); }
     static bool NetworkReachable() { return !networkReachable || networkReachable(); }
     static bool SocialLoggedIn() { return socialLoggedIn && socialLoggedIn(); }
 };
