@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "app/GameWiring.h"
 #include "board/BlockBase.h"
 #include "board/BlockCoverBase.h"
 #include "board/IngameMapManager.h"
@@ -106,6 +107,7 @@ public:
         engine_ = std::make_unique<engine::Engine>(std::move(clock));
         engine::Debug::CaptureLines(true);
         engine::Debug::ClearCapturedLines();
+        GameWiring::Connect();
         // The player has reached this level (or, without specials, only the first one).
         GameDataManager* data = GameDataManager::Instance();
         data->gameDataContainer.emplace();

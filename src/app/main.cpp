@@ -14,11 +14,11 @@
 
 #include "app/AutoPlayDriver.h"
 #include "app/EmbeddedServer.h"
+#include "app/GameWiring.h"
 #include "app/LoopRun.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/Version_PL.h"
-#include "core/devtest/DevTestScene.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
@@ -31,6 +31,7 @@
 #include "engine/image/ImageCodec.h"
 #include "engine/sdl/SdlBackend.h"
 #include "gameserver/GameServer.h" // the embedded server lives to the end of main
+#include "session/DevTestScene.h"
 #include "session/GamePlayScene.h"
 #include "title/GameStart.h"
 #include "title/InputScript.h"
@@ -318,6 +319,7 @@ int main(int argc, char** argv) {
     }
     e.OpenDeviceStore();
     EmbeddedServer::SeedPlayer(gameServer.get());
+    GameWiring::Connect();
     GameStart::RegisterScenes();
     GamePlayScene::Register();
     if (options.testScene) {

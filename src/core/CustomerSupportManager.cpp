@@ -2,20 +2,21 @@
 
 #include <stdexcept>
 
+#include "core/GameDataManager.h"
+#include "core/GameHooks.h"
 #include "core/LocalDataManager.h"
 #include "core/ServerPicture.h"
+#include "core/UserGameDataContainer.h"
 #include "core/Version_PL.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Settings.h"
-#include "server/NetworkManager.h"
-#include "social/FacebookManager.h"
 
 namespace {
 
 const UserInfo_Jons* User() {
-    const NetworkManager* network = NetworkManager::Instance();
-    return network ? network->userInfo() : nullptr;
+    const UserGameDataContainer* data = GameDataManager::GameData();
+    return data ? &data->userInfo : nullptr;
 }
 
 // Form encoding: unreserved characters stay, a blank becomes '+', every other byte of the
@@ -91,8 +92,7 @@ bool CustomerSupportManager::Open(std::string_view urlBase, const Params& basePa
 
 CustomerSupportManager::Params CustomerSupportManager::BuildParameters(const Params& baseParams) const {
     const UserInfo_Jons* user = User();
-    const FacebookManager* social = FacebookManager::Instance();
-    const bool loggedIn = social && social->isFBLogin;
+    const bool loggedIn = GameHooks::SocialLoggedIn();
     Params params{
         {"hv_uid", user ? user->hv_uid : std::string()},
         {"fb_uid", user ? user->fb_uid : std::string()},

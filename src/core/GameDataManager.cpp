@@ -5,26 +5,19 @@
 #include <limits>
 #include <utility>
 
-#include "analytics/pipeline/AppEventManager.h"
 #include "core/GameGlobalData.h"
+#include "core/GameHooks.h"
 #include "core/LocalDataManager.h"
 #include "core/NumberText.h"
 #include "core/Version_PL.h"
 #include "core/ZipUtil.h"
 #include "core/popup/POPUP_DEFINE.h"
-#include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
-#include "events/CrossPromotionManager.h"
-#include "events/EventSaleManager.h"
-#include "events/MetaContentsManager.h"
-#include "progression/STMManger.h"
-#include "server/NetworkManager.h"
-#include "session/HardLevelManager.h"
 
 namespace {
 
@@ -114,6 +107,14 @@ std::vector<ADList_Json> RowsOfType(const std::vector<ADList_Json>& rows, GameCo
 int WholeSeconds(double seconds) {
     constexpr double kMax = std::numeric_limits<int>::max();
     return static_cast<int>(std::clamp(seconds, 0.0, kMax));
+}
+
+void GameDataStep(GameHooks::GameDataStep step, UserGameDataContainer* record) {
+    if (GameHooks::gameDataStep) GameHooks::gameDataStep(step, record);
+}
+
+void ServerOptionStep(GameHooks::ServerOptionStep step, const OptionValues& options) {
+    if (GameHooks::serverOptionStep) GameHooks::serverOptionStep(step, options);
 }
 
 // Far beyond any level count: an index past it is bad data, not a level.
@@ -329,33 +330,23 @@ engine::FileStatus GameDataManager::SetAllGameData(std::string_view data) {
 
     myHVUID = record.userInfo.hv_uid;
     levelRnakingManager.emplace(record.gameLevelRankingList, record.userInfo.game_level);
-    if (EventSaleManager* sale = EventSaleManager::Instance())
-        sale->Initialize(&record.ev_labor_expose_info, &record.ev_labor_purchase_list, &record.ev_labor_expose_list);
-    MetaContentsManager* meta = MetaContentsManager::Instance();
-    if (meta) meta->optimoveManager.Initialize(&record.ev_optimove_expose_info, &record.ev_optimove_expose_list);
+    GameDataStep(GameHooks::GameDataStep::ListsRead, &record);
     record.ParseFlag();
     GameGlobalData::oneClearInfo.UpdateRewards(record.oneClearRewardInfo);
     GameGlobalData::oneClearInfo.UpdateValues(record.oneClearInfo);
     GameGlobalData::noticeInfo.UpdateInfo(record.notice);
-    if (HardLevelManager* hard = HardLevelManager::Instance()) hard->Initialize(&record.hardLevelList);
+    GameDataStep(GameHooks::GameDataStep::NoticesRead, &record);
     InitADInfo(record.ADList);
     FillOptionList(record.optionList);
     record.ShareItemList();
     record.UpdateAfterInitialization();
     PostParseOptionList();
-    if (LifeManager* life = LifeManager::Instance()) life->adCoinFeedTime = GameGlobalData::ad_coin_feed_time;
-    if (AppEventManager* analytics = AppEventManager::Instance()) analytics->SetUserPaymentProperty();
+    GameDataStep(GameHooks::GameDataStep::OptionsApplied, &record);
 
     if (const AdRewardTable_Json* table =
             FirstWhere(record.adRewardTable, [](const AdRewardTable_Json& row) { return row.type == 0; }))
         GameGlobalData::adRewardTableForContinueFail.Initialize(*table);
-    if (meta) {
-        constexpr int kSlideBooster = static_cast<int>(GameConstant::ADType::R_SLIDE_BOOSTER);
-        if (const ADList_Json* rule =
-                FirstWhere(record.ADList, [](const ADList_Json& row) { return row.ad_type == kSlideBooster; }))
-            meta->ingameAdBoosterManager.Initialize(rule->view_limit, rule->play_count, rule->unlock_level);
-        meta->ingameAdBoosterManager.SetReaminAdCount(record.ad_game_booster_available_cnt);
-    }
+    GameDataStep(GameHooks::GameDataStep::AdsRead, &record);
     engine::Debug::Log(engine::Format("Start SetAllGameData End: {0}", engine::Time::realtimeSinceStartup()));
     return engine::FileStatus::Ok();
 }
@@ -386,8 +377,7 @@ void GameDataManager::SetOfflineGameData() {
     }
     POPUP_DEFINE::POPUP_STATE(0);
     POPUP_DEFINE::Clear();
-    if (NetworkManager* network = NetworkManager::Instance()) network->downloadGameInitCompleted = true;
-    if (AppEventManager* analytics = AppEventManager::Instance()) analytics->SetUserPaymentProperty();
+    GameDataStep(GameHooks::GameDataStep::OfflineApplied, gameDataContainer ? &*gameDataContainer : nullptr);
 }
 
 engine::TextResult GameDataManager::LoadTextFileFromLocalCache() const {
@@ -491,15 +481,15 @@ void GameDataManager::PostParseOptionList() {
     if (const std::string* text = options.Text("randombox_default")) G::randombox_default_string = *text;
     if (auto v = options.Strict("treasure_start_level")) G::treasure_start_level = *v;
     if (auto v = options.Strict("treasure_check_time")) G::treasure_check_time = *v;
-    NetworkManager* network = NetworkManager::Instance();
-    if (!network || network->includeLeague) {
+    if (GameHooks::LeagueIncluded()) {
         G::leagueStartLevel = options.Strict("league_start_level").value_or(16);
         G::beginnerEndLevel = options.Strict("beginner_end_level").value_or(30);
     }
 
     // Network settings; a timeout given here is also kept on the device for the next start.
     LocalDataManager* device = LocalDataManager::Instance();
-    if (network) {
+    if (std::optional<GameHooks::RequestSettings> network =
+            GameHooks::requestSettings ? GameHooks::requestSettings() : std::nullopt) {
         if (auto v = options.Strict(C::OPTION_ID_RETRY)) network->retry = *v;
         if (auto v = options.Number(C::OPTION_ID_CONNECTION_TIMEOUT)) {
             network->connectionTimeout = *v;
@@ -533,12 +523,7 @@ void GameDataManager::PostParseOptionList() {
     if (auto v = options.Strict("gacha_popup_exposure")) G::gacha_popup_exposure = *v;
 
     // Event-sale images.
-    if (EventSaleManager* sale = EventSaleManager::Instance()) {
-        if (const std::string* text = options.Text("common_sale_img_url")) sale->set_Url(*text);
-        if (const std::string* text = options.Text("common_sale_img_title_name")) sale->set_TitleImageName(*text);
-        if (const std::string* text = options.Text("common_sale_img_bg_name")) sale->set_BGImageName(*text);
-        if (const std::string* text = options.Text("common_sale_img_btn_name")) sale->set_ButtonImageName(*text);
-    }
+    ServerOptionStep(GameHooks::ServerOptionStep::SaleImages, options);
 
     // Popup order and level-end lists.
     if (auto list = options.List("popup_order_num", '_')) G::listGameStartUpPopupIDs = std::move(*list);
@@ -548,20 +533,12 @@ void GameDataManager::PostParseOptionList() {
     if (auto v = options.Strict("champ_league_check_lv_gap")) G::champLeagueLevelGap = *v;
     if (auto v = options.Strict("champ_league_start_level")) G::champ_league_start_level = *v;
     if (auto v = options.Strict("champ_league_use_level")) G::champ_league_use_level = *v;
-    if (MetaContentsManager* meta = MetaContentsManager::Instance()) {
-        if (auto on = options.Flag1("hw_share_image_on")) meta->hwShareManager.SetActivated(*on);
-        if (auto v = options.Strict("hw_share_success")) meta->hwShareManager.ChangeSuccessConditionCount(*v);
-        if (auto v = options.Strict("hw_share_fail")) meta->hwShareManager.ChangeFailConditionCount(*v);
-        if (auto v = options.Strict("game_booster_require_coin")) meta->ingameAdBoosterManager.InitCoin(*v);
-    }
+    ServerOptionStep(GameHooks::ServerOptionStep::ShareAndStartBooster, options);
     if (auto v = options.Strict("goalhint_wait_time")) G::GOALHINT_WAIT_TIME = *v;
     if (auto v = options.Strict("goalhint_move_cnt")) G::GOALHINT_MOVE_COUNT = *v;
     if (auto v = options.Strict("goalhint_tile_cnt")) G::GOALHINT_TILE_COUNT = *v;
     if (auto v = options.Strict("goalhint_others_cnt")) G::GOALHINT_OTHERS_COUNT = *v;
-    if (auto v = options.Strict("stm_start_level")) STMManger::StartLevel = *v;
-    if (auto v = options.Strict("stm_show_success")) STMManger::Show_SuccessCount = *v;
-    if (auto v = options.Strict("stm_show_fail")) STMManger::Show_FailCount = *v;
-    if (auto v = options.Strict("stm_max_gap")) STMManger::MaxLevelGap = *v;
+    ServerOptionStep(GameHooks::ServerOptionStep::LevelSkipOffer, options);
     if (auto on = options.Flag1("stm_use_localpush")) G::stm_use_localpush = *on;
 
     // Gacha, studio cross-promotion, the out-of-moves ad and special blocks.
@@ -569,19 +546,7 @@ void GameDataManager::PostParseOptionList() {
     if (auto v = options.Lenient("coin_gacha_price", 59)) G::coin_gacha_price = *v;
     if (auto v = options.Lenient("from_free_to_coin_rate", 50)) G::from_free_to_coin_rate = *v;
     if (auto v = options.Lenient("from_free_to_coin_price", 30)) G::from_free_to_coin_price = *v;
-    if (CrossPromotionManager* cross = CrossPromotionManager::Instance()) {
-        StudioCrossPromotionInfo& studio = cross->greyfenCrossPromotion;
-        const auto storeLink = [&](std::string_view key, std::string& target) {
-            const std::string* text = options.Text(key);
-            if (text && !text->empty()) target = engine::Format("{0}&c=pellora", *text);
-        };
-        if (auto on = options.Flag1("gv_crosspromotion_show")) studio.enabled = *on;
-        storeLink("gv_crosspromotion_url_aos", studio.urlAOS);
-        storeLink("gv_corsspromotion_url_aws", studio.urlAWS);
-        storeLink("gv_crosspromotion_url_ios", studio.urlIOS);
-        if (const std::string* text = options.Text("gv_crosspromotion_img")) studio.urlImage = *text;
-        if (auto v = options.Lenient("gv_crosspromotion_level", 50)) studio.level = *v;
-    }
+    ServerOptionStep(GameHooks::ServerOptionStep::StudioCrossPromotion, options);
     if (auto v = options.Lenient("outofmoveAD_reg_since_ago", 100)) G::outofmoveAD_reg_since_ago = *v;
     if (auto v = options.Lenient("outofmoveAD_view_per_level", 2)) G::outofmoveAD_view_per_level = *v;
     if (auto v = options.Strict("can_make_rocket")) G::can_make_rocket = *v;

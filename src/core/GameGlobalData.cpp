@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "analytics/pipeline/AppEventManager.h"
+#include "core/GameHooks.h"
 #include "engine/Engine.h"
 
 namespace {
@@ -33,7 +33,7 @@ void GameGlobalData::SetHVUID(std::string id) {
     hv_uid = std::move(id);
     // State set before the engine runs (tools, plain tests) has no analytics to tell.
     if (!engine::Engine::HasCurrent()) return;
-    if (AppEventManager* analytics = AppEventManager::Instance()) analytics->SetUserProperty();
+    if (GameHooks::userIdChanged) GameHooks::userIdChanged();
 }
 
 void GameGlobalData::SetHardLevelLoaderType(HardLevelLoaderType type) { hardLevelLoaderType = type; }

@@ -9,17 +9,16 @@
 #include <optional>
 
 #include "core/GameConstant.h"
+#include "core/GameDataManager.h"
+#include "core/GameHooks.h"
 #include "core/LocalDataManager.h"
 #include "core/NumberText.h"
 #include "core/PackedDateTime.h"
+#include "core/UserGameDataContainer.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "core/ui/ImageManager.h"
-#include "economy/LifeManager.h"
-#include "events/EventSaleManager.h"
 #include "engine/Canvas.h"
 #include "engine/Time.h"
-#include "server/NetworkManager.h"
-#include "social/FacebookManager.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ int SaturatingAdd(int a, int b) { return ClampToInt(std::int64_t{a} + b); }
 UtcDateTime UtcNow() { return UtcDateTime(microseconds(engine::Time::UtcNowMicros())); }
 
 UserInfo_Jons* UserRecord() {
-    NetworkManager* network = NetworkManager::Instance();
-    return network ? network->userInfo() : nullptr;
+    UserGameDataContainer* data = GameDataManager::GameData();
+    return data ? &data->userInfo : nullptr;
 }
 
 MyItem_Json* InventoryRow(UserInfo_Jons& user, int iid) {
@@ -47,55 +46,29 @@ MyItem_Json* InventoryRow(UserInfo_Jons& user, int iid) {
 }
 
 const ItemList_Json* CatalogueRow(int iid) {
-    NetworkManager* network = NetworkManager::Instance();
-    const std::vector<ItemList_Json>* catalogue = network ? network->itemList() : nullptr;
-    if (!catalogue) return nullptr;
-    const auto row = std::ranges::find(*catalogue, iid, &ItemList_Json::iid);
-    return row == catalogue->end() ? nullptr : &*row;
+    const UserGameDataContainer* data = GameDataManager::GameData();
+    if (!data) return nullptr;
+    const auto row = std::ranges::find(data->itemList, iid, &ItemList_Json::iid);
+    return row == data->itemList.end() ? nullptr : &*row;
 }
 
-// ---- buffs: which LifeManager timer an item id runs ----
+// ---- buffs: which timed buff an item id runs ----
 
-struct BuffTimer {
-    int LifeManager::*flag;
-    int LifeManager::*seconds;
-    void (LifeManager::*restart)();
-};
+using Buff = GameHooks::Buff;
 
-constexpr BuffTimer kOneMoveBuff{&LifeManager::isOneMoveBuff, &LifeManager::OneMoveBuffTime,
-                                 &LifeManager::InitOneMoveTick};
-constexpr BuffTimer kUnlimitedLives{&LifeManager::isFreeLife, &LifeManager::freeFeedTime, &LifeManager::InitLifeTick};
-constexpr BuffTimer kTurtleBuff{&LifeManager::isTurtleBuff, &LifeManager::TurtleBuffTime,
-                                &LifeManager::InitTurtleTick};
-constexpr BuffTimer kUFOBuff{&LifeManager::isUFOBuff, &LifeManager::UFOBuffTime, &LifeManager::InitUFOTick};
-constexpr BuffTimer kRocketBuff{&LifeManager::isRocketBuff, &LifeManager::RocketBuffTime,
-                                &LifeManager::InitRocketTick};
-
-const BuffTimer* BuffOf(int iid) {
+std::optional<Buff> BuffOf(int iid) {
     switch (iid) {
-    case 9: case 22: return &kOneMoveBuff;
-    case 10: case 11: case 12: return &kUnlimitedLives;
-    case 16: case 18: case 20: return &kTurtleBuff;
-    case 17: case 19: case 21: return &kUFOBuff;
-    case 23: case 24: case 25: return &kRocketBuff;
-    default: return nullptr;
+    case 9: case 22: return Buff::OneMove;
+    case 10: case 11: case 12: return Buff::UnlimitedLives;
+    case 16: case 18: case 20: return Buff::Turtle;
+    case 17: case 19: case 21: return Buff::UFO;
+    case 23: case 24: case 25: return Buff::Rocket;
+    default: return std::nullopt;
     }
 }
 
-// A buff that is off starts now from 0 seconds; then the grant extends it. A grant of no
-// time grants nothing: it would start a buff with nothing to run.
-void ExtendBuff(const BuffTimer& buff, int seconds) {
-    LifeManager* lives = LifeManager::Instance();
-    if (!lives) return;
-    if (seconds == 0) {
-        engine::Debug::LogWarning("[ITEM] A timed grant of 0 s grants nothing");
-        return;
-    }
-    if (lives->*buff.flag != 1) {
-        (lives->*buff.restart)();
-        lives->*buff.flag = 1;
-    }
-    lives->*buff.seconds = SaturatingAdd(lives->*buff.seconds, seconds);
+void ExtendBuff(Buff buff, int seconds) {
+    if (GameHooks::extendBuff) GameHooks::extendBuff(buff, seconds);
 }
 
 // Ids that are never inventory rows: nothing, and the medal buff and its twin, which the
@@ -263,23 +236,18 @@ int GameUtils::LevelToStage(int level) {
 // ---- analytics values ----
 
 std::string GameUtils::GetAppEventPlayerUID() {
-    const FacebookManager* social = FacebookManager::Instance();
-    if (const UserInfo_Jons* user = UserRecord(); social && social->isFBLogin && user) return "FB-" + user->fb_uid;
+    if (const UserInfo_Jons* user = UserRecord(); GameHooks::SocialLoggedIn() && user) return "FB-" + user->fb_uid;
     const LocalDataManager* local = LocalDataManager::Instance();
     const std::string id = local ? local->GetHVUID() : std::string();
     return id.empty() ? "N/A" : "GUEST-" + id;
 }
 
 std::string GameUtils::GetAppEventPayCount() {
-    const NetworkManager* network = NetworkManager::Instance();
-    return network && network->pay_count != 0 ? "YES" : "NO";
+    return GameHooks::paidBefore && GameHooks::paidBefore() ? "YES" : "NO";
 }
 
 int GameUtils::GetAppEventCurrentLife() {
-    const LifeManager* lives = LifeManager::Instance();
-    if (!lives) return 0;
-    if (lives->isFreeLife == 1) return -1;
-    return lives->GetCurrentHeartCount();
+    return GameHooks::lifeCountForAnalytics ? GameHooks::lifeCountForAnalytics() : 0;
 }
 
 std::string GameUtils::GetAppEventNowDayOfWeek() {
@@ -324,7 +292,7 @@ bool GameUtils::IsUserMainCountry() {
 
 void GameUtils::EarnItemByIID(int iid, int count) {
     if (iid == 0) return;
-    if (const BuffTimer* buff = BuffOf(iid)) {
+    if (const std::optional<Buff> buff = BuffOf(iid)) {
         ExtendBuff(*buff, count);
         return;
     }
@@ -360,9 +328,9 @@ int GameUtils::UnlockLevelOf(int iid) {
     return item ? item->unlock_level : 0;
 }
 
-void GameUtils::SetInfinityLife(int sec) { ExtendBuff(kUnlimitedLives, sec); }
+void GameUtils::SetInfinityLife(int sec) { ExtendBuff(Buff::UnlimitedLives, sec); }
 
-void GameUtils::SetTurtleBuff(int sec) { ExtendBuff(kTurtleBuff, sec); }
+void GameUtils::SetTurtleBuff(int sec) { ExtendBuff(Buff::Turtle, sec); }
 
 std::string GameUtils::GetItemIcon(int iid) {
     int index = 0;
@@ -410,8 +378,7 @@ int GameUtils::LeagueRewardIDToEarnItemImageIndex(int rewardID) {
 }
 
 bool GameUtils::IgnoreStartPack() {
-    const EventSaleManager* sale = EventSaleManager::Instance();
-    return sale && sale->IsEventOn();
+    return GameHooks::eventSaleOn && GameHooks::eventSaleOn();
 }
 
 bool GameUtils::IsUserReachedMaxLevel() {

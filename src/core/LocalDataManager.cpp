@@ -11,14 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/GameDataManager.h"
 #include "core/NumberText.h"
 #include "core/PackedDateTime.h"
+#include "core/UserGameDataContainer.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Resources.h"
 #include "engine/Time.h"
-#include "server/NetworkManager.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ std::string LocalDataManager::TierKey(std::string_view prefix, int currentTier, 
 }
 
 int LocalDataManager::TreasureEventId() {
-    const NetworkManager* network = NetworkManager::Instance();
-    return network ? network->tboxID() : 0;
+    const UserGameDataContainer* data = GameDataManager::GameData();
+    return data ? data->tboxID : 0;
 }
 
 std::string LocalDataManager::TreasureKey(std::string_view prefix, int level) {
@@ -175,8 +176,8 @@ void LocalDataManager::SetClaimedQuestNumber() {
 void LocalDataManager::SetLastSessionTime() { PutText("LastSessionTime", PackedDateTime::UtcNowText()); }
 
 void LocalDataManager::SetRegSinceAgo() {
-    const NetworkManager* network = NetworkManager::Instance();
-    const UserInfo_Jons* user = network ? network->userInfo() : nullptr;
+    const UserGameDataContainer* data = GameDataManager::GameData();
+    const UserInfo_Jons* user = data ? &data->userInfo : nullptr;
     if (!user) {
         engine::Debug::LogWarning("[LocalDataManager] SetRegSinceAgo without a user record; RegSinceAgo kept");
         return;
@@ -185,8 +186,8 @@ void LocalDataManager::SetRegSinceAgo() {
 }
 
 bool LocalDataManager::IsAbleToClaimShareReward() const {
-    const NetworkManager* network = NetworkManager::Instance();
-    return !network || network->receiveHWShareReward() == 0;
+    const UserGameDataContainer* data = GameDataManager::GameData();
+    return !data || data->receiveHWShareReward == 0;
 }
 
 int LocalDataManager::GetTresureOpenAni() const { return Int(LevelKey("treasureOpenAni_", TreasureEventId())); }

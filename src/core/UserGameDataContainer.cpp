@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "core/GameGlobalData.h"
+#include "core/GameHooks.h"
 #include "core/LocalDataManager.h"
 #include "core/OptionValues.h"
 #include "core/ZipUtil.h"
 #include "engine/Time.h"
-#include "social/FacebookManager.h"
 
 void UserGameDataToSave::ShareItemList() {
     if (itemListShared_) return;
@@ -101,23 +101,15 @@ void UserGameDataContainer::UpdateAfterInitialization() {
 
     ApplyGameOptions();
 
-    FacebookManager* social = FacebookManager::Instance();
-    if (social && appevent_daily_status == "1") social->SendAppEventPlayerState();
-    if (questProcessList && !questProcessList->empty()) {
-        if (social)
-            for (const QuestInfo_Json& quest : *questProcessList)
-                social->SendAppEventQuestInfo(quest.qid, quest.q_order, quest.q_goal, quest.process_value,
-                                              quest.q_goal_num, quest.q_reward_1_num, quest.q_reward_1, false, false);
-        GameGlobalData::questProcessBy = 1;
-    }
+    if (GameHooks::reportLoaded) GameHooks::reportLoaded(*this);
+    if (questProcessList && !questProcessList->empty()) GameGlobalData::questProcessBy = 1;
 
     const auto localNow = std::chrono::microseconds(engine::Time::UtcNowMicros()) +
                           std::chrono::seconds(engine::Time::LocalUtcOffsetSeconds());
     GameGlobalData::SessionStartTime = LocalDateTime(localNow);
-    if (social) social->SendAppEventPlayerSessionState();
+    if (GameHooks::reportSessionStart) GameHooks::reportSessionStart();
 
     if (!device) return;
-    const bool isFBLogin = social && social->isFBLogin;
-    for (const CoinEarned& grant : TakeFirstCoinGrants(userInfo, isFBLogin, *device))
-        if (social) social->SendAppEventCoinEarned(grant.coins, grant.source, false, false);
+    for (const CoinEarned& grant : TakeFirstCoinGrants(userInfo, GameHooks::SocialLoggedIn(), *device))
+        if (GameHooks::reportCoinEarned) GameHooks::reportCoinEarned(grant.coins, grant.source);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "core/devtest/DevTestScene.h"
+#include "session/DevTestScene.h"
 #include "core/devtest/TimeLogger.h"
 #include "core/devtest/mainTest.h"
 #include "engine/Camera.h"

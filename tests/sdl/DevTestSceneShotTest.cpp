@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "SdlPlayScene.h"
-#include "core/devtest/DevTestScene.h"
+#include "session/DevTestScene.h"
 #include "engine/ScreenCapture.h"
 #include "engine/Settings.h"
 #include "engine/image/ImageCodec.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/GameWiring.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
@@ -37,6 +38,8 @@ void EngineHarness::Boot() {
     engine::SpriteSizes::Clear();
     engine::EventSystem::ResetForTest();
     engine::Input::ResetForTest();
+    // The game's popups and the hooks the subsystems hand down, as the game wires them at start.
+    GameWiring::Connect();
     if (!dynamic_cast<ScriptedLocalNotifications*>(&platform::LocalNotifications::Current())) {
         previousNotifications_ = platform::LocalNotifications::Exchange(std::make_unique<ScriptedLocalNotifications>());
         ownNotifications_ = true;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/GameGlobalData.h"
+#include "core/GameHooks.h"
 #include "core/NumberText.h"
 #include "core/ServiceSettings.h"
 #include "core/Version_PL.h"
@@ -19,7 +20,6 @@
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
-#include "server/NetworkManager.h"
 
 using engine::Debug;
 using engine::Format;
@@ -324,14 +324,11 @@ void LocaleManager::SaveDeviceLocaleVersion(LOCALE_CODE code, int version) const
 void LocaleManager::GetAllLangVersionFromServer(std::function<void()> onSuccess, std::function<void()> onFail) {
     if (inProgress) return;
     inProgress = true;
-    NetworkManager* network = NetworkManager::Instance();
-    if (!network) {
-        OnServerLanguageVersionsFailed(onFail);
-        return;
-    }
-    network->GetServerLangVerserion(
-        [this, onSuccess](std::string text) { OnServerLanguageVersions(text, onSuccess); },
-        [this, onFail] { OnServerLanguageVersionsFailed(onFail); });
+    const bool asked = GameHooks::fetchLanguageVersions &&
+                       GameHooks::fetchLanguageVersions(
+                           [this, onSuccess](std::string text) { OnServerLanguageVersions(text, onSuccess); },
+                           [this, onFail] { OnServerLanguageVersionsFailed(onFail); });
+    if (!asked) OnServerLanguageVersionsFailed(onFail);
 }
 
 void LocaleManager::OnServerLanguageVersions(std::string_view text, const std::function<void()>& onSuccess) {

@@ -3,8 +3,9 @@
 // them and to the close the back key uses.
 //
 // Popups are templates named after their classes, spawned under the running scene's popup
-// root (PopupSceneRegistry). The show and close tables live in PopupManager.cpp, one row
-// per id; a row whose popup class is not in this build yet logs and does nothing.
+// root (PopupSceneRegistry). The templates and each id's show and close come from the popup
+// registry, which the game fills when it is assembled; a route without an action logs and does
+// nothing.
 #include <functional>
 #include <string>
 
@@ -30,12 +31,12 @@ public:
     // The back-key close of the popup on screen; ids without a row do nothing.
     void ClosePopup(int popupID);
 
-    // "Internet": the platform reports the network as reachable (!NetworkManager::IsOffLine).
+    // "Internet": the platform reports the network as reachable (GameHooks::NetworkReachable).
     // Tests may answer it through this hook instead.
     static inline std::function<bool()> internetReachable;
     static bool IsInternetReachable();
 
-    // Registers the templates of the popups built in code that the engine does not have yet.
+    // Registers the templates of the registry's popups that the engine does not have yet.
     // A template registered under the same name beforehand is kept.
     static void RegisterPopupTemplates();
 };

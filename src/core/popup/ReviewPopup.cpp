@@ -4,6 +4,7 @@
 
 #include "core/CustomerSupportManager.h"
 #include "core/GameConstant.h"
+#include "core/GameHooks.h"
 #include "core/ui/ShortNote.h"
 #include "core/LocalDataManager.h"
 #include "core/ServerPicture.h"
@@ -14,7 +15,6 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Settings.h"
-#include "social/FacebookManager.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using D = POPUP_DEFINE;
 
 // The step texts of the review funnel.
 void SendStep(std::string_view step) {
-    if (FacebookManager* social = FacebookManager::Instance()) social->SendAppEventReviewPopup(step);
+    if (GameHooks::reportReviewStep) GameHooks::reportReviewStep(step);
 }
 
 void StoreWritten() {

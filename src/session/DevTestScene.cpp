@@ -1,4 +1,4 @@
-#include "core/devtest/DevTestScene.h"
+#include "session/DevTestScene.h"
 
 #include <array>
 #include <string>
