@@ -287,5 +287,13 @@ void ItemRecommedPopupSteps<T, kInLevel>::TweenCompClose() {
     PopupParts::HideBlockerWhenQueueEmpty(kBlocker<kInLevel>);
 }
 
+// A failed request leaves the advice as it is.
+template <class T, bool kInLevel>
+void ItemRecommedPopupSteps<T, kInLevel>::OnPopupAwake() {
+    T* popup = static_cast<T*>(this);
+    NetworkManager::ConnectItemBuy(popup, kInLevel ? GameGlobalData::INGAME_SCENE : GameGlobalData::LOBBY_SCENE,
+                                   POPUP_DEFINE::POPUP_ITEMRECOMMEND, &T::OnItemBuySuccessed, &T::Close, nullptr);
+}
+
 template class ItemRecommedPopupSteps<LobbyItemRecommedPopup, false>;
 template class ItemRecommedPopupSteps<InGameItemRecommedPopup, true>;

@@ -78,6 +78,9 @@ public:
 
     void TweenComp();
     void TweenCompClose();
+
+protected:
+    void OnPopupAwake() override;
 };
 
 class LobbyItemRecommedPopup final : public ItemRecommedPopupSteps<LobbyItemRecommedPopup, false> {};

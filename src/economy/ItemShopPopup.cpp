@@ -310,3 +310,9 @@ void ItemShopPopup::TweenCompClose() {
     }
     HideBlockerWhenQueueEmpty(PopupBlocker::Scene);
 }
+
+void ItemShopPopup::OnPopupAwake() {
+    NetworkManager::ConnectItemBuy(this, GameGlobalData::INGAME_SCENE, POPUP_DEFINE::POPUP_INGAMEITEMSHOP,
+                                   &ItemShopPopup::OnItemBuySuccessed, &ItemShopPopup::Close,
+                                   &ItemShopPopup::OnItemBuyFailed);
+}

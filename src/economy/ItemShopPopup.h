@@ -121,4 +121,7 @@ public:
 
     void TweenComp();
     void TweenCompClose();
+
+protected:
+    void OnPopupAwake() override;
 };

@@ -602,6 +602,22 @@ void LifeShopBase<T>::TweenCompClose() {
     PopupParts::HideBlockerWhenQueueEmpty(BlockerOf(InLevel()));
 }
 
+// The twin of the running scene sent the refill: it hears the outcome, and steps aside for
+// the connection popup.
+template <class T>
+void LifeShopBase<T>::OnPopupAwake() {
+    T* shop = static_cast<T*>(this);
+    const int scene = InLevel() ? GameGlobalData::INGAME_SCENE : GameGlobalData::LOBBY_SCENE;
+    NetworkManager::OnLifeBuyAnswered.Add(shop, [shop, scene](int atScene, bool granted) {
+        if (atScene != scene) return;
+        if (granted)
+            shop->OnPurchaseSuccessed();
+        else
+            shop->OnPurchaseFailed();
+    });
+    NetworkManager::ConnectStepAside(shop, scene, POPUP_DEFINE::POPUP_LIFESHOP, &T::Close);
+}
+
 template class LifeShopBase<LifeShopPopup>;
 template class LifeShopBase<InGameLifeShopPopup>;
 

@@ -110,6 +110,7 @@ public:
     bool IsWaitingForResult() const { return adResult_.IsLive(); }
 
 protected:
+    void OnPopupAwake() override;
     void Update() override;
 
     static constexpr bool InLevel() { return T::kInLevel; }

@@ -4,12 +4,14 @@
 
 #include "core/LocalDataManager.h"
 #include "core/locale/LocaleManager.h"
+#include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "lobby/LevelInfoPopup.h"
 #include "lobby/Lobby.h"
+#include "server/NetworkManager.h"
 
 namespace {
 
@@ -98,4 +100,10 @@ void LobbyItemShopPopup::TweenCompClose() {
     isItem = true;
     if (Lobby* lobby = Lobby::Existing()) lobby->SetTopUIDepth(1);
     HideBlockerWhenQueueEmpty(PopupBlocker::Lobby);
+}
+
+void LobbyItemShopPopup::OnPopupAwake() {
+    NetworkManager::ConnectItemBuy(this, GameGlobalData::LOBBY_SCENE, POPUP_DEFINE::POPUP_LOBBYITEMSHOP,
+                                   &LobbyItemShopPopup::OnItemBuySuccessed, &LobbyItemShopPopup::Close,
+                                   &LobbyItemShopPopup::OnItemBuyFailed);
 }

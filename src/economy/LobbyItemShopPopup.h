@@ -28,4 +28,7 @@ public:
 
     void TweenComp();
     void TweenCompClose();
+
+protected:
+    void OnPopupAwake() override;
 };

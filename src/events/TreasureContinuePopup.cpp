@@ -165,3 +165,9 @@ void TreasureContinuePopup::TweenCompClose3() {
         session->Add5MoveCountUsingCoin();
     }
 }
+
+// A refused purchase leaves the popup held: the reply's failure popup covers it.
+void TreasureContinuePopup::OnPopupAwake() {
+    NetworkManager::ConnectItemBuy(this, GameGlobalData::INGAME_SCENE, POPUP_DEFINE::POPUP_TREASURECONTINUE,
+                                   &TreasureContinuePopup::Close3, nullptr, nullptr);
+}

@@ -30,6 +30,9 @@ public:
     // The item purchase's reply: closes whatever animation runs.
     void Close3();
 
+protected:
+    void OnPopupAwake() override;
+
 private:
     void CloseToLevel();
     void TweenComp();

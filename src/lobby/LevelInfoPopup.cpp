@@ -892,3 +892,12 @@ void LevelInfoPopup::BuildTemplate(engine::GameObject& root) {
     view->charImage = {"tutorial_character_0", "tutorial_character_1"};
     tutorial->SetActive(false);
 }
+
+void LevelInfoPopup::OnPopupAwake() {
+    NetworkManager::ConnectStepAside(this, NetworkManager::kAnyScene, POPUP_DEFINE::POPUP_LEVELINFO,
+                                     &LevelInfoPopup::Close);
+    // The server's goals for the level on screen; none: the level record's.
+    NetworkManager::OnLevelCollectData.Add(this, [this](int gid, const std::optional<std::string>& goals) {
+        InitGoal(gid, goals ? std::optional<std::string_view>(*goals) : std::nullopt);
+    });
+}

@@ -283,6 +283,7 @@ public:
     bool StartOneClearHat();
 
 protected:
+    void OnPopupAwake() override;
     void Update() override;
 
 private:

@@ -20,6 +20,7 @@
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
 #include "core/locale/LocaleManager.h"
+#include "core/popup/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/QuitPopup.h"
@@ -36,6 +37,10 @@
 #include "engine/UIControls.h"
 #include "events/CrossPromotionManager.h"
 #include "events/LeagueInformPopup.h"
+#include "events/LeagueRankingPopup.h"
+#include "events/LeagueResultPopup.h"
+#include "events/LeagueRewardPopup.h"
+#include "events/AwsChallengeRewardPopup.h"
 #include "events/EventSaleManager.h"
 #include "events/EventSaleCompletePopup.h"
 #include "events/UIEventSaleBtn.h"
@@ -141,6 +146,56 @@ void Lobby::Awake() {
     }
     // Nothing sets isPlayerEverPlayLevel yet, so this pause never takes effect.
     if (G::isPlayerEverPlayLevel) waitUpdatePopups = true;
+    ConnectNetwork();
+}
+
+void Lobby::ConnectNetwork() {
+    using N = NetworkManager;
+    N::OnLoadingAnimation.Add(this, &Lobby::ShowLoadingAnimation);
+    N::OnCoinSaleUpdated.Add(this, &Lobby::CheckCoinSaleForLobby);
+    N::OnFirstShowPopupOffered.Add(this, &Lobby::AddFirstShowPopupList);
+    N::OnQuestsUpdated.Add(this, &Lobby::Set3QuestsComplete);
+    N::OnTreasureBoxUpdated.Add(this, &Lobby::CheckTbox);
+    N::OnOneClearUpdated.Add(this, &Lobby::InitOneClear);
+    N::OnGachaStateArrived.Add(this, &Lobby::CheckGachaTutorial);
+    N::OnQuestPopupDue.Add(this, &Lobby::CheckQuestPopup);
+    N::OnLeaguePopupDue.Add(this, [this](int popupID) { CheckLeaguePopup(popupID, false); });
+    N::OnLeagueTimeUpdated.Add(this, &Lobby::LeagueTimeAndTextShow);
+    N::OnLeagueButtonShown.Add(this, [this](bool show) {
+        if (engine::GameObject* button = leagueButton.get()) button->SetActive(show);
+    });
+    N::OnConnectionPopupQueued.Add(this, [](int, int shown) {
+        // The options are the lobby's own popup: the lobby closes them.
+        if (shown == D::POPUP_LOBBYOPTION)
+            if (OptionPopup* options = OptionPopup::Instance()) options->Close();
+    });
+    N::OnMaxLeagueUpdated.Add(this, [] {
+        if (LeagueRankingPopup* ranking = LeagueRankingPopup::Instance()) ranking->CheckMyMaxLeague();
+    });
+    N::OnLeagueRankingEnded.Add(this, [] {
+        if (LeagueRankingPopup* ranking = LeagueRankingPopup::Instance()) ranking->Close();
+    });
+    N::OnLeagueRewardArrived.Add(this, [](const N::LeagueRewardNews& news) {
+        if (LeagueRewardPopup* reward = LeagueRewardPopup::Instance()) {
+            reward->userRanking = news.userRanking;
+            reward->coinReward = news.coinReward;
+            reward->extraRewardType = news.extraRewardType;
+            reward->extraRewardNum = news.extraRewardNum;
+            reward->lastHonorPoint = news.lastHonorPoint;
+        }
+        if (LeagueResultPopup* result = LeagueResultPopup::Instance()) {
+            result->earnedCoinCount = news.coinReward;
+            result->earnedItemID = news.extraRewardType;
+            result->earnedItemCount = news.extraRewardNum;
+            result->upOrDown = news.upOrDown;
+            result->curreuntTier = news.beforeTier;
+            result->nextTier = news.afterTier;
+            if (news.atLevel) result->at_level = *news.atLevel;
+            if (news.daySpent) result->league_day_spent = *news.daySpent;
+        }
+    });
+    N::OnChallengeRewardLink.Add(
+        this, [](int moment, const std::string& url) { AwsChallengeRewardPopup::Info.emplace(moment, url); });
 }
 
 void Lobby::Start() { StartScene(); }

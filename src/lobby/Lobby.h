@@ -383,6 +383,7 @@ protected:
 
 private:
     void StartScene();
+    void ConnectNetwork();
     void ApplyTabletLayout();
     void HandleKeys();
     engine::Routine BunnyRoutine();

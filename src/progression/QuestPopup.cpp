@@ -879,3 +879,5 @@ void QuestPopup::BuildTemplate(engine::GameObject& root) {
     popup->FingerObject->SetActive(false);
     hint->SetActive(false);
 }
+
+void QuestPopup::OnPopupAwake() { NetworkManager::OnQuestBoardRefreshed.Add(this, &QuestPopup::InitPopup); }

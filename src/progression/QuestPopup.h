@@ -148,6 +148,7 @@ public:
     static int FlyingGoodsCount(int difference);
 
 protected:
+    void OnPopupAwake() override;
     void Update() override;
     void OnDestroy() override;
 

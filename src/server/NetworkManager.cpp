@@ -1,6 +1,5 @@
 #include "server/NetworkManager.h"
 #include "server/NetworkManagerShared.h"
-#include "title/Login.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,25 +17,18 @@
 #include "core/GameDataManager.h"
 #include "core/ServiceSettings.h"
 #include "core/locale/LocaleManager.h"
-#include "core/popup/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "economy/LifeManager.h"
-#include "economy/LifeShopPopup.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "events/EventSaleManager.h"
 #include "events/MetaContentsManager.h"
-#include "lobby/LevelInfoPopup.h"
-#include "lobby/Lobby.h"
 #include "server/InternetReachabilityWatcher.h"
 #include "server/JSONObjectExtend.h"
 #include "server/OfflineDataManager.h"
 #include "session/IngameStateManager.h"
 #include "social/FacebookManager.h"
-#include "social/InGameMessagePopup.h"
-#include "social/MessagePopup.h"
-#include "social/RankingPopup.h"
 #include "engine/FileSystem.h"
 #include "engine/RuntimeSprites.h"
 #include "engine/Time.h"
@@ -327,7 +319,7 @@ void NetworkManager::ShowLoadingAnimation(bool show, bool useLoadingBlocker) {
     if (show && !sceneHasDisplay) return;
     isNetWorking = show;
     if (scene == GameGlobalData::LOBBY_SCENE) {
-        if (Lobby* lobby = Lobby::Existing()) lobby->ShowLoadingAnimation(show, useLoadingBlocker);
+        OnLoadingAnimation.Invoke(show, useLoadingBlocker);
         return;
     }
     if (scene == GameGlobalData::INGAME_SCENE) {
@@ -725,8 +717,8 @@ std::string LocaleName() {
 
 void NetworkManager::StartWithPreviousGameInitData() {
     // The title's own start from the stored state, which then leaves the title once.
-    if (const auto titles = engine::FindObjectsOfType<Login>(); !titles.empty()) {
-        titles.front()->StartWithPreviousGameInitData();
+    if (!OnStartWithPreviousGameInitData.IsEmpty()) {
+        OnStartWithPreviousGameInitData.Invoke();
         return;
     }
     if (GameDataManager* data = GameDataManager::Instance()) data->SetOfflineGameData();
@@ -854,26 +846,7 @@ void NetworkManager::PostPopupProcess() {
     const int scene = GameGlobalData::CURRENT_SCENE;
     if (scene != GameGlobalData::LOBBY_SCENE && scene != GameGlobalData::INGAME_SCENE) return;
     // A popup that waited on the failed request steps aside for the connection popup.
-    const int shown = POPUP_DEFINE::GetNowPopupState();
-    if (shown == POPUP_DEFINE::POPUP_LEVELINFO) {
-        if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->Close();
-    } else if (shown == POPUP_DEFINE::POPUP_LIFESHOP) {
-        if (scene == GameGlobalData::LOBBY_SCENE) {
-            if (LifeShopPopup* popup = LifeShopPopup::Instance()) popup->Close();
-        } else if (InGameLifeShopPopup* popup = InGameLifeShopPopup::Instance()) {
-            popup->Close();
-        }
-    } else if (shown == POPUP_DEFINE::POPUP_RANKING && scene == GameGlobalData::LOBBY_SCENE) {
-        if (RankingPopup* popup = RankingPopup::Instance()) popup->OnClose();
-    } else if (shown == POPUP_DEFINE::POPUP_MESSAGE) {
-        if (scene == GameGlobalData::LOBBY_SCENE) {
-            if (MessagePopup* popup = MessagePopup::Instance()) popup->Close();
-        } else if (InGameMessagePopup* popup = InGameMessagePopup::Instance()) {
-            popup->Close();
-        }
-    } else if (shown == POPUP_DEFINE::POPUP_LOBBYOPTION && scene == GameGlobalData::LOBBY_SCENE) {
-        if (OptionPopup* popup = OptionPopup::Instance()) popup->Close();
-    }
+    OnConnectionPopupQueued.Invoke(scene, POPUP_DEFINE::GetNowPopupState());
     POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_CONNECTION);
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "core/records/UserInfo.h"
 #include "core/records/WelcomebackRecords.h"
 #include "core/records/WorldRankRecords.h"
+#include "engine/Event.h"
 #include "engine/HttpClient.h"
 #include "engine/Json.h"
 #include "engine/Observable.h"
@@ -645,13 +647,79 @@ public:
     // on the way (the made-up failure reply) leaves the record as it was and emits false.
     engine::Observable<bool> ReqAmazonChallengeInfo();
     engine::Observable<bool> ReqAmazonProductRemainInfo();
-    // True with AwsChallengeRewardPopup::Info set to the reply's link; false on a refusal
+    // True with the reply's link raised (OnChallengeRewardLink); false on a refusal
     // (that goal's stock becomes 0) or a lost request (the stock stays).
     engine::Observable<bool> ReqAmazonRewardInfo(MOMENT_TYPE moment);
 
     // ==== cross promotion (NetworkManagerPromotion.cpp) ====
     // "impression" or "hit" to the promotion host's log; nothing waits for the reply.
     void SendCrossPromotionImpression(std::string_view action);
+
+    // ==== what the screens hear ====
+    // The network manager includes no scene or popup: a reply that concerns one is raised
+    // here, and the scene or popup connects when it wakes, bound to itself, so that its end
+    // disconnects it. A step that needs the listener present asks whether anyone listens.
+    enum class ItemBuyAnswer { Granted, Refused, Failed };
+
+    // The finished league's reward and result, for the lobby's two end-of-league popups.
+    struct LeagueRewardNews {
+        int userRanking = 0;
+        int coinReward = 0;
+        int extraRewardType = 0;
+        int extraRewardNum = 0;
+        int lastHonorPoint = 0;
+        int upOrDown = 0;
+        int beforeTier = 0;
+        int afterTier = 0;
+        std::optional<int> atLevel;
+        std::optional<int> daySpent;
+    };
+
+    static inline engine::Event<bool, bool> OnLoadingAnimation;    // show, over the loading blocker
+    static inline engine::Event<> OnStartWithPreviousGameInitData; // the title starts from the stored state
+    // (scene, popup state on screen): the popup that waited on a failed request steps aside.
+    static inline engine::Event<int, int> OnConnectionPopupQueued;
+    // (scene, popup state on screen, answer) of an item purchase.
+    static inline engine::Event<int, int, ItemBuyAnswer> OnItemBuyAnswered;
+    static inline engine::Event<int, bool> OnLifeBuyAnswered;                        // scene, granted
+    static inline engine::Event<int, std::optional<std::string>> OnLevelCollectData; // gid, the server's goals
+    static inline engine::Event<> OnQuestBoardRefreshed;
+    static inline engine::Event<> OnQuestsUpdated;
+    static inline engine::Event<> OnTreasureBoxUpdated;
+    static inline engine::Event<> OnOneClearUpdated;
+    static inline engine::Event<> OnCoinSaleUpdated;
+    static inline engine::Event<> OnGachaStateArrived;
+    static inline engine::Event<int> OnFirstShowPopupOffered; // popup id, for the lobby's start-up order
+    static inline engine::Event<bool> OnLeagueButtonShown;
+    static inline engine::Event<> OnQuestPopupDue;
+    static inline engine::Event<int> OnLeaguePopupDue; // popup id
+    static inline engine::Event<> OnLeagueTimeUpdated;
+    static inline engine::Event<> OnMaxLeagueUpdated;
+    static inline engine::Event<> OnLeagueRankingEnded;
+    static inline engine::Event<const LeagueRewardNews&> OnLeagueRewardArrived;
+    static inline engine::Event<int, std::string> OnChallengeRewardLink; // moment, link
+
+    // Connects an item-purchase popup: the step for each answer addressed to its scene and
+    // popup state, none where it keeps waiting.
+    template <class P, class Step>
+    static void ConnectItemBuy(P* popup, int scene, int popupState, Step granted, std::type_identity_t<Step> refused,
+                               std::type_identity_t<Step> failed) {
+        OnItemBuyAnswered.Add(popup, [=](int atScene, int state, ItemBuyAnswer answer) {
+            if (atScene != scene || state != popupState) return;
+            const Step step = answer == ItemBuyAnswer::Granted   ? granted
+                              : answer == ItemBuyAnswer::Refused ? refused
+                                                                 : failed;
+            if (step) (popup->*step)();
+        });
+    }
+    // Connects a popup that closes for the connection popup; scene kAnyScene: in either scene.
+    static constexpr int kAnyScene = -1;
+    template <class P, class Step>
+    static void ConnectStepAside(P* popup, int scene, int popupState, Step close) {
+        OnConnectionPopupQueued.Add(popup, [=](int atScene, int state) {
+            if ((scene == kAnyScene || atScene == scene) && state == popupState) (popup->*close)();
+        });
+    }
 
 protected:
     void Awake() override;
@@ -681,6 +749,7 @@ private:
                          ServerProxy::SuccessCallback onSuccess, ServerProxy::FailureCallback onFailed,
                          std::string tag);
     void NotifyLifeShop(bool success);
+    void AnswerItemBuy(ItemBuyAnswer answer);
     void SendAdReward(std::string_view cmd, int* counter, std::optional<int> rewardId,
                       std::function<void()> OnSuccessed, std::function<void()> OnFailed);
 

@@ -7,7 +7,6 @@
 #include "core/GameGlobalData.h"
 #include "engine/Debug.h"
 #include "engine/StringFormat.h"
-#include "events/AwsChallengeRewardPopup.h"
 #include "server/JSONObjectExtend.h"
 #include "server/NetworkManager.h"
 
@@ -123,8 +122,7 @@ engine::Observable<bool> NetworkManager::ReqAmazonRewardInfo(MOMENT_TYPE moment)
                         return;
                     }
                     if (std::optional<ResultAmazonRewardInfo> result = ReadFirst<ResultAmazonRewardInfo>(reply.json)) {
-                        AwsChallengeRewardPopup::Info.emplace(static_cast<int>(moment),
-                                                              result->reward_notification_url);
+                        OnChallengeRewardLink.Invoke(static_cast<int>(moment), result->reward_notification_url);
                         down.OnNext(true);
                     } else {
                         down.OnNext(false);

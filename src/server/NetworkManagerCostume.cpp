@@ -9,9 +9,7 @@
 #include "core/NumberText.h"
 #include "engine/Debug.h"
 #include "engine/HttpRedaction.h"
-#include "engine/Scene.h"
 #include "engine/StringFormat.h"
-#include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
 
@@ -79,7 +77,7 @@ void NetworkManager::GetGatchStatus() {
                 if (const std::optional<int> v = DecimalMember(*state, "gacha_free_since_ago"))
                     gacha_free_since_ago = *v;
             }
-            if (Lobby* lobby = Lobby::Existing()) lobby->CheckGachaTutorial();
+            OnGachaStateArrived.Invoke();
             G::isCompleteGachaNetwork = true;
         },
         [this](int) {

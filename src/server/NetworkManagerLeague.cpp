@@ -21,10 +21,6 @@
 #include "engine/Routine.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
-#include "events/LeagueRankingPopup.h"
-#include "events/LeagueResultPopup.h"
-#include "events/LeagueRewardPopup.h"
-#include "lobby/Lobby.h"
 #include "lobby/StageManager.h"
 #include "social/FacebookManager.h"
 #include "social/UserPicture.h"
@@ -58,11 +54,15 @@ std::optional<std::string> LeagueText(const engine::Json& item, std::string_view
 
 bool Has(const engine::Json& item, std::string_view key) { return item.contains(std::string(key)); }
 
-Lobby* LobbyHere() { return NetworkManager::IsLobbyScene() ? Lobby::Existing() : nullptr; }
+// The lobby's steps of a reply reach it only while it is the running scene.
+bool LobbyHears(const engine::Event<>& step) { return NetworkManager::IsLobbyScene() && !step.IsEmpty(); }
 
 void ShowLeagueButton(bool show) {
-    if (Lobby* lobby = LobbyHere())
-        if (engine::GameObject* button = lobby->leagueButton.get()) button->SetActive(show);
+    if (NetworkManager::IsLobbyScene()) NetworkManager::OnLeagueButtonShown.Invoke(show);
+}
+
+void CheckTbox() {
+    if (NetworkManager::IsLobbyScene()) NetworkManager::OnTreasureBoxUpdated.Invoke();
 }
 
 // What a reply could not do because the lobby had gone: reported once per reply.
@@ -100,12 +100,12 @@ void ButtonOff(NetworkManager& network, LobbySkips& skips) {
 void QuestCheckOnce() {
     if (G::isCheckQuestPopup) return;
     G::isCheckQuestPopup = true;
-    if (Lobby* lobby = LobbyHere()) lobby->CheckQuestPopup();
+    if (NetworkManager::IsLobbyScene()) NetworkManager::OnQuestPopupDue.Invoke();
 }
 
 // The treasure invitation check, then the quest check once.
 void LobbyChecks() {
-    if (Lobby* lobby = LobbyHere()) lobby->CheckTbox();
+    CheckTbox();
     QuestCheckOnce();
 }
 
@@ -114,9 +114,9 @@ void LobbyChecks() {
 void FirstTimeLobbyChecks(LobbySkips* skips) {
     if (G::isCheckQuestPopup) return;
     G::isCheckQuestPopup = true;
-    if (Lobby* lobby = LobbyHere()) {
-        lobby->CheckTbox();
-        lobby->CheckQuestPopup();
+    if (LobbyHears(NetworkManager::OnQuestPopupDue)) {
+        CheckTbox();
+        NetworkManager::OnQuestPopupDue.Invoke();
     } else if (skips) {
         skips->skipped = true;
     }
@@ -132,7 +132,7 @@ void RefreshMarker(const UserInfo_Jons& user, LobbySkips& skips) {
 }
 
 void CheckLeaguePopup(int popupID) {
-    if (Lobby* lobby = LobbyHere()) lobby->CheckLeaguePopup(popupID, false);
+    if (NetworkManager::IsLobbyScene()) NetworkManager::OnLeaguePopupDue.Invoke(popupID);
 }
 
 // The one wait of KeepWaitFBPopupClosed; a newer reply restarts it.
@@ -345,8 +345,7 @@ void NetworkManager::ReadLeagueCheck(std::string_view body, LeagueCheckVariant v
     if (const std::optional<int> gap = LeagueInt(item, "gap_time")) gapTime = *gap;
     if (Has(item, "max_league_type")) myMaxLeagueType = LeagueInt(item, "max_league_type").value_or(0);
     // 6.
-    if (skips.InLobby())
-        if (LeagueRankingPopup* ranking = LeagueRankingPopup::Instance()) ranking->CheckMyMaxLeague();
+    if (skips.InLobby()) OnMaxLeagueUpdated.Invoke();
 
     // 7.
     const std::optional<std::string> message = LeagueText(item, "message");
@@ -402,8 +401,8 @@ void NetworkManager::ReadLeagueCheck(std::string_view body, LeagueCheckVariant v
             break;
         case LeagueCheckVariant::Refresh:
             if (IsLobbyScene()) FirstTimeLobbyChecks(nullptr);
-            if (Lobby* lobby = LobbyHere())
-                lobby->LeagueTimeAndTextShow();
+            if (LobbyHears(OnLeagueTimeUpdated))
+                OnLeagueTimeUpdated.Invoke();
             else
                 skips.skipped = true;
             ButtonOn(*this, skips);
@@ -472,37 +471,31 @@ void NetworkManager::ReadLeagueReward(std::string_view body, const std::string& 
             // The extra reward and the medals are expected beside the five; without them: none.
             const int extraType = LeagueInt(item, "extra_reward_type").value_or(0);
             const int extraNum = LeagueInt(item, "extra_reward_value").value_or(0);
-            if (LeagueRewardPopup* reward = LeagueRewardPopup::Instance()) {
-                reward->userRanking = *rank;
-                reward->coinReward = *coins;
-                reward->extraRewardType = extraType;
-                reward->extraRewardNum = extraNum;
-                reward->lastHonorPoint = LeagueInt(item, "at_honor_point").value_or(0);
-            }
-            if (LeagueResultPopup* result = LeagueResultPopup::Instance()) {
-                result->earnedCoinCount = *coins;
-                result->earnedItemID = extraType;
-                result->earnedItemCount = extraNum;
-                result->upOrDown = *upOrDown;
-                result->curreuntTier = *before;
-                result->nextTier = *after;
-                if (const std::optional<int> level = LeagueInt(item, "at_level")) result->at_level = *level;
-                if (const std::optional<int> days = LeagueInt(item, "league_day_spent"))
-                    result->league_day_spent = *days;
-            }
+            LeagueRewardNews news;
+            news.userRanking = *rank;
+            news.coinReward = *coins;
+            news.extraRewardType = extraType;
+            news.extraRewardNum = extraNum;
+            news.lastHonorPoint = LeagueInt(item, "at_honor_point").value_or(0);
+            news.upOrDown = *upOrDown;
+            news.beforeTier = *before;
+            news.afterTier = *after;
+            news.atLevel = LeagueInt(item, "at_level");
+            news.daySpent = LeagueInt(item, "league_day_spent");
+            OnLeagueRewardArrived.Invoke(news);
         }
         ShowLoadingAnimation(false, false);
         if (IsLobbyScene()) {
             StageManager* stages = Stages();
             const bool walking = stages && stages->moveNextLevelFlag;
             if (!walking && !G::isTreasureMap) {
-                if (Lobby* lobby = LobbyHere()) lobby->CheckTbox();
+                CheckTbox();
                 CheckLeaguePopup(D::POPUP_LEAGUEREWARD);
             } else if (walking) {
                 const bool review = D::POPUP_STATE() == D::POPUP_REVIEW || D::POPUP_STATE() == D::POPUP_REVIEW_SORRY ||
                                     D::IsContain(D::POPUP_REVIEW) || D::IsContain(D::POPUP_REVIEW_SORRY);
                 if (review && !G::isTreasureMap) {
-                    if (Lobby* lobby = LobbyHere()) lobby->CheckTbox();
+                    CheckTbox();
                     CheckLeaguePopup(D::POPUP_LEAGUEREWARD);
                     stages->moveNextLevelFlag = false;
                 } else {
@@ -575,7 +568,7 @@ void NetworkManager::LoadLeagueRankDataToShow(std::string_view body, const std::
         const std::optional<std::string> message = LeagueText(item, "message");
         if (message == std::optional<std::string>("no league") || message == std::optional<std::string>("not joined league")) {
             if (skips.InLobby()) {
-                if (LeagueRankingPopup* ranking = LeagueRankingPopup::Instance()) ranking->Close();
+                OnLeagueRankingEnded.Invoke();
                 if (*message == "not joined league") CheckLeagueReward();
             }
         }
@@ -595,7 +588,7 @@ void NetworkManager::LoadLeagueRankDataToShow(std::string_view body, const std::
         return;
     }
     // 6.
-    if (Lobby* lobby = Lobby::Existing()) lobby->LeagueTimeAndTextShow();
+    OnLeagueTimeUpdated.Invoke();
     // 7. The rows wait while a login, starter-pack or quest popup covers the lobby.
     if (CoversRanking(D::POPUP_STATE())) {
         StopCoroutine(keepWaitRanking);

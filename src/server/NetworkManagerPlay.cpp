@@ -26,9 +26,6 @@
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "events/MetaContentsManager.h"
-#include "lobby/LevelInfoPopup.h"
-#include "lobby/Lobby.h"
-#include "progression/QuestPopup.h"
 #include "server/JSONObjectExtend.h"
 #include "server/NetworkManagerShared.h"
 #include "server/OfflineDataManager.h"
@@ -327,8 +324,7 @@ void NetworkManager::ParseGameResultForQuest(std::string_view text) {
     set_questInfoList(gameResultQuest->questProcessInfo);
     set_questBasicInfo(gameResultQuest->questBasicInfo);
     set_questExtraInfo(gameResultQuest->questExtraInfo);
-    if (IsLobbyScene())
-        if (Lobby* lobby = Lobby::Existing()) lobby->Set3QuestsComplete();
+    if (IsLobbyScene()) OnQuestsUpdated.Invoke();
     const std::vector<QuestInfo_Json>* quests = questInfoList();
     if (!quests || quests->empty()) return;
     if (FacebookManager* social = FacebookManager::Instance())
@@ -348,7 +344,7 @@ void NetworkManager::AskNewQuestForServer() {
             if (list && list->is_array() && !list->empty() && ItemAt((*list)[0], 0))
                 ParseGameResultForQuest(engine::DumpJson((*list)[0]));
             if (IsLobbyScene() && POPUP_DEFINE::POPUP_STATE() == POPUP_DEFINE::POPUP_QUEST)
-                if (QuestPopup* board = QuestPopup::Instance()) board->InitPopup();
+                OnQuestBoardRefreshed.Invoke();
             ShowLoadingAnimation(false, false);
         },
         [this](int) {
@@ -539,8 +535,7 @@ void NetworkManager::SendCheckTreasure() {
             if (!list) return;
             if (const engine::Json* item = ReplyItem(*list, 0); item && !ItemAt(*item, 0)) {
                 ParseTreasureCheck(engine::DumpJson(*item));
-                if (IsLobbyScene())
-                    if (Lobby* lobby = Lobby::Existing()) lobby->CheckTbox();
+                if (IsLobbyScene()) OnTreasureBoxUpdated.Invoke();
             }
             if (const engine::Json* item = ReplyItem(*list, 1); item && ItemAt(*item, 1))
                 SetUserInfo((*item)["result"]);
@@ -566,12 +561,12 @@ void NetworkManager::GetLevelCollectData(int gid) {
             if (POPUP_DEFINE::POPUP_STATE() != POPUP_DEFINE::POPUP_LEVELINFO) return;
             const engine::Json& result = (*item)["result"];
             const std::string text = result.is_string() ? result.get<std::string>() : engine::DumpJson(result);
-            if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->InitGoal(gid, text);
+            OnLevelCollectData.Invoke(gid, text);
         },
         [gid](int) {
             // Without the server's goals the open pre-level popup shows the level record's.
             if (POPUP_DEFINE::POPUP_STATE() != POPUP_DEFINE::POPUP_LEVELINFO) return;
-            if (LevelInfoPopup* popup = LevelInfoPopup::Instance()) popup->InitGoal(gid, std::nullopt);
+            OnLevelCollectData.Invoke(gid, std::nullopt);
         },
         "");
 }
@@ -588,8 +583,7 @@ void NetworkManager::GetNewOneClearData() {
                             engine::JsonResult<OneClearInfo_Json> info =
                                 engine::FromJsonValue<OneClearInfo_Json>((*item)["oneClearInfo"]);
                             if (info.ok()) GameGlobalData::oneClearInfo.UpdateValues(info.value());
-                            if (IsLobbyScene())
-                                if (Lobby* lobby = Lobby::Existing()) lobby->InitOneClear();
+                            if (IsLobbyScene()) OnOneClearUpdated.Invoke();
                         },
                         [](int) {}, "");
         },

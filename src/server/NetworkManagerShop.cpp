@@ -19,11 +19,7 @@
 #include "core/Version_PL.h"
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
-#include "economy/ItemRecommedPopups.h"
-#include "economy/ItemShopPopup.h"
 #include "economy/LifeManager.h"
-#include "economy/LifeShopPopup.h"
-#include "economy/LobbyItemShopPopup.h"
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
@@ -31,14 +27,9 @@
 #include "engine/Routine.h"
 #include "engine/RuntimeSprites.h"
 #include "events/EventSaleManager.h"
-#include "events/TreasureContinuePopup.h"
-#include "lobby/Lobby.h"
 #include "server/NetworkManagerShared.h"
 #include "server/OfflineDataManager.h"
-#include "session/ComtinuePopup.h"
 #include "session/IngameStateManager.h"
-#include "session/PartyTimeContinuePopup.h"
-#include "session/QuestContinuePopup.h"
 #include "social/FacebookManager.h"
 
 // ---- shop commands ----
@@ -204,75 +195,7 @@ void NetworkManager::OnItemBuyReply(std::string_view body, const std::string& cm
     ReportItemBuy();
     ShowLoadingAnimation(false, false);
 
-    if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE) {
-        switch (POPUP_DEFINE::POPUP_STATE()) {
-        case POPUP_DEFINE::POPUP_CONTINUE:
-            // Five moves only for a purchase the server granted; otherwise the offer is made again.
-            if (ComtinuePopup* offer = ComtinuePopup::Instance()) {
-                if (success)
-                    offer->Close1();
-                else
-                    offer->OnItemBuyFailed();
-            }
-            break;
-        case POPUP_DEFINE::POPUP_INGAMEITEMSHOP:
-            if (ItemShopPopup* shop = ItemShopPopup::Instance()) {
-                if (success)
-                    shop->OnItemBuySuccessed();
-                else
-                    shop->Close();
-            }
-            break;
-        case POPUP_DEFINE::POPUP_QUESTCONINUE:
-            // The loss warnings, like the offer: five moves only when granted, else their buttons back.
-            if (QuestContinuePopup* warning = QuestContinuePopup::Instance()) {
-                if (success)
-                    warning->Close1();
-                else
-                    warning->OnItemBuyFailed();
-            }
-            break;
-        case POPUP_DEFINE::POPUP_PARTYTIME_CONTINUE:
-            if (PartyTimeContinuePopup* warning = PartyTimeContinuePopup::Instance()) {
-                if (success)
-                    warning->Close1();
-                else
-                    warning->OnItemBuyFailed();
-            }
-            break;
-        case POPUP_DEFINE::POPUP_TREASURECONTINUE:
-            // A failed purchase leaves the popup held: the reply's failure popup covers it.
-            if (success)
-                if (TreasureContinuePopup* popup = TreasureContinuePopup::Instance()) popup->Close3();
-            break;
-        case POPUP_DEFINE::POPUP_ITEMRECOMMEND:
-            if (InGameItemRecommedPopup* advice = InGameItemRecommedPopup::Instance()) {
-                if (success)
-                    advice->OnItemBuySuccessed();
-                else
-                    advice->Close();
-            }
-            break;
-        default: break;
-        }
-    } else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) {
-        const int shown = POPUP_DEFINE::GetNowPopupState();
-        if (shown == POPUP_DEFINE::POPUP_LOBBYITEMSHOP) {
-            if (LobbyItemShopPopup* shop = LobbyItemShopPopup::Instance()) {
-                if (success)
-                    shop->OnItemBuySuccessed();
-                else
-                    shop->Close();
-            }
-        } else if (shown == POPUP_DEFINE::POPUP_ITEMRECOMMEND) {
-            if (LobbyItemRecommedPopup* advice = LobbyItemRecommedPopup::Instance()) {
-                if (success)
-                    advice->OnItemBuySuccessed();
-                else
-                    advice->Close();
-            }
-        }
-    }
+    AnswerItemBuy(success ? ItemBuyAnswer::Granted : ItemBuyAnswer::Refused);
     itemBuyHash.clear();
 }
 
@@ -310,22 +233,17 @@ void NetworkManager::OnItemBuyFailed(int code) {
     engine::Debug::LogWarning("error");
     ShowLoadingAnimation(false, false);
     itemBuyHash.clear();
-    if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE) {
-        const int shown = POPUP_DEFINE::POPUP_STATE();
-        if (shown == POPUP_DEFINE::POPUP_INGAMEITEMSHOP) {
-            if (ItemShopPopup* shop = ItemShopPopup::Instance()) shop->OnItemBuyFailed();
-        } else if (shown == POPUP_DEFINE::POPUP_CONTINUE) {
-            // The offer must not stay waiting for a purchase that is over: it is made again.
-            if (ComtinuePopup* offer = ComtinuePopup::Instance()) offer->OnItemBuyFailed();
-        } else if (shown == POPUP_DEFINE::POPUP_QUESTCONINUE) {
-            if (QuestContinuePopup* warning = QuestContinuePopup::Instance()) warning->OnItemBuyFailed();
-        } else if (shown == POPUP_DEFINE::POPUP_PARTYTIME_CONTINUE) {
-            if (PartyTimeContinuePopup* warning = PartyTimeContinuePopup::Instance()) warning->OnItemBuyFailed();
-        }
-    } else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::LOBBY_SCENE) {
-        if (POPUP_DEFINE::GetNowPopupState() == POPUP_DEFINE::POPUP_LOBBYITEMSHOP)
-            if (LobbyItemShopPopup* shop = LobbyItemShopPopup::Instance()) shop->OnItemBuyFailed();
-    }
+    AnswerItemBuy(ItemBuyAnswer::Failed);
+}
+
+void NetworkManager::AnswerItemBuy(ItemBuyAnswer answer) {
+    // The popup on screen sent the purchase: in a level the one on top, in the lobby the
+    // one the queue shows.
+    const int scene = GameGlobalData::CURRENT_SCENE;
+    if (scene == GameGlobalData::INGAME_SCENE)
+        OnItemBuyAnswered.Invoke(scene, POPUP_DEFINE::POPUP_STATE(), answer);
+    else if (scene == GameGlobalData::LOBBY_SCENE)
+        OnItemBuyAnswered.Invoke(scene, POPUP_DEFINE::GetNowPopupState(), answer);
 }
 
 void NetworkManager::SaveIngameItemPurchase(int slot, int bundleId) {
@@ -381,17 +299,7 @@ void NetworkManager::OnLifeBuyReply(std::string_view body, const std::string& cm
 void NetworkManager::NotifyLifeShop(bool success) {
     engine::Debug::Log(success ? "[PL_NET] life_buy success" : "[PL_NET] life_buy failed");
     // The twin of the running scene sent the refill; it hears the outcome.
-    const auto tell = [success](auto* shop) {
-        if (!shop) return;
-        if (success)
-            shop->OnPurchaseSuccessed();
-        else
-            shop->OnPurchaseFailed();
-    };
-    if (IsLobbyScene())
-        tell(LifeShopPopup::Instance());
-    else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE)
-        tell(InGameLifeShopPopup::Instance());
+    OnLifeBuyAnswered.Invoke(GameGlobalData::CURRENT_SCENE, success);
 }
 
 void NetworkManager::CheckSaleData() {
@@ -413,8 +321,7 @@ void NetworkManager::CheckSaleData() {
                 }
             }
             ShowLoadingAnimation(false, false);
-            if (IsLobbyScene() && coinSaleInfo())
-                if (Lobby* lobby = Lobby::Existing()) lobby->CheckCoinSaleForLobby();
+            if (IsLobbyScene() && coinSaleInfo()) OnCoinSaleUpdated.Invoke();
         },
         [this](int) {
             engine::Debug::LogWarning("error");
@@ -470,12 +377,12 @@ void NetworkManager::CheckOneDayStarterPack() {
     if (!local || local->GetOneDaySPData() != 0 || StarterPackListedOrShown()) return;
     // Before the lobby has ordered its start-up popups the offer joins that order, which
     // needs the lobby; without one the day's offer is kept for later rather than spent.
-    Lobby* lobby = GameGlobalData::isCheckedGameStartUpPopup ? nullptr : Lobby::Existing();
-    if (!GameGlobalData::isCheckedGameStartUpPopup && !lobby) return;
+    const bool lobbyOrders = !GameGlobalData::isCheckedGameStartUpPopup && !OnFirstShowPopupOffered.IsEmpty();
+    if (!GameGlobalData::isCheckedGameStartUpPopup && !lobbyOrders) return;
     local->SetOneDaySPData();
     popupLocation = 0;
-    if (lobby)
-        lobby->AddFirstShowPopupList(POPUP_DEFINE::POPUP_STARTERPACK);
+    if (lobbyOrders)
+        OnFirstShowPopupOffered.Invoke(POPUP_DEFINE::POPUP_STARTERPACK);
     else
         POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_STARTERPACK);
 }

@@ -12,9 +12,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Json.h"
-#include "lobby/Lobby.h"
 #include "server/JSONObjectExtend.h"
-#include "social/RankingPopup.h"
 #include "engine/FileSystem.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"

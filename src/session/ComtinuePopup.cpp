@@ -361,3 +361,10 @@ void ComtinuePopup::gotoFail() {
     engine::Debug::Log("[OUTAD] ContinuePopup fail");
     OnFailProcess();
 }
+
+// The five moves only for a purchase the server granted; otherwise the offer is made again.
+void ComtinuePopup::OnPopupAwake() {
+    NetworkManager::ConnectItemBuy(this, GameGlobalData::INGAME_SCENE, POPUP_DEFINE::POPUP_CONTINUE,
+                                   &ComtinuePopup::Close1, &ComtinuePopup::OnItemBuyFailed,
+                                   &ComtinuePopup::OnItemBuyFailed);
+}

@@ -102,6 +102,9 @@ public:
     // The coin shop's analytics payload of a continue short of coins.
     static platform::EventParameters CoinShopPayload();
 
+protected:
+    void OnPopupAwake() override;
+
 private:
     bool isBuying_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
+#include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -114,4 +115,10 @@ void PartyTimeContinuePopup::TweenCompClose1() {
 void PartyTimeContinuePopup::TweenCompClose2() {
     FinishClose();
     CloseFinal();
+}
+
+void PartyTimeContinuePopup::OnPopupAwake() {
+    NetworkManager::ConnectItemBuy(this, GameGlobalData::INGAME_SCENE, POPUP_DEFINE::POPUP_PARTYTIME_CONTINUE,
+                                   &PartyTimeContinuePopup::Close1, &PartyTimeContinuePopup::OnItemBuyFailed,
+                                   &PartyTimeContinuePopup::OnItemBuyFailed);
 }

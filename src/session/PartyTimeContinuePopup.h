@@ -29,4 +29,7 @@ public:
     void TweenCompClose();
     void TweenCompClose1();
     void TweenCompClose2();
+
+protected:
+    void OnPopupAwake() override;
 };

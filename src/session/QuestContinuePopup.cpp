@@ -362,3 +362,9 @@ void QuestContinuePopup::TweenCompClose2() {
     SetActive(goQuestMedalTag, false);
     CloseFinal();
 }
+
+void QuestContinuePopup::OnPopupAwake() {
+    NetworkManager::ConnectItemBuy(this, GameGlobalData::INGAME_SCENE, POPUP_DEFINE::POPUP_QUESTCONINUE,
+                                   &QuestContinuePopup::Close1, &QuestContinuePopup::OnItemBuyFailed,
+                                   &QuestContinuePopup::OnItemBuyFailed);
+}

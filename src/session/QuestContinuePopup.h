@@ -120,4 +120,7 @@ public:
 
     // The sprite of a quest goal code; empty for a code without one.
     static std::string CheckGoalImage(int goalCode);
+
+protected:
+    void OnPopupAwake() override;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "analytics/events/AppEventParameters.h"
 #include "analytics/events/InitialLaunchFunnelManager.h"
@@ -108,19 +109,26 @@ std::string ProductTypeText(bool laborSpelledOld) {
     }
 }
 
+// An event's text for a number; none for a number without a row (the parameter is then left out).
+struct Label {
+    int key;
+    const char* text;
+};
+const char* LabelOf(int key, std::initializer_list<Label> rows) {
+    for (const Label& row : rows)
+        if (row.key == key) return row.text;
+    return nullptr;
+}
+
 // "NEEDED_CURRENCY_FOR_WHAT" by why the coin shop opened, then the standard WHERE.
 void AddNeedBlock(EventParameters& parameters, bool isStartPack) {
-    const char* need = nullptr;
-    switch (GameGlobalData::CoinShopLocation) {
-    case 0: need = isStartPack ? "Automatic Popup" : "N/A"; break;
-    case 1: need = "Booster"; break;
-    case 2: need = "Ingame Item"; break;
-    case 3: need = "Move+"; break;
-    case 4: need = "Life"; break;
-    case 5: need = "Automatic Popup"; break;
-    case 6: need = "Premium Gacha"; break;
-    default: break;
-    }
+    const char* need = LabelOf(GameGlobalData::CoinShopLocation, {{0, isStartPack ? "Automatic Popup" : "N/A"},
+                                                                  {1, "Booster"},
+                                                                  {2, "Ingame Item"},
+                                                                  {3, "Move+"},
+                                                                  {4, "Life"},
+                                                                  {5, "Automatic Popup"},
+                                                                  {6, "Premium Gacha"}});
     if (need) parameters.Set("NEEDED_CURRENCY_FOR_WHAT", std::string(need));
     AppEventParameters::SetParam(parameters, ParamType::WHERE);
 }
@@ -279,12 +287,8 @@ void FacebookManager::SendAppEventPurchaseFunnel(int type, bool isStartPack) {
     const UserInfo_Jons* user = UserRecordFor(kEvent);
     if (!user) return;
     EventParameters parameters;
-    switch (type) {
-    case 3: parameters.Set("PURCHASE_STEP_REACHED", std::string("Purchased")); break;
-    case 2: parameters.Set("PURCHASE_STEP_REACHED", std::string("Clicked Purchase Button")); break;
-    case 1: parameters.Set("PURCHASE_STEP_REACHED", std::string("Popup Opened")); break;
-    default: break;
-    }
+    if (const char* reached = LabelOf(type, {{3, "Purchased"}, {2, "Clicked Purchase Button"}, {1, "Popup Opened"}}))
+        parameters.Set("PURCHASE_STEP_REACHED", std::string(reached));
     parameters.Set("TYPE_OF_POPUP", std::string(isStartPack ? "Starter Pack Popup" : "Regular Coin Store"));
     parameters.Set("PLAYER_UID", user->hv_uid);
     AddTimeStampBlock(parameters);
@@ -333,19 +337,15 @@ void FacebookManager::SendAppEventPlayerCoinPurchase(bool isStartPack) {
 }
 
 void FacebookManager::SendAppEventLifeShopTracking(int step) {
-    const char* text = nullptr;
-    switch (step) {
-    case 1: text = "1: CLICK_BUY_LIVES_COIN_30"; break;
-    case 2: text = "2: SUCCESS_BUY_LIVES_COIN_30"; break;
-    case 3: text = "3: CLICK_VIEW_CM_LIFE"; break;
-    case 4: text = "4: SUCCESS_VIEW_CM_LIFE"; break;
-    case 11: text = "0-1: SHOW_LIFE_STORE_INGAME_ZERO_LIFE"; break;
-    case 12: text = "0-2: SHOW_LIFE_STORE_INGAME_SELECT"; break;
-    case 13: text = "0-3: SHOW_LIFE_STORE_LOBBY_ZERO_LIFE"; break;
-    case 14: text = "0-4: SHOW_LIFE_STORE_LOBBY_SELECT"; break;
-    case 50: text = "50: CLICK_LIFE_STORE_CLOSE"; break;
-    default: break;
-    }
+    const char* text = LabelOf(step, {{1, "1: CLICK_BUY_LIVES_COIN_30"},
+                                      {2, "2: SUCCESS_BUY_LIVES_COIN_30"},
+                                      {3, "3: CLICK_VIEW_CM_LIFE"},
+                                      {4, "4: SUCCESS_VIEW_CM_LIFE"},
+                                      {11, "0-1: SHOW_LIFE_STORE_INGAME_ZERO_LIFE"},
+                                      {12, "0-2: SHOW_LIFE_STORE_INGAME_SELECT"},
+                                      {13, "0-3: SHOW_LIFE_STORE_LOBBY_ZERO_LIFE"},
+                                      {14, "0-4: SHOW_LIFE_STORE_LOBBY_SELECT"},
+                                      {50, "50: CLICK_LIFE_STORE_CLOSE"}});
     EventParameters parameters;
     if (text) parameters.Set("STEP", std::string(text));
     AddFunnelBlock(parameters);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "analytics/consent/CoppaGDPRChecker.h"
@@ -458,6 +459,13 @@ bool InGameMessagePopup::IsAcceptedGDPR() const {
 }
 
 void InGameMessagePopup::SaveAceptedPP() { engine::Prefs::SetInt(CoppaGDPRChecker::SavePPKey, 1); }
+
+template <class T>
+void MessageBoxPopup<T>::OnPopupAwake() {
+    const int scene =
+        std::is_same_v<T, InGameMessagePopup> ? GameGlobalData::INGAME_SCENE : GameGlobalData::LOBBY_SCENE;
+    NetworkManager::ConnectStepAside(static_cast<T*>(this), scene, POPUP_DEFINE::POPUP_MESSAGE, &T::Close);
+}
 
 template class MessageBoxPopup<MessagePopup>;
 template class MessageBoxPopup<InGameMessagePopup>;

@@ -101,6 +101,7 @@ public:
     void OnPressDeleteAcceptance();
 
 protected:
+    void OnPopupAwake() override;
     // ---- where the twins differ ----
     virtual PopupBlocker Blocker() const = 0;
     // Steps of an opening for a logged-in / a logged-out player.

@@ -48,6 +48,8 @@ constexpr SubState kWorldOrder[] = {SubState::CRYSTAL, SubState::GOLD, SubState:
 bool RankingPopup::WorldRankingOn() { return G::worldRankingActivated; }
 
 void RankingPopup::OnPopupAwake() {
+    NetworkManager::ConnectStepAside(this, GameGlobalData::LOBBY_SCENE, POPUP_DEFINE::POPUP_RANKING,
+                                     &RankingPopup::OnClose);
     if (created_) return;
     created_ = true;
     LoadFriendsRankings();

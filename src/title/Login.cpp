@@ -104,6 +104,11 @@ void Login::Build(engine::Scene& /*scene*/) {
     ForceUpdatePopup::BuildUnder(*login->PopupTrans, login->Blocker);
 }
 
+void Login::Awake() {
+    // A game-init that fails on the title lands here: the title starts from the stored state.
+    NetworkManager::OnStartWithPreviousGameInitData.Add(this, &Login::StartWithPreviousGameInitData);
+}
+
 void Login::Start() {
     if (GameDataManager* data = GameDataManager::Instance()) data->SetGameLevelDataFromFile();
     engine::Ref<Login> self(this);

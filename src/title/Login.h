@@ -58,6 +58,7 @@ public:
     int GoToMainCount() const { return goToMainCount_; }
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
 
