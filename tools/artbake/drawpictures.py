@@ -379,6 +379,22 @@ def shade(look):
     return svg
 
 
+# The map's pages, bottom and top colour: each page's top is the next one's bottom, so they meet without a seam.
+MAP_PAGES = [("#74BE6E", "#86CB80"), ("#86CB80", "#92D48C"), ("#E2C77E", "#EDD596"), ("#EDD596", "#F3DFA8")]
+
+
+def page(bottom, top):
+    """A full-bleed picture: a vertical fall-off to every edge and no rim, so stretched over the screen
+    (or past it) it shows no margin."""
+    svg = Svg()
+    svg.ids += 1
+    gid = f"g{svg.ids}"
+    svg.defs.append(f'<linearGradient id="{gid}" x1="0" y1="1" x2="0" y2="0"><stop offset="0" stop-color="{bottom}"/>'
+                    f'<stop offset="1" stop-color="{top}"/></linearGradient>')
+    svg.add(f'<rect x="0" y="0" width="{S}" height="{S}" fill="url(#{gid})"/>')
+    return svg
+
+
 def generic(look, name):
     if look["shape"] == "shade":
         return shade(look)
@@ -1018,7 +1034,13 @@ def special_pictures():
                                            s.text("B", "#FFFFFF"))),
         "ad_reward_2": rocket_icon, "ad_reward_3": tnt, "icon_rocket": rocket_icon, "icon_tnt": tnt,
         "item_icon_5": lambda: ufo(None), "reward_icon_5": lambda: ufo(None), "EarnItem_4": lambda: ufo(None),
+        # the timed UFO and rocket buffs show the piece they bring
+        "reward_icon_14": lambda: ufo(None), "reward_icon_16": rocket_icon,
     })
+    # the title's sky, lighter towards the buttons at the bottom
+    out["title_bg"] = lambda: page("#5A8DD0", "#1E3E6E")
+    for k in range(8):
+        out[f"lobby_stage_bg_{k}"] = lambda k=k: page(*MAP_PAGES[k % len(MAP_PAGES)])
     for k in range(6):
         out[f"costume_icon_{30 + k}"] = costume_icon(k)
     for k in range(10):
