@@ -21,8 +21,22 @@ engine::GameObject* At(const std::array<engine::Ref<engine::GameObject>, N>& lis
 }
 
 // A slot is a row of the popup's body: the goods on the left, the buy button on the right.
+constexpr float kBuyX = 200.f;
+constexpr float kBuyWidth = 200.f;
+// Where the goods' lines end: clear of the buy button's left edge.
+constexpr float kGoodsRight = kBuyX - kBuyWidth / 2.f - 20.f;
+
 engine::Button* BuyButton(engine::GameObject& root) {
-    return PopupLayout::AddButton(root, "BuyButton", "btn_buy", {200.f, -60.f}, {200.f, 80.f}, [] {});
+    return PopupLayout::AddButton(root, "BuyButton", "btn_buy", {kBuyX, -60.f}, {kBuyWidth, 80.f}, [] {});
+}
+
+// One line of goods, its icon then its amount, ending at kGoodsRight; returns the amount's label.
+engine::Text* GoodsLine(engine::GameObject& root, const std::string& iconName, std::string sprite,
+                        const std::string& textName, float y, float iconSize, float textWidth, int fontSize) {
+    const float textX = kGoodsRight - textWidth / 2.f;
+    const float iconX = textX - textWidth / 2.f - 10.f - iconSize / 2.f;
+    PopupLayout::AddImage(root, iconName, std::move(sprite), {iconX, y}, {iconSize, iconSize});
+    return PopupLayout::AddText(root, textName, "", {textX, y}, {textWidth, iconSize * 0.7f}, fontSize);
 }
 
 void SaleTag(engine::GameObject& root, UIEventSalePackageBase& view) {
@@ -37,10 +51,9 @@ void BuildFree(engine::GameObject& root) {
     root.AddComponent<engine::Image>()->sprite = "event_sale_slot_free";
     auto* view = root.AddComponent<UIEventSaleFreePackage>();
     PopupLayout::AddLocaleText(root, "Title", "Popup_EventSale_Free", {-200.f, 80.f}, {200.f, 50.f}, 32);
-    PopupLayout::AddImage(root, "MedalIcon", "fx_goods_medal", {-60.f, 30.f}, {70.f, 70.f});
-    view->txtMedalCount = PopupLayout::AddText(root, "txtMedalCount", "", {50.f, 30.f}, {120.f, 50.f}, 34);
-    PopupLayout::AddImage(root, "LifeIcon", "fx_goods_heart", {-60.f, -55.f}, {70.f, 70.f});
-    view->txtUnlimitLifeHour = PopupLayout::AddText(root, "txtUnlimitLifeHour", "", {50.f, -55.f}, {120.f, 50.f}, 34);
+    view->txtMedalCount = GoodsLine(root, "MedalIcon", "fx_goods_medal", "txtMedalCount", 30.f, 70.f, 120.f, 34);
+    view->txtUnlimitLifeHour =
+        GoodsLine(root, "LifeIcon", "fx_goods_heart", "txtUnlimitLifeHour", -55.f, 70.f, 120.f, 34);
     engine::Button* buy = BuyButton(root);
     PopupLayout::AddLocaleText(*buy->gameObject(), "Label", "Popup_EventSale_Get", {0.f, 0.f}, {180.f, 70.f}, 32);
     view->btnBuy = buy;
@@ -52,8 +65,8 @@ void BuildCoin(engine::GameObject& root) {
     auto* view = root.AddComponent<UIEventSaleCoinPackage>();
     PopupLayout::AddImage(root, "CoinIcon", "fx_goods_coin", {-220.f, 10.f}, {120.f, 110.f});
     view->txtCoinCount = PopupLayout::AddText(root, "txtCoinCount", "", {-40.f, 50.f}, {200.f, 50.f}, 38);
-    PopupLayout::AddImage(root, "LifeIcon", "fx_goods_heart", {-90.f, -35.f}, {60.f, 60.f});
-    view->txtUnlimitLifeHour = PopupLayout::AddText(root, "txtUnlimitLifeHour", "", {10.f, -35.f}, {130.f, 44.f}, 30);
+    view->txtUnlimitLifeHour =
+        GoodsLine(root, "LifeIcon", "fx_goods_heart", "txtUnlimitLifeHour", -35.f, 60.f, 130.f, 30);
     view->txtOriginalPrice = PopupLayout::AddText(root, "txtOriginalPrice", "", {200.f, 20.f}, {200.f, 36.f}, 24);
     // The strike goes with the price it crosses out.
     PopupLayout::Place(*view->txtOriginalPrice->gameObject(), "Strike", {0.f, 0.f}, {140.f, 4.f})
@@ -71,12 +84,14 @@ void BuildBundle(engine::GameObject& root) {
     root.AddComponent<engine::Image>()->sprite = "event_sale_slot_bundle";
     auto* view = root.AddComponent<UIEventSaleBundlePackage>();
     view->imgPackageIcon =
-        PopupLayout::AddImage(root, "imgPackageIcon", "shop_bundle_pack", {-230.f, 40.f}, {110.f, 90.f});
-    view->txtCoinCount = PopupLayout::AddText(root, "txtCoinCount", "", {-230.f, -50.f}, {150.f, 40.f}, 30);
+        PopupLayout::AddImage(root, "imgPackageIcon", "shop_bundle_pack", {-250.f, 40.f}, {100.f, 82.f});
+    view->txtCoinCount = PopupLayout::AddText(root, "txtCoinCount", "", {-250.f, -50.f}, {120.f, 40.f}, 30);
+    // The items in rows of four, the last column ending where the goods end.
+    constexpr float kItemWidth = 68.f;
     for (int k = 0; k < UIEventSaleBundlePackage::kItemRows; ++k) {
-        const float x = -115.f + static_cast<float>(k % 4) * 70.f;
+        const float x = kGoodsRight - kItemWidth / 2.f - static_cast<float>(3 - k % 4) * kItemWidth;
         const float y = 40.f - static_cast<float>(k / 4) * 70.f;
-        engine::GameObject* row = PopupLayout::Place(root, "Item" + std::to_string(k), {x, y}, {68.f, 64.f});
+        engine::GameObject* row = PopupLayout::Place(root, "Item" + std::to_string(k), {x, y}, {kItemWidth, 64.f});
         UIImageTextPair pair;
         pair.root = row;
         pair.image = PopupLayout::AddImage(*row, "imgIcon", "", {0.f, 10.f}, {40.f, 40.f});

@@ -34,7 +34,9 @@
 
 namespace {
 
-constexpr float kBottomRowY = 16.f; // the bottom bar's buttons over its centre
+constexpr float kBottomRowY = 16.f;    // the bottom bar's buttons over its centre
+constexpr float kSideRowTop = -220.f;  // the side row's centre under the screen's top
+constexpr float kFeaturePitch = 150.f; // a button with its label under it, clear of the next one
 
 // Anchored to the parent's top (or bottom) centre.
 engine::GameObject* PlaceAt(engine::GameObject& parent, std::string name, engine::Vector2 anchor,
@@ -128,6 +130,15 @@ engine::Text* LockBadge(engine::GameObject& button, engine::Ref<engine::GameObje
     return PopupLayout::AddText(*badge, "Text", "", {0.f, 0.f}, {120.f, 40.f}, 20);
 }
 
+// Stands `button` `row` steps under the side row, in its column, anchored to the top as the row is.
+engine::GameObject* UnderSideRow(engine::GameObject* button, int row) {
+    engine::RectData& rect = button->transform().rectData();
+    rect.anchorMin = {0.5f, 1.f};
+    rect.anchorMax = {0.5f, 1.f};
+    rect.anchoredPosition.y = kSideRowTop - kFeaturePitch * static_cast<float>(row);
+    return button;
+}
+
 // The parts and presses of the feature, league and treasure buttons.
 void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
     if (engine::GameObject* quest = lobby.questButton.get()) {
@@ -138,7 +149,8 @@ void WireFeatureButtons(Lobby& lobby, engine::GameObject& canvas) {
         lobby.questTextObject = quest->FindChild("Label");
     }
     if (engine::GameObject* gacha = lobby.gachaButton.get()) OnPress(*gacha, lobby, &Lobby::ClickGachButton);
-    engine::GameObject* closet = FeatureButton(canvas, "CostumeButton", "Closet", "lobby_icon_closet", {-280.f, 150.f});
+    engine::GameObject* closet =
+        UnderSideRow(FeatureButton(canvas, "CostumeButton", "Closet", "lobby_icon_closet", {-280.f, 0.f}), 2);
     lobby.costumeButton = closet;
     lobby.costumeNewMark = Hidden(PopupLayout::Place(*closet, "NewMark", {40.f, 45.f}, {56.f, 32.f}));
     AddImage(*lobby.costumeNewMark.get(), "quest_new");
@@ -300,7 +312,7 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->medalBufftimeText = PopupLayout::AddText(*buff, "medalBufftimeText", "", {0.f, 0.f}, {170.f, 30.f}, 22);
 
     // Side buttons under the top bar.
-    engine::GameObject* side = PlaceAt(*canvas, "SideButtons", {0.5f, 1.f}, {0.f, -220.f}, {720.f, 140.f});
+    engine::GameObject* side = PlaceAt(*canvas, "SideButtons", {0.5f, 1.f}, {0.f, kSideRowTop}, {720.f, 140.f});
     lobby->treasureButton = FeatureButton(*side, "TreasureButton", "Treasure", "lobby_icon_treasure", {-280.f, 0.f}, false);
     lobby->treasureLock = LockedPress(*lobby->treasureButton, [] { return GameGlobalData::treasure_start_level; });
     lobby->TboxTimeText =
@@ -350,7 +362,8 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     // The promoted game's icon, once the promotion list's picture arrived.
     lobby->crossPromotionIcon =
         PopupLayout::AddImage(*lobby->crossPromotionButton.get(), "Icon", "", {0.f, 0.f}, {100.f, 100.f});
-    lobby->challengeButton = FeatureButton(*canvas, "ChallengeButton", "Challenge", "lobby_icon_challenge", {280.f, 150.f}, false);
+    lobby->challengeButton = UnderSideRow(
+        FeatureButton(*canvas, "ChallengeButton", "Challenge", "lobby_icon_challenge", {280.f, 0.f}, false), 2);
     engine::GameObject* treasureBar =
         Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 1.f}, {0.f, -140.f}, {400.f, 40.f}));
     lobby->TboxUITimeText = PopupLayout::AddText(*treasureBar, "TboxUITimeText", "", {0.f, 0.f}, {400.f, 40.f}, 24);
@@ -377,8 +390,10 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
     lobby->miniMapButton->AddComponent<engine::Button>()->onClick.AddListener([ref = engine::Ref<Lobby>(lobby)] {
         if (Lobby* live = ref.get()) live->OnMapShowButtonClick();
     });
-    OnPress(*FeatureButton(*canvas, "OptionButton", "Options", "lobby_icon_options", {-280.f, 300.f}), *lobby, &Lobby::ShowOption);
-    OnPress(*FeatureButton(*canvas, "RankingButton", "Ranking", "lobby_icon_ranking", {280.f, 300.f}), *lobby, &Lobby::ShowRanking);
+    OnPress(*UnderSideRow(FeatureButton(*canvas, "OptionButton", "Options", "lobby_icon_options", {-280.f, 0.f}), 1),
+            *lobby, &Lobby::ShowOption);
+    OnPress(*UnderSideRow(FeatureButton(*canvas, "RankingButton", "Ranking", "lobby_icon_ranking", {280.f, 0.f}), 1),
+            *lobby, &Lobby::ShowRanking);
     lobby->miniMapFrame = Hidden(PopupLayout::Place(*canvas, "MiniMapFrame", {0.f, 0.f}, {600.f, 900.f}));
     lobby->gachaTutorialOverlay = Hidden(engine::GameObject::CreateUI("GachaTutorialOverlay", bottom));
     PopupLayout::Stretch(*lobby->gachaTutorialOverlay);

@@ -632,12 +632,15 @@ PanelParts BuildPanel(engine::GameObject& body, std::string name) {
 void CostumePopup::BuildTemplate(engine::GameObject& root) {
     auto* popup = root.AddComponent<CostumePopup>();
     const engine::Ref<CostumePopup> self(popup);
-    const PopupFrame frame = L::BuildFrame(root, *popup, {700.f, 1180.f});
+    // The header stands inside the body's top edge, as on the other popups.
+    constexpr engine::Vector2 kBody{700.f, 1220.f};
+    constexpr float kHeaderY = kBody.y / 2.f - 55.f;
+    const PopupFrame frame = L::BuildFrame(root, *popup, kBody);
     engine::GameObject& body = *frame.MainBG;
 
-    L::AddLocaleText(body, "Header", "Popup_Title_Costume", {0.f, 555.f}, {460.f, 70.f}, 40);
+    L::AddLocaleText(body, "Header", "Popup_Title_Costume", {0.f, kHeaderY}, {460.f, 70.f}, 40);
     engine::Button* close =
-        L::AddButton(body, "CloseButton", "btn_close", {305.f, 555.f}, {80.f, 80.f}, *popup, &CostumePopup::Close);
+        L::AddButton(body, "CloseButton", "btn_close", {305.f, kHeaderY}, {80.f, 80.f}, *popup, &CostumePopup::Close);
     frame.tween->CloseButton = close->gameObject();
 
     popup->gradeImage = L::AddImage(body, "Grade", "", {-290.f, 495.f}, {64.f, 64.f});

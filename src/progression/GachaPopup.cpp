@@ -135,8 +135,15 @@ void GachaPopup::InitPopup() {
 
     DrawFreeMachine();
 
-    // The machines' windows: the content rows marked for showing, in order.
+    // The machines' windows: the content rows marked for showing, in order; a window with no row
+    // (or a reward with no icon) stays empty rather than showing a blank square.
     ImageManager* images = ImageManager::Instance();
+    const auto hideAll = [](const auto& icons) {
+        for (const auto& icon : icons)
+            if (engine::Image* image = icon.get()) image->gameObject()->SetActive(false);
+    };
+    hideAll(FreeWindowIcons);
+    hideAll(CoinWindowIcons);
     std::size_t freeSlot = 0;
     std::size_t coinSlot = 0;
     if (network)
@@ -147,7 +154,9 @@ void GachaPopup::InitPopup() {
                 icon = FreeWindowIcons[freeSlot++].get();
             else if (row.machine_type == 2 && coinSlot < CoinWindowIcons.size())
                 icon = CoinWindowIcons[coinSlot++].get();
-            if (icon && images) icon->sprite = images->GetIconImage(row.reward_1);
+            if (!icon || !images) continue;
+            icon->sprite = images->GetIconImage(row.reward_1);
+            icon->gameObject()->SetActive(!icon->sprite.empty());
         }
 
     SetText(CoinPriceText, std::to_string(G::coin_gacha_price));

@@ -190,6 +190,7 @@ class Svg:
         self.defs = []
         self.body = []
         self.ids = 0
+        self.size = (S, S)  # the pixels it is baked at
 
     def gradient(self, color):
         """Light from the top left: lighter there, darker at the bottom right."""
@@ -235,7 +236,8 @@ class Svg:
                  f' stroke-width="{max(3, size // 10)}" stroke-linejoin="round" paint-order="stroke">'
                  f'{escape(label)}</text>')
 
-    def write(self, path, width=S, height=S):
+    def write(self, path):
+        width, height = self.size
         with open(path, "w", encoding="utf-8") as f:
             f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
                     f'viewBox="0 0 {S} {S}" preserveAspectRatio="none">\n')
@@ -376,6 +378,23 @@ def shade(look):
     svg = Svg()
     fill = look["fill"]
     svg.add(f'<rect width="{S}" height="{S}" fill="{solid(fill)}" fill-opacity="{alpha(fill):.2f}"/>')
+    return svg
+
+
+# The map's pages, bottom and top colour: each page's top is the next one's bottom, so they meet without a seam.
+MAP_PAGES = [("#74BE6E", "#86CB80"), ("#86CB80", "#92D48C"), ("#E2C77E", "#EDD596"), ("#EDD596", "#F3DFA8")]
+
+
+def page(bottom, top, height=S):
+    """A full-bleed picture: a vertical fall-off to every edge and no rim, so stretched over the screen
+    (or past it) it shows no margin. A tall page is baked tall, so that its fall-off shows no bands."""
+    svg = Svg()
+    svg.size = (S, height)
+    svg.ids += 1
+    gid = f"g{svg.ids}"
+    svg.defs.append(f'<linearGradient id="{gid}" x1="0" y1="1" x2="0" y2="0"><stop offset="0" stop-color="{bottom}"/>'
+                    f'<stop offset="1" stop-color="{top}"/></linearGradient>')
+    svg.add(f'<rect x="0" y="0" width="{S}" height="{S}" fill="url(#{gid})"/>')
     return svg
 
 
@@ -1018,7 +1037,13 @@ def special_pictures():
                                            s.text("B", "#FFFFFF"))),
         "ad_reward_2": rocket_icon, "ad_reward_3": tnt, "icon_rocket": rocket_icon, "icon_tnt": tnt,
         "item_icon_5": lambda: ufo(None), "reward_icon_5": lambda: ufo(None), "EarnItem_4": lambda: ufo(None),
+        # the timed UFO and rocket buffs show the piece they bring
+        "reward_icon_14": lambda: ufo(None), "reward_icon_16": rocket_icon,
     })
+    # the title's sky, lighter towards the buttons at the bottom
+    out["title_bg"] = lambda: page("#5A8DD0", "#1E3E6E", 1024)
+    for k in range(8):
+        out[f"lobby_stage_bg_{k}"] = lambda k=k: page(*MAP_PAGES[k % len(MAP_PAGES)])
     for k in range(6):
         out[f"costume_icon_{30 + k}"] = costume_icon(k)
     for k in range(10):
