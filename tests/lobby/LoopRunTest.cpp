@@ -323,6 +323,22 @@ INSTANTIATE_TEST_SUITE_P(Network, ReadmeScriptTest, ::testing::Values(true));
 
 namespace {
 
+struct ScriptCanvas {
+    engine::GameObject* canvas;
+    engine::GameObject* ok;
+};
+
+// A canvas with an "OKButton" that counts its presses into `presses`.
+ScriptCanvas CanvasWithOkButton(int& presses) {
+    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
+    ok->transform().rectData().sizeDelta = {200.f, 80.f};
+    ok->AddComponent<engine::Image>();
+    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    return {canvas, ok};
+}
+
 // A popup's button comes when the level is decided, at no time a script can know ahead: an
 // awaited press waits for it, and fails the run when it never comes.
 TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
@@ -333,13 +349,8 @@ TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
     const auto steps = InputScript::Parse("0.5 await OKButton 5\n1.0 await NoSuchButton 3\n", &error);
     ASSERT_TRUE(steps) << error;
 
-    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
-    ok->transform().rectData().sizeDelta = {200.f, 80.f};
-    ok->AddComponent<engine::Image>();
     int presses = 0;
-    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    const auto [canvas, ok] = CanvasWithOkButton(presses);
     ok->SetActive(false);
 
     InputScript::Run(*steps);
@@ -365,13 +376,8 @@ TEST(LoopScriptTest, ExpectWaitsWithoutAPressMaybeGoesOnAndACoveredButtonIsNotTh
     const auto steps = InputScript::Parse("0.5 expect OKButton 5\n1.0 maybe NoSuchButton 1\n1.5 await OKButton 10\n",
                                           &error);
     ASSERT_TRUE(steps) << error;
-    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
-    ok->transform().rectData().sizeDelta = {200.f, 80.f};
-    ok->AddComponent<engine::Image>();
     int presses = 0;
-    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    const auto [canvas, ok] = CanvasWithOkButton(presses);
     engine::GameObject* blocker = engine::GameObject::CreateUI("Blocker", canvas); // drawn over the button
     blocker->transform().rectData().sizeDelta = {400.f, 400.f};
     blocker->AddComponent<engine::Image>()->raycastTarget = true;

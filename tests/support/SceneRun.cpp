@@ -18,7 +18,10 @@
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/UIControls.h"
+#include "events/LeagueInformPopup.h"
 #include "events/NoticePopup.h"
+#include "engine/Json.h"
+#include "gameserver/Account.h"
 #include "gameserver/GameServer.h"
 #include "gameserver/SqliteStore.h"
 #include "gameserver/modules/AccountModule.h"
@@ -41,7 +44,57 @@ LoopbackGameServer::LoopbackGameServer() {
         std::make_unique<gameserver::SqliteStore>(serverFolder.path() / "gameserver.db"), std::move(config));
 }
 
-LoopbackGameServer::~LoopbackGameServer() = default;
+LoopbackGameServer::~LoopbackGameServer() { front_.Stop(); }
+
+bool LoopbackGameServer::Start() {
+    gameserver::ListenOptions options;
+    options.threads = 2;
+    if (!game->Start(options)) return false; // it serves the pictures it names
+    front_.On("POST", std::string(gameserver::GameServer::kPath), [this](const Received& request) {
+        const std::string field = request.Field(gameserver::GameServer::kCommandsField);
+        engine::JsonResult<engine::Json> parsed = engine::ParseJson(field);
+        if (parsed.ok()) {
+            const engine::Json& commands = parsed.value();
+            std::lock_guard lock(mutex_);
+            for (const engine::Json& command : commands.is_array() ? commands : engine::Json::array({commands}))
+                if (command.is_object()) commands_.push_back(command);
+        }
+        bool bad = false;
+        std::string body = game->dispatcher().Answer(field, &bad);
+        return bad ? Reply::Status(400, "commands must hold one command or an array of commands")
+                   : Reply::Json(std::move(body));
+    });
+    return front_.Start();
+}
+
+std::string LoopbackGameServer::Url() const { return front_.Url(gameserver::GameServer::kPath); }
+
+std::vector<std::string> LoopbackGameServer::CommandNames() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const engine::Json& command : commands_) names.push_back(command.value("cmd", std::string()));
+    return names;
+}
+
+std::vector<engine::Json> LoopbackGameServer::ParamsOf(const std::string& cmd) const {
+    std::lock_guard lock(mutex_);
+    std::vector<engine::Json> params;
+    for (const engine::Json& command : commands_)
+        if (command.value("cmd", std::string()) == cmd) params.push_back(command.value("params", engine::Json()));
+    return params;
+}
+
+std::int64_t LoopbackGameServer::AccountValue(const std::string& hvUid, const std::string& column) const {
+    std::int64_t value = 0;
+    game->store().Run([&](gameserver::Transaction& tx) { value = gameserver::account::Get(tx, hvUid, column); });
+    return value;
+}
+
+std::int64_t LoopbackGameServer::ItemCount(const std::string& hvUid, int iid) const {
+    std::int64_t count = 0;
+    game->store().Run([&](gameserver::Transaction& tx) { count = gameserver::account::ItemCount(tx, hvUid, iid); });
+    return count;
+}
 
 void SceneRun::ResetRun() {
     ResetSingletonsForTest();
@@ -71,10 +124,8 @@ void SceneRunTest::SetUp() {
 }
 
 void GameServerRunTest::SetUp() {
-    gameserver::ListenOptions options;
-    options.threads = 2;
-    ASSERT_TRUE(game->Start(options));
-    StartRun(game->Url());
+    ASSERT_TRUE(LoopbackGameServer::Start());
+    StartRun(Url());
     awaitReplies_ = true; // the server writes its database on real time
 }
 
@@ -129,13 +180,25 @@ bool SceneRun::PressWhenShown(const std::string& name, double seconds) {
     return Press(name);
 }
 
+namespace {
+
+bool IsLeagueInformation(int popupId) {
+    return popupId == POPUP_DEFINE::POPUP_LEAGUESTARTINFORM || popupId == POPUP_DEFINE::POPUP_LEAGUEREWARDINFORM ||
+           popupId == POPUP_DEFINE::POPUP_LEAGUETIERSTEPINFORM;
+}
+
+} // namespace
+
 bool SceneRun::CloseUntilQuiet(double seconds) {
     const bool quiet = PumpUntil(
         [] {
             const int shown = POPUP_DEFINE::GetNowPopupState();
-            // The back key only shows a notice again: its OK takes it.
+            // The back key only shows a notice again: its OK takes it. The league's first
+            // information goes on with its Next only.
             if (shown == POPUP_DEFINE::POPUP_NOTICE)
                 NoticePopup::Instance()->OnClickOK();
+            else if (IsLeagueInformation(shown))
+                LeagueInformPopup::Instance()->OnNext();
             else if (POPUP_DEFINE::IsDisplayed())
                 PopupManager::Instance()->ClosePopup(shown);
             const NetworkManager* network = NetworkManager::Instance();
@@ -146,11 +209,19 @@ bool SceneRun::CloseUntilQuiet(double seconds) {
     return quiet && !POPUP_DEFINE::IsDisplayed();
 }
 
-int SceneRunTest::Sent(const std::string& command) const {
+namespace {
+
+int Count(const std::vector<std::string>& names, const std::string& command) {
     int n = 0;
-    for (const std::string& name : server.CommandNames()) n += name == command;
+    for (const std::string& name : names) n += name == command;
     return n;
 }
+
+} // namespace
+
+int SceneRunTest::Sent(const std::string& command) const { return Count(server.CommandNames(), command); }
+
+int GameServerRunTest::Sent(const std::string& command) const { return Count(CommandNames(), command); }
 
 bool SceneRun::Playing() {
     if (engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName) return false;

@@ -14,10 +14,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "engine/Json.h"
 #include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
+#include "support/LoopbackServer.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
 #include "support/TempFolder.h"
@@ -33,12 +37,29 @@ namespace testing_support {
 struct DoubleServer {
     GameServerDouble server;
 };
+// Our game server with its shipped data, reached through a front that notes each command on its
+// way in, so that a run can tell what the game asked.
 struct LoopbackGameServer {
     LoopbackGameServer();
     ~LoopbackGameServer();
+    bool Start();
+    std::string Url() const; // the front's address
+    // The names of the commands answered so far, in arrival order (the entries of an offline
+    // sync are not named apart), and the params each command `cmd` came with.
+    std::vector<std::string> CommandNames() const;
+    std::vector<engine::Json> ParamsOf(const std::string& cmd) const;
+    // One integer column of an account's row ("coin", "game_level", ...), and its items held.
+    std::int64_t AccountValue(const std::string& hvUid, const std::string& column) const;
+    std::int64_t ItemCount(const std::string& hvUid, int iid) const;
+
     TempFolder serverFolder;
     std::int64_t serverNow = 1'767'398'400; // 2026-01-03 00:00 UTC: every shipped timed feature runs
     std::unique_ptr<gameserver::GameServer> game;
+
+private:
+    LoopbackServer front_;
+    mutable std::mutex mutex_;
+    std::vector<engine::Json> commands_;
 };
 
 // What both fixtures share: the harness, the pump and the player's hands.
@@ -118,6 +139,11 @@ protected:
     // A returning guest at `level` with `coins` (three trophies on every level before), from the
     // title into the lobby.
     bool EnterLobbyAs(int level, std::int64_t coins = 500);
+    // How many of that command the server has answered.
+    int Sent(const std::string& command) const;
+    // The signed-in account's integer column and items held, as the server keeps them.
+    std::int64_t Account(const std::string& column) const { return AccountValue(accountId, column); }
+    std::int64_t Items(int iid) const { return ItemCount(accountId, iid); }
 };
 
 } // namespace testing_support
