@@ -221,6 +221,14 @@ int Count(const std::vector<std::string>& names, const std::string& command) {
 
 int SceneRunTest::Sent(const std::string& command) const { return Count(server.CommandNames(), command); }
 
+std::vector<engine::Json> SceneRunTest::ParamsOf(const std::string& command) const {
+    std::vector<engine::Json> params;
+    for (const auto& envelope : server.Envelopes())
+        for (const GameServerDouble::Command& c : envelope)
+            if (c.cmd == command) params.push_back(c.params);
+    return params;
+}
+
 int GameServerRunTest::Sent(const std::string& command) const { return Count(CommandNames(), command); }
 
 bool SceneRun::Playing() {
@@ -267,8 +275,15 @@ bool SceneRunTest::EnterLobbyAs(int level, const std::function<void(GameServerDo
     return EnterLobby();
 }
 
-bool GameServerRunTest::EnterLobbyAs(int level, std::int64_t coins) {
+bool SceneRunTest::EnterLobbyAs(int level, std::int64_t coins) {
+    return EnterLobbyAs(level, [coins](GameServerDouble::Account& account) { account.coin = static_cast<int>(coins); });
+}
+
+bool GameServerRunTest::EnterLobbyAs(int level, std::int64_t coins, const std::map<int, std::int64_t>& items) {
     accountId = gameserver::AccountModule::Seed(game->store(), serverNow, level, coins);
+    game->store().Run([&](gameserver::Transaction& tx) {
+        for (const auto& [iid, count] : items) gameserver::account::AddItems(tx, accountId, iid, count);
+    });
     return EnterLobby();
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -126,19 +127,22 @@ protected:
     // A returning guest at `level` on the double (`edit` sets more of the account), from the
     // title into the lobby.
     bool EnterLobbyAs(int level, const std::function<void(GameServerDouble::Account&)>& edit = {});
+    // The same with `coins`, as the game server's fixture takes it.
+    bool EnterLobbyAs(int level, std::int64_t coins);
     // The easy levels, with the double's starts sending no layout of their own.
     void PlayEasyLevels(const std::string& goals = "b1_2/", int moves = 20);
-    // How many of that command the double has received.
+    // How many of that command the double has received, and the params each came with.
     int Sent(const std::string& command) const;
+    std::vector<engine::Json> ParamsOf(const std::string& command) const;
 };
 
 // Against our game server on loopback, its database in a temp folder and its calendar at `serverNow`.
 class GameServerRunTest : public LoopbackGameServer, public SceneRun {
 protected:
     void SetUp() override;
-    // A returning guest at `level` with `coins` (three trophies on every level before), from the
-    // title into the lobby.
-    bool EnterLobbyAs(int level, std::int64_t coins = 500);
+    // A returning guest at `level` with `coins` (three trophies on every level before) and
+    // `items` (item id to count), from the title into the lobby.
+    bool EnterLobbyAs(int level, std::int64_t coins = 500, const std::map<int, std::int64_t>& items = {});
     // How many of that command the server has answered.
     int Sent(const std::string& command) const;
     // The signed-in account's integer column and items held, as the server keeps them.
