@@ -22,6 +22,7 @@
 #include "events/NoticePopup.h"
 #include "engine/Json.h"
 #include "gameserver/Account.h"
+#include "gameserver/GameData.h"
 #include "gameserver/GameServer.h"
 #include "gameserver/SqliteStore.h"
 #include "gameserver/modules/AccountModule.h"
@@ -94,6 +95,25 @@ std::int64_t LoopbackGameServer::ItemCount(const std::string& hvUid, int iid) co
     std::int64_t count = 0;
     game->store().Run([&](gameserver::Transaction& tx) { count = gameserver::account::ItemCount(tx, hvUid, iid); });
     return count;
+}
+
+namespace {
+
+engine::Json RecordOf(const engine::Json& list, const char* key, int id) {
+    if (list.is_array())
+        for (const engine::Json& record : list)
+            if (record.is_object() && record.value(key, -1) == id) return record;
+    return {};
+}
+
+} // namespace
+
+engine::Json LoopbackGameServer::PackageRecord(int pid) const {
+    return RecordOf(game->config().Data().Packages(), "pid", pid);
+}
+
+engine::Json LoopbackGameServer::CoinRecord(int cid) const {
+    return RecordOf(game->config().Data().InitialState().value("coinList", engine::Json()), "cid", cid);
 }
 
 void SceneRun::ResetRun() {
@@ -189,24 +209,37 @@ bool IsLeagueInformation(int popupId) {
 
 } // namespace
 
+// Closes what is on screen as the player would; false while something is shown or queued or a
+// request is in flight.
+bool SceneRun::CloseStep() {
+    const int shown = POPUP_DEFINE::GetNowPopupState();
+    // The back key only shows a notice again: its OK takes it. The league's first information
+    // goes on with its Next only.
+    if (shown == POPUP_DEFINE::POPUP_NOTICE)
+        NoticePopup::Instance()->OnClickOK();
+    else if (IsLeagueInformation(shown))
+        LeagueInformPopup::Instance()->OnNext();
+    else if (POPUP_DEFINE::IsDisplayed())
+        PopupManager::Instance()->ClosePopup(shown);
+    const NetworkManager* network = NetworkManager::Instance();
+    return !POPUP_DEFINE::IsDisplayed() && POPUP_DEFINE::IsEmpty() && network && !network->isNetWorking;
+}
+
 bool SceneRun::CloseUntilQuiet(double seconds) {
-    const bool quiet = PumpUntil(
-        [] {
-            const int shown = POPUP_DEFINE::GetNowPopupState();
-            // The back key only shows a notice again: its OK takes it. The league's first
-            // information goes on with its Next only.
-            if (shown == POPUP_DEFINE::POPUP_NOTICE)
-                NoticePopup::Instance()->OnClickOK();
-            else if (IsLeagueInformation(shown))
-                LeagueInformPopup::Instance()->OnNext();
-            else if (POPUP_DEFINE::IsDisplayed())
-                PopupManager::Instance()->ClosePopup(shown);
-            const NetworkManager* network = NetworkManager::Instance();
-            return !POPUP_DEFINE::IsDisplayed() && POPUP_DEFINE::IsEmpty() && network && !network->isNetWorking;
-        },
-        seconds);
+    const bool quiet = PumpUntil([] { return CloseStep(); }, seconds);
     PumpUntil([] { return false; }, 1.0); // the last close animation
     return quiet && !POPUP_DEFINE::IsDisplayed();
+}
+
+bool SceneRun::CloseUntilShown(int popupId, double seconds) {
+    PumpUntil(
+        [popupId] {
+            if (POPUP_DEFINE::GetNowPopupState() == popupId) return true;
+            CloseStep();
+            return false;
+        },
+        seconds);
+    return Shown(popupId);
 }
 
 namespace {

@@ -52,6 +52,9 @@ struct LoopbackGameServer {
     // One integer column of an account's row ("coin", "game_level", ...), and its items held.
     std::int64_t AccountValue(const std::string& hvUid, const std::string& column) const;
     std::int64_t ItemCount(const std::string& hvUid, int iid) const;
+    // The shipped store's package and coin-pack records (null when there is none).
+    engine::Json PackageRecord(int pid) const;
+    engine::Json CoinRecord(int cid) const;
 
     TempFolder serverFolder;
     std::int64_t serverNow = 1'767'398'400; // 2026-01-03 00:00 UTC: every shipped timed feature runs
@@ -89,6 +92,9 @@ protected:
     // only shows it again) until nothing is on screen or queued and no request is in flight; false
     // when that does not happen within `seconds`.
     bool CloseUntilQuiet(double seconds = 30.0);
+    // Closes what comes before that popup the same way until it is on screen with its open
+    // animation over; false when it does not come within `seconds`.
+    bool CloseUntilShown(int popupId, double seconds = 30.0);
     // From now on each level plays an easy three-colour layout with these goals and moves,
     // placed for the player's level reached before the play scene loads.
     void PlayEasyLevels(const std::string& goals = "b1_2/", int moves = 20);
@@ -110,6 +116,7 @@ protected:
 
 private:
     static void ResetRun();
+    static bool CloseStep();
     void PlaceEasyLevel();
     void AwaitReplies();
     static constexpr int kReplyWaitMs = 50;
