@@ -77,6 +77,15 @@ std::vector<std::string> LoopbackGameServer::CommandNames() const {
     return names;
 }
 
+std::vector<engine::Json> LoopbackGameServer::Commands() const {
+    std::lock_guard lock(mutex_);
+    return commands_;
+}
+
+std::string LoopbackGameServer::SeedAccount(int level, std::int64_t coins) {
+    return gameserver::AccountModule::Seed(game->store(), serverNow, level, coins);
+}
+
 std::vector<engine::Json> LoopbackGameServer::ParamsOf(const std::string& cmd) const {
     std::lock_guard lock(mutex_);
     std::vector<engine::Json> params;
@@ -154,7 +163,7 @@ bool SceneRun::PumpUntil(const std::function<bool()>& done, double seconds) {
     for (int i = 0; i < frames; ++i) {
         if (done()) return true;
         if (easyLevels_) PlaceEasyLevel();
-        if (awaitReplies_) AwaitReplies();
+        if (awaitReplies_) AwaitReplies(h);
         h.StepFrame();
         if (onFrame) onFrame();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -162,9 +171,8 @@ bool SceneRun::PumpUntil(const std::function<bool()>& done, double seconds) {
     return done();
 }
 
-void SceneRun::AwaitReplies() {
-    // The manual clock must not run out a request's time while the server, on real time, still
-    // works on it: a request in flight gets some real milliseconds before the frame.
+void AwaitReplies(EngineHarness& h) {
+    constexpr int kReplyWaitMs = 50;
     engine::HttpClient& http = h.engine().http();
     for (int waited = 0; waited < kReplyWaitMs && http.Pending() > 0; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -313,7 +321,7 @@ bool SceneRunTest::EnterLobbyAs(int level, std::int64_t coins) {
 }
 
 bool GameServerRunTest::EnterLobbyAs(int level, std::int64_t coins, const std::map<int, std::int64_t>& items) {
-    accountId = gameserver::AccountModule::Seed(game->store(), serverNow, level, coins);
+    accountId = SeedAccount(level, coins);
     game->store().Run([&](gameserver::Transaction& tx) {
         for (const auto& [iid, count] : items) gameserver::account::AddItems(tx, accountId, iid, count);
     });

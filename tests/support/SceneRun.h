@@ -49,6 +49,9 @@ struct LoopbackGameServer {
     // sync are not named apart), and the params each command `cmd` came with.
     std::vector<std::string> CommandNames() const;
     std::vector<engine::Json> ParamsOf(const std::string& cmd) const;
+    std::vector<engine::Json> Commands() const; // each {cmd, id, params} as it came
+    // A new account far in, as the server seeds one (AccountModule::Seed); returns its id.
+    std::string SeedAccount(int level, std::int64_t coins = 500);
     // One integer column of an account's row ("coin", "game_level", ...), and its items held.
     std::int64_t AccountValue(const std::string& hvUid, const std::string& column) const;
     std::int64_t ItemCount(const std::string& hvUid, int iid) const;
@@ -65,6 +68,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<engine::Json> commands_;
 };
+
+// The manual clock must not run out a request's time while a server on real time still works on
+// it: the requests in flight get some real milliseconds before the next frame.
+void AwaitReplies(EngineHarness& h);
 
 // What both fixtures share: the harness, the pump and the player's hands.
 class SceneRun : public ::testing::Test {
@@ -118,8 +125,6 @@ private:
     static void ResetRun();
     static bool CloseStep();
     void PlaceEasyLevel();
-    void AwaitReplies();
-    static constexpr int kReplyWaitMs = 50;
 
     bool easyLevels_ = false;
     std::string easyGoals_;
