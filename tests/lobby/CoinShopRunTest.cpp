@@ -84,9 +84,8 @@ Row* RowOf(int rowId) {
 }
 
 TEST_F(CoinShopDoubleTest, ThePackageShopSellsABundleAndACoinPackCreditedByTheServer) {
-    server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
-                                                           {"option_id", "new_coin_shop"},
-                                                           {"option_value", "1"}}}));
+    server.SetGameData("optionList",
+                       engine::Json::array({{{"oid", 1}, {"option_id", "new_coin_shop"}, {"option_value", "1"}}}));
     OpenTheShopFromTheLobby();
     ASSERT_NE(PackageCoinShop::Instance(), nullptr);
     ASSERT_TRUE(PackageCoinShop::Instance()->Switch->activeSelf()) << "the package shop answers 3";

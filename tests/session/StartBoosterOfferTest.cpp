@@ -176,7 +176,6 @@ protected:
 class StartBoosterOfferRunTest : public StartBoosterOfferRun<testing_support::GameServerRunTest> {};
 class StartBoosterOfferFaultTest : public StartBoosterOfferRun<testing_support::SceneRunTest> {};
 
-
 TEST_F(StartBoosterOfferRunTest, LeftAloneTheOfferClosesAfterFiveSecondsWithoutABooster) {
     Enter(10);
     ASSERT_TRUE(StartLevel());
