@@ -22,10 +22,10 @@ namespace {
 
 using Params = CustomerSupportManager::Params;
 
-class CustomerSupportManagerTest : public testing_support::SceneRunTest {
+class CustomerSupportManagerTest : public testing_support::GameServerRunTest {
 protected:
     void SetUp() override {
-        SceneRunTest::SetUp();
+        GameServerRunTest::SetUp();
         CustomerSupportManager::ResetForTest();
         h.LoadScene("Bare", [](engine::Scene&) {});
         h.StepFrame();
@@ -42,7 +42,7 @@ protected:
     void TearDown() override {
         engine::Application::SetUrlLauncher(nullptr);
         CustomerSupportManager::ResetForTest();
-        SceneRunTest::TearDown();
+        GameServerRunTest::TearDown();
     }
     static UserInfo_Jons& User() { return *NetworkManager::Instance()->userInfo(); }
     static std::vector<std::string> Keys(const Params& params) {

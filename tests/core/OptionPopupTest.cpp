@@ -1,4 +1,4 @@
-// The lobby's options popup (11) headless in the real lobby against the game-server double:
+// The lobby's options popup (11) headless in the real lobby against our game server:
 // the switches, the buttons that need the network, the social login and logout, the language
 // list in developer and release builds, and the staff test button with the lobby's cheat panel.
 #include <gtest/gtest.h>
@@ -33,10 +33,10 @@ using L = LocaleManager::LOCALE_CODE;
 
 bool Active(const engine::Ref<engine::GameObject>& object) { return object && object->activeInHierarchy(); }
 
-class OptionPopupTest : public testing_support::SceneRunTest {
+class OptionPopupTest : public testing_support::GameServerRunTest {
 protected:
     void SetUp() override {
-        SceneRunTest::SetUp();
+        GameServerRunTest::SetUp();
         CustomerSupportManager::ResetForTest();
         engine::Application::SetUrlLauncher([this](const std::string& url) {
             opened.push_back(url);
@@ -47,7 +47,7 @@ protected:
         engine::Application::SetUrlLauncher(nullptr);
         engine::Audio::SetBackend(nullptr);
         CustomerSupportManager::ResetForTest();
-        SceneRunTest::TearDown();
+        GameServerRunTest::TearDown();
     }
 
     // In the lobby with nothing on screen and nothing queued.

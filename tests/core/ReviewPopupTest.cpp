@@ -30,10 +30,10 @@ using C = GameConstant;
 
 constexpr int kLevel = 20;
 
-class ReviewPopupTest : public testing_support::SceneRunTest {
+class ReviewPopupTest : public testing_support::GameServerRunTest {
 protected:
     void SetUp() override {
-        SceneRunTest::SetUp();
+        GameServerRunTest::SetUp();
         CustomerSupportManager::ResetForTest();
         engine::Settings::Set("store.package-id", "com.example.dorvane.test");
         engine::Settings::Set("support.request-url", "help.example.com/hc/en-us/requests/new");
@@ -45,7 +45,7 @@ protected:
     void TearDown() override {
         engine::Application::SetUrlLauncher(nullptr);
         CustomerSupportManager::ResetForTest();
-        SceneRunTest::TearDown();
+        GameServerRunTest::TearDown();
     }
 
     void EnterQuietLobby() {

@@ -1,6 +1,6 @@
-// The coin-sale popup (50) in a headless lobby against the game-server double: queued after a
-// "get_coin_sale" reply with a running sale, its picture fetched once a run, its countdown,
-// and its two ways to close.
+// The coin-sale popup (50) in a headless lobby: its countdown against our game server; against
+// the game-server double, queued after a "get_coin_sale" reply with a running sale, its picture
+// fetched once a run, and its two ways to close.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +22,7 @@ using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using testing_support::Reply;
 
+// The double's sale, whose picture requests it counts, and a picture that fails.
 class CoinSaleInfoPopupTest : public testing_support::SceneRunTest {
 protected:
     int PictureRequests() {
@@ -48,7 +49,9 @@ protected:
     }
 };
 
-TEST_F(CoinSaleInfoPopupTest, TheCountdownWritesHoursBelowAHundredAndDaysAbove) {
+class CoinSaleCountdownTest : public testing_support::GameServerRunTest {};
+
+TEST_F(CoinSaleCountdownTest, TheCountdownWritesHoursBelowAHundredAndDaysAbove) {
     ASSERT_TRUE(EnterLobbyAs(5));
     CoinSaleInfoPopup& popup = *CoinSaleInfoPopup::Instance();
     const struct {

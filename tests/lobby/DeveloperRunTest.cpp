@@ -50,10 +50,12 @@ struct FreshDesktopConsole {
     std::unique_ptr<platform::DebugConsole> previous;
 };
 
-class DeveloperRunTest : public testing_support::SceneRunTest {
+// On our game server; the review level, which the shipped data does not name, on the double.
+template <class Run>
+class DeveloperRun : public Run {
 protected:
     void SetUp() override {
-        SceneRunTest::SetUp();
+        Run::SetUp();
         engine::Application::SetUrlLauncher([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -62,7 +64,7 @@ protected:
     void TearDown() override {
         engine::Application::SetUrlLauncher(nullptr);
         Version_PL::developerBuild = false;
-        SceneRunTest::TearDown();
+        Run::TearDown();
     }
 
     static engine::GameObject* Panel() { return Lobby::Existing() ? Lobby::Existing()->CheatGameObj.get() : nullptr; }
@@ -71,37 +73,40 @@ protected:
     }
     void PressF1() {
         engine::Input::FeedKey(engine::KeyCode::F1, true);
-        h.StepFrame();
+        this->h.StepFrame();
         engine::Input::FeedKey(engine::KeyCode::F1, false);
-        h.StepFrame();
+        this->h.StepFrame();
     }
     // A tap on the middle of `object`, as a player's finger.
     void TapAt(const engine::GameObject& object) {
         const auto rect = engine::RectLayout::ScreenRect(object);
         ASSERT_TRUE(rect);
         const engine::Vector2 centre{rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f};
-        h.PointerDown(centre);
-        h.PointerUp(centre);
+        this->h.PointerDown(centre);
+        this->h.PointerUp(centre);
     }
     // Closes whatever comes up first until `popupId` is the popup on screen.
     bool ShownPast(int popupId, double seconds = 60.0) {
-        const bool up = PumpUntil(
+        const bool up = this->PumpUntil(
             [popupId] {
                 const int now = D::GetNowPopupState();
                 if (now != 0 && now != popupId && D::IsDisplayed()) PopupManager::Instance()->ClosePopup(now);
                 return now == popupId;
             },
             seconds);
-        return up && Shown(popupId);
+        return up && this->Shown(popupId);
     }
     bool Settled() {
-        return PumpUntil([] { return !D::IsDisplayed(); }, 5.0);
+        return this->PumpUntil([] { return !D::IsDisplayed(); }, 5.0);
     }
 
     std::vector<std::string> opened;
 };
 
-TEST_F(DeveloperRunTest, ADeveloperBuildOpensTheCheatPanelWithTheOptionsAndTheConsoleOnF1) {
+class DeveloperRunTest : public DeveloperRun<testing_support::GameServerRunTest> {};
+class DeveloperReviewRunTest : public DeveloperRun<testing_support::SceneRunTest> {};
+
+TEST_F(DeveloperReviewRunTest, ADeveloperBuildOpensTheCheatPanelWithTheOptionsAndTheConsoleOnF1) {
     Version_PL::developerBuild = true;
     FreshDesktopConsole desktop;
     platform::DebugConsole& console = *desktop;

@@ -1,7 +1,7 @@
 // The event sale through the real lobby against the game-server double: the start-up offers
 // the sale popup once a run in place of the starter pack, the lobby's sale button shows the
 // countdown and opens the popup, and with everything bought and the reward due the lobby opens
-// the completion popup itself.
+// the completion popup itself. Below its level, our game server's sale stays hidden.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +22,11 @@ using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using testing_support::GameServerDouble;
 
+UIEventSaleBtn* SaleButton() {
+    Lobby* lobby = Lobby::Existing();
+    return lobby ? lobby->uiSaleBtn.get() : nullptr;
+}
+
 class EventSaleRunTest : public testing_support::SceneRunTest {
 protected:
     void OpenSale() {
@@ -31,10 +36,6 @@ protected:
                                                 std::to_string(D::POPUP_STARTERPACK)}});
         server.SetGameData("optionList", options);
         server.OpenEventSale(90, "a");
-    }
-    static UIEventSaleBtn* SaleButton() {
-        Lobby* lobby = Lobby::Existing();
-        return lobby ? lobby->uiSaleBtn.get() : nullptr;
     }
 
     testing_support::ScopedInAppStore store;
@@ -78,8 +79,10 @@ TEST_F(EventSaleRunTest, EverythingBoughtWithTheRewardDueOpensTheCompletionPopup
     EXPECT_FALSE(EventSaleManager::Instance()->isShowThisSession);
 }
 
-TEST_F(EventSaleRunTest, BelowLevelSixteenTheSaleStaysHidden) {
-    OpenSale();
+// The shipped sale runs on our game server.
+class EventSaleBelowItsLevelTest : public testing_support::GameServerRunTest {};
+
+TEST_F(EventSaleBelowItsLevelTest, BelowLevelSixteenTheSaleStaysHidden) {
     ASSERT_TRUE(EnterLobbyAs(15));
     EXPECT_FALSE(EventSaleManager::Instance()->IsEventOn());
     ASSERT_NE(SaleButton(), nullptr);

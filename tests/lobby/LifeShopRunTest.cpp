@@ -1,7 +1,7 @@
-// A player out of lives, headless through the real scenes against the game-server double: from
+// A player out of lives, headless through the real scenes against our game server: from
 // the title into the lobby, play from the pre-level popup at 0 lives gives the free hour and
 // the level starts; later, at 0 lives again, play opens the life shop, the refill is bought on
-// the double, the pre-level popup comes back and the level starts.
+// the server, the pre-level popup comes back and the level starts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,20 +16,18 @@
 #include "engine/Scene.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
-#include "support/GameServerDouble.h"
-#include "support/PlaySceneSetup.h"
+#include "gameserver/GameData.h"
+#include "gameserver/GameServer.h"
 #include "support/SceneRun.h"
 
 namespace {
 
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
-using testing_support::GameServerDouble;
 
 constexpr int kLevel = 5;
-constexpr int kPrice = 900;
 
-class LifeShopRunTest : public testing_support::SceneRunTest {
+class LifeShopRunTest : public testing_support::GameServerRunTest {
 protected:
     static void OutOfLives() {
         LifeManager* lives = LifeManager::Instance();
@@ -40,24 +38,9 @@ protected:
 };
 
 TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLevel) {
-    server.SetLifePrice(kPrice);
-    // The game-init record with the life-shop rows and the pre-level popup as the start-up popup.
-    server.Handle("game_init_v2", [](const GameServerDouble::Command&, GameServerDouble::Account* account) {
-        engine::Json user = engine::Json::object();
-        user["hv_uid"] = account ? account->hv_uid : std::string("none");
-        user["game_level"] = account ? account->game_level : 1;
-        user["coin"] = account ? account->coin : 0;
-        user["life_once_received"] = account ? account->life_once_received : 0;
-        engine::Json result = engine::Json::object();
-        result["userInfo"] = std::move(user);
-        result["lifeList"] = engine::Json::array({{{"iid", 1}, {"life_cnt", 5}, {"price", kPrice}}});
-        result["optionList"] =
-            engine::Json::array({{{"oid", 1}, {"option_id", "popup_order_num"}, {"option_value", "1"}}});
-        return result;
-    });
-    testing_support::StartsSendNoLayout(server);
-    ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) { a.coin = 1000; }));
-    const std::string& id = accountId;
+    const std::int64_t price = game->config().Data().LifePrice();
+    ASSERT_GT(price, 0);
+    ASSERT_TRUE(EnterLobbyAs(kLevel, 1000));
 
     // 1. At 0 lives, never gifted: play gives the free hour, the pre-level popup comes back.
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
@@ -67,7 +50,7 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
     ASSERT_TRUE(Shown(D::POPUP_FREELIFE));
     EXPECT_EQ(LifeManager::Instance()->isFreeLife, 1);
     EXPECT_EQ(LifeManager::Instance()->freeFeedTime, FreeLifePopup::kFreeSeconds);
-    ASSERT_TRUE(PumpUntil([&] { return server.AccountOf(id)->life_once_received == 1; }));
+    ASSERT_TRUE(PumpUntil([this] { return Account("life_once_received") == 1; }));
     EXPECT_EQ(Sent("set_life_once"), 1);
     ASSERT_TRUE(Press("OKButton"));
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
@@ -79,8 +62,8 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
     // 2. Back in the lobby later, at 0 lives with the hour over: play opens the life shop.
     engine::SceneManager::LoadScene("Lobby");
     ASSERT_TRUE(PumpUntil([] { return InLobby(); }));
-    PumpUntil([] { return false; }, 1.0);
-    D::Clear();
+    ASSERT_TRUE(CloseUntilQuiet());
+    const std::int64_t coins = Account("coin"); // with what the lobby's notices paid
     OutOfLives();
     Lobby::Existing()->GameStart(kLevel, false, false);
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
@@ -88,7 +71,7 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
     ASSERT_TRUE(Shown(D::POPUP_LIFESHOP));
     LifeShopPopup* shop = LifeShopPopup::Instance();
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(shop->lifePrice, kPrice);
+    EXPECT_EQ(shop->lifePrice, price);
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO)) << "the pre-level popup waits behind the shop";
     ASSERT_TRUE(Press("BuyButton"));
     ASSERT_TRUE(PumpUntil([] { return LifeManager::Instance()->life == 5; }));
@@ -97,8 +80,8 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
               static_cast<std::size_t>(LocalDataManager::Instance()->var.EarnHeartShop.count))
         << "hearts fly to the lobby's counter";
     EXPECT_EQ(Sent("life_buy"), 1);
-    EXPECT_EQ(server.AccountOf(id)->coin, 1000 - kPrice);
-    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, 1000 - kPrice);
+    EXPECT_EQ(Account("coin"), coins - price);
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, coins - price);
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO)) << "the shop closes for the waiting pre-level popup";
     ASSERT_TRUE(Press("PlayButton"));
     ASSERT_TRUE(PumpUntil([] { return Playing(); }));

@@ -1,6 +1,6 @@
-// The lobby's developer cheat panel on a lobby against the game-server double: each handler's
-// flags, lives, buffs and queued popups, the panel's way in for developer and staff, and the
-// account reset that clears the device and quits once the server has answered.
+// The lobby's developer cheat panel on a lobby against our game server: each handler's flags,
+// lives, buffs and queued popups and the panel's way in for developer and staff; against the
+// game-server double, the account reset that clears the device and quits once it has answered.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,14 +27,15 @@ namespace {
 
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
-using testing_support::GameServerDouble;
 
-class LobbyCheatTest : public testing_support::SceneRunTest {
+// On our game server; the account reset, which only the double answers, and its failure on it.
+template <class Run>
+class LobbyCheatRun : public Run {
 protected:
     void SetUp() override {
-        SceneRunTest::SetUp();
-        ASSERT_TRUE(EnterLobbyAs(12, [](GameServerDouble::Account& account) { account.coin = 777; }));
-        ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() == 0 && D::IsEmpty(); }, 20.0));
+        Run::SetUp();
+        ASSERT_TRUE(this->EnterLobbyAs(12, std::int64_t{777}));
+        ASSERT_TRUE(this->CloseUntilQuiet());
         lobby = Lobby::Existing();
         ASSERT_NE(lobby, nullptr);
     }
@@ -43,6 +44,9 @@ protected:
 
     Lobby* lobby = nullptr;
 };
+
+class LobbyCheatTest : public LobbyCheatRun<testing_support::GameServerRunTest> {};
+class LobbyCheatResetTest : public LobbyCheatRun<testing_support::SceneRunTest> {};
 
 TEST_F(LobbyCheatTest, TheTestButtonsSetTheirFlagsAndQueueTheirPopups) {
     lobby->waitUpdatePopups = true; // the queue as the buttons leave it
@@ -193,13 +197,11 @@ TEST_F(LobbyCheatTest, TheQuestTestAndTheGameInitWithAMapId) {
     EXPECT_TRUE(lobby->LoadingBlocker->activeSelf());
     ASSERT_TRUE(PumpUntil([this, inits] { return Sent("game_init_v2") == inits + 1; }, 10.0));
     bool flagged = false;
-    for (const auto& envelope : server.Envelopes())
-        for (const auto& command : envelope)
-            if (command.cmd == "game_init_v2" && command.params.value("ab_flag", "") == "b") flagged = true;
+    for (const engine::Json& params : ParamsOf("game_init_v2")) flagged = flagged || params.value("ab_flag", "") == "b";
     EXPECT_TRUE(flagged) << "map id 2 travels as its flag";
 }
 
-TEST_F(LobbyCheatTest, TheAccountResetClearsTheDeviceAndQuitsThreeSecondsAfterTheAnswer) {
+TEST_F(LobbyCheatResetTest, TheAccountResetClearsTheDeviceAndQuitsThreeSecondsAfterTheAnswer) {
     ASSERT_TRUE(engine::Prefs::HasKey("hv_uid"));
     const double pressedAt = engine::Time::time();
     lobby->pureButton();
@@ -214,7 +216,7 @@ TEST_F(LobbyCheatTest, TheAccountResetClearsTheDeviceAndQuitsThreeSecondsAfterTh
     EXPECT_GE(engine::Time::time() - pressedAt, 3.0);
 }
 
-TEST_F(LobbyCheatTest, AFailedResetOnlyHidesTheWaitAndTheGameStays) {
+TEST_F(LobbyCheatResetTest, AFailedResetOnlyHidesTheWaitAndTheGameStays) {
     server.FailTransport("user_reset");
     NetworkManager::Instance()->retry = 0;
     lobby->pureButton();

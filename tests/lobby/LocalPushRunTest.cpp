@@ -16,7 +16,7 @@ namespace {
 
 using G = GameGlobalData;
 
-class LocalPushRunTest : public testing_support::SceneRunTest {
+class LocalPushRunTest : public testing_support::GameServerRunTest {
 protected:
     testing_support::ScopedLocalNotifications notes;
 

@@ -71,10 +71,8 @@ protected:
     void SetUp() override {
         ResetAll();
         if (Online()) {
-            gameserver::ListenOptions options;
-            options.threads = 2;
-            ASSERT_TRUE(server.game->Start(options));
-            PointAt(server.game->Url());
+            ASSERT_TRUE(server.Start());
+            PointAt(server.Url());
         }
     }
     static void PointAt(const std::string& url) {
@@ -102,8 +100,8 @@ protected:
         InputScript::Run(steps.value_or(std::vector<InputScript::Step>{}));
         const int frames = static_cast<int>(limit * 60.0);
         for (int i = 0; i < frames && !run->finished(); ++i) {
+            if (Online()) testing_support::AwaitReplies(h);
             h.StepFrame();
-            if (Online() && i % 4 == 0) std::this_thread::sleep_for(1ms); // the loopback replies
         }
         return run;
     }
@@ -176,7 +174,7 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     // A restart on the same device keeps the levels cleared.
     ResetAll();
     testing_support::EngineHarness again(data.path());
-    if (Online()) PointAt(server.game->Url());
+    if (Online()) PointAt(server.Url());
     GameStart::RegisterScenes();
     GamePlayScene::Register();
     engine::SceneManager::LoadScene(GameStart::kSceneName);
@@ -184,8 +182,8 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     for (int i = 0; i < 60 * 40 && engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName &&
                     engine::SceneManager::GetActiveSceneName() != "Lobby";
          ++i) {
+        if (Online()) testing_support::AwaitReplies(again);
         again.StepFrame();
-        if (Online() && i % 4 == 0) std::this_thread::sleep_for(1ms);
     }
     const UserInfo_Jons* user = NetworkManager::Instance()->userInfo();
     ASSERT_NE(user, nullptr);
@@ -196,7 +194,8 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
 // A returning player at level 5 on the double: the title hands over to the lobby, where the
 // script taps the ball of level 5 for its pre-level popup; its play, the level, the clear popup's
 // next, the walk in the lobby and the pre-level popup of level 6.
-// A returning player is known to the server: online only.
+// A returning player is known to the server: online only. The double, since the script awaits
+// the ball while the shipped start-up order opens level 5's pre-level popup by itself.
 class ReturningLoopRunTest : public LoopRunTest {
 protected:
     void SetUp() override {
@@ -297,8 +296,8 @@ TEST_P(ReadmeScriptTest, EveryScriptTheReadmeNamesRunsToItsEnd) {
                         .ok());
         autoplay::LoopRun* run = RunLoop(h, 120.0, c.script, c.endAt);
         for (int i = 0; i < 60 * 60 && !InputScript::failed && !ScriptDone(); ++i) {
+            testing_support::AwaitReplies(h);
             h.StepFrame();
-            if (i % 4 == 0) std::this_thread::sleep_for(1ms);
         }
         EXPECT_FALSE(InputScript::failed);
         EXPECT_TRUE(ScriptDone()) << "every step ran";
@@ -323,6 +322,22 @@ INSTANTIATE_TEST_SUITE_P(Network, ReadmeScriptTest, ::testing::Values(true));
 
 namespace {
 
+struct ScriptCanvas {
+    engine::GameObject* canvas;
+    engine::GameObject* ok;
+};
+
+// A canvas with an "OKButton" that counts its presses into `presses`.
+ScriptCanvas CanvasWithOkButton(int& presses) {
+    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
+    ok->transform().rectData().sizeDelta = {200.f, 80.f};
+    ok->AddComponent<engine::Image>();
+    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    return {canvas, ok};
+}
+
 // A popup's button comes when the level is decided, at no time a script can know ahead: an
 // awaited press waits for it, and fails the run when it never comes.
 TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
@@ -333,13 +348,8 @@ TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
     const auto steps = InputScript::Parse("0.5 await OKButton 5\n1.0 await NoSuchButton 3\n", &error);
     ASSERT_TRUE(steps) << error;
 
-    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
-    ok->transform().rectData().sizeDelta = {200.f, 80.f};
-    ok->AddComponent<engine::Image>();
     int presses = 0;
-    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    const auto [canvas, ok] = CanvasWithOkButton(presses);
     ok->SetActive(false);
 
     InputScript::Run(*steps);
@@ -365,13 +375,8 @@ TEST(LoopScriptTest, ExpectWaitsWithoutAPressMaybeGoesOnAndACoveredButtonIsNotTh
     const auto steps = InputScript::Parse("0.5 expect OKButton 5\n1.0 maybe NoSuchButton 1\n1.5 await OKButton 10\n",
                                           &error);
     ASSERT_TRUE(steps) << error;
-    engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    engine::GameObject* ok = engine::GameObject::CreateUI("OKButton", canvas);
-    ok->transform().rectData().sizeDelta = {200.f, 80.f};
-    ok->AddComponent<engine::Image>();
     int presses = 0;
-    ok->AddComponent<engine::Button>()->onClick.AddListener([&presses] { ++presses; });
+    const auto [canvas, ok] = CanvasWithOkButton(presses);
     engine::GameObject* blocker = engine::GameObject::CreateUI("Blocker", canvas); // drawn over the button
     blocker->transform().rectData().sizeDelta = {400.f, 400.f};
     blocker->AddComponent<engine::Image>()->raycastTarget = true;

@@ -1,5 +1,5 @@
-// A new player's starter pack, headless through the real scenes against the game-server double
-// and the scripted store: the lobby's start offers it, the player buys it, the double credits
+// A new player's starter pack, headless through the real scenes against our game server and
+// the scripted store: the lobby's start offers it, the player buys it, the server credits
 // the coins and boosters, the hour of unlimited lives comes with the server's confirmation,
 // and the offer is gone for good.
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include "economy/LifeManager.h"
 #include "economy/StarterPackPopup.h"
 #include "server/NetworkManager.h"
-#include "support/GameServerDouble.h"
 #include "support/SceneRun.h"
 #include "support/ScriptedInAppStore.h"
 
@@ -22,26 +21,22 @@ namespace {
 
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
-using testing_support::GameServerDouble;
 
-class StarterPackRunTest : public testing_support::SceneRunTest {
+class StarterPackRunTest : public testing_support::GameServerRunTest {
 protected:
     testing_support::ScopedInAppStore store;
 };
 
 TEST_F(StarterPackRunTest, TheLobbyOffersItAtStartAndABuyIsCreditedWithItsLivesAfterTheServerConfirms) {
     // The starter pack (unlocked at level 10, an hour of lives) is among the start-up popups.
-    ASSERT_FALSE(server.PackageRecord(1).is_null());
-    const int packageCoins = server.PackageRecord(1).value("coin", 0);
-    const int packageSeconds = server.PackageRecord(1).value("unlimit_life_time", 0);
+    ASSERT_FALSE(PackageRecord(1).is_null());
+    const int packageCoins = PackageRecord(1).value("coin", 0);
+    const int packageSeconds = PackageRecord(1).value("unlimit_life_time", 0);
     ASSERT_GT(packageSeconds, 0);
-    server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
-                                                           {"option_id", "popup_order_num"},
-                                                           {"option_value", std::to_string(D::POPUP_STARTERPACK)}}}));
-    ASSERT_TRUE(EnterLobbyAs(12, [](GameServerDouble::Account& a) { a.coin = 100; }));
-    const std::string& id = accountId;
+    ASSERT_TRUE(EnterLobbyAs(12, 100));
 
-    ASSERT_TRUE(Shown(D::POPUP_STARTERPACK));
+    ASSERT_TRUE(CloseUntilShown(D::POPUP_STARTERPACK));
+    const std::int64_t before = Account("coin"); // what the offers before it paid included
     EXPECT_EQ(NetworkManager::Instance()->popupLocation, 0) << "the daily offer";
     const auto* from = StarterPackPopup::Instance()->appEventPayload.Find("FROM_WHERE");
     ASSERT_NE(from, nullptr);
@@ -54,10 +49,9 @@ TEST_F(StarterPackRunTest, TheLobbyOffersItAtStartAndABuyIsCreditedWithItsLivesA
     ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }));
     EXPECT_EQ(store->purchases, std::vector<std::string>{"dv2_starter_pack"});
     EXPECT_EQ(store->finished.size(), 1u) << "the store is told once the server has credited it";
-    const std::optional<GameServerDouble::Account> account = server.AccountOf(id);
-    EXPECT_EQ(account->coin, 100 + packageCoins);
-    EXPECT_EQ(account->pay_count, 1);
-    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, 100 + packageCoins);
+    EXPECT_EQ(Account("coin"), before + packageCoins);
+    EXPECT_EQ(Account("pay_count"), 1);
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, before + packageCoins);
     EXPECT_EQ(lives->isFreeLife, 1);
     EXPECT_NEAR(lives->GetFreeLifeRemainTimeSec(), packageSeconds, 2);
 

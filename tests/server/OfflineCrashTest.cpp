@@ -137,6 +137,28 @@ std::vector<int> RunAndKill(Child& child, std::mt19937& random, int maxPauseMicr
     return printed;
 }
 
+// The device holds `account` before a child plays on `dir`.
+void SignIn(const std::filesystem::path& dir, const std::string& account) {
+    ResetSingletonsForTest();
+    testing_support::EngineHarness h{dir};
+    LocalDataManager::Instance()->SetHVUID(account);
+    h.StepFrame();
+}
+
+// The restart after a kill: the store and the cache read, then the queue replayed to `url`.
+void RestartAndReplay(const std::filesystem::path& dir, const std::string& url) {
+    ResetSingletonsForTest();
+    GameGlobalData::ResetForTest();
+    engine::Settings::ResetForTest();
+    engine::Settings::Set(NetworkManager::kDevUrlSetting, url);
+    engine::Settings::Set(NetworkManager::kLiveUrlSetting, url);
+    testing_support::ScopedNetworkReachability reachability;
+    testing_support::EngineHarness h{dir};
+    testing_support::ExpectSavedStateReadable();
+    testing_support::ReplayOfflineQueue(h);
+    engine::Settings::ResetForTest();
+}
+
 TEST(OfflineCrashTest, ResultsQueuedOfflineSurviveAKillAtAnyFrame) {
     if (std::getenv(kChildDirVariable)) GTEST_SKIP();
     testing_support::TempFolder data;
@@ -149,29 +171,14 @@ TEST(OfflineCrashTest, ResultsQueuedOfflineSurviveAKillAtAnyFrame) {
     int nextScore = 1;
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        {   // the account exists before the child plays
-            ResetSingletonsForTest();
-            testing_support::EngineHarness h{data.path()};
-            LocalDataManager::Instance()->SetHVUID(account);
-            h.StepFrame();
-        }
+        SignIn(data.path(), account); // the account exists before the child plays
         Child child = SpawnChild(data.path(), nextScore);
         ASSERT_GT(child.pid, 0);
         const std::vector<int> printed = RunAndKill(child, random);
         for (int score : printed) printedAll.insert(score);
         nextScore += 100000;   // the next child's results never collide with this one's
 
-        // The restart: the store and the cache read, then the replay.
-        ResetSingletonsForTest();
-        GameGlobalData::ResetForTest();
-        engine::Settings::ResetForTest();
-        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-        testing_support::ScopedNetworkReachability reachability;
-        testing_support::EngineHarness h{data.path()};
-        testing_support::ExpectSavedStateReadable();
-        testing_support::ReplayOfflineQueue(h);
-        engine::Settings::ResetForTest();
+        RestartAndReplay(data.path(), server.Url());
     }
     ResetSingletonsForTest();
     GameGlobalData::ResetForTest();
@@ -202,12 +209,7 @@ TEST(OfflineCrashTest, OnlineResultsReachAFlakyServerOnceEachAndInOrderAcrossKil
     int nextScore = 1;
     for (int run = 0; run < kOnlineRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        {
-            ResetSingletonsForTest();
-            testing_support::EngineHarness h{data.path()};
-            LocalDataManager::Instance()->SetHVUID(account);
-            h.StepFrame();
-        }
+        SignIn(data.path(), account);
         for (int step = 0; step < 40; ++step) {
             switch (std::uniform_int_distribution<int>(0, 3)(random)) {
             case 0: server.QueueDelay(400ms); break;            // answered after the client gave up
@@ -223,16 +225,7 @@ TEST(OfflineCrashTest, OnlineResultsReachAFlakyServerOnceEachAndInOrderAcrossKil
         nextScore += 100000;
 
         server.ClearScript();
-        ResetSingletonsForTest();
-        GameGlobalData::ResetForTest();
-        engine::Settings::ResetForTest();
-        engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
-        engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-        testing_support::ScopedNetworkReachability reachability;
-        testing_support::EngineHarness h{data.path()};
-        testing_support::ExpectSavedStateReadable();
-        testing_support::ReplayOfflineQueue(h);
-        engine::Settings::ResetForTest();
+        RestartAndReplay(data.path(), server.Url());
     }
     ResetSingletonsForTest();
     GameGlobalData::ResetForTest();

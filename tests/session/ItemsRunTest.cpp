@@ -1,6 +1,6 @@
-// Headless runs through the real scenes against the game-server double: an owned punch gun,
+// Headless runs through the real scenes against our game server: an owned punch gun,
 // unlocked at the level reached, picked from the item bar and fired on a block (one fewer on
-// both sides, "item_use" at the double, no move spent); and the options menu opened by its
+// both sides, "item_use" at the server, no move spent); and the options menu opened by its
 // button and quit, which reports the level given up (reason 3) and leads back to the lobby.
 #include <gtest/gtest.h>
 
@@ -18,30 +18,18 @@
 namespace {
 
 using D = POPUP_DEFINE;
-using testing_support::GameServerDouble;
 
 constexpr int kLevel = 15;
 constexpr int kPunchGun = 2;
 
-class ItemsRunTest : public testing_support::SceneRunTest {
+class ItemsRunTest : public testing_support::GameServerRunTest {
 protected:
-    // Into level kLevel from the pre-level popup the lobby opens at start-up, on an easy layout
-    // whose goal is far off, so the level stays in play.
+    // Into level kLevel from its pre-level popup, on an easy layout whose goal is far off, so
+    // the level stays in play.
     bool PlayFromLobby(int ownedPunchGuns) {
-        server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
-                                                               {"option_id", "popup_order_num"},
-                                                               {"option_value", "1"}}}));
-        server.SetGameData("itemList", engine::Json::array({{{"iid", kPunchGun},
-                                                             {"unlock_level", 12},
-                                                             {"bundle_1_cnt", 3},
-                                                             {"bundle_1_price", 300}}}));
         PlayEasyLevels("b1_60/", 20);
-        if (!EnterLobbyAs(kLevel, [ownedPunchGuns](GameServerDouble::Account& a) {
-                a.coin = 100;
-                a.items[kPunchGun] = ownedPunchGuns;
-            }))
-            return false;
-        if (!Shown(D::POPUP_LEVELINFO) || !Press("PlayButton")) return false;
+        if (!EnterLobbyAs(kLevel, 100, {{kPunchGun, ownedPunchGuns}}) || !CloseUntilQuiet()) return false;
+        if (!TapLevelBall(kLevel) || !Shown(D::POPUP_LEVELINFO) || !Press("PlayButton")) return false;
         return PumpUntil([] { return Playing(); });
     }
     static int OwnedHere(int iid) {
@@ -62,7 +50,7 @@ TEST_F(ItemsRunTest, AnOwnedPunchGunSmashesABlockAndTheUseReachesTheServer) {
     ASSERT_TRUE(ItemUsePopup::Instance()->IsOpen());
     ASSERT_TRUE(h.TapWorld(IngameMapManager::CellPosition(4, 4).xy()));
     ASSERT_TRUE(PumpUntil([this] { return Sent("item_use") == 1; }, 10.0));
-    ASSERT_TRUE(PumpUntil([this] { return server.AccountOf(accountId)->items[kPunchGun] == 1; }, 5.0));
+    ASSERT_TRUE(PumpUntil([this] { return Items(kPunchGun) == 1; }, 5.0));
     PumpUntil([] { return false; }, 2.0); // the board settles
     EXPECT_EQ(OwnedHere(kPunchGun), 1);
     EXPECT_EQ(state->GetMoveCount(), moves) << "an item costs no move";
@@ -77,12 +65,11 @@ TEST_F(ItemsRunTest, TheMenuOpenedByItsButtonQuitsToTheLobbyGivingTheLevelUp) {
     ASSERT_TRUE(Shown(D::POPUP_INGAMEOPTION));
     ASSERT_TRUE(Press("QuitButton"));
     ASSERT_TRUE(PumpUntil([] { return InLobby(); }, 30.0));
-    ASSERT_TRUE(PumpUntil([this] { return !server.AccountOf(accountId)->results.empty(); }, 10.0));
-    const GameServerDouble::Account account = *server.AccountOf(accountId);
-    const engine::Json& result = account.results.back();
+    ASSERT_TRUE(PumpUntil([this] { return Sent("game_end") == 1; }, 10.0));
+    const engine::Json result = ParamsOf("game_end").back();
     EXPECT_EQ(result.value("resultreason", -1), 3);
     EXPECT_EQ(result.value("gid", 0), kLevel);
-    EXPECT_EQ(account.game_level, kLevel) << "nothing gained by quitting";
+    EXPECT_EQ(Account("game_level"), kLevel) << "nothing gained by quitting";
 }
 
 } // namespace

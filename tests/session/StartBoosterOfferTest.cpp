@@ -1,6 +1,6 @@
 // The start-booster offer of the goal slide: its seven rules, the play count between offers,
-// and, through the real scenes and the game-server double, the coin path (too few coins: the
-// coin shop, then back), the video path, a failed command and the refused skip.
+// and, through the real scenes and our game server, the coin path (too few coins: the
+// coin shop, then back), the video path and the refused skip, and on the double a failed command.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,7 +25,6 @@ namespace {
 
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
-using testing_support::GameServerDouble;
 
 AdRewardTable_Json RewardRow() {
     AdRewardTable_Json row;
@@ -133,13 +132,15 @@ TEST(OfferManagerTest, TheDrawKeepsItsIdAndTheCountsStayInRange) {
 
 // ---- through the scenes ----
 
-class StartBoosterOfferRunTest : public testing_support::SceneRunTest {
+// On our game server for play, on the double for its faults.
+template <class Run>
+class StartBoosterOfferRun : public Run {
 protected:
     static constexpr int kLevel = 20;
 
     // A returning player who qualifies, in the lobby; `coins` on the account.
     void Enter(int coins, int offersLeft = 2, int playCount = 0) {
-        ASSERT_TRUE(EnterLobbyAs(kLevel, [coins](GameServerDouble::Account& a) { a.coin = coins; }));
+        ASSERT_TRUE(this->EnterLobbyAs(kLevel, std::int64_t{coins}));
         UserInfo_Jons* user = NetworkManager::Instance()->userInfo();
         user->reg_since_ago = 45;
         user->pay_count = 0;
@@ -154,10 +155,11 @@ protected:
     bool StartLevel() {
         GamePlayScene::UseLevelRecord(testing_support::RandomThreeColourLevel("b1_2/", 20, kLevel));
         G::NowPlayLevel = kLevel;
+        D::Clear(); // the lobby's start-up offers stay behind
         engine::SceneManager::LoadScene(GamePlayScene::kSceneName);
-        h.StepFrame(); // the load, at the end of this frame
-        h.StepFrame();
-        return PumpUntil([] { return Panel() != nullptr || Playing(); }, 10.0) && Panel() != nullptr;
+        this->h.StepFrame(); // the load, at the end of this frame
+        this->h.StepFrame();
+        return this->PumpUntil([] { return Panel() != nullptr || Run::Playing(); }, 10.0) && Panel() != nullptr;
     }
     static InGameStartBoosterAD* Panel() {
         const SlideManager* slide = SlideManager::Instance();
@@ -166,13 +168,13 @@ protected:
     }
     static int StartItems() { return IngameStateManager::Instance()->GetStartItemCount(); }
     engine::Json LastParams(const std::string& command) const {
-        engine::Json found;
-        for (const auto& envelope : server.Envelopes())
-            for (const GameServerDouble::Command& c : envelope)
-                if (c.cmd == command) found = c.params;
-        return found;
+        const std::vector<engine::Json> sent = this->ParamsOf(command);
+        return sent.empty() ? engine::Json() : sent.back();
     }
 };
+
+class StartBoosterOfferRunTest : public StartBoosterOfferRun<testing_support::GameServerRunTest> {};
+class StartBoosterOfferFaultTest : public StartBoosterOfferRun<testing_support::SceneRunTest> {};
 
 TEST_F(StartBoosterOfferRunTest, LeftAloneTheOfferClosesAfterFiveSecondsWithoutABooster) {
     Enter(10);
@@ -221,7 +223,7 @@ TEST_F(StartBoosterOfferRunTest, AWatchedVideoEarnsTheBoosterAndUsesOneOfTodaysO
     EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, 0);
 }
 
-TEST_F(StartBoosterOfferRunTest, AFailedCommandGivesNoBoosterAndTakesNoCoins) {
+TEST_F(StartBoosterOfferFaultTest, AFailedCommandGivesNoBoosterAndTakesNoCoins) {
     Enter(10);
     ASSERT_TRUE(StartLevel());
     testing_support::Reply broken;

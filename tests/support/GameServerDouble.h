@@ -248,9 +248,6 @@ public:
     // gives three), in order; once the script runs out each draw repeats its last. Cards
     // (ids from 30) are added to the costume record, buffs are the client's to apply.
     void ScriptCapsules(bool coinMachine, std::vector<std::vector<Capsule>> draws);
-    // Seconds the free machine waits after a free draw (a day until set); true: a free draw
-    // offers the next coin draw at the sale price.
-    void SetFreeGachaWait(int seconds, bool saleAfterFree = false);
     int CostumeClaimCharge() const { return 86'400; } // the charge a claim starts
     // Six costumes 30..35: the basic one (needs no card), then B/A/S costumes with a buff each.
     static engine::Json DefaultCostumeRecord();
@@ -320,10 +317,10 @@ public:
     std::vector<int> NoticeClaims() const;          // the nid of every accepted notice claim
 
     // ---- the share reward ----
-    // "set_claim_hwshare" grants the reward coins (30 until set) once per account and answers
+    // "set_claim_hwshare" grants kShareRewardCoins once per account and answers
     // status_code 0; a second claim answers "success": false with status_code 1. A scripted
     // answer stands for every later claim; "user_info" beside it reports the new total.
-    void SetShareRewardCoins(int coins);
+    static constexpr int kShareRewardCoins = 30;
     void ScriptShareClaim(bool success, int status_code);
     // The next request is answered as a granted claim whose "user_info" item has no "result",
     // or, without `userInfoItem`, as the claim's item alone.
@@ -431,9 +428,7 @@ private:
     engine::Json LeagueAnswerLocked(const std::string& cmd);
     std::map<bool, std::deque<std::vector<Capsule>>> capsules_; // by machine: coin machine true
     std::map<bool, std::vector<Capsule>> lastCapsules_;
-    int freeGachaWait_ = 86'400;
-    bool saleAfterFree_ = false;
-    int shareRewardCoins_ = 30;
+    static constexpr int kFreeGachaWait = 86'400;            // seconds the free machine waits after a free draw
     std::optional<std::pair<bool, int>> shareClaimScript_;   // success, status_code
     std::set<std::string> shareClaimed_;                      // accounts that got the reward
     std::vector<int> optimoveBonusClaims_;

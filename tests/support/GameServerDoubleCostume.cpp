@@ -62,12 +62,6 @@ void GameServerDouble::ScriptCapsules(bool coinMachine, std::vector<std::vector<
     capsules_[coinMachine] = std::deque<std::vector<Capsule>>(draws.begin(), draws.end());
 }
 
-void GameServerDouble::SetFreeGachaWait(int seconds, bool saleAfterFree) {
-    std::lock_guard lock(mutex_);
-    freeGachaWait_ = seconds;
-    saleAfterFree_ = saleAfterFree;
-}
-
 void GameServerDouble::InstallCostumeCommands() {
     handlers_["get_gacha_info"] = [](const Command&, Account* account) -> engine::Json {
         if (!account) return Fail("no account");
@@ -110,8 +104,7 @@ void GameServerDouble::InstallCostumeCommands() {
             account->paidGachaCount += 1;
             account->salePayGacha = 0;
         } else if (flag == "0") {
-            account->gachaRemainTime = freeGachaWait_;
-            if (saleAfterFree_) account->salePayGacha = 1;
+            account->gachaRemainTime = kFreeGachaWait;
         }
         account->gachaCharged.push_back(price);
 

@@ -13,15 +13,10 @@ void GameServerDouble::InstallShareCommands() {
         if (shareClaimScript_) std::tie(success, status) = *shareClaimScript_;
         if (success && account && !shareClaimed_.count(account->hv_uid)) {
             shareClaimed_.insert(account->hv_uid);
-            account->coin += shareRewardCoins_;
+            account->coin += kShareRewardCoins;
         }
         return {{"success", success}, {"status_code", status}};
     };
-}
-
-void GameServerDouble::SetShareRewardCoins(int coins) {
-    std::lock_guard lock(mutex_);
-    shareRewardCoins_ = coins;
 }
 
 void GameServerDouble::ScriptShareClaim(bool success, int status_code) {

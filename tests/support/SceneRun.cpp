@@ -18,7 +18,11 @@
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/UIControls.h"
+#include "events/LeagueInformPopup.h"
 #include "events/NoticePopup.h"
+#include "engine/Json.h"
+#include "gameserver/Account.h"
+#include "gameserver/GameData.h"
 #include "gameserver/GameServer.h"
 #include "gameserver/SqliteStore.h"
 #include "gameserver/modules/AccountModule.h"
@@ -41,7 +45,85 @@ LoopbackGameServer::LoopbackGameServer() {
         std::make_unique<gameserver::SqliteStore>(serverFolder.path() / "gameserver.db"), std::move(config));
 }
 
-LoopbackGameServer::~LoopbackGameServer() = default;
+LoopbackGameServer::~LoopbackGameServer() { front_.Stop(); }
+
+bool LoopbackGameServer::Start() {
+    gameserver::ListenOptions options;
+    options.threads = 2;
+    if (!game->Start(options)) return false; // it serves the pictures it names
+    front_.On("POST", std::string(gameserver::GameServer::kPath), [this](const Received& request) {
+        const std::string field = request.Field(gameserver::GameServer::kCommandsField);
+        engine::JsonResult<engine::Json> parsed = engine::ParseJson(field);
+        if (parsed.ok()) {
+            const engine::Json& commands = parsed.value();
+            std::lock_guard lock(mutex_);
+            for (const engine::Json& command : commands.is_array() ? commands : engine::Json::array({commands}))
+                if (command.is_object()) commands_.push_back(command);
+        }
+        bool bad = false;
+        std::string body = game->dispatcher().Answer(field, &bad);
+        return bad ? Reply::Status(400, "commands must hold one command or an array of commands")
+                   : Reply::Json(std::move(body));
+    });
+    return front_.Start();
+}
+
+std::string LoopbackGameServer::Url() const { return front_.Url(gameserver::GameServer::kPath); }
+
+std::vector<std::string> LoopbackGameServer::CommandNames() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const engine::Json& command : commands_) names.push_back(command.value("cmd", std::string()));
+    return names;
+}
+
+std::vector<engine::Json> LoopbackGameServer::Commands() const {
+    std::lock_guard lock(mutex_);
+    return commands_;
+}
+
+std::string LoopbackGameServer::SeedAccount(int level, std::int64_t coins) {
+    return gameserver::AccountModule::Seed(game->store(), serverNow, level, coins);
+}
+
+std::vector<engine::Json> LoopbackGameServer::ParamsOf(const std::string& cmd) const {
+    std::lock_guard lock(mutex_);
+    std::vector<engine::Json> params;
+    for (const engine::Json& command : commands_)
+        if (command.value("cmd", std::string()) == cmd) params.push_back(command.value("params", engine::Json()));
+    return params;
+}
+
+std::int64_t LoopbackGameServer::AccountValue(const std::string& hvUid, const std::string& column) const {
+    std::int64_t value = 0;
+    game->store().Run([&](gameserver::Transaction& tx) { value = gameserver::account::Get(tx, hvUid, column); });
+    return value;
+}
+
+std::int64_t LoopbackGameServer::ItemCount(const std::string& hvUid, int iid) const {
+    std::int64_t count = 0;
+    game->store().Run([&](gameserver::Transaction& tx) { count = gameserver::account::ItemCount(tx, hvUid, iid); });
+    return count;
+}
+
+namespace {
+
+engine::Json RecordOf(const engine::Json& list, const char* key, int id) {
+    if (list.is_array())
+        for (const engine::Json& record : list)
+            if (record.is_object() && record.value(key, -1) == id) return record;
+    return {};
+}
+
+} // namespace
+
+engine::Json LoopbackGameServer::PackageRecord(int pid) const {
+    return RecordOf(game->config().Data().Packages(), "pid", pid);
+}
+
+engine::Json LoopbackGameServer::CoinRecord(int cid) const {
+    return RecordOf(game->config().Data().InitialState().value("coinList", engine::Json()), "cid", cid);
+}
 
 void SceneRun::ResetRun() {
     ResetSingletonsForTest();
@@ -71,10 +153,8 @@ void SceneRunTest::SetUp() {
 }
 
 void GameServerRunTest::SetUp() {
-    gameserver::ListenOptions options;
-    options.threads = 2;
-    ASSERT_TRUE(game->Start(options));
-    StartRun(game->Url());
+    ASSERT_TRUE(LoopbackGameServer::Start());
+    StartRun(Url());
     awaitReplies_ = true; // the server writes its database on real time
 }
 
@@ -83,7 +163,7 @@ bool SceneRun::PumpUntil(const std::function<bool()>& done, double seconds) {
     for (int i = 0; i < frames; ++i) {
         if (done()) return true;
         if (easyLevels_) PlaceEasyLevel();
-        if (awaitReplies_) AwaitReplies();
+        if (awaitReplies_) AwaitReplies(h);
         h.StepFrame();
         if (onFrame) onFrame();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -91,9 +171,8 @@ bool SceneRun::PumpUntil(const std::function<bool()>& done, double seconds) {
     return done();
 }
 
-void SceneRun::AwaitReplies() {
-    // The manual clock must not run out a request's time while the server, on real time, still
-    // works on it: a request in flight gets some real milliseconds before the frame.
+void AwaitReplies(EngineHarness& h) {
+    constexpr int kReplyWaitMs = 50;
     engine::HttpClient& http = h.engine().http();
     for (int waited = 0; waited < kReplyWaitMs && http.Pending() > 0; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -129,28 +208,69 @@ bool SceneRun::PressWhenShown(const std::string& name, double seconds) {
     return Press(name);
 }
 
+namespace {
+
+bool IsLeagueInformation(int popupId) {
+    return popupId == POPUP_DEFINE::POPUP_LEAGUESTARTINFORM || popupId == POPUP_DEFINE::POPUP_LEAGUEREWARDINFORM ||
+           popupId == POPUP_DEFINE::POPUP_LEAGUETIERSTEPINFORM;
+}
+
+} // namespace
+
+// Closes what is on screen as the player would; false while something is shown or queued or a
+// request is in flight.
+bool SceneRun::CloseStep() {
+    const int shown = POPUP_DEFINE::GetNowPopupState();
+    // The back key only shows a notice again: its OK takes it. The league's first information
+    // goes on with its Next only.
+    if (shown == POPUP_DEFINE::POPUP_NOTICE)
+        NoticePopup::Instance()->OnClickOK();
+    else if (IsLeagueInformation(shown))
+        LeagueInformPopup::Instance()->OnNext();
+    else if (POPUP_DEFINE::IsDisplayed())
+        PopupManager::Instance()->ClosePopup(shown);
+    const NetworkManager* network = NetworkManager::Instance();
+    return !POPUP_DEFINE::IsDisplayed() && POPUP_DEFINE::IsEmpty() && network && !network->isNetWorking;
+}
+
 bool SceneRun::CloseUntilQuiet(double seconds) {
-    const bool quiet = PumpUntil(
-        [] {
-            const int shown = POPUP_DEFINE::GetNowPopupState();
-            // The back key only shows a notice again: its OK takes it.
-            if (shown == POPUP_DEFINE::POPUP_NOTICE)
-                NoticePopup::Instance()->OnClickOK();
-            else if (POPUP_DEFINE::IsDisplayed())
-                PopupManager::Instance()->ClosePopup(shown);
-            const NetworkManager* network = NetworkManager::Instance();
-            return !POPUP_DEFINE::IsDisplayed() && POPUP_DEFINE::IsEmpty() && network && !network->isNetWorking;
-        },
-        seconds);
+    const bool quiet = PumpUntil([] { return CloseStep(); }, seconds);
     PumpUntil([] { return false; }, 1.0); // the last close animation
     return quiet && !POPUP_DEFINE::IsDisplayed();
 }
 
-int SceneRunTest::Sent(const std::string& command) const {
+bool SceneRun::CloseUntilShown(int popupId, double seconds) {
+    PumpUntil(
+        [popupId] {
+            if (POPUP_DEFINE::GetNowPopupState() == popupId) return true;
+            CloseStep();
+            return false;
+        },
+        seconds);
+    return Shown(popupId);
+}
+
+namespace {
+
+int Count(const std::vector<std::string>& names, const std::string& command) {
     int n = 0;
-    for (const std::string& name : server.CommandNames()) n += name == command;
+    for (const std::string& name : names) n += name == command;
     return n;
 }
+
+} // namespace
+
+int SceneRunTest::Sent(const std::string& command) const { return Count(server.CommandNames(), command); }
+
+std::vector<engine::Json> SceneRunTest::ParamsOf(const std::string& command) const {
+    std::vector<engine::Json> params;
+    for (const auto& envelope : server.Envelopes())
+        for (const GameServerDouble::Command& c : envelope)
+            if (c.cmd == command) params.push_back(c.params);
+    return params;
+}
+
+int GameServerRunTest::Sent(const std::string& command) const { return Count(CommandNames(), command); }
 
 bool SceneRun::Playing() {
     if (engine::SceneManager::GetActiveSceneName() != GamePlayScene::kSceneName) return false;
@@ -196,8 +316,15 @@ bool SceneRunTest::EnterLobbyAs(int level, const std::function<void(GameServerDo
     return EnterLobby();
 }
 
-bool GameServerRunTest::EnterLobbyAs(int level, std::int64_t coins) {
-    accountId = gameserver::AccountModule::Seed(game->store(), serverNow, level, coins);
+bool SceneRunTest::EnterLobbyAs(int level, std::int64_t coins) {
+    return EnterLobbyAs(level, [coins](GameServerDouble::Account& account) { account.coin = static_cast<int>(coins); });
+}
+
+bool GameServerRunTest::EnterLobbyAs(int level, std::int64_t coins, const std::map<int, std::int64_t>& items) {
+    accountId = SeedAccount(level, coins);
+    game->store().Run([&](gameserver::Transaction& tx) {
+        for (const auto& [iid, count] : items) gameserver::account::AddItems(tx, accountId, iid, count);
+    });
     return EnterLobby();
 }
 

@@ -13,11 +13,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "engine/Json.h"
 #include "support/EngineHarness.h"
 #include "support/GameServerDouble.h"
+#include "support/LoopbackServer.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
 #include "support/TempFolder.h"
@@ -33,13 +38,40 @@ namespace testing_support {
 struct DoubleServer {
     GameServerDouble server;
 };
+// Our game server with its shipped data, reached through a front that notes each command on its
+// way in, so that a run can tell what the game asked.
 struct LoopbackGameServer {
     LoopbackGameServer();
     ~LoopbackGameServer();
+    bool Start();
+    std::string Url() const; // the front's address
+    // The names of the commands answered so far, in arrival order (the entries of an offline
+    // sync are not named apart), and the params each command `cmd` came with.
+    std::vector<std::string> CommandNames() const;
+    std::vector<engine::Json> ParamsOf(const std::string& cmd) const;
+    std::vector<engine::Json> Commands() const; // each {cmd, id, params} as it came
+    // A new account far in, as the server seeds one (AccountModule::Seed); returns its id.
+    std::string SeedAccount(int level, std::int64_t coins = 500);
+    // One integer column of an account's row ("coin", "game_level", ...), and its items held.
+    std::int64_t AccountValue(const std::string& hvUid, const std::string& column) const;
+    std::int64_t ItemCount(const std::string& hvUid, int iid) const;
+    // The shipped store's package and coin-pack records (null when there is none).
+    engine::Json PackageRecord(int pid) const;
+    engine::Json CoinRecord(int cid) const;
+
     TempFolder serverFolder;
     std::int64_t serverNow = 1'767'398'400; // 2026-01-03 00:00 UTC: every shipped timed feature runs
     std::unique_ptr<gameserver::GameServer> game;
+
+private:
+    LoopbackServer front_;
+    mutable std::mutex mutex_;
+    std::vector<engine::Json> commands_;
 };
+
+// The manual clock must not run out a request's time while a server on real time still works on
+// it: the requests in flight get some real milliseconds before the next frame.
+void AwaitReplies(EngineHarness& h);
 
 // What both fixtures share: the harness, the pump and the player's hands.
 class SceneRun : public ::testing::Test {
@@ -67,6 +99,9 @@ protected:
     // only shows it again) until nothing is on screen or queued and no request is in flight; false
     // when that does not happen within `seconds`.
     bool CloseUntilQuiet(double seconds = 30.0);
+    // Closes what comes before that popup the same way until it is on screen with its open
+    // animation over; false when it does not come within `seconds`.
+    bool CloseUntilShown(int popupId, double seconds = 30.0);
     // From now on each level plays an easy three-colour layout with these goals and moves,
     // placed for the player's level reached before the play scene loads.
     void PlayEasyLevels(const std::string& goals = "b1_2/", int moves = 20);
@@ -88,9 +123,8 @@ protected:
 
 private:
     static void ResetRun();
+    static bool CloseStep();
     void PlaceEasyLevel();
-    void AwaitReplies();
-    static constexpr int kReplyWaitMs = 50;
 
     bool easyLevels_ = false;
     std::string easyGoals_;
@@ -105,19 +139,27 @@ protected:
     // A returning guest at `level` on the double (`edit` sets more of the account), from the
     // title into the lobby.
     bool EnterLobbyAs(int level, const std::function<void(GameServerDouble::Account&)>& edit = {});
+    // The same with `coins`, as the game server's fixture takes it.
+    bool EnterLobbyAs(int level, std::int64_t coins);
     // The easy levels, with the double's starts sending no layout of their own.
     void PlayEasyLevels(const std::string& goals = "b1_2/", int moves = 20);
-    // How many of that command the double has received.
+    // How many of that command the double has received, and the params each came with.
     int Sent(const std::string& command) const;
+    std::vector<engine::Json> ParamsOf(const std::string& command) const;
 };
 
 // Against our game server on loopback, its database in a temp folder and its calendar at `serverNow`.
 class GameServerRunTest : public LoopbackGameServer, public SceneRun {
 protected:
     void SetUp() override;
-    // A returning guest at `level` with `coins` (three trophies on every level before), from the
-    // title into the lobby.
-    bool EnterLobbyAs(int level, std::int64_t coins = 500);
+    // A returning guest at `level` with `coins` (three trophies on every level before) and
+    // `items` (item id to count), from the title into the lobby.
+    bool EnterLobbyAs(int level, std::int64_t coins = 500, const std::map<int, std::int64_t>& items = {});
+    // How many of that command the server has answered.
+    int Sent(const std::string& command) const;
+    // The signed-in account's integer column and items held, as the server keeps them.
+    std::int64_t Account(const std::string& column) const { return AccountValue(accountId, column); }
+    std::int64_t Items(int iid) const { return ItemCount(accountId, iid); }
 };
 
 } // namespace testing_support
