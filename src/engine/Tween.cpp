@@ -822,12 +822,12 @@ void TweenManager::Unindex(const detail::TweenNode& node) {
 void TweenManager::Update() {
     const auto& time = engine_.timeState();
     updating_ = true;
-    // By index: callbacks may add tweens (they wait for the next frame).
+    // By index: callbacks may add tweens (they wait for the next frame). A node stays listed, and
+    // so alive, until the sweep below, whatever its callbacks kill or add.
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
-        const TweenNode& peek = *tweens_[i];
-        if (peek.killed || peek.nested || peek.createdFrame == time.frame) continue;
-        std::shared_ptr<TweenNode> node = tweens_[i]; // held: its callbacks may kill it or add tweens
-        node->Tick(node->ignoreTimeScale ? time.unscaledDelta : time.delta);
+        TweenNode& node = *tweens_[i];
+        if (node.killed || node.nested || node.createdFrame == time.frame) continue;
+        node.Tick(node.ignoreTimeScale ? time.unscaledDelta : time.delta);
     }
     updating_ = false;
     std::erase_if(tweens_, [this](const auto& node) {
