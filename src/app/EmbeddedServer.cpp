@@ -51,24 +51,27 @@ std::optional<std::int64_t> NumberSetting(const char* name, std::int64_t low, st
 
 } // namespace
 
-std::unique_ptr<gameserver::GameServer> EmbeddedServer::Start() {
+EmbeddedServer::Starting EmbeddedServer::Start() {
+    const auto none = [] {
+        return std::async(std::launch::deferred, [] { return std::unique_ptr<gameserver::GameServer>(); });
+    };
     const std::string mode = engine::Settings::Get(kModeSetting, "embedded");
     if (mode == "none") {
         engine::Settings::Set(kLiveUrl, "");
         engine::Settings::Set(kDevUrl, "");
         engine::Debug::Log("[GameServer] server.mode is none: playing offline");
-        return nullptr;
+        return none();
     }
     if (mode == "remote") {
         if (engine::Settings::Get(kLiveUrl).empty())
             engine::Debug::LogWarning(
                 "[GameServer] server.mode is remote but server.live-url is empty: playing offline");
-        return nullptr;
+        return none();
     }
     if (mode != "embedded")
         engine::Debug::LogWarning("[GameServer] server.mode \"" + engine::FileSystem::PrintableName(mode) +
                                   "\" is not embedded, remote or none; starting the embedded server");
-    if (!engine::Settings::Get(kLiveUrl).empty()) return nullptr; // a server of the player's own is set
+    if (!engine::Settings::Get(kLiveUrl).empty()) return none(); // a server of the player's own is set
 
     gameserver::ServerConfig config;
     if (const std::string key = engine::Settings::Get(kReceiptKey); !key.empty()) config.receiptKey = key;
@@ -82,22 +85,30 @@ std::unique_ptr<gameserver::GameServer> EmbeddedServer::Start() {
             engine::Debug::LogWarning("[GameServer] server.date is not a YYYY-MM-DD date; the real date holds");
         }
     }
-    try {
-        const std::filesystem::path database = engine::FileSystem::persistentDataPath() / kDatabaseFile;
-        auto server = std::make_unique<gameserver::GameServer>(std::make_unique<gameserver::SqliteStore>(database),
-                                                               std::move(config));
-        gameserver::ListenOptions options;
-        options.threads = 2;
-        if (!server->Start(options)) return nullptr;
-        engine::Settings::Set(kLiveUrl, server->Url());
-        if (engine::Settings::Get(kDevUrl).empty()) engine::Settings::Set(kDevUrl, server->Url());
-        engine::Debug::Log("[GameServer] embedded game server on port " + std::to_string(server->Port()));
-        return server;
-    } catch (const std::exception& error) {
-        engine::Debug::LogError(std::string("[GameServer] the embedded server did not start; playing offline: ") +
-                                error.what());
-        return nullptr;
-    }
+    // The server keeps to its own store and settings, so nothing of the game's is shared meanwhile.
+    const std::filesystem::path database = engine::FileSystem::persistentDataPath() / kDatabaseFile;
+    return std::async(std::launch::async, [database, config = std::move(config)]() mutable {
+        try {
+            auto server = std::make_unique<gameserver::GameServer>(std::make_unique<gameserver::SqliteStore>(database),
+                                                                   std::move(config));
+            gameserver::ListenOptions options;
+            options.threads = 2;
+            return server->Start(options) ? std::move(server) : nullptr;
+        } catch (const std::exception& error) {
+            engine::Debug::LogError(std::string("[GameServer] the embedded server did not start; playing offline: ") +
+                                    error.what());
+            return std::unique_ptr<gameserver::GameServer>();
+        }
+    });
+}
+
+std::unique_ptr<gameserver::GameServer> EmbeddedServer::Started(Starting& starting) {
+    std::unique_ptr<gameserver::GameServer> server = starting.valid() ? starting.get() : nullptr;
+    if (!server) return nullptr;
+    engine::Settings::Set(kLiveUrl, server->Url());
+    if (engine::Settings::Get(kDevUrl).empty()) engine::Settings::Set(kDevUrl, server->Url());
+    engine::Debug::Log("[GameServer] embedded game server on port " + std::to_string(server->Port()));
+    return server;
 }
 
 void EmbeddedServer::SeedPlayer(gameserver::GameServer* server) {

@@ -210,11 +210,12 @@ std::optional<std::string> DataFolderProblem(bool dataDirGiven) {
     };
     if (!dataDirGiven && !set("XDG_DATA_HOME") && !set("HOME"))
         return std::string("no data folder: neither HOME nor XDG_DATA_HOME is set; give one with --data-dir");
-    // The folder is made on first use; a probe written the way every save is written tells
-    // whether saves can land there at all (read-only, full, a file in its place).
+    // The folder is made on first use; a probe written through a temp file and a rename, as
+    // every save is, tells whether saves can land there at all (read-only, full, a file in its
+    // place). It is removed at once, so nothing waits for it to reach the disk.
     const std::filesystem::path folder = engine::FileSystem::persistentDataPath();
     const std::filesystem::path probe = folder / ".write-check";
-    const engine::FileStatus written = engine::FileSystem::WriteAllText(probe, "ok\n");
+    const engine::FileStatus written = engine::FileSystem::WriteScratchText(probe, "ok\n");
     std::error_code ignored;
     std::filesystem::remove(probe, ignored);
     if (!written) return "the data folder " + folder.string() + " cannot be written (" + written.error() + ")";
@@ -307,7 +308,9 @@ int main(int argc, char** argv) {
                                    : std::filesystem::path(options.settingsFile),
                                !options.settingsFile.empty());
 
-    const auto gameServer = EmbeddedServer::Start();
+    // The server starts while the game sets itself up; it outlives the engine, whose last requests it takes.
+    EmbeddedServer::Starting startingServer = EmbeddedServer::Start();
+    std::unique_ptr<gameserver::GameServer> gameServer;
     Version_PL::developerBuild = options.dev;
     engine::Engine e;
     if (options.level > 0) {
@@ -318,6 +321,8 @@ int main(int argc, char** argv) {
         }
     }
     e.OpenDeviceStore();
+    // Up before the first scene wakes, where the client takes the server's address.
+    gameServer = EmbeddedServer::Started(startingServer);
     EmbeddedServer::SeedPlayer(gameServer.get());
     GameWiring::Connect();
     GameStart::RegisterScenes();

@@ -3,10 +3,10 @@
 //
 // `T::Instance()` finds the one live T in the loaded scenes or makes one, and returns
 // nothing once T has been told the application is quitting. Each T has its own quit
-// flag and lock; callers ask Instance() each time instead of keeping the pointer.
+// flag; callers ask Instance() each time instead of keeping the pointer. The game runs on
+// one thread, so a live instance costs a flag and a pointer read, with no lock.
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,7 +38,6 @@ public:
     // an Instance() that finds no T logs an error line and gives none instead of making a T
     // behind the scene's back.
     static void MarkBuiltByScene(const engine::Object& sceneObject) {
-        std::lock_guard<std::recursive_mutex> guard(_lock);
         RegisterResetOnce();
         _builtByScene = sceneObject.lifeToken();
     }
@@ -48,9 +47,8 @@ public:
             singleton_detail::LogQuitting(engine::TypeName<T>());
             return nullptr;
         }
-        std::lock_guard<std::recursive_mutex> guard(_lock);
-        RegisterResetOnce();
         if (T* live = _instance.get()) return live;
+        RegisterResetOnce();
 
         const auto found = engine::FindObjectsOfType<T>();
         _instance = found.empty() ? nullptr : found.front();
@@ -74,7 +72,6 @@ protected:
     static void MarkQuitting() { applicationIsQuitting = true; }
 
     static inline engine::Ref<T> _instance;
-    static inline std::recursive_mutex _lock;
     static inline bool applicationIsQuitting = false;
     static inline std::weak_ptr<const void> _builtByScene; // the marking scene's object
 

@@ -67,6 +67,7 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class RoutineScheduler;
+    friend std::uint32_t detail::ClassIdOf(const Component& c);
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
@@ -76,8 +77,13 @@ private:
     bool startQueued_ = false;    // waits in the engine's start list
     std::uint8_t frameHooks_ = kNoFrameHook;
     const std::type_info* type_ = nullptr; // the exact class, as added
+    std::uint32_t classId_ = 0;            // the same, numbered
     std::uint64_t order_ = 0;     // creation order among the engine's components
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
+
+namespace detail {
+inline std::uint32_t ClassIdOf(const Component& c) { return c.classId_; }
+} // namespace detail
 
 } // namespace engine

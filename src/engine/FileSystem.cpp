@@ -228,7 +228,9 @@ TextResult FileSystem::ReadAllText(const path& file) {
     return TextResult::Ok(std::string(data.begin() + static_cast<std::ptrdiff_t>(skip), data.end()));
 }
 
-FileStatus FileSystem::WriteAllBytes(const path& file, std::span<const std::uint8_t> bytes) {
+namespace {
+
+FileStatus WriteThroughTemp(const fs::path& file, std::span<const std::uint8_t> bytes, bool durable) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..") return WriteFailed(file, "not a file name");
@@ -251,7 +253,7 @@ FileStatus FileSystem::WriteAllBytes(const path& file, std::span<const std::uint
         return abandon("injected failure after partial write");
     }
     if (!WriteFully(out.fd, bytes.data(), bytes.size())) return abandon(ErrnoText(errno));
-    if (::fsync(out.fd) != 0) return abandon(ErrnoText(errno));
+    if (durable && ::fsync(out.fd) != 0) return abandon(ErrnoText(errno));
     if (::close(out.release()) != 0) {
         int error = errno;
         ::unlink(temp.c_str());
@@ -267,6 +269,7 @@ FileStatus FileSystem::WriteAllBytes(const path& file, std::span<const std::uint
         return WriteFailed(file, ErrnoText(error));
     }
 
+    if (!durable) return FileStatus::Ok();
     // The rename is only durable once the folder entry is on disk.
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0 || ::fsync(dir.fd) != 0) {
@@ -275,8 +278,22 @@ FileStatus FileSystem::WriteAllBytes(const path& file, std::span<const std::uint
     return FileStatus::Ok();
 }
 
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+} // namespace
+
+FileStatus FileSystem::WriteAllBytes(const path& file, std::span<const std::uint8_t> bytes) {
+    return WriteThroughTemp(file, bytes, true);
+}
+
 FileStatus FileSystem::WriteAllText(const path& file, std::string_view text) {
-    return WriteAllBytes(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return WriteThroughTemp(file, BytesOf(text), true);
+}
+
+FileStatus FileSystem::WriteScratchText(const path& file, std::string_view text) {
+    return WriteThroughTemp(file, BytesOf(text), false);
 }
 
 bool FileSystem::Exists(const path& file) {

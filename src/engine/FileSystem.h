@@ -90,6 +90,8 @@ public:
     // The folder must exist (see CreateDirectory).
     static FileStatus WriteAllBytes(const path& file, std::span<const std::uint8_t> bytes);
     static FileStatus WriteAllText(const path& file, std::string_view text);
+    // The same atomic write without waiting for the disk, for a file whose loss in a crash costs nothing.
+    static FileStatus WriteScratchText(const path& file, std::string_view text);
 
     static bool Exists(const path& file);   // a regular file
     static FileResult<std::uintmax_t> Length(const path& file);

@@ -8,6 +8,11 @@
 
 namespace engine {
 
+std::uint32_t detail::NewComponentClassId() {
+    static std::uint32_t last = 0;
+    return ++last;
+}
+
 namespace {
 
 Vector3 Rotate(Vector3 v, float degrees) {
@@ -161,10 +166,12 @@ std::string GameObject::Path() const {
     return parent_ ? parent_->Path() + "/" + name() : name();
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component, const std::type_info& type, std::uint8_t frameHooks) {
+void GameObject::Attach(std::unique_ptr<Component> component, const std::type_info& type, std::uint8_t frameHooks,
+                        std::uint32_t classId) {
     Component* c = component.get();
     c->gameObject_ = this;
     c->type_ = &type;
+    c->classId_ = classId;
     c->frameHooks_ = frameHooks;
     c->setName(name());
     components_.push_back(std::move(component));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -17,6 +18,17 @@ namespace engine {
 class Component;
 class GameObject;
 class Scene;
+
+namespace detail {
+// A number for each component class, handed out the first time the class is added.
+std::uint32_t NewComponentClassId();
+template <class T>
+std::uint32_t ComponentClassId() {
+    static const std::uint32_t id = NewComponentClassId();
+    return id;
+}
+inline std::uint32_t ClassIdOf(const Component& c); // 0 for none; defined with Component
+} // namespace detail
 
 // UI objects carry a rect on top of the plain transform.
 struct RectData {
@@ -93,14 +105,14 @@ public:
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        Attach(std::move(component), typeid(T), T::template FrameHooksOf<T>());
+        Attach(std::move(component), typeid(T), T::template FrameHooksOf<T>(), detail::ComponentClassId<T>());
         return raw;
     }
 
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(c.get())) return t;
+            if (auto* t = As<T>(c.get()); t && !IsGone(c.get())) return t;
         return nullptr;
     }
 
@@ -108,7 +120,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get()); t && !IsGone(c.get())) out.push_back(t);
         return out;
     }
 
@@ -145,8 +157,25 @@ private:
 
     explicit GameObject(std::string name);
 
-    void Attach(std::unique_ptr<Component> component, const std::type_info& type, std::uint8_t frameHooks);
+    void Attach(std::unique_ptr<Component> component, const std::type_info& type, std::uint8_t frameHooks,
+                std::uint32_t classId);
     static bool IsGone(const Component* c);
+
+    // The component as a T, or null. Whether a class is a T is asked of the language once per
+    // class and then read from a table, so look-ups every frame cast nothing dynamically.
+    template <class T, class C>
+    static T* As(C* c) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            static std::vector<std::uint8_t> known; // by class id: 0 not asked yet, 1 a T, 2 not one
+            const std::uint32_t id = detail::ClassIdOf(*c);
+            if (id == 0) return dynamic_cast<T*>(c);
+            if (id >= known.size()) known.resize(id + 1, 0);
+            if (!known[id]) known[id] = dynamic_cast<T*>(c) ? 1 : 2;
+            return known[id] == 1 ? static_cast<T*>(c) : nullptr;
+        } else {
+            return dynamic_cast<T*>(c);
+        }
+    }
     void UpdateActiveInHierarchy(bool parentActive);
 
     template <class T>

@@ -138,6 +138,8 @@ KeyValueStore::OpenError KeyValueStore::Classify(int code) {
 }
 
 KeyValueStore::OpenError KeyValueStore::OpenDatabase(std::string& error) {
+    std::error_code ignored;
+    const bool fresh = !fs::exists(file_, ignored);
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = Cause(db_, rc);
@@ -162,9 +164,12 @@ KeyValueStore::OpenError KeyValueStore::OpenDatabase(std::string& error) {
     // WAL with synchronous=NORMAL: a commit is in the log file before Commit() returns,
     // so it survives the process being killed; only a power cut can lose the last
     // frames. That is the promise we make, and it keeps a frame's commit cheap.
+    // A file made just now holds nothing a crash could take: it is set up without
+    // waiting for the disk, and the promise holds from its first commit on.
     if (!readOnly) {
+        if (fresh && (rc = exec("PRAGMA synchronous=OFF")) != SQLITE_OK) return Classify(rc);
         if ((rc = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return Classify(rc);
-        if ((rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Classify(rc);
+        if (!fresh && (rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Classify(rc);
     }
 
     // Garbage past the header only shows when the pages are read.
@@ -218,6 +223,7 @@ KeyValueStore::OpenError KeyValueStore::OpenDatabase(std::string& error) {
     }
 
     if ((rc = exec(kCreateTable)) != SQLITE_OK) return Classify(rc);
+    if (fresh && (rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Classify(rc);
 
     for (auto [sql, statement] : {std::pair{"BEGIN", &begin_}, std::pair{"COMMIT", &commit_},
                                   std::pair{"ROLLBACK", &rollback_}, std::pair{kUpsert, &upsert_},

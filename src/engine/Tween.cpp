@@ -59,6 +59,8 @@ public:
     bool ignoreTimeScale = false;
     std::string id;
     const void* targetKey = nullptr;
+    TweenManager* manager = nullptr; // while the manager lists it, so a new target moves it in the index
+    std::uint64_t serial = 0;        // the order the manager got it, kept within each target's list
     std::weak_ptr<const void> life;
     bool hasLife = false;
     Callback handlers[kCallbackCount];
@@ -670,7 +672,10 @@ void TweenHandle::setIgnoreTimeScale(bool ignore) {
 void TweenHandle::setTarget(const Object* target) {
     auto n = lock();
     if (!n) return;
-    n->targetKey = target;
+    if (n->manager)
+        n->manager->Retarget(n, target);
+    else
+        n->targetKey = target;
     n->hasLife = target != nullptr;
     n->life = target ? target->lifeToken() : std::weak_ptr<const void>();
 }
@@ -782,23 +787,55 @@ TweenManager* TweenManager::Current() { return Engine::HasCurrent() ? &Of(Engine
 
 TweenManager::TweenManager(Engine& engine) : engine_(engine) {}
 
+TweenManager::~TweenManager() {
+    for (const auto& node : tweens_) node->manager = nullptr;
+}
+
 void TweenManager::Add(std::shared_ptr<detail::TweenNode> node) {
     node->createdFrame = engine_.timeState().frame;
+    node->manager = this;
+    node->serial = ++serials_;
+    if (node->targetKey) byTarget_[node->targetKey].push_back(node);
     tweens_.push_back(std::move(node));
+}
+
+void TweenManager::Retarget(const std::shared_ptr<detail::TweenNode>& node, const void* target) {
+    if (node->targetKey == target) return;
+    Unindex(*node);
+    node->targetKey = target;
+    if (!target) return;
+    auto& list = byTarget_[target];
+    // In the order the manager got them, as a kill over the whole list would meet them.
+    const auto at = std::upper_bound(list.begin(), list.end(), node->serial,
+                                     [](std::uint64_t serial, const auto& n) { return serial < n->serial; });
+    list.insert(at, node);
+}
+
+void TweenManager::Unindex(const detail::TweenNode& node) {
+    if (!node.targetKey) return;
+    const auto it = byTarget_.find(node.targetKey);
+    if (it == byTarget_.end()) return;
+    std::erase_if(it->second, [&node](const auto& n) { return n.get() == &node; });
+    if (it->second.empty()) byTarget_.erase(it);
 }
 
 void TweenManager::Update() {
     const auto& time = engine_.timeState();
     updating_ = true;
-    // By index: callbacks may add tweens (they wait for the next frame).
+    // By index: callbacks may add tweens (they wait for the next frame). A node stays listed, and
+    // so alive, until the sweep below, whatever its callbacks kill or add.
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
-        const TweenNode& peek = *tweens_[i];
-        if (peek.killed || peek.nested || peek.createdFrame == time.frame) continue;
-        std::shared_ptr<TweenNode> node = tweens_[i]; // held: its callbacks may kill it or add tweens
-        node->Tick(node->ignoreTimeScale ? time.unscaledDelta : time.delta);
+        TweenNode& node = *tweens_[i];
+        if (node.killed || node.nested || node.createdFrame == time.frame) continue;
+        node.Tick(node.ignoreTimeScale ? time.unscaledDelta : time.delta);
     }
     updating_ = false;
-    std::erase_if(tweens_, [](const auto& node) { return node->killed || node->nested || node->targetGone(); });
+    std::erase_if(tweens_, [this](const auto& node) {
+        if (!node->killed && !node->nested && !node->targetGone()) return false;
+        Unindex(*node);
+        node->manager = nullptr;
+        return true;
+    });
 }
 
 template <class F>
@@ -806,23 +843,31 @@ int TweenManager::ForTargets(F&& match, bool complete) {
     int count = 0;
     // Only the tweens there now: ones made by OnKill callbacks are left alone.
     const std::size_t n = tweens_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const TweenNode& peek = *tweens_[i];
-        if (peek.killed || peek.nested || !match(peek)) continue;
-        std::shared_ptr<TweenNode> node = tweens_[i]; // held: its callbacks may add tweens
-        if (node->targetGone()) {
-            node->KillSilently();
-            continue;
-        }
-        node->KillNow(complete);
-        ++count;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (match(*tweens_[i]) && KillListed(tweens_[i], complete)) ++count;
     return count;
 }
 
+bool TweenManager::KillListed(std::shared_ptr<TweenNode> node, bool complete) {
+    // Held by value: its callbacks may add tweens and so move the list it came from.
+    if (node->killed || node->nested) return false;
+    if (node->targetGone()) {
+        node->KillSilently();
+        return false;
+    }
+    node->KillNow(complete);
+    return true;
+}
+
 int TweenManager::Kill(const void* target, bool complete) {
-    if (!target) return 0;
-    return ForTargets([target](const TweenNode& n) { return n.targetKey == target; }, complete);
+    const auto it = target ? byTarget_.find(target) : byTarget_.end();
+    if (it == byTarget_.end()) return 0;
+    // Only the tweens there now; callbacks may retarget some of them away meanwhile.
+    const std::vector<std::shared_ptr<TweenNode>> listed = it->second;
+    int count = 0;
+    for (const auto& node : listed)
+        if (node->targetKey == target && KillListed(node, complete)) ++count;
+    return count;
 }
 
 int TweenManager::KillById(std::string_view id, bool complete) {
@@ -866,9 +911,9 @@ int TweenManager::PlayAll() {
 }
 
 bool TweenManager::IsTweening(const void* target) const {
-    return target && std::any_of(tweens_.begin(), tweens_.end(), [target](const auto& n) {
-               return n->targetKey == target && !n->nested && !n->gone() && !n->complete;
-           });
+    const auto it = target ? byTarget_.find(target) : byTarget_.end();
+    return it != byTarget_.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                [](const auto& n) { return !n->nested && !n->gone() && !n->complete; });
 }
 
 int TweenManager::ActiveCount() const {

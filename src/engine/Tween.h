@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Ease.h"
@@ -175,6 +176,7 @@ public:
     static TweenManager* Current();
 
     explicit TweenManager(Engine& engine);
+    ~TweenManager();
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
@@ -190,14 +192,21 @@ public:
 
     // Registers a new tween; the tween helpers call this.
     void Add(std::shared_ptr<detail::TweenNode> node);
+    // Gives a listed tween a new target.
+    void Retarget(const std::shared_ptr<detail::TweenNode>& node, const void* target);
     std::uint32_t NextSeed() { return ++seeds_; }
     void Update();
 
 private:
     template <class F> int ForTargets(F&& match, bool complete);
+    static bool KillListed(std::shared_ptr<detail::TweenNode> node, bool complete);
+    void Unindex(const detail::TweenNode& node);
 
     Engine& engine_;
     std::vector<std::shared_ptr<detail::TweenNode>> tweens_;
+    // The same tweens by target, in the order added, so killing one target's tweens touches only those.
+    std::unordered_map<const void*, std::vector<std::shared_ptr<detail::TweenNode>>> byTarget_;
+    std::uint64_t serials_ = 0;
     bool updating_ = false;
     std::uint32_t seeds_ = 0;
 };

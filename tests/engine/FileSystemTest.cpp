@@ -226,14 +226,16 @@ TEST_F(FileSystemTest, FailedWriteLeavesOldContentWhole) {
     const std::string old(100000, 'o');   // large enough that half a write is visible
     ASSERT_TRUE(FileSystem::WriteAllText(file, old));
 
-    for (WriteFailure stage : {WriteFailure::AfterPartialWrite, WriteFailure::BeforeRename}) {
-        FileSystem::SetWriteFailureForTest(stage);
-        auto result = FileSystem::WriteAllText(file, std::string(200000, 'n'));
-        EXPECT_FALSE(result);
-        EXPECT_NE(result.error().find("injected failure"), std::string::npos);
-        EXPECT_EQ(FileSystem::ReadAllText(file).value(), old);
-        EXPECT_EQ(Entries(), std::vector<std::string>{"save.json"});   // temp file cleaned up
-    }
+    // The scratch write skips only the wait for the disk: it is as atomic as a save.
+    for (auto write : {&FileSystem::WriteAllText, &FileSystem::WriteScratchText})
+        for (WriteFailure stage : {WriteFailure::AfterPartialWrite, WriteFailure::BeforeRename}) {
+            FileSystem::SetWriteFailureForTest(stage);
+            auto result = write(file, std::string(200000, 'n'));
+            EXPECT_FALSE(result);
+            EXPECT_NE(result.error().find("injected failure"), std::string::npos);
+            EXPECT_EQ(FileSystem::ReadAllText(file).value(), old);
+            EXPECT_EQ(Entries(), std::vector<std::string>{"save.json"});   // temp file cleaned up
+        }
 
     // And a brand-new file is not created half-way either.
     FileSystem::SetWriteFailureForTest(WriteFailure::BeforeRename);
@@ -243,6 +245,8 @@ TEST_F(FileSystemTest, FailedWriteLeavesOldContentWhole) {
     FileSystem::SetWriteFailureForTest(WriteFailure::None);
     ASSERT_TRUE(FileSystem::WriteAllText(file, "new"));
     EXPECT_EQ(FileSystem::ReadAllText(file).value(), "new");
+    ASSERT_TRUE(FileSystem::WriteScratchText(file, "scratch"));
+    EXPECT_EQ(FileSystem::ReadAllText(file).value(), "scratch");
     EXPECT_EQ(Entries(), std::vector<std::string>{"save.json"});
 }
 

@@ -54,6 +54,42 @@ protected:
     EngineHarness h;
 };
 
+class Shape : public Component {};
+class Square final : public Shape {};
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual int Heard() const = 0;
+};
+// The interface comes first, so the component part sits past it and a pointer left unadjusted shows.
+class Speaker : public Listener, public Shape {
+public:
+    int Heard() const override { return 7; }
+};
+class Plain : public Component {};
+
+TEST(GameObjectComponents, LookUpsFindSubclassesAndInterfacesWhateverWasAskedBefore) {
+    EngineHarness h;
+    GameObject* a = GameObject::Create("A");
+    Plain* plain = a->AddComponent<Plain>();
+    Square* square = a->AddComponent<Square>();
+    Speaker* speaker = a->AddComponent<Speaker>();
+    for (int pass = 0; pass < 2; ++pass) { // the second pass reads what the first learnt
+        EXPECT_EQ(a->GetComponent<Plain>(), plain) << pass;
+        EXPECT_EQ(a->GetComponent<Shape>(), square) << pass;
+        EXPECT_EQ(a->GetComponent<Speaker>(), speaker) << pass;
+        EXPECT_EQ(a->GetComponents<Shape>(), (std::vector<Shape*>{square, speaker})) << pass;
+        ASSERT_NE(a->GetComponent<Listener>(), nullptr) << pass;
+        EXPECT_EQ(a->GetComponent<Listener>()->Heard(), 7) << pass;
+    }
+    GameObject* b = GameObject::Create("B");
+    b->AddComponent<Plain>();
+    EXPECT_EQ(b->GetComponent<Shape>(), nullptr);
+    Destroy(square);
+    h.StepFrame();
+    EXPECT_EQ(a->GetComponent<Shape>(), speaker);
+}
+
 TEST_F(GameObjectTest, LifecycleHooksRunInOrder) {
     GameObject* o = GameObject::Create("A");
     auto* p = o->AddComponent<Probe>();

@@ -340,6 +340,38 @@ TEST_F(TweenTest, KillCompleteAndKillByTargetOrId) {
     EXPECT_EQ(TweenManager::Of(h.engine()).ActiveCount(), 0);
 }
 
+TEST_F(TweenTest, KillByTargetFollowsSetTargetAndKeepsTheOrderTweensWereMade) {
+    GameObject* owner = GameObject::Create("Owner");
+    // Made on the transform, then bound to the owner: the transform no longer names them.
+    Tween first = tween::DOLocalMoveX(tf, 1.f, 1.f).OnKill(log.Add("first"));
+    Tween plain = tween::DOScale(owner->transform(), 2.f, 1.f).SetTarget(owner).OnKill(log.Add("plain"));
+    Tween last = tween::DOLocalMoveY(tf, 1.f, 1.f).OnKill(log.Add("last"));
+    first.SetTarget(owner);
+    last.SetTarget(owner);
+    Tween stays = tween::DOScale(tf, 3.f, 1.f).OnKill(log.Add("stays"));
+    h.StepFrames(5);
+    EXPECT_TRUE(tween::IsTweening(owner));
+    // Nested tweens go with their sequence, not with a kill of their target.
+    Tween nested = tween::DOLocalMoveX(owner->transform(), 4.f, 1.f).SetTarget(owner);
+    Sequence::Create().Append(nested);
+    // OnKill may start a tween on the same target: it is not killed by this kill.
+    Tween late;
+    plain.OnKill([&] {
+        log.Add("plain")();
+        late = tween::DOScale(owner->transform(), 5.f, 1.f).SetTarget(owner);
+    });
+
+    EXPECT_EQ(tween::DOKill(owner), 3);
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"first@5", "plain@5", "last@5"}));
+    EXPECT_TRUE(late.IsActive());
+    EXPECT_TRUE(nested.IsActive());
+    EXPECT_TRUE(stays.IsActive());
+    EXPECT_EQ(tween::DOKill(tf), 1);
+    EXPECT_FALSE(tween::IsTweening(tf));
+    first.SetTarget(obj); // a killed tween stays killed wherever it is pointed
+    EXPECT_EQ(tween::DOKill(obj), 0);
+}
+
 TEST_F(TweenTest, AutoKillOffKeepsTheTweenForRestart) {
     Tween t = tween::DOLocalMoveX(tf, 10.f, 0.5f).SetAutoKill(false).OnComplete(log.Add("done"));
     h.StepFrames(40);
