@@ -115,8 +115,6 @@ TEST_F(AdPopupTest, CoinsFromPopup63LandInTheLobbyCounterWithoutTheRecordDipping
     EXPECT_EQ(RecordCoins(), 105) << "the server's total";
     EXPECT_EQ(ShownCoins(), 100) << "not landed yet";
     EXPECT_TRUE(LifeManager::Instance()->isCoinADWaiting);
-    EXPECT_EQ(Stats(1), 2) << "impressions: popup 63 opened ready, popup 43 offers watch again";
-    EXPECT_EQ(Stats(2), 1);
     EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+5"});
     AdRewardPopup* popup = AdRewardPopup::Instance();
     EXPECT_TRUE(popup->ReShowObj->activeSelf()) << "watch again offered";
@@ -128,6 +126,10 @@ TEST_F(AdPopupTest, CoinsFromPopup63LandInTheLobbyCounterWithoutTheRecordDipping
     h.RunSeconds(0.2);
     EXPECT_EQ(ShownCoins(), 105);
     EXPECT_EQ(RecordCoins(), 105);
+    // The counts travel over the network a few frames after the popups they count.
+    EXPECT_TRUE(PumpUntil([&] { return Stats(1) >= 2 && Stats(2) >= 1; }));
+    EXPECT_EQ(Stats(1), 2) << "impressions: popup 63 opened ready, popup 43 offers watch again";
+    EXPECT_EQ(Stats(2), 1);
 
     // The coin shop's close action was handed to 43: it runs once, at 43's close.
     EXPECT_EQ(shopClosed, 0);

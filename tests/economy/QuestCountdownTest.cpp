@@ -2,7 +2,10 @@
 // "quest_process", whose reply brings the next quest state; the last life taken on the first
 // run reports its funnel step.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "core/GameDataManager.h"
 #include "economy/LifeManager.h"
@@ -26,7 +29,10 @@ protected:
 };
 
 TEST_F(QuestCountdownTest, RunningOutAsksForNewQuestsOnceAndWaitsADay) {
-    server.Handle("quest_process", [](const GameServerDouble::Command&, GameServerDouble::Account*) {
+    // The reply waits until the countdown's own reset has been read: a quick one would overwrite it first.
+    std::atomic<bool> answer{false};
+    server.Handle("quest_process", [&answer](const GameServerDouble::Command&, GameServerDouble::Account*) {
+        while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         engine::Json quests = engine::Json::array();
         for (const char* qid : {"q1", "q2", "q3"}) quests.push_back({{"qid", qid}, {"q_goal_num", 10}});
         return engine::Json{{"success", true},
@@ -48,6 +54,7 @@ TEST_F(QuestCountdownTest, RunningOutAsksForNewQuestsOnceAndWaitsADay) {
     EXPECT_DOUBLE_EQ(board->newQuestRemainTime, 0.4);
     Step(0.6);   // 1.2 s gathered: 0.4 - 1 runs out
     EXPECT_DOUBLE_EQ(board->newQuestRemainTime, 86400);
+    answer = true;
 
     ASSERT_TRUE(PumpUntil([&] { return network->questInfoList() && network->questInfoList()->size() == 3u; }));
     PumpFrames(10);

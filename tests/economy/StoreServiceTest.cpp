@@ -210,7 +210,13 @@ TEST_F(StoreServiceTest, TheFirstPaidPurchaseRaisesPayCountAndSendsTheFirstPurch
     ASSERT_EQ(Buy("dv2_coin_60", 1).finished, 1);
     EXPECT_EQ(server.AccountOf(id)->pay_count, 2);
     EXPECT_FALSE(HasEvent("FIRST_TIME_PURCHASE"));
-    const auto commands = server.Envelopes().back();
+    // The purchase's own batch: another request may have reached the server after it.
+    const auto envelopes = server.Envelopes();
+    const auto purchase = std::find_if(envelopes.rbegin(), envelopes.rend(), [](const auto& envelope) {
+        return !envelope.empty() && envelope.front().cmd == "store_purchase";
+    });
+    ASSERT_NE(purchase, envelopes.rend());
+    const auto& commands = *purchase;
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].cmd, "store_purchase");
     EXPECT_EQ(commands[1].cmd, "user_info");

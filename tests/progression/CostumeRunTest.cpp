@@ -171,7 +171,7 @@ TEST_F(CostumeRunTest, DrawsCompleteACostumeTheClosetWearsItAndClaimsItsItemAndA
 
     // A restart fetches the record again.
     ASSERT_TRUE(Restart());
-    ASSERT_TRUE(PumpUntil([this] { return G::isSuccessCostumeNetwork; }));
+    ASSERT_TRUE(PumpUntil([] { return G::isSuccessCostumeNetwork; }));
     CloseStartUpPopups();
     ExpectClosetMatchesTheDouble();
 

@@ -152,7 +152,8 @@ TEST_F(QuestPopupTest, BuildShowsTheSlotsAndViewsOfEachBoardState) {
     const std::vector<BuildCase> cases = {
         // Without a loaded ad first: the ad, once loaded, stays loaded.
         {"four quests show three", four, Basic(), 40, false, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, false},
-        {"one quest", engine::Json{Quest("a", 2, 10, 3)}, Basic(), 40, false, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, false},
+        {"one quest", engine::Json::array({Quest("a", 2, 10, 3)}), Basic(), 40, false, {1, 0, 0}, {0, 1, 0},
+         {0, 0, 0}, false},
         {"two quests", engine::Json{Quest("a", 2, 10, 3), Quest("b", 2, 4, 1)}, Basic(), 40, false, {1, 1, 0},
          {0, 0, 1}, {0, 0, 0}, false},
         {"empty without an ad", engine::Json::array(), Basic(1), 40, false, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, false},
@@ -216,7 +217,7 @@ TEST_F(QuestPopupTest, SlotsShowProgressButtonsCancelsAndTheMedalBonus) {
 }
 
 TEST_F(QuestPopupTest, AReopenDoesNotAnnounceAQuestAgain) {
-    SetBoard(engine::Json{Quest("fresh", 2, 5, 0)});
+    SetBoard(engine::Json::array({Quest("fresh", 2, 5, 0)}));
     QuestPopup* popup = QuestPopup::Instance();
     popup->ShowPopup();
     EXPECT_LT(popup->QuestObj[0]->transform().rectData().anchoredPosition.x, -900.f) << "slides in";
@@ -251,7 +252,7 @@ TEST_F(QuestPopupTest, TheHintsAtLevelsSevenAndSeventeen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetLevel(c.level);
-        SetBoard(engine::Json{c.quest});
+        SetBoard(engine::Json::array({c.quest}));
         QuestPopup* popup = Open();
         EXPECT_EQ(popup->questTutorialIdx, c.hint);
         EXPECT_EQ(popup->isTutorial, c.tutorial);
@@ -268,7 +269,7 @@ TEST_F(QuestPopupTest, GoOnAHintSendsItsFunnelStep) {
     FacebookManager::Instance()->isFirstAppEvent = true;
     InitialLaunchFunnelManager::listSentAppEventHash.clear();
     SetLevel(7);
-    SetBoard(engine::Json{Quest("c7", 1, 2, 0, 9)});
+    SetBoard(engine::Json::array({Quest("c7", 1, 2, 0, 9)}));
     QuestPopup* popup = Open();
     ASSERT_EQ(popup->questTutorialIdx, 2);
     popup->GoButton(0);
@@ -276,7 +277,7 @@ TEST_F(QuestPopupTest, GoOnAHintSendsItsFunnelStep) {
     h.RunSeconds(1.0);
 
     SetLevel(17);
-    SetBoard(engine::Json{Quest("c17", 2, 2, 2, 9)});
+    SetBoard(engine::Json::array({Quest("c17", 2, 2, 2, 9)}));
     popup = Open();
     popup->questTutorialIdx = 1;   // the final hint, as a claim sequence leaves it
     reachability->SetOnline(false);   // the claim stops at the network check
@@ -323,7 +324,7 @@ TEST_F(QuestPopupTest, GoClosesTheBoardAndOpensALevelWhereTheQuestCanProgress) {
         G::crystalAccess = G::CrystalAccess::NONE;
         G::isChampLeagueLevel = true;
         SetLevel(c.level);
-        SetBoard(engine::Json{c.quest});
+        SetBoard(engine::Json::array({c.quest}));
         QuestPopup* popup = Open();
         ASSERT_TRUE(h.PressButton(std::string(kBody) + "QuestSlot0/GoButton0"));
         h.RunSeconds(1.0);
@@ -342,7 +343,7 @@ TEST_F(QuestPopupTest, ThreeStarsNowhereOpensNothing) {
     AddLevels(30);
     GameDataManager::Instance()->gameDataContainer->starPointList = std::vector<int>(30, 1);
     SetLevel(28);
-    SetBoard(engine::Json{Quest("star", 50, 1, 0)});
+    SetBoard(engine::Json::array({Quest("star", 50, 1, 0)}));
     QuestPopup* popup = Open();
     popup->GoButton(0);
     h.RunSeconds(1.0);
@@ -353,7 +354,7 @@ TEST_F(QuestPopupTest, ThreeStarsNowhereOpensNothing) {
 
 TEST_F(QuestPopupTest, ClosingAfterTheExtraBoxOpensTheCurrentLevel) {
     SetLevel(33);
-    SetBoard(engine::Json{Quest("a", 2, 10, 3)});
+    SetBoard(engine::Json::array({Quest("a", 2, 10, 3)}));
     QuestPopup* popup = Open();
     popup->isAfterGotReward = true;
     popup->Close();
@@ -410,7 +411,7 @@ TEST_F(QuestPopupTest, ACancelByVideoCancelsAfterTheRewardAndNotWithout) {
 
 TEST_F(QuestPopupTest, ACancelByVideoForAnEmptiedSlotSendsNothing) {
     network->userInfo()->pay_count = 0;
-    SetBoard(engine::Json{Quest("drop", 3, 10, 1, 1, 10, 1)}, Basic(0, 2));
+    SetBoard(engine::Json::array({Quest("drop", 3, 10, 1, 1, 10, 1)}), Basic(0, 2));
     LoadAd();
     QuestPopup* popup = Open();
     engine::Debug::ClearCapturedLines();
@@ -438,7 +439,7 @@ TEST_F(QuestPopupTest, ANewQuestByVideoFillsTheEmptyBoard) {
 }
 
 TEST_F(QuestPopupTest, AClaimThatFailsInTransportClosesTheBoardAndQueuesTheConnectionPopup) {
-    SetBoard(engine::Json{Quest("done", 2, 5, 5, 9, 30)});
+    SetBoard(engine::Json::array({Quest("done", 2, 5, 5, 9, 30)}));
     QuestPopup* popup = Open();
     server.QueueRaw(testing_support::Reply::Drop(), 3);
     ASSERT_TRUE(h.PressButton(std::string(kBody) + "QuestSlot0/ClaimButton0"));
@@ -455,7 +456,7 @@ TEST_F(QuestPopupTest, AClaimThatFailsInTransportClosesTheBoardAndQueuesTheConne
 }
 
 TEST_F(QuestPopupTest, AClaimOfflineClosesTheBoardAndSendsNothing) {
-    SetBoard(engine::Json{Quest("done", 2, 5, 5, 9, 30)});
+    SetBoard(engine::Json::array({Quest("done", 2, 5, 5, 9, 30)}));
     QuestPopup* popup = Open();
     reachability->SetOnline(false);
     popup->GoButton(0);

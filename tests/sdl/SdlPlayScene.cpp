@@ -7,10 +7,8 @@
 #include <filesystem>
 
 #include "board/IngameMapManager.h"
-#include "core/GAME_STATIC_VARS.h"
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
-#include "core/Singleton.h"
 #include "core/popup/PopupLayout.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "economy/LifeManager.h"
@@ -20,19 +18,9 @@
 #include "engine/Renderers.h"
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
+#include "support/PlaySceneSetup.h"
 
 namespace sdl_test {
-
-namespace {
-
-void ResetAll() {
-    ResetSingletonsForTest();
-    GameGlobalData::ResetForTest();
-    GAME_STATIC_VARS::ResetForTest();
-    GamePlayScene::ClearLevelRecord();
-}
-
-} // namespace
 
 std::string BlockData(const std::string (&cells)[9][9]) {
     std::string text;
@@ -60,7 +48,7 @@ GameInfo_Json FullBoardLevel(int gid, int (*colourAt)(int x, int y), int moves) 
 }
 
 SdlPlayScene::SdlPlayScene() {
-    ResetAll();
+    testing_support::ResetPlayScene();
     sdk_->Init([] {}, [](bool) {});
     engine::SdlBackendOptions options;
     options.mode = engine::SdlBackendOptions::Mode::Offscreen;
@@ -70,7 +58,7 @@ SdlPlayScene::SdlPlayScene() {
     backend_ = std::make_unique<engine::SdlBackend>(h_.engine(), options);
 }
 
-SdlPlayScene::~SdlPlayScene() { ResetAll(); }
+SdlPlayScene::~SdlPlayScene() { testing_support::ResetPlayScene(); }
 
 bool SdlPlayScene::Start(const GameInfo_Json& record) {
     if (!backend_->ok()) {

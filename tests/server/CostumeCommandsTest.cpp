@@ -167,13 +167,13 @@ TEST_F(CostumeCommandsTest, AShortOrPartlyFailedDrawAppliesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         network->myGachaRewardList.clear();
-        server.QueueRaw(Reply::Json(c.body));
+        server.QueueRawFor("set_gacha", Reply::Json(c.body)); // for the draw: another request in flight cannot take it
         EXPECT_EQ(Draw(GachaType::FREE_GACHA, 0), "fail");
         EXPECT_TRUE(network->myGachaRewardList.empty());
         EXPECT_FALSE(network->costumeInfo.has_value());
         EXPECT_FALSE(network->isNetWorking);
     }
-    server.QueueRaw(Reply::Status(500));
+    server.QueueRawFor("set_gacha", Reply::Status(500));
     EXPECT_EQ(Draw(GachaType::FREE_GACHA, 0), "fail") << "a failed request tells the caller too";
 }
 

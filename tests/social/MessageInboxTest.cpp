@@ -75,16 +75,20 @@ protected:
         h.StepFrame();
     }
 
-    // Opens the scene's twin and waits for the fetch to fill it.
+    // Opens the scene's twin and waits for the fetch to fill it: the server having the fetch is not enough,
+    // the rows of an earlier opening stay until its reply has been read.
     template <class T>
     T* Open(std::size_t rows) {
         T* popup = T::Instance();
         EXPECT_NE(popup, nullptr);
         if (!popup) return nullptr;
         const int before = Fetches();
+        const std::vector<engine::Ref<engine::GameObject>> earlier = popup->listObj;
         popup->ShowPopup();
         EXPECT_TRUE(PumpUntil([&] {
-            return !popup->isTween && Fetches() > before && popup->listObj.size() == rows &&
+            const bool earlierGone =
+                std::none_of(earlier.begin(), earlier.end(), [](const auto& row) { return row.get(); });
+            return !popup->isTween && Fetches() > before && earlierGone && popup->listObj.size() == rows &&
                    (rows > 0 || engine::ActiveSelf(popup->NoMessageText));
         }));
         return popup;

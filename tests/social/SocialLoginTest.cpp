@@ -139,7 +139,7 @@ TEST_F(SocialLoginTest, ASuccessfulButtonLoginReloadsTheLobbyAsALoginAlsoTheFirs
     GameGlobalData::isClearLevel = true;
     sdk->loginScript.push_back({Ok(R"({"granted_permissions":["user_friends"]})"), true});
     social.CallFBLogin();
-    ASSERT_TRUE(PumpUntil([this] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
+    ASSERT_TRUE(PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
     EXPECT_EQ(server.CheckAuthTokens(), std::vector<std::string>{"tok-1"});
     const std::vector<std::string> commands = Commands();
     ASSERT_GE(commands.size(), 2u) << "then whatever the lobby asks for";
@@ -280,7 +280,7 @@ TEST_F(SocialLoginTest, CompactAndSpacedPermissionRepliesGiveTheSameFlags) {
         social.CallFBLogin();
         EXPECT_TRUE(social.Permission_User_Friends) << "the button login's check reads it too";
         EXPECT_TRUE(social.Permission_Publish_Actions);
-        PumpUntil([this] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; });
+        PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; });
         engine::Destroy(social.gameObject());
         h.StepFrame();
         ResetSingletonsForTest();
