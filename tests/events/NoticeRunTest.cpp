@@ -154,8 +154,10 @@ TEST_F(NoticeRunTest, AClaimWithoutTheItemsInTheReplyGrantsNothing) {
     LifeManager* lives = LifeManager::Instance();
     const int freeLife = lives->isFreeLife;
     const int feed = lives->freeFeedTime;
-    server.QueueRaw(testing_support::Reply::Json(
-        engine::DumpJson(Json::array({{{"success", true}, {"id", 0}}, {{"success", true}, {"id", 1}, {"result", {{"coin", "9999"}}}}}))));
+    // For the claim itself: a lobby request in between must not take it.
+    server.QueueRawFor("set_notice_reward",
+                       testing_support::Reply::Json(engine::DumpJson(Json::array(
+                           {{{"success", true}, {"id", 0}}, {{"success", true}, {"id", 1}, {"result", {{"coin", "9999"}}}}}))));
     ASSERT_TRUE(Press("OKButton"));
     ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() == 0 && !Popup().isTween; }));
     EXPECT_EQ(lives->isFreeLife, freeLife);
