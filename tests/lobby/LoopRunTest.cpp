@@ -194,8 +194,8 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
 // A returning player at level 5 on the double: the title hands over to the lobby, where the
 // script taps the ball of level 5 for its pre-level popup; its play, the level, the clear popup's
 // next, the walk in the lobby and the pre-level popup of level 6.
-// A returning player is known to the server: online only. The double, since the script awaits
-// the ball while the shipped start-up order opens level 5's pre-level popup by itself.
+// A returning player is known to the server: online only. The double: on our server a notice
+// greets the player back in the lobby after level 5, and level 6's pre-level popup does not follow it.
 class ReturningLoopRunTest : public LoopRunTest {
 protected:
     void SetUp() override {
@@ -246,9 +246,9 @@ TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnTo
 }
 
 // Every script the README names runs to its end as the README says, on the server the game
-// embeds by default (the double here, whose starts send no layout): the first-start scripts on a fresh device, the
-// second-start ones on a device that has played. The loop and lobby-play have their own tests above.
-class ReadmeScriptTest : public ReturningLoopRunTest {};
+// embeds by default: the first-start scripts on a fresh device, the second-start ones on a device
+// that has played. The loop and lobby-play have their own tests above.
+class ReadmeScriptTest : public LoopRunTest {};
 
 TEST_P(ReadmeScriptTest, EveryScriptTheReadmeNamesRunsToItsEnd) {
     struct Case {
@@ -281,14 +281,9 @@ TEST_P(ReadmeScriptTest, EveryScriptTheReadmeNamesRunsToItsEnd) {
         std::unique_ptr<platform::SocialNetwork> replaced = platform::SocialNetwork::Exchange(nullptr);
         if (!scripted) scripted = std::move(replaced);
         testing_support::TempFolder folder;
-        engine::Settings::Set(NetworkManager::kDevUrlSetting, double_.Url());
-        engine::Settings::Set(NetworkManager::kLiveUrlSetting, double_.Url());
+        PointAt(server.Url());
         testing_support::EngineHarness h(folder.path());
-        if (c.returning) {
-            const std::string id = double_.CreateAccount();
-            double_.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
-            ReturningDevice(id);
-        }
+        if (c.returning) ReturningDevice(server.SeedAccount(5));
         ASSERT_TRUE(engine::FileSystem::WriteAllText(folder.path() / "social-profile.json",
                                                      std::string(R"({"id": "1001", "name": "Ada Example",
                                                          "first_name": "Ada", "token": "t-1",
