@@ -204,8 +204,10 @@ TEST_F(LeagueInformPopupTest, TheRejoinWaitEndsOnTheJoinOnNoLeagueAndOnAFailedCh
             EXPECT_FALSE(Inform().Switch->activeSelf()) << "the page closed for the ranking";
             EXPECT_TRUE(G::isLeagueNetworking || D::GetNowPopupState() == D::POPUP_LEAGUERANKING ||
                         D::IsContain(D::POPUP_LEAGUERANKING));
-            D::Remove(D::POPUP_LEAGUERANKING);
-            D::POPUP_STATE(0);
+            // The next case starts once the rows have come and the ranking is closed: a reply of
+            // this case that came later would open the ranking over the next case's page.
+            ASSERT_TRUE(PumpUntil([] { return !G::isLeagueNetworking; }));
+            ASSERT_TRUE(CloseUntilQuiet());
         } else {
             Settle();
             EXPECT_EQ(D::GetNowPopupState(), D::POPUP_LEAGUEREJOIN) << "the page stays open";
