@@ -99,7 +99,11 @@ TEST_F(LiveEventTest, AbsencesBringTheWelcomeBackOfferOrTheSevenDayPath) {
     EXPECT_EQ(server.GameInit(me)["welcomeback"]["remain_time"], 86'400);
     ASSERT_TRUE(server.Send("set_ev_welcomeback_reward", me)["success"].get<bool>());
     EXPECT_FALSE(server.Send("set_ev_welcomeback_reward", me)["success"].get<bool>());
-    EXPECT_EQ(server.Column(me, "coin"), 100);
+    const engine::Json offer = server.GameInit(me)["welcomeback"];
+    EXPECT_EQ(offer["remain_time"], 0) << "claimed";
+    for (const char* reward : {"reward_1", "reward_2"})
+        EXPECT_TRUE(offer[reward] == 10 || offer[reward] == 17) << "the popup's own rewards: " << offer.dump();
+    EXPECT_EQ(server.Column(me, "coin"), 0) << "unlimited lives and the turtle buff are the device's";
 
     EXPECT_TRUE(server.Send("get_dormant_info", me)["result"].empty());
     server.Advance(8 * 86'400);
