@@ -19,10 +19,13 @@
 #include "events/LeagueResultPopup.h"
 #include "events/LeagueRewardPopup.h"
 #include "events/UserItem.h"
+#include "gameserver/Account.h"
+#include "gameserver/GameServer.h"
 #include "lobby/Lobby.h"
 #include "server/NetworkManager.h"
 #include "support/GameServerDouble.h"
 #include "support/SceneRun.h"
+#include "support/ServerSeeds.h"
 
 namespace {
 
@@ -38,25 +41,9 @@ constexpr int kDay = 24 * 60 * 60;
 
 int Now() { return static_cast<int>(engine::Time::UtcNowSeconds()); }
 
-class LeagueRunTest : public testing_support::SceneRunTest {
+template <class Run>
+class LeagueRun : public Run {
 protected:
-    // The league_check answer of a running Silver league: the tier, its end, no join offered.
-    static Json RunningLeague(int endsIn) {
-        return {{"message", "Y"},           {"league_end_time", Now() + endsIn}, {"join_league_type", 2},
-                {"league_available", "Y"},  {"join_available", "N"},            {"gap_time", 0},
-                {"max_league_type", 2}};
-    }
-
-    // Into the lobby at a tier-league level with 100 coins, today's league check already made
-    // so that the start-up check only refreshes the button and the rows.
-    void EnterLobbyWithLeague() {
-        if (LocalDataManager* local = LocalDataManager::Instance()) local->SetOneDayLeagueData();
-        ASSERT_TRUE(EnterLobbyAs(kLevel, [](Server::Account& account) {
-            account.coin = kCoins;
-            account.league_honor_point = 40;
-        }));
-    }
-
     // The member rows the ranking shows, top to bottom: "name points" of each visible row
     // (the pinned copy of the player's row left out).
     static Strings RowsOnScreen() {
@@ -66,8 +53,7 @@ protected:
             engine::GameObject* object = row->gameObject();
             if (!object->activeInHierarchy() || !row->nameText || !row->honorPointText) continue;
             if (ranking && ranking->UserRank && object == ranking->UserRank.get()) continue;
-            rows.emplace_back(-object->transform().position().y,
-                              row->nameText->text + " " + row->honorPointText->text);
+            rows.emplace_back(-object->transform().position().y, row->nameText->text + " " + row->honorPointText->text);
         }
         std::sort(rows.begin(), rows.end());
         Strings shown;
@@ -86,9 +72,48 @@ protected:
         return false;
     }
     static bool RowsHeld() { return !NetworkManager::Instance()->leagueMemberList.empty(); }
-    bool Settled() {
+    static bool Settled() {
         const NetworkManager* network = NetworkManager::Instance();
         return network && !network->isNetWorking && !G::isLeagueNetworking;
+    }
+};
+
+// A player of our game server in a Silver league of this week, with 40 medals.
+class LeagueRunTest : public LeagueRun<testing_support::GameServerRunTest> {
+protected:
+    void EnterLobbyWithLeague() {
+        if (LocalDataManager* local = LocalDataManager::Instance()) local->SetOneDayLeagueData();
+        accountId = SeedAccount(kLevel, kCoins);
+        game->store().Run(
+            [this](gameserver::Transaction& tx) { gameserver::account::Set(tx, accountId, "league_honor_point", 40); });
+        testing_support::SeedLeague(*this, accountId, 2);
+        ASSERT_TRUE(EnterLobby());
+    }
+    // The points of rows shown as "name points".
+    static std::vector<int> PointsOf(const Strings& rows) {
+        std::vector<int> points;
+        for (const std::string& row : rows) points.push_back(std::stoi(row.substr(row.rfind(' ') + 1)));
+        return points;
+    }
+};
+
+class LeagueRunFaultTest : public LeagueRun<testing_support::SceneRunTest> {
+protected:
+    // The league_check answer of a running Silver league: the tier, its end, no join offered.
+    static Json RunningLeague(int endsIn) {
+        return {{"message", "Y"},           {"league_end_time", Now() + endsIn}, {"join_league_type", 2},
+                {"league_available", "Y"},  {"join_available", "N"},            {"gap_time", 0},
+                {"max_league_type", 2}};
+    }
+
+    // Into the lobby at a tier-league level with 100 coins, today's league check already made
+    // so that the start-up check only refreshes the button and the rows.
+    void EnterLobbyWithLeague() {
+        if (LocalDataManager* local = LocalDataManager::Instance()) local->SetOneDayLeagueData();
+        ASSERT_TRUE(EnterLobbyAs(kLevel, [](Server::Account& account) {
+            account.coin = kCoins;
+            account.league_honor_point = 40;
+        }));
     }
 };
 
@@ -99,8 +124,34 @@ Json SilverRows() {
                                    2);
 }
 
+// A running league of the server: the start-up refresh fetches the group's rows once, and the
+// button opens 27 on them, the bots' points and the player's.
+TEST_F(LeagueRunTest, TheLeagueButtonOpensTheRankingWithTheGroupOfTheWeek) {
+    EnterLobbyWithLeague();
+    ASSERT_TRUE(PumpUntil([this] { return Sent("league_rank") == 1 && Settled(); }));
+    EXPECT_EQ(Sent("league_check"), 1);
+    EXPECT_EQ(Sent("league_check_reward"), 0);
+    ASSERT_TRUE(CloseUntilQuiet());
+    ASSERT_TRUE(PumpUntil([] { return Interactable("LeagueButton"); }));
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->league_type, 2);
+    ASSERT_TRUE(PumpUntil([] { return RowsHeld(); }, 5.0));
+    EXPECT_EQ(NetworkManager::Instance()->leagueMemberList.size(), 20u) << "the group filled with bots";
+
+    ASSERT_TRUE(Press("LeagueButton"));
+    ASSERT_TRUE(Shown(D::POPUP_LEAGUERANKING));
+    const Strings rows = RowsOnScreen();
+    ASSERT_FALSE(rows.empty());
+    const std::vector<int> points = PointsOf(rows);
+    EXPECT_TRUE(std::is_sorted(points.rbegin(), points.rend())) << "top to bottom by points";
+    EXPECT_GT(points.front(), 40) << "five days into the week the bots are ahead";
+    EXPECT_EQ(Sent("league_rank"), 1) << "the rows held are fresh: no second request";
+
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return !D::IsDisplayed(); }));
+}
+
 // A running league: the start-up refresh fetches the rows once, and the button opens 27 on them.
-TEST_F(LeagueRunTest, TheLeagueButtonOpensTheRankingWithTheServersRows) {
+TEST_F(LeagueRunFaultTest, TheLeagueButtonOpensTheRankingWithTheServersRows) {
     server.SetLeagueReply("league_check", RunningLeague(3 * kDay));
     server.SetLeagueReply("league_rank", SilverRows());
     EnterLobbyWithLeague();
@@ -124,7 +175,7 @@ TEST_F(LeagueRunTest, TheLeagueButtonOpensTheRankingWithTheServersRows) {
 // An ended league: the button asks for the reward; 31 counts the medals up, Claim brings the
 // coins onto the counter and 32 tells the new tier; OK leads to the rejoin page, whose Join
 // waits for the new league and opens its ranking.
-TEST_F(LeagueRunTest, AnEndedLeagueRunsRewardResultRejoinAndTheNewRanking) {
+TEST_F(LeagueRunFaultTest, AnEndedLeagueRunsRewardResultRejoinAndTheNewRanking) {
     server.QueueLeagueReply("league_check", RunningLeague(-60));
     // The check the rejoin page sends: the next league, open to join.
     Json next = RunningLeague(7 * kDay);

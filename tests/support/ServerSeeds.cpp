@@ -1,5 +1,6 @@
 #include "support/ServerSeeds.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -31,6 +32,24 @@ void SeedTreasureBall(LoopbackGameServer& server, const std::string& hvUid, int 
     server.game->store().Run([&](gs::Transaction& tx) {
         gs::account::Set(tx, hvUid, "game_level_tbox", ball);
         if (run) gs::feature::SaveDocument(tx, "treasure_runs", hvUid, {{"run", run->index}});
+    });
+}
+
+void SeedLeague(LoopbackGameServer& server, const std::string& hvUid, int tier, int weeksAgo) {
+    constexpr std::int64_t kDay = 86'400;
+    // The weeks are counted as the league module counts them, from the data's first week.
+    const gs::feature::DataFile leagues("league.json");
+    const engine::Json& data = leagues.Get(server.game->config());
+    const std::int64_t first = gs::feature::ParseDate(gs::feature::TextOf(data, "first_week")).value_or(0);
+    const std::int64_t length = std::max<std::int64_t>(1, gs::feature::IntOf(data, "week_days", 7)) * kDay;
+    const std::int64_t now = server.serverNow;
+    const std::int64_t current = now >= first ? (now - first) / length : -((first - now + length - 1) / length);
+    const std::int64_t week = current - weeksAgo;
+    server.game->store().Run([&](gs::Transaction& tx) {
+        tx.Execute(
+            "INSERT INTO league_members (hv_uid, week, tier, group_no, joined_at, join_level) "
+            "VALUES (?, ?, ?, 0, ?, ?)",
+            {hvUid, week, std::int64_t{tier}, first + week * length + 3600, gs::account::Get(tx, hvUid, "game_level")});
     });
 }
 
