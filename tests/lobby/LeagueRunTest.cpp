@@ -1,7 +1,9 @@
-// A tier-league player's league, headless through the title into the lobby against the
-// game-server double: the league button opens the ranking with the server's rows, and a league
-// that has ended runs the reward (31), Claim, the result (32), OK, the rejoin page (33) and Join
-// back to the new league's ranking (27), the claimed coins landing on the lobby's counter.
+// A tier-league player's league, headless through the title into the lobby. Against our game
+// server with a seeded league: this week's league button opens the ranking of the group, and
+// last week's won league runs the reward (31), Claim, the result (32), OK, the rejoin page (33)
+// and Join into this week's league (27), the credited coins landing on the lobby's counter.
+// Against the double: rows of its own and a league check that calls an ended league running,
+// found ended by the button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,12 +83,13 @@ protected:
 // A player of our game server in a Silver league of this week, with 40 medals.
 class LeagueRunTest : public LeagueRun<testing_support::GameServerRunTest> {
 protected:
-    void EnterLobbyWithLeague() {
+    void EnterLobbyWithLeague(int medals = 40, int weeksAgo = 0) {
         if (LocalDataManager* local = LocalDataManager::Instance()) local->SetOneDayLeagueData();
         accountId = SeedAccount(kLevel, kCoins);
-        game->store().Run(
-            [this](gameserver::Transaction& tx) { gameserver::account::Set(tx, accountId, "league_honor_point", 40); });
-        testing_support::SeedLeague(*this, accountId, 2);
+        game->store().Run([&](gameserver::Transaction& tx) {
+            gameserver::account::Set(tx, accountId, "league_honor_point", medals);
+        });
+        testing_support::SeedLeague(*this, accountId, 2, weeksAgo);
         ASSERT_TRUE(EnterLobby());
     }
     // The points of rows shown as "name points".
@@ -148,6 +151,48 @@ TEST_F(LeagueRunTest, TheLeagueButtonOpensTheRankingWithTheGroupOfTheWeek) {
 
     ASSERT_TRUE(Press("CloseButton"));
     ASSERT_TRUE(PumpUntil([] { return !D::IsDisplayed(); }));
+}
+
+// Last week's Silver league won with more medals than any bot: the start-up check finds it ended
+// and asks for the reward; 31 counts the medals up, Claim brings the first rank's coins onto the counter and 32 tells of
+// Gold; OK leads to the rejoin page, whose Join puts the player into this week's Gold league.
+TEST_F(LeagueRunTest, LastWeeksWonLeagueRunsRewardResultRejoinAndTheNewRanking) {
+    EnterLobbyWithLeague(5000, 1);
+    const std::int64_t coins = Account("coin");
+    ASSERT_TRUE(CloseUntilShown(D::POPUP_LEAGUEREWARD));
+    EXPECT_EQ(Sent("league_check_reward"), 1);
+    LeagueRewardPopup& reward = *LeagueRewardPopup::Instance();
+    EXPECT_EQ(reward.userRanking, 1);
+    EXPECT_EQ(reward.coinReward, 200);
+    ASSERT_TRUE(PumpUntil([] { return Interactable("ClaimButton"); }, 10.0)) << "the medal count-up ends";
+    EXPECT_EQ(reward.honorPointText->text, "5,000");
+    EXPECT_EQ(Account("coin"), coins + 200) << "the server credits the rank's coins";
+    EXPECT_EQ(Items(6), 1);
+
+    ASSERT_TRUE(Press("ClaimButton"));
+    ASSERT_TRUE(Shown(D::POPUP_LEAGUERESULT));
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, coins + 200);
+    EXPECT_EQ(CoinCounter(), std::to_string(coins + 200));
+    LeagueResultPopup& result = *LeagueResultPopup::Instance();
+    EXPECT_EQ(result.curreuntTier, 2);
+    EXPECT_EQ(result.nextTier, 3);
+    EXPECT_EQ(result.informText->text, "Promoted! Your next league is Gold.");
+
+    ASSERT_TRUE(Press("OKButton"));
+    ASSERT_TRUE(Shown(D::POPUP_LEAGUEREJOIN));
+    EXPECT_EQ(LeagueInformPopup::Instance()->mode, 3);
+    ASSERT_TRUE(Press("JoinButton"));
+    ASSERT_TRUE(Shown(D::POPUP_LEAGUERANKING));
+    ASSERT_TRUE(PumpUntil([] { return !RowsOnScreen().empty(); }, 5.0));
+    EXPECT_EQ(Sent("league_join"), 1);
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->league_type, 3);
+    EXPECT_EQ(Account("league_honor_point"), 0) << "a new league starts from no medals";
+    EXPECT_EQ(CoinCounter(), std::to_string(coins + 200)) << "the coins stay";
+
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(CloseUntilQuiet()); // what the start-up still has queued
+    EXPECT_FALSE(G::isLeagueNetworking);
+    EXPECT_TRUE(Interactable("LeagueButton"));
 }
 
 // A running league: the start-up refresh fetches the rows once, and the button opens 27 on them.
