@@ -1,4 +1,5 @@
-// Cross promotion headless: the promotion list from a loopback service (JSON and XML
+// Cross promotion headless: our game server's shipped options show no lobby icon and no studio
+// popup, whatever the promotion service lists; with the double's options, the promotion list from a loopback service (JSON and XML
 // "BANNER" replies), its pictures, the lobby icon and popup 42 with its impression log and
 // analytics steps, the store link's check, no host at all, and the studio popup 95 with its
 // stored picture, its steps and its store button without network.
@@ -37,10 +38,11 @@ engine::Json Option(const char* id, const char* value) {
     return {{"oid", 1}, {"option_id", id}, {"option_value", value}};
 }
 
-class CrossPromotionRunTest : public testing_support::SceneRunTest {
+template <class Run>
+class CrossPromotionRun : public Run {
 protected:
     void SetUp() override {
-        SceneRunTest::SetUp();
+        Run::SetUp();
         ASSERT_TRUE(promo.Start());
         promo.On("GET", "/icon.png", Reply::Bytes(testing_support::SolidPng(8, 8), "image/png"));
         promo.On("GET", "/banner.png", Reply::Bytes(testing_support::SolidPng(16, 16), "image/png"));
@@ -51,7 +53,7 @@ protected:
     }
     void TearDown() override {
         engine::Application::SetUrlLauncher(nullptr);
-        SceneRunTest::TearDown();
+        Run::TearDown();
     }
 
     void ServeJsonList(const std::string& storeUrl) {
@@ -65,15 +67,15 @@ protected:
     // Closes what the lobby's start put up (the share intro above level 35) with the back key.
     bool Idle() {
         for (int tries = 0; tries < 5; ++tries) {
-            if (PumpUntil([] { return D::GetNowPopupState() == 0 && D::IsEmpty(); }, 3.0)) return true;
-            h.PressBack();
-            PumpUntil([] { return false; }, 1.0);
+            if (this->PumpUntil([] { return D::GetNowPopupState() == 0 && D::IsEmpty(); }, 3.0)) return true;
+            this->h.PressBack();
+            this->PumpUntil([] { return false; }, 1.0);
         }
         return false;
     }
     static CrossPromotionManager& Manager() { return *CrossPromotionManager::Instance(); }
     bool PicturesIn() {
-        return PumpUntil([] {
+        return this->PumpUntil([] {
             const CrossPromotionManager* m = CrossPromotionManager::Instance();
             return m && !m->CM_SmallIcon.empty() && !m->CM_LageIconIcon.empty();
         }, 10.0);
@@ -85,13 +87,13 @@ protected:
         return found;
     }
     bool Logged(std::size_t count) {
-        return PumpUntil([&] { return Requests(std::string(CrossPromotionManager::kLogPath)).size() >= count; }, 5.0);
+        return this->PumpUntil([&] { return Requests(std::string(CrossPromotionManager::kLogPath)).size() >= count; }, 5.0);
     }
 
     // The "STEP" of every event of that promotion popup so far, in order.
     std::vector<std::string> Steps(const std::string& event) const {
         std::vector<std::string> steps;
-        for (const auto& logged : sdk->events)
+        for (const auto& logged : this->sdk->events)
             if (logged.name == event) {
                 const platform::EventValue* step = logged.parameters.Find("STEP");
                 steps.push_back(step ? platform::EventValueText(*step) : std::string("?"));
@@ -103,7 +105,27 @@ protected:
     std::vector<std::string> opened;
 };
 
-TEST_F(CrossPromotionRunTest, AJsonListGivesTheLobbyIconWhosePopupLogsAndOpensTheStore) {
+class CrossPromotionRunTest : public CrossPromotionRun<testing_support::GameServerRunTest> {};
+class CrossPromotionRunFaultTest : public CrossPromotionRun<testing_support::SceneRunTest> {};
+
+TEST_F(CrossPromotionRunTest, TheShippedOptionsShowNoLobbyIconAndNoStudioPopup) {
+    engine::Settings::Set(CrossPromotionManager::kHostSetting, promo.Url(""));
+    ServeJsonList("https://store.example.com/app/vuk2");
+    ASSERT_TRUE(EnterLobbyAs(60));
+    ASSERT_TRUE(CloseUntilQuiet());
+    // The service's list may come in; without "is_on_crosspromotion" the lobby shows no icon.
+    ASSERT_TRUE(PicturesIn());
+    EXPECT_EQ(G::isShowCrossPromotion, 0);
+    Lobby::Existing()->InitCrossPromotion();
+    EXPECT_FALSE(Lobby::Existing()->crossPromotionButton->activeSelf());
+    EXPECT_TRUE(Manager().texStudioCrossPromotionImage.empty());
+    GreyfenCrossPromotionPopup::Instance()->ShowPopup();
+    h.StepFrames(2);
+    EXPECT_NE(D::GetNowPopupState(), D::POPUP_STUDIO_CROSSPROMOTION) << "the studio popup is off";
+    EXPECT_TRUE(Steps("CROSS_PROMOITON_PELLORA").empty());
+}
+
+TEST_F(CrossPromotionRunFaultTest, AJsonListGivesTheLobbyIconWhosePopupLogsAndOpensTheStore) {
     engine::Settings::Set(CrossPromotionManager::kHostSetting, promo.Url(""));
     ServeJsonList("https://store.example.com/app/vuk2");
     server.SetGameData("optionList", engine::Json::array({Option("is_on_crosspromotion", "1")}));
@@ -162,7 +184,7 @@ TEST_F(CrossPromotionRunTest, AJsonListGivesTheLobbyIconWhosePopupLogsAndOpensTh
     EXPECT_EQ(Requests(std::string(CrossPromotionManager::kLogPath))[3].Field("platform"), "aws");
 }
 
-TEST_F(CrossPromotionRunTest, AStoreLinkThatIsNoWebLinkIsRefused) {
+TEST_F(CrossPromotionRunFaultTest, AStoreLinkThatIsNoWebLinkIsRefused) {
     engine::Settings::Set(CrossPromotionManager::kHostSetting, promo.Url(""));
     ServeJsonList("file:///etc/passwd");
     ASSERT_TRUE(EnterLobbyAs(20));
@@ -176,7 +198,7 @@ TEST_F(CrossPromotionRunTest, AStoreLinkThatIsNoWebLinkIsRefused) {
     EXPECT_TRUE(engine::Debug::HasLine("[X_PROMO] the promotion's store_url is not a web link: not opened"));
 }
 
-TEST_F(CrossPromotionRunTest, AnXmlReplyGivesOneDictionaryPerBanner) {
+TEST_F(CrossPromotionRunFaultTest, AnXmlReplyGivesOneDictionaryPerBanner) {
     engine::Settings::Set(CrossPromotionManager::kHostSetting, promo.Url(""));
     promo.On("GET", std::string(CrossPromotionManager::kListPath), Reply::Text("[]"));
     server.SetGameData("optionList", engine::Json::array({Option("is_on_crosspromotion", "1")}));
@@ -208,7 +230,7 @@ TEST_F(CrossPromotionRunTest, AnXmlReplyGivesOneDictionaryPerBanner) {
     EXPECT_FALSE(Manager().isCrossPromotionSuceess);
 }
 
-TEST_F(CrossPromotionRunTest, WithoutAHostNothingIsAskedAndNoIconShows) {
+TEST_F(CrossPromotionRunFaultTest, WithoutAHostNothingIsAskedAndNoIconShows) {
     server.SetGameData("optionList", engine::Json::array({Option("is_on_crosspromotion", "1")}));
     ASSERT_TRUE(EnterLobbyAs(20));
     h.RunSeconds(1.0);
@@ -219,7 +241,7 @@ TEST_F(CrossPromotionRunTest, WithoutAHostNothingIsAskedAndNoIconShows) {
         EXPECT_EQ(line.text.find("cross promotion data"), std::string::npos) << line.text;
 }
 
-TEST_F(CrossPromotionRunTest, TheStudioPictureIsStoredOnceUnderItsPlainNameAndThePopupKeepsToItsLevel) {
+TEST_F(CrossPromotionRunFaultTest, TheStudioPictureIsStoredOnceUnderItsPlainNameAndThePopupKeepsToItsLevel) {
     promo.On("GET", "/art/studio_1.png", Reply::Bytes(testing_support::SolidPng(12, 12), "image/png"));
     server.SetGameData("optionList",
                        engine::Json::array({Option("gv_crosspromotion_show", "1"),
@@ -272,7 +294,7 @@ TEST_F(CrossPromotionRunTest, TheStudioPictureIsStoredOnceUnderItsPlainNameAndTh
     EXPECT_EQ(promo.RequestCount(), 0u);
 }
 
-TEST_F(CrossPromotionRunTest, AStudioPictureNameThatIsNoPlainNameStaysInMemory) {
+TEST_F(CrossPromotionRunFaultTest, AStudioPictureNameThatIsNoPlainNameStaysInMemory) {
     promo.On("GET", "/art/a%20b.png", Reply::Bytes(testing_support::SolidPng(12, 12), "image/png"));
     promo.On("GET", "/art/a b.png", Reply::Bytes(testing_support::SolidPng(12, 12), "image/png"));
     CrossPromotionManager* manager = CrossPromotionManager::Instance();

@@ -1,7 +1,9 @@
-// The notices (popup 68 and the lobby's notice button), headless in the lobby against the
-// game-server double: which notices are kept, the countdown that drops them and starts again
-// when a later list fills the emptied one, the walk through the popup (a claim, a refused
-// claim, the back key), the device-side rewards 10, 11 and 13, and the slot texts.
+// The notices (popup 68 and the lobby's notice button), headless in the lobby: against our game
+// server, the shipped welcome notice forced open at the start, claimed once and gone; against
+// the double, lists the server never sends (inactive and short-lived notices), the countdown
+// that drops them and starts again when a later list fills the emptied one, the walk through
+// several notices (a claim, a refused claim, the back key), the device-side rewards 10, 11 and
+// 13, and the slot texts.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,7 +25,8 @@ using D = POPUP_DEFINE;
 using testing_support::GameServerDouble;
 using Json = engine::Json;
 
-class NoticeRunTest : public testing_support::SceneRunTest {
+template <class Run>
+class NoticeRun : public Run {
 protected:
     static std::vector<int> Held() {
         std::vector<int> ids;
@@ -37,14 +40,19 @@ protected:
     static NoticePopup& Popup() { return *NoticePopup::Instance(); }
     // Popup 68 open on that notice, its animation over.
     bool ShowsNotice(int nid) {
-        return PumpUntil([nid] {
+        return this->PumpUntil([nid] {
             const NoticePopup* popup = NoticePopup::Instance();
             return D::POPUP_STATE() == D::POPUP_NOTICE && !popup->isTween && popup->noticeInfo &&
                    popup->noticeInfo->nid == nid;
         });
     }
-    void Settle(double seconds) { PumpUntil([] { return false; }, seconds); }
+    void Settle(double seconds) {
+        this->PumpUntil([] { return false; }, seconds);
+    }
 };
+
+class NoticeRunTest : public NoticeRun<testing_support::GameServerRunTest> {};
+class NoticeRunFaultTest : public NoticeRun<testing_support::SceneRunTest> {};
 
 TEST(NoticeSlot, TimedRewardsShowHoursAndMinutesAndTheOthersACount) {
     EXPECT_EQ(UINoticeSlot::CountText(10, 3600), "x3600");
@@ -56,7 +64,32 @@ TEST(NoticeSlot, TimedRewardsShowHoursAndMinutesAndTheOthersACount) {
     EXPECT_EQ(UINoticeSlot::pidToImageIndex(12), 0);
 }
 
-TEST_F(NoticeRunTest, OnlyRunningActiveNoticesAreKeptAndTheCountdownStartsAgainForALaterList) {
+TEST_F(NoticeRunTest, TheWelcomeNoticeOpensAtTheStartPaysItsCoinsOnceAndIsGone) {
+    ASSERT_TRUE(EnterLobbyAs(12, 100));
+    EXPECT_EQ(Held(), std::vector<int>{1});
+    EXPECT_TRUE(G::noticeInfo.IsForceNoticeExist());
+    // The forced notice queues itself among the start-up popups.
+    ASSERT_TRUE(CloseUntilShown(D::POPUP_NOTICE));
+    ASSERT_TRUE(ShowsNotice(1));
+    EXPECT_EQ(Popup().ui->listSlots[0]->txtCount->text, "x50");
+
+    // The back key closes it and it opens again; only OK claims.
+    h.PressBack();
+    ASSERT_TRUE(PumpUntil([] { return Popup().isTween; }, 2.0));
+    ASSERT_TRUE(ShowsNotice(1));
+    EXPECT_EQ(Account("coin"), 100);
+
+    ASSERT_TRUE(Press("OKButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() != D::POPUP_NOTICE && !Popup().isTween; }));
+    ASSERT_TRUE(PumpUntil([] { return !NetworkManager::Instance()->isNetWorking; }, 5.0));
+    EXPECT_EQ(Sent("set_notice_reward"), 1);
+    EXPECT_EQ(Account("coin"), 150);
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, 150);
+    EXPECT_TRUE(Held().empty());
+    ASSERT_TRUE(PumpUntil([] { return !ButtonShown(); }, 2.0));
+}
+
+TEST_F(NoticeRunFaultTest, OnlyRunningActiveNoticesAreKeptAndTheCountdownStartsAgainForALaterList) {
     server.SetGameData("notice", Json::array({GameServerDouble::NoticeRecord(1, 500, {{9, 10}}, 1, 0),
                                               GameServerDouble::NoticeRecord(2, 0, {{9, 10}}, 1),
                                               GameServerDouble::NoticeRecord(3, 30, {{9, 10}}),
@@ -89,7 +122,7 @@ TEST_F(NoticeRunTest, OnlyRunningActiveNoticesAreKeptAndTheCountdownStartsAgainF
     EXPECT_FALSE(G::noticeInfo.noticeExist.Value());
 }
 
-TEST_F(NoticeRunTest, AForcedNoticeOpensTheWalkFromTheFirstAndOnlyOKMovesOn) {
+TEST_F(NoticeRunFaultTest, AForcedNoticeOpensTheWalkFromTheFirstAndOnlyOKMovesOn) {
     server.SetGameData("notice", Json::array({GameServerDouble::NoticeRecord(1, 900, {{10, 3600}, {11, 3600}, {13, 1800}}),
                                               GameServerDouble::NoticeRecord(2, 900, {{9, 50}}, 1),
                                               GameServerDouble::NoticeRecord(3, 900, {{3, 2}})}));
@@ -147,7 +180,7 @@ TEST_F(NoticeRunTest, AForcedNoticeOpensTheWalkFromTheFirstAndOnlyOKMovesOn) {
     ASSERT_TRUE(ShowsNotice(2));
 }
 
-TEST_F(NoticeRunTest, AClaimWithoutTheItemsInTheReplyGrantsNothing) {
+TEST_F(NoticeRunFaultTest, AClaimWithoutTheItemsInTheReplyGrantsNothing) {
     server.SetGameData("notice", Json::array({GameServerDouble::NoticeRecord(1, 900, {{11, 3600}}, 1)}));
     ASSERT_TRUE(EnterLobbyAs(12));
     ASSERT_TRUE(ShowsNotice(1));

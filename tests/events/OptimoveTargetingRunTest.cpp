@@ -1,5 +1,6 @@
-// The targeted offer (popup 85), headless in the lobby against the game-server double: the
-// price table, the manager's keep-or-replace, the session-start show once per run with its
+// The targeted offer (popup 85), headless in the lobby: against our game server, the shipped
+// package offer at the session start with its view reported once; against the double, offers
+// the server never sends and faults: the price table, the manager's keep-or-replace, the session-start show once per run with its
 // funnel events, the sale price alone at a discount of 100 %, the registration before the coin
 // shop until the offer runs out, a price without a product of its own, and the free bonus claim
 // on refusal, transport failure, double press and success.
@@ -28,24 +29,19 @@ using D = POPUP_DEFINE;
 using testing_support::GameServerDouble;
 using Json = engine::Json;
 
-class OptimoveTargetingRunTest : public testing_support::SceneRunTest {
+template <class Run>
+class OptimoveTargetingRun : public Run {
 protected:
-    void Offer(const Json& expose, const Json& package, bool startUpOrder = true) {
-        server.SetGameData("ev_optimove_expose_info", expose);
-        server.SetGameData("ev_optimove_expose_list", Json::array({package}));
-        if (startUpOrder)
-            server.SetGameData("optionList", Json::array({{{"oid", 1},
-                                                           {"option_id", "popup_order_num"},
-                                                           {"option_value", std::to_string(D::POPUP_OPTIMOVE_TARGETING)}}}));
-    }
     static OptimoveTargeting::Manager& Manager() { return MetaContentsManager::Instance()->optimoveManager; }
     static OptimoveTargetingPopup& Popup() { return *OptimoveTargetingPopup::Instance(); }
     static int Coins() { return NetworkManager::Instance()->userInfo()->coin; }
-    void Settle(double seconds = 1.0) { PumpUntil([] { return false; }, seconds); }
+    void Settle(double seconds = 1.0) {
+        this->PumpUntil([] { return false; }, seconds);
+    }
     // The analytics events of that name the sink passed on, in order.
     std::vector<testing_support::ScriptedSocialNetwork::LoggedEvent> Events(const std::string& name) const {
         std::vector<testing_support::ScriptedSocialNetwork::LoggedEvent> found;
-        for (const auto& event : sdk->events)
+        for (const auto& event : this->sdk->events)
             if (event.name == name) found.push_back(event);
         return found;
     }
@@ -55,6 +51,20 @@ protected:
     }
 
     testing_support::ScopedInAppStore store;
+};
+
+class OptimoveTargetingRunTest : public OptimoveTargetingRun<testing_support::GameServerRunTest> {};
+
+class OptimoveTargetingRunFaultTest : public OptimoveTargetingRun<testing_support::SceneRunTest> {
+protected:
+    void Offer(const Json& expose, const Json& package, bool startUpOrder = true) {
+        server.SetGameData("ev_optimove_expose_info", expose);
+        server.SetGameData("ev_optimove_expose_list", Json::array({package}));
+        if (startUpOrder)
+            server.SetGameData("optionList", Json::array({{{"oid", 1},
+                                                           {"option_id", "popup_order_num"},
+                                                           {"option_value", std::to_string(D::POPUP_OPTIMOVE_TARGETING)}}}));
+    }
 };
 
 TEST(OptimovePriceTable, AListedPriceHasItsProductAndAnUnlistedOneTakesTheLargestWithAnErrorLine) {
@@ -68,7 +78,26 @@ TEST(OptimovePriceTable, AListedPriceHasItsProductAndAnUnlistedOneTakesTheLarges
     engine::Debug::CaptureLines(false);
 }
 
-TEST_F(OptimoveTargetingRunTest, TheSessionStartShowsOnceAndALaterInitKeepsOrReplacesTheOffer) {
+TEST_F(OptimoveTargetingRunTest, TheShippedPackageShowsAtTheSessionStartAndItsViewIsReportedOnce) {
+    ASSERT_TRUE(EnterLobbyAs(20));
+    ASSERT_TRUE(CloseUntilShown(D::POPUP_OPTIMOVE_TARGETING));
+    EXPECT_EQ(Popup().type, OptimoveTargetingPopup::PopupType::PACKAGE);
+    EXPECT_EQ(Manager().DataMgr().PackageInfo().pid, 25);
+    EXPECT_EQ(Popup().ui->txtPackageCoin->text, "x800");
+    EXPECT_EQ(Popup().productID, std::optional<std::string>("dv2_exclusive_1499"));
+    // Shown once a run: the view goes to the server, which keeps it for the run.
+    ASSERT_TRUE(PumpUntil([this] { return Sent("set_ev_optimove_view") == 1; }, 5.0));
+    ASSERT_EQ(Events("OPTIMOVE_OFFER_POPUP_OPENED_M").size(), 1u);
+    EXPECT_EQ(TextOf(Events("OPTIMOVE_OFFER_POPUP_OPENED_M")[0], "PRODUCT_CODE"), "25");
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() != D::POPUP_OPTIMOVE_TARGETING && !Popup().isTween; }));
+    EXPECT_TRUE(Manager().IsPopupShowedOnSessionStart());
+    Lobby::Existing()->InitOptimoveTargeting();
+    EXPECT_FALSE(D::IsContain(D::POPUP_OPTIMOVE_TARGETING)) << "the same run's lobby does not try again";
+    EXPECT_EQ(Sent("set_ev_optimove_view"), 1);
+}
+
+TEST_F(OptimoveTargetingRunFaultTest, TheSessionStartShowsOnceAndALaterInitKeepsOrReplacesTheOffer) {
     store->products.push_back({"dv2_exclusive_499", "Exclusive offer", 499, "$4.99"});
     Offer(GameServerDouble::OptimoveExpose(3600),
           GameServerDouble::OptimovePackage(210, 1, 499, 500, {{10, 7200}}, 50));
@@ -126,7 +155,7 @@ TEST_F(OptimoveTargetingRunTest, TheSessionStartShowsOnceAndALaterInitKeepsOrRep
     EXPECT_LE(Manager().DataMgr().ExposeInfo().pack_remain_time, 99) << "the new countdown runs";
 }
 
-TEST_F(OptimoveTargetingRunTest, BeforeTheCoinShopUntilTheOfferRunsOut) {
+TEST_F(OptimoveTargetingRunFaultTest, BeforeTheCoinShopUntilTheOfferRunsOut) {
     // Viewed already: no session-start show, but the coin shop still brings it.
     Offer(GameServerDouble::OptimoveExpose(3, 1, 0, 0, 1), GameServerDouble::OptimovePackage(212, 1, 199, 120, {}),
           false);
@@ -144,7 +173,7 @@ TEST_F(OptimoveTargetingRunTest, BeforeTheCoinShopUntilTheOfferRunsOut) {
     EXPECT_FALSE(G::showBeforeCoinshop.IsExist(D::POPUP_OPTIMOVE_TARGETING)) << "withdrawn when its time is up";
 }
 
-TEST_F(OptimoveTargetingRunTest, APriceWithoutAProductOfItsOwnIsOfferedAsTheLargestProductAtThatProductsPrice) {
+TEST_F(OptimoveTargetingRunFaultTest, APriceWithoutAProductOfItsOwnIsOfferedAsTheLargestProductAtThatProductsPrice) {
     engine::Debug::CaptureLines(true);
     store->SetReady(true);
     store->products.push_back({"dv2_exclusive_3999", "coins", 3999, "$39.99", "USD"});
@@ -157,7 +186,7 @@ TEST_F(OptimoveTargetingRunTest, APriceWithoutAProductOfItsOwnIsOfferedAsTheLarg
     engine::Debug::CaptureLines(false);
 }
 
-TEST_F(OptimoveTargetingRunTest, TheBonusIsGrantedOnceOnlyWhenTheServerAcceptsTheClaim) {
+TEST_F(OptimoveTargetingRunFaultTest, TheBonusIsGrantedOnceOnlyWhenTheServerAcceptsTheClaim) {
     Offer(GameServerDouble::OptimoveExpose(3600, 1), GameServerDouble::OptimovePackage(214, 4, 0, 0, {{9, 250}}));
     ASSERT_TRUE(EnterLobbyAs(12, [](GameServerDouble::Account& a) { a.coin = 100; }));
     ASSERT_TRUE(Shown(D::POPUP_OPTIMOVE_TARGETING));

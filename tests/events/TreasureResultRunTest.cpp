@@ -1,32 +1,35 @@
-// A treasure ball failed in a headless run through the real scenes against the game-server
-// double: the fail goes to the server, which takes the road back to ball 1 as the client does,
+// A treasure ball failed in a headless run through the real scenes against our game server: the fail goes to the server, which takes the road back to ball 1 as the client does,
 // the treasure fail popup counts it, and its close leads back to the treasure map.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "engine/Json.h"
 #include "events/LevelTreasureFailPopup.h"
 #include "events/TreasureboxManager.h"
 #include "server/NetworkManager.h"
 #include "session/IngameStateManager.h"
-#include "support/GameServerDouble.h"
 #include "support/SceneRun.h"
+#include "support/ServerSeeds.h"
 
 namespace {
 
 using D = POPUP_DEFINE;
 using G = GameGlobalData;
-using testing_support::GameServerDouble;
-
-class TreasureResultRunTest : public testing_support::SceneRunTest {
+class TreasureResultRunTest : public testing_support::GameServerRunTest {
 protected:
-    // A player at level 50 on `ball` of a running event, in the play scene of that ball.
+    // A player at level 50 on `ball` of the running road, in the play scene of that ball.
     void PlayBall(int ball) {
-        server.OpenTreasureEvent();
         LocalDataManager::Instance()->SetOneDayTreasureOpenData(); // the day's invitation was seen
-        ASSERT_TRUE(EnterLobbyAs(50, [ball](GameServerDouble::Account& a) { a.game_level_tbox = ball; }));
-        ASSERT_TRUE(PumpUntil([] { return D::IsEmpty() && !D::IsDisplayed(); }, 30.0));
+        accountId = SeedAccount(50);
+        testing_support::SeedTreasureBall(*this, accountId, ball);
+        ASSERT_TRUE(EnterLobby());
+        ASSERT_TRUE(CloseUntilQuiet());
         ASSERT_TRUE(Press("TreasureButton"));
         ASSERT_TRUE(PumpUntil([] { return G::isTreasureMap; }, 5.0));
         TreasureboxManager* map = TreasureboxManager::Existing();
@@ -36,7 +39,7 @@ protected:
         ASSERT_TRUE(Press("PlayButton"));
         ASSERT_TRUE(PumpUntil(&Playing, 30.0));
     }
-    int AccountBall() const { return server.AccountOf(accountId)->game_level_tbox; }
+    std::int64_t AccountBall() const { return Account("game_level_tbox"); }
 };
 
 TEST_F(TreasureResultRunTest, AFailedBallTakesBothSidesBackToBallOneAndLeavesForTheMap) {
@@ -49,8 +52,10 @@ TEST_F(TreasureResultRunTest, AFailedBallTakesBothSidesBackToBallOneAndLeavesFor
     EXPECT_EQ(G::lastFailedLevel_Treasure, 3);
     EXPECT_EQ(G::lastFailedCount_Treasure, 1);
     ASSERT_TRUE(PumpUntil([this] { return AccountBall() == 1; }, 10.0)) << "the server agrees";
-    ASSERT_EQ(server.AccountOf(accountId)->tboxResults.size(), 1u);
-    EXPECT_EQ(server.AccountOf(accountId)->tboxResults[0].value("result", std::string()), "fail");
+    const std::vector<engine::Json> results = ParamsOf("game_end_tbox");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].value("result", std::string()), "fail");
+    EXPECT_EQ(results[0].value("gid", 0), 3);
     EXPECT_EQ(Sent("game_end"), 0);
 
     ASSERT_TRUE(Press("CloseButton"));

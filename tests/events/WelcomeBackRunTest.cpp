@@ -1,7 +1,8 @@
-// The welcome-back rewards in headless runs through the real scenes against the game-server
-// double: the 4-6-day popup (65) and the 7-day box (74) and series (75), and the lobby's ask
-// for the 7-day series. A reward is granted, and reported to analytics, only once the server
-// has said yes to its claim.
+// The welcome-back rewards in headless runs through the real scenes: against our game server
+// after a seeded absence, the 4-6-day popup (65) and the 7-day box (74) and series (75); against
+// the double, claims refused, lost or answered empty, offers and series the server never sends,
+// and the lobby's ask for the 7-day series until one request succeeds. A reward is granted, and
+// reported to analytics, only once the server has said yes to its claim.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,8 @@
 #include "engine/GameObject.h"
 #include "engine/Json.h"
 #include "engine/Templates.h"
+#include "gameserver/Account.h"
+#include "gameserver/GameServer.h"
 #include "events/MothersDayWelcomePopup.h"
 #include "events/UIMothersEvent.h"
 #include "events/UIWelcomeback7Days.h"
@@ -26,6 +29,7 @@
 #include "server/NetworkManager.h"
 #include "support/GameServerDouble.h"
 #include "support/SceneRun.h"
+#include "support/ServerSeeds.h"
 
 namespace {
 
@@ -47,18 +51,13 @@ engine::Json Series(int daysNum, int canReceive) {
          GameServerDouble::DormantDay(3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {15, 3}})});
 }
 
-class WelcomeBackRunTest : public testing_support::SceneRunTest {
+template <class Run>
+class WelcomeBackRun : public Run {
 protected:
-    bool EnterWithItems(int level) {
-        return EnterLobbyAs(level, [](GameServerDouble::Account& a) {
-            a.items[2] = 1;
-            a.items[3] = 1;
-        });
-    }
     // The reward type of every welcome-back reward event so far, in order.
     std::vector<std::string> RewardEvents() const {
         std::vector<std::string> types;
-        for (const auto& event : sdk->events)
+        for (const auto& event : this->sdk->events)
             if (event.name == "WELCOMEBACK_REWARD_RECEIVED_M") {
                 const platform::EventValue* type = event.parameters.Find("WELCOMEBACK_REWARD_TYPE");
                 types.push_back(type ? platform::EventValueText(*type) : std::string("?"));
@@ -66,8 +65,8 @@ protected:
         return types;
     }
     bool OpenBox() {
-        if (!Press("TapToOpenButton")) return false;
-        return PumpUntil(
+        if (!this->Press("TapToOpenButton")) return false;
+        return this->PumpUntil(
             [] {
                 const UIWelcomeback7DaysBox* view = WelcomeBackOver7DaysRewardPopup::Instance()->uiBox.get();
                 return view && view->BtnClaim()->gameObject()->activeInHierarchy();
@@ -76,7 +75,103 @@ protected:
     }
 };
 
-TEST_F(WelcomeBackRunTest, TheFourToSixDayRewardWaitsForTheServersYes) {
+// A returning player of our game server, away for some days since the last start.
+class WelcomeBackRunTest : public WelcomeBackRun<testing_support::GameServerRunTest> {
+protected:
+    bool EnterAfter(int level, int daysAway) {
+        accountId = SeedAccount(level);
+        game->store().Run([&](gameserver::Transaction& tx) {
+            gameserver::account::AddItems(tx, accountId, 2, 1);
+            gameserver::account::AddItems(tx, accountId, 3, 1);
+        });
+        testing_support::SeedAbsence(*this, accountId, daysAway);
+        return EnterLobby();
+    }
+};
+
+class WelcomeBackRunFaultTest : public WelcomeBackRun<testing_support::SceneRunTest> {
+protected:
+    bool EnterWithItems(int level) {
+        return EnterLobbyAs(level, [](GameServerDouble::Account& a) {
+            a.items[2] = 1;
+            a.items[3] = 1;
+        });
+    }
+};
+
+TEST_F(WelcomeBackRunTest, AFiveDayAbsenceOffersTheRewardWhichTheServersYesGrants) {
+    ASSERT_TRUE(EnterAfter(10, 5));
+    ASSERT_TRUE(CloseUntilShown(D::POPUP_WELCOMEBACK));
+    WelcomeBackPopup& popup = *WelcomeBackPopup::Instance();
+    const Network::contents::Respnse_Welcomeback& offer = *NetworkManager::Instance()->welcomeback();
+    EXPECT_EQ(offer.remain_time, 86'400);
+    EXPECT_FALSE(popup.ui->goReward1->activeSelf());
+    EXPECT_TRUE(popup.ui->goReward2->activeSelf()) << "the shipped offer holds two rewards";
+
+    // The turtle buff runs with 600 s left; the lives are not unlimited.
+    LifeManager& lives = *LifeManager::Instance();
+    lives.InitTurtleTick();
+    lives.isTurtleBuff = 1;
+    lives.TurtleBuffTime = 600;
+    lives.isFreeLife = 0;
+    lives.freeFeedTime = 0;
+
+    ASSERT_TRUE(Press("ClaimButton"));
+    ASSERT_TRUE(PumpUntil([&] { return !popup.IsOpen(); }, 30.0));
+    EXPECT_EQ(Sent("set_ev_welcomeback_reward"), 1);
+    EXPECT_EQ(lives.isFreeLife, 1);
+    EXPECT_EQ(lives.freeFeedTime, offer.reward_1_num);
+    EXPECT_EQ(lives.TurtleBuffTime, 600 + offer.reward_2_num);
+    EXPECT_FALSE(D::IsContain(D::POPUP_CONNECTION));
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"D4~6"});
+
+    // The back key leaves the popup open.
+    popup.ShowPopup();
+    ASSERT_TRUE(Shown(D::POPUP_WELCOMEBACK));
+    h.PressBack();
+    h.RunSeconds(1.0);
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_WELCOMEBACK);
+}
+
+TEST_F(WelcomeBackRunTest, AnEightDayAbsenceOpensTheBoxOfDayOneAndTheSeriesShowsDayTwo) {
+    ASSERT_TRUE(EnterAfter(30, 8));
+    ASSERT_TRUE(CloseUntilShown(D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD));
+    WelcomeBackOver7DaysRewardPopup& box = *WelcomeBackOver7DaysRewardPopup::Instance();
+    ASSERT_TRUE(box.goBoxOpenFX);
+    EXPECT_EQ(box.goBoxOpenFX->GetComponent<FXWelcomebackRewardBox>()->listImgTxtPair.size(), 5u);
+    EXPECT_FALSE(box.uiBox->BtnClaim()->gameObject()->activeSelf());
+    h.PressBack();
+    h.RunSeconds(0.5);
+    EXPECT_EQ(D::POPUP_STATE(), D::POPUP_WELCOMEBACK_OVER7DAYS_REWARD) << "the back key does nothing on 74";
+
+    // Day 1 of the shipped path: a punch gun, on the device and on the server.
+    ASSERT_TRUE(OpenBox());
+    EXPECT_EQ(GameUtils::GetItemCountByIID(2), 1) << "nothing before the claim";
+    ASSERT_TRUE(Press("ClaimButton"));
+    ASSERT_TRUE(Shown(D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM));
+    EXPECT_EQ(Sent("set_claim_dormant"), 1);
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"D7+1"});
+    EXPECT_EQ(GameUtils::GetItemCountByIID(2), 2);
+    EXPECT_EQ(Items(2), 2);
+
+    // 75: day 1 claimed, the arrow on day 2, the next day's reward in a UTC day (the server's
+    // calendar stands at midnight), counted down since.
+    WelcomeBackOver7DaysInformPopup& series = *WelcomeBackOver7DaysInformPopup::Instance();
+    UIWelcomeback7DaysPopup& view = *series.uiPopup;
+    const int& remain = NetworkManager::Instance()->welcomebackOver7DaysRewardInfo->remain_time;
+    EXPECT_GE(remain, 86'398);
+    EXPECT_LE(remain, 86'400);
+    EXPECT_EQ(view.txtRemainTime->text, GameUtils::MakeHourTimeString(remain));
+    EXPECT_FALSE(view.GetBox(0)->goArrow->activeSelf());
+    EXPECT_TRUE(view.GetBox(1)->goArrow->activeSelf());
+    EXPECT_EQ(view.GetBox(1)->imgBox->sprite, "welcomeback_box_closed");
+    EXPECT_EQ(view.GetBox(2)->txtDay->text, "Day 3");
+    ASSERT_TRUE(Press("CloseButton"));
+    ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() != D::POPUP_WELCOMEBACK_OVER7DAYS_INFORM; }, 5.0));
+    EXPECT_EQ(Sent("set_claim_dormant"), 1);
+}
+
+TEST_F(WelcomeBackRunFaultTest, TheFourToSixDayRewardWaitsForTheServersYes) {
     server.SetGameData("optionList", StartUpOrder("65"));
     server.SetWelcomeback(GameServerDouble::WelcomebackOffer(4, 86'400, 17, 3600));
     ASSERT_TRUE(EnterWithItems(10));
@@ -140,7 +235,7 @@ TEST_F(WelcomeBackRunTest, TheFourToSixDayRewardWaitsForTheServersYes) {
     EXPECT_EQ(D::POPUP_STATE(), D::POPUP_WELCOMEBACK);
 }
 
-TEST_F(WelcomeBackRunTest, TwoUnlimitedLifeRewardsAddUpAndOtherIdsAreIgnored) {
+TEST_F(WelcomeBackRunFaultTest, TwoUnlimitedLifeRewardsAddUpAndOtherIdsAreIgnored) {
     const struct {
         int reward1, amount1, reward2, amount2;
         int freeSeconds;
@@ -174,7 +269,7 @@ TEST_F(WelcomeBackRunTest, TwoUnlimitedLifeRewardsAddUpAndOtherIdsAreIgnored) {
     }
 }
 
-TEST_F(WelcomeBackRunTest, ASevenDayBoxIsClaimedAndTheSeriesShowsTheNextDay) {
+TEST_F(WelcomeBackRunFaultTest, ASevenDayBoxIsClaimedAndTheSeriesShowsTheNextDay) {
     server.SetGameData("optionList", StartUpOrder("65"));
     server.SetDormantInfo(Series(1, 1));
     ASSERT_TRUE(EnterWithItems(30));
@@ -232,7 +327,7 @@ TEST_F(WelcomeBackRunTest, ASevenDayBoxIsClaimedAndTheSeriesShowsTheNextDay) {
     EXPECT_NEAR(remain, shownAt - 5, 1);
 }
 
-TEST_F(WelcomeBackRunTest, AnUnansweredOrEmptySevenDayClaimGrantsNothing) {
+TEST_F(WelcomeBackRunFaultTest, AnUnansweredOrEmptySevenDayClaimGrantsNothing) {
     server.SetGameData("optionList", StartUpOrder("65"));
     server.SetDormantInfo(Series(3, 1));
     ASSERT_TRUE(EnterWithItems(30));
@@ -273,7 +368,7 @@ TEST_F(WelcomeBackRunTest, AnUnansweredOrEmptySevenDayClaimGrantsNothing) {
     EXPECT_FALSE(D::IsContain(D::POPUP_CONNECTION));
 }
 
-TEST_F(WelcomeBackRunTest, TheLobbyAsksForTheSeriesUntilOneRequestSucceeds) {
+TEST_F(WelcomeBackRunFaultTest, TheLobbyAsksForTheSeriesUntilOneRequestSucceeds) {
     server.SetGameData("optionList", StartUpOrder("65"));
     server.SetDormantInfo(Series(1, 0));
     server.FailTransport("get_dormant_info");
@@ -296,7 +391,7 @@ TEST_F(WelcomeBackRunTest, TheLobbyAsksForTheSeriesUntilOneRequestSucceeds) {
 }
 
 // The seasonal popup is not wired to an id yet; its claim order is the welcome-back one.
-TEST_F(WelcomeBackRunTest, TheSeasonalCoinsComeTwoSecondsAfterTheServersYesAndOnlyOnce) {
+TEST_F(WelcomeBackRunFaultTest, TheSeasonalCoinsComeTwoSecondsAfterTheServersYesAndOnlyOnce) {
     ASSERT_TRUE(EnterWithItems(10));
     ASSERT_TRUE(PumpUntil([] { return D::IsEmpty() && !D::IsDisplayed(); }, 30.0));
     *NetworkManager::Instance()->welcomeback() = {};
@@ -335,7 +430,7 @@ TEST_F(WelcomeBackRunTest, TheSeasonalCoinsComeTwoSecondsAfterTheServersYesAndOn
     EXPECT_EQ(Sent("set_ev_welcomeback_reward"), 2);
 }
 
-TEST_F(WelcomeBackRunTest, TheSeasonalButtonShowsOneTierAndMinutesAndSeconds) {
+TEST_F(WelcomeBackRunFaultTest, TheSeasonalButtonShowsOneTierAndMinutesAndSeconds) {
     ASSERT_TRUE(EnterWithItems(10));
     engine::GameObject* object = engine::GameObject::CreateUI("MothersEventBtn");
     UIMothersEventBtn::BuildTemplate(*object, 3);

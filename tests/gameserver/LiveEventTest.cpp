@@ -1,5 +1,5 @@
 // The timed features on the server with the shipped schedules: the event sale's free package, a
-// notice's reward and the welcome-back rewards, each paid once.
+// notice's reward, the welcome-back rewards and the treasure road's box, each paid once.
 #include <gtest/gtest.h>
 
 #include "FeatureServer.h"
@@ -7,6 +7,7 @@
 #include "gameserver/modules/EventSaleModule.h"
 #include "gameserver/modules/GachaModule.h"
 #include "gameserver/modules/LiveEventModules.h"
+#include "gameserver/modules/PlayModule.h"
 #include "gameserver/modules/ShopModule.h"
 #include "platform/ReceiptSignature.h"
 
@@ -98,7 +99,11 @@ TEST_F(LiveEventTest, AbsencesBringTheWelcomeBackOfferOrTheSevenDayPath) {
     EXPECT_EQ(server.GameInit(me)["welcomeback"]["remain_time"], 86'400);
     ASSERT_TRUE(server.Send("set_ev_welcomeback_reward", me)["success"].get<bool>());
     EXPECT_FALSE(server.Send("set_ev_welcomeback_reward", me)["success"].get<bool>());
-    EXPECT_EQ(server.Column(me, "coin"), 100);
+    const engine::Json offer = server.GameInit(me)["welcomeback"];
+    EXPECT_EQ(offer["remain_time"], 0) << "claimed";
+    for (const char* reward : {"reward_1", "reward_2"})
+        EXPECT_TRUE(offer[reward] == 10 || offer[reward] == 17) << "the popup's own rewards: " << offer.dump();
+    EXPECT_EQ(server.Column(me, "coin"), 0) << "unlimited lives and the turtle buff are the device's";
 
     EXPECT_TRUE(server.Send("get_dormant_info", me)["result"].empty());
     server.Advance(8 * 86'400);
@@ -116,6 +121,42 @@ TEST_F(LiveEventTest, AbsencesBringTheWelcomeBackOfferOrTheSevenDayPath) {
     server.Advance(86'400);
     EXPECT_TRUE(server.Send("set_claim_dormant", me)["success"].get<bool>());
     EXPECT_EQ(server.Items(me, 3), 1);
+}
+
+TEST_F(LiveEventTest, TheFirstClearOfTheLastBallOpensTheBoxOnceAndCreditsWhatTheServerKeeps) {
+    server.Install<gameserver::PlayModule>();
+    server.Install<gameserver::TreasureModule>();
+    const std::string me = server.NewAccount(50, 10);
+    for (int ball = 1; ball <= 4; ++ball) {
+        const engine::Json reply = server.Send("game_end_tbox", me, {{"gid", ball}, {"result", "success"}});
+        ASSERT_TRUE(reply["success"].get<bool>());
+        EXPECT_FALSE(reply.contains("result") && reply["result"].contains("rewardInfo"))
+            << "no box after ball " << ball;
+    }
+    const std::string request = RequestId();
+    const engine::Json box =
+        server.Send("game_end_tbox", me, {{"gid", 5}, {"result", "success"}, {"request_id", request}});
+    ASSERT_TRUE(box["success"].get<bool>());
+    // The shipped box: 200 coins, an hour of unlimited lives, two punch guns, half an hour of the medal buff.
+    EXPECT_EQ(box["result"]["rewardInfo"], (engine::Json::array({{{"reward_type", 9}, {"reward_value", "200"}},
+                                                                 {{"reward_type", 11}, {"reward_value", "3600"}},
+                                                                 {{"reward_type", 2}, {"reward_value", "2"}},
+                                                                 {{"reward_type", 13}, {"reward_value", "1800"}}})));
+    EXPECT_EQ(server.Column(me, "coin"), 210);
+    EXPECT_EQ(server.Items(me, 2), 2);
+    EXPECT_EQ(server.Column(me, "game_level_tbox"), 6);
+
+    // The same request again answers the same box and pays nothing; a replay of the ball opens none.
+    EXPECT_EQ(server.Send("game_end_tbox", me, {{"gid", 5}, {"result", "success"}, {"request_id", request}}), box);
+    const engine::Json replay = server.Send("game_end_tbox", me, {{"gid", 5}, {"result", "success"}});
+    ASSERT_TRUE(replay["success"].get<bool>());
+    EXPECT_FALSE(replay.contains("result") && replay["result"].contains("rewardInfo"));
+    EXPECT_EQ(server.Column(me, "coin"), 210);
+
+    // Below the road's level there is no box.
+    const std::string below = server.NewAccount(20, 0);
+    for (int ball = 1; ball <= 5; ++ball) server.Send("game_end_tbox", below, {{"gid", ball}, {"result", "success"}});
+    EXPECT_EQ(server.Column(below, "coin"), 0);
 }
 
 } // namespace

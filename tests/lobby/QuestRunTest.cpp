@@ -1,10 +1,12 @@
-// The quest board in a headless run through the real scenes against the game-server double: a
-// returning player at level 20 holds a "clear levels" quest one clear from done. The lobby's
-// quest button opens the board, GO opens the current level, the bot clears it, and back in the
-// lobby the board offers the quest's claim; the claim flies the medals and the lobby's medal
-// counter rises to the amount the double paid.
+// The quest board in headless runs through the real scenes. Against our game server, a player at
+// level 20 is handed the board's first quest ("clear a new level", paid in coins): GO opens the
+// current level, the bot clears it, and back in the lobby the board offers the claim, which the
+// server pays once. Against the double, a "clear levels" quest paid in medals one clear from done
+// (a board the server hands out only after play): the same walk, the medals flying to the lobby's
+// medal counter.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,15 +47,66 @@ engine::Json ClearLevelsBoard() {
             {"questExtraInfo", {{"extraGoalNum", 3}, {"extraGoalProcess", 0}}}};
 }
 
-class QuestRunTest : public testing_support::SceneRunTest {
-protected:
-    static const QuestInfo_Json* BoardQuest() {
-        const std::vector<QuestInfo_Json>* quests = NetworkManager::Instance()->questInfoList();
-        return quests && !quests->empty() ? &quests->front() : nullptr;
-    }
-};
+const QuestInfo_Json* BoardQuest() {
+    const std::vector<QuestInfo_Json>* quests = NetworkManager::Instance()->questInfoList();
+    return quests && !quests->empty() ? &quests->front() : nullptr;
+}
 
-TEST_F(QuestRunTest, GoLeadsToALevelTheBotClearsAndTheClaimRaisesTheLobbyMedals) {
+class QuestRunTest : public testing_support::GameServerRunTest {};
+class QuestRunFaultTest : public testing_support::SceneRunTest {};
+
+TEST_F(QuestRunTest, TheFirstQuestIsDoneByAClearAndItsClaimIsPaidOnce) {
+    PlayEasyLevels("b1_2/", 20);
+    autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
+    bot->stallSeconds = 600.0;
+    bot->sceneStallSeconds = 600.0;
+    ASSERT_TRUE(EnterLobbyAs(kLevel, 100));
+    ASSERT_TRUE(CloseUntilQuiet());
+    ASSERT_NE(BoardQuest(), nullptr);
+    EXPECT_EQ(BoardQuest()->q_goal, 52) << "the board opens with the first quest";
+    EXPECT_EQ(BoardQuest()->q_goal_num, 1);
+    const std::string qid = BoardQuest()->qid;
+    const int reward = BoardQuest()->q_reward_1_num;
+    const std::int64_t coins = Account("coin");
+
+    ASSERT_TRUE(Press("QuestButton"));
+    ASSERT_TRUE(Shown(D::POPUP_QUEST));
+    QuestPopup* board = QuestPopup::Instance();
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(board->GoButtonObj[0]->activeSelf());
+    EXPECT_FALSE(board->ClaimButtonObj[0]->activeSelf());
+    EXPECT_EQ(board->GuageInfoText[0]->text, "0/1");
+
+    // GO: the pre-level popup of the level reached; the bot clears it.
+    ASSERT_TRUE(Press("GoButton0"));
+    ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
+    EXPECT_EQ(G::NowPlayLevel, kLevel);
+    ASSERT_TRUE(Press("PlayButton"));
+    ASSERT_TRUE(PumpUntil([] { return Playing(); }, 30.0));
+    ASSERT_TRUE(PressWhenShown("NextButton", 300.0));
+    EXPECT_EQ(bot->decisions(), std::vector<std::string>{"20 clear"});
+    ASSERT_TRUE(PumpUntil([] { return InLobby(); }, 60.0));
+    EXPECT_EQ(Account("game_level"), kLevel + 1);
+    ASSERT_NE(BoardQuest(), nullptr);
+    EXPECT_EQ(BoardQuest()->qid, qid);
+    EXPECT_EQ(BoardQuest()->process_value, 1) << "the server counted the frontier clear";
+
+    // After the level the board offers the claim; the server pays it once.
+    ASSERT_TRUE(CloseUntilShown(D::POPUP_QUEST));
+    board = QuestPopup::Instance();
+    EXPECT_TRUE(board->ClaimButtonObj[0]->activeSelf());
+    EXPECT_EQ(board->GuageInfoText[0]->text, "1/1");
+    ASSERT_TRUE(Press("ClaimButton0"));
+    ASSERT_TRUE(PumpUntil([this] { return Sent("quest_claim") == 1; }, 10.0));
+    ASSERT_TRUE(PumpUntil([this, coins, reward] { return Account("coin") == coins + reward; }, 10.0));
+    PumpUntil([] { return false; }, 3.0); // the sequence ends and the board is rebuilt
+    EXPECT_EQ(NetworkManager::Instance()->userInfo()->coin, coins + reward);
+    EXPECT_NE(BoardQuest() ? BoardQuest()->qid : std::string(), qid) << "the claimed quest has left the board";
+    EXPECT_EQ(Sent("quest_claim"), 1);
+    EXPECT_EQ(Account("coin"), coins + reward);
+}
+
+TEST_F(QuestRunFaultTest, GoLeadsToALevelTheBotClearsAndTheClaimRaisesTheLobbyMedals) {
     PlayEasyLevels("b1_2/", 20);
     autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
     bot->stallSeconds = 600.0;

@@ -1,7 +1,7 @@
-// The in-level item shop played headless through the real play scene against the game-server
-// double: the pre-level popup's UFO slot, owned 0 times, opens the shop; short of coins it makes
-// way for the starter pack and the coin shop and comes back; with coins the bundle is bought
-// ("item_buy" at the double, the count raised on both sides) and the pre-level popup returns.
+// The in-level item shop played headless through the real play scene against our game server:
+// the pre-level popup's UFO slot, owned 0 times, opens the shop; short of coins it makes way for
+// the starter pack and the coin shop and comes back; with coins the catalogue's bundle is bought
+// ("item_buy" at the server, the count raised on both sides) and the pre-level popup returns.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,7 +28,10 @@
 #include "session/GamePlayScene.h"
 #include "session/IngameStateManager.h"
 #include "support/EngineHarness.h"
-#include "support/GameServerDouble.h"
+#include "gameserver/Account.h"
+#include "gameserver/GameData.h"
+#include "gameserver/GameServer.h"
+#include "support/SceneRun.h"
 #include "support/PlaySceneSetup.h"
 #include "support/ScriptedNetworkReachability.h"
 
@@ -43,8 +46,6 @@ class ItemShopRunTest : public ::testing::Test {
 protected:
     static constexpr int kLevel = 45;
     static constexpr int kUfo = 6;
-    static constexpr int kPrice = 300;
-    static constexpr int kCount = 3;
 
     void SetUp() override {
         testing_support::ResetPlayScene();
@@ -53,12 +54,16 @@ protected:
         ASSERT_TRUE(server.Start());
         engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
         engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-        account = server.CreateAccount();
-        server.EditAccount(account, [](testing_support::GameServerDouble::Account& a) {
-            a.coin = kPrice - 1;
-            a.game_level = kLevel;
-        });
-        server.SetBundle(kUfo, 1, kPrice, kCount);
+        // The server's catalogue: what the shop shows and the server charges.
+        for (int bundle = 1; bundle <= 3; ++bundle) {
+            const auto row = server.game->config().Data().ItemBundle(kUfo, bundle);
+            ASSERT_TRUE(row.has_value()) << "bundle " << bundle;
+            prices[bundle - 1] = static_cast<int>(row->price);
+            counts[bundle - 1] = static_cast<int>(row->count);
+        }
+        bundlePrice = prices[0];
+        bundleCount = counts[0];
+        account = server.SeedAccount(kLevel, bundlePrice - 1);
         LocalDataManager::Instance()->SetHVUID(account);
         GameDataManager::Instance()->SetOfflineGameData();
         network = NetworkManager::Instance();
@@ -68,18 +73,18 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return network->InitialVersionCheckSuccessed; }));
         UserInfo_Jons& user = *network->userInfo();
         user.hv_uid = account;
-        user.coin = kPrice - 1;
+        user.coin = bundlePrice - 1;
         user.game_level = kLevel;
         user.myItemList = {{kUfo, 0}};
         ItemList_Json ufo;
         ufo.iid = kUfo;
         ufo.item_type = 1;
-        ufo.bundle_1_cnt = kCount;
-        ufo.bundle_1_price = kPrice;
-        ufo.bundle_2_cnt = 10;
-        ufo.bundle_2_price = 900;
-        ufo.bundle_3_cnt = 30;
-        ufo.bundle_3_price = 2400;
+        ufo.bundle_1_cnt = counts[0];
+        ufo.bundle_1_price = prices[0];
+        ufo.bundle_2_cnt = counts[1];
+        ufo.bundle_2_price = prices[1];
+        ufo.bundle_3_cnt = counts[2];
+        ufo.bundle_3_price = prices[2];
         GameDataManager::GameData()->itemList = {ufo};
         // The starter pack applies: a new player who never paid.
         PackageList_Json starter;
@@ -88,7 +93,6 @@ protected:
         LifeManager::Instance()->life = 3;
         if (OfflineDataManager* queue = OfflineDataManager::Instance()) queue->ClearOfflineData();
         engine::Prefs::SetString(OfflineDataManager::kStoreKey, "none");
-        server.ClearRecord();
     }
     void TearDown() override {
         engine::Settings::ResetForTest();
@@ -99,6 +103,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
+            testing_support::AwaitReplies(h); // the server answers on real time
             Step();
             std::this_thread::sleep_for(200us);
         }
@@ -129,9 +134,7 @@ protected:
 
     int ItemCommands() const {
         int n = 0;
-        for (const auto& envelope : server.Envelopes())
-            for (const auto& command : envelope)
-                if (command.cmd == "item_buy") ++n;
+        for (const std::string& cmd : server.CommandNames()) n += cmd == "item_buy";
         return n;
     }
     int Owned(int iid) const {
@@ -148,12 +151,16 @@ protected:
         });
     }
 
-    testing_support::GameServerDouble server; // outlives the engine's HTTP client
+    testing_support::LoopbackGameServer server; // outlives the engine's HTTP client
     testing_support::ScopedNetworkReachability reachability;
     testing_support::EngineHarness h;
     NetworkManager* network = nullptr;
     std::string account;
     std::vector<int> opened;
+    int prices[3] = {0, 0, 0};
+    int counts[3] = {0, 0, 0};
+    int bundlePrice = 0; // of bundle 1
+    int bundleCount = 0;
 };
 
 TEST_F(ItemShopRunTest, AMissingBoosterOpensTheShopWhichMakesWayWhenShortAndBuysWithCoins) {
@@ -172,8 +179,8 @@ TEST_F(ItemShopRunTest, AMissingBoosterOpensTheShopWhichMakesWayWhenShortAndBuys
     ASSERT_TRUE(Opened<ItemShopPopup>(D::POPUP_INGAMEITEMSHOP));
     ItemShopPopup& shop = *ItemShopPopup::Instance();
     EXPECT_EQ(shop.CurrentItem, kUfo);
-    EXPECT_EQ(shop.Item1CoinText->text, std::to_string(kPrice));
-    EXPECT_EQ(shop.Item1CntText->text, "X " + std::to_string(kCount));
+    EXPECT_EQ(shop.Item1CoinText->text, std::to_string(bundlePrice));
+    EXPECT_EQ(shop.Item1CntText->text, "X " + std::to_string(bundleCount));
     EXPECT_TRUE(D::IsContain(D::POPUP_LEVELINFO)) << "the pre-level popup waits behind the shop";
 
     // One coin short: the starter pack, the coin shop, then the shop again on the UFO.
@@ -195,15 +202,18 @@ TEST_F(ItemShopRunTest, AMissingBoosterOpensTheShopWhichMakesWayWhenShortAndBuys
     EXPECT_EQ(shop.CurrentItem, kUfo);
     EXPECT_EQ(ItemCommands(), 0) << "nothing was sent";
 
-    // With the coins: "item_buy" at the double, the count raised, the shop closed, then the pre-level popup.
-    server.EditAccount(account, [](testing_support::GameServerDouble::Account& a) { a.coin = kPrice; });
-    network->userInfo()->coin = kPrice;
+    // With the coins: "item_buy" at the server, the count raised, the shop closed, then the pre-level popup.
+    server.game->store().Run([this](gameserver::Transaction& tx) {
+        gameserver::account::AddCoins(tx, account, 1);
+    });
+    ASSERT_EQ(server.AccountValue(account, "coin"), bundlePrice);
+    network->userInfo()->coin = bundlePrice;
     opened.clear();
     ASSERT_TRUE(h.PressButton(bundle1));
-    ASSERT_TRUE(PumpUntil([this] { return Owned(kUfo) == kCount; }));
+    ASSERT_TRUE(PumpUntil([this] { return Owned(kUfo) == bundleCount; }));
     EXPECT_EQ(ItemCommands(), 1);
-    EXPECT_EQ(server.AccountOf(account)->items[kUfo], kCount);
-    EXPECT_EQ(server.AccountOf(account)->coin, 0);
+    EXPECT_EQ(server.ItemCount(account, kUfo), bundleCount);
+    EXPECT_EQ(server.AccountValue(account, "coin"), 0);
     EXPECT_EQ(network->userInfo()->coin, 0);
     ASSERT_TRUE(Opened<LevelInfoPopup>(D::POPUP_LEVELINFO));
     EXPECT_FALSE(shop.IsOpen());

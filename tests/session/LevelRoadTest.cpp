@@ -1,13 +1,15 @@
-// A level played headless through the real play scene against the game-server double: the bot
-// clears a built-in level of a new player, the result goes to the server and the next level's
-// start follows, the play scene reloading for it; a failed start still reloads; a dead board
-// fails the level up to the fail popup's call.
+// A level played headless through the real play scene: against our game server, the bot clears
+// a built-in level of a new player, the result goes to the server and the next level's start
+// follows, the play scene reloading for it, and a dead board fails the level up to the fail
+// popup's call; against the double, a failed start still reloads.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "app/AutoPlayDriver.h"
 #include "core/GameDataManager.h"
@@ -24,7 +26,10 @@
 #include "session/IngameStateManager.h"
 #include "session/InGameLoadingPopup.h"
 #include "support/EngineHarness.h"
+#include "gameserver/Account.h"
+#include "gameserver/GameServer.h"
 #include "support/GameServerDouble.h"
+#include "support/SceneRun.h"
 #include "support/PlaySceneSetup.h"
 #include "support/ScriptedNetworkReachability.h"
 
@@ -34,7 +39,9 @@ using namespace std::chrono_literals;
 using GAME_STATE = IngameStateManager::GAME_STATE;
 using G = GameGlobalData;
 
-class LevelRoadTest : public ::testing::Test {
+// The play scene of a run on `Server`: our game server (normal play) or the double (faults).
+template <class Server>
+class LevelRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::ResetPlayScene();
@@ -42,7 +49,7 @@ protected:
         ASSERT_TRUE(server.Start());
         engine::Settings::Set(NetworkManager::kDevUrlSetting, server.Url());
         engine::Settings::Set(NetworkManager::kLiveUrlSetting, server.Url());
-        account = server.CreateAccount();
+        account = NewAccount();
         LocalDataManager::Instance()->SetHVUID(account);
         GameDataManager::Instance()->SetOfflineGameData();
         network = NetworkManager::Instance();
@@ -56,8 +63,10 @@ protected:
             engine::GameObject::Create("AutoPlayDriver")->AddComponent<autoplay::AutoPlayDriver>()->thinkFrames = 10;
         });
         engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
-        testing_support::StartsSendNoLayout(server);
-        server.ClearRecord();
+        if constexpr (kDouble) {
+            testing_support::StartsSendNoLayout(server);
+            server.ClearRecord();
+        }
     }
     void TearDown() override {
         engine::Settings::ResetForTest();
@@ -68,6 +77,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
+            if constexpr (!kDouble) testing_support::AwaitReplies(h); // the server answers on real time
             h.StepFrame();
             std::this_thread::sleep_for(200us);
         }
@@ -76,39 +86,66 @@ protected:
 
     void StartAt(int level) {
         network->userInfo()->game_level = level;
-        server.EditAccount(account, [level](testing_support::GameServerDouble::Account& a) { a.game_level = level; });
+        if constexpr (kDouble)
+            server.EditAccount(account, [level](testing_support::GameServerDouble::Account& a) { a.game_level = level; });
+        else
+            server.game->store().Run(
+                [&](gameserver::Transaction& tx) { gameserver::account::Set(tx, account, "game_level", level); });
         G::NowPlayLevel = level;
         engine::SceneManager::LoadScene(GamePlayScene::kSceneName);
         h.StepFrames(2);
     }
 
+    // The commands `name` (of level `gid` when given) the server received, with the entries of
+    // offline replays: a start made while the result was on its way follows it in the replay.
     int Commands(const std::string& name, int gid = -1) const {
         int count = 0;
         const auto matches = [&](const engine::Json& params) {
             return gid < 0 || (params.is_object() && params.value("gid", -1) == gid);
         };
-        for (const auto& envelope : server.Envelopes())
-            for (const auto& command : envelope) {
-                if (command.cmd == name && matches(command.params)) ++count;
-                // A start made while the result was on its way follows it in the replay.
-                if (command.cmd == "game_offline_sync" && command.params.is_object() && command.params.contains(name) &&
-                    command.params[name].is_array())
-                    for (const engine::Json& entry : command.params[name]) count += matches(entry) ? 1 : 0;
-            }
+        const auto add = [&](const std::string& cmd, const engine::Json& params) {
+            if (cmd == name && matches(params)) ++count;
+            if (cmd == "game_offline_sync" && params.is_object() && params.contains(name) && params[name].is_array())
+                for (const engine::Json& entry : params[name]) count += matches(entry) ? 1 : 0;
+        };
+        if constexpr (kDouble) {
+            for (const auto& envelope : server.Envelopes())
+                for (const auto& command : envelope) add(command.cmd, command.params);
+        } else {
+            for (const engine::Json& command : server.Commands())
+                add(command.value("cmd", std::string()), command.value("params", engine::Json()));
+        }
         return count;
     }
 
-    testing_support::GameServerDouble server; // outlives the engine's HTTP client
+    static constexpr bool kDouble = std::is_same_v<Server, testing_support::GameServerDouble>;
+    std::string NewAccount() {
+        if constexpr (kDouble)
+            return server.CreateAccount();
+        else
+            return server.SeedAccount(1);
+    }
+
+    Server server; // outlives the engine's HTTP client
     testing_support::ScopedNetworkReachability reachability;
     testing_support::EngineHarness h;
     NetworkManager* network = nullptr;
     std::string account;
 };
 
+class LevelRoadTest : public LevelRoad<testing_support::LoopbackGameServer> {
+protected:
+    // The account's last level result at the server.
+    engine::Json LastResult() const {
+        const std::vector<engine::Json> results = server.ParamsOf("game_end");
+        return results.empty() ? engine::Json() : results.back();
+    }
+};
+class LevelRoadFaultTest : public LevelRoad<testing_support::GameServerDouble> {};
+
 TEST_F(LevelRoadTest, ANewPlayersClearedLevelReportsAndGoesStraightOnToTheNextLevelsStart) {
     for (const int level : {1, 2, 3}) {
         SCOPED_TRACE("level " + std::to_string(level));
-        server.ClearRecord();
         StartAt(level);
         // Out of moves, the player takes the free continue of these early levels.
         ASSERT_TRUE(PumpUntil(
@@ -124,11 +161,8 @@ TEST_F(LevelRoadTest, ANewPlayersClearedLevelReportsAndGoesStraightOnToTheNextLe
             60000ms))
             << "state " << static_cast<int>(IngameStateManager::Instance()->GetGameState());
         EXPECT_EQ(Commands("game_end", level), 1);
-        const auto stored = server.AccountOf(account);
-        ASSERT_TRUE(stored);
-        ASSERT_FALSE(stored->results.empty());
-        EXPECT_EQ(stored->results.back().value("result", std::string()), "success");
-        EXPECT_EQ(stored->game_level, level + 1);
+        EXPECT_EQ(LastResult().value("result", std::string()), "success");
+        ASSERT_TRUE(PumpUntil([&] { return server.AccountValue(account, "game_level") == level + 1; }));
         EXPECT_EQ(network->userInfo()->game_level, level + 1);
         EXPECT_FALSE(engine::Debug::HasLine("[LevelClearPopup] ShowPopup")) << "no clear popup on the first levels";
         // The reply in, the play scene loads again for the next level.
@@ -140,7 +174,7 @@ TEST_F(LevelRoadTest, ANewPlayersClearedLevelReportsAndGoesStraightOnToTheNextLe
     }
 }
 
-TEST_F(LevelRoadTest, AFailedLevelStartStillReloadsThePlayScene) {
+TEST_F(LevelRoadFaultTest, AFailedLevelStartStillReloadsThePlayScene) {
     StartAt(12);
     ASSERT_TRUE(PumpUntil([] { return IngameStateManager::Instance()->GetGameState() == GAME_STATE::PLAY; }));
     server.QueueRaw(testing_support::Reply::Status(500), 3);
@@ -162,9 +196,8 @@ TEST_F(LevelRoadTest, ADeadBoardFailsTheLevelAndSendsItBeforeTheFailPopup) {
     ASSERT_TRUE(PumpUntil([&] { return Commands("game_end", 12) > 0; }));
     EXPECT_FALSE(engine::Debug::HasLine("[LevelFailPopup] level 12 failed")) << "the result goes before the popup";
     ASSERT_TRUE(PumpUntil([] { return engine::Debug::HasLine("[LevelFailPopup] level 12 failed"); }));
-    const auto stored = server.AccountOf(account);
-    ASSERT_TRUE(stored && !stored->results.empty());
-    EXPECT_EQ(stored->results.back().value("resultreason", -1), 1);
+    EXPECT_EQ(LastResult().value("resultreason", -1), 1);
+    EXPECT_EQ(LastResult().value("result", std::string()), "fail");
     EXPECT_FALSE(engine::Debug::HasLine("ComtinuePopup::ShowPopup"));
 }
 

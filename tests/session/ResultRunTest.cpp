@@ -1,5 +1,5 @@
-// A level's end played headless through the real play scene against the game-server double,
-// with the bot tapping: level 5 cleared shows the clear popup, whose close goes to the lobby;
+// A level's end played headless through the real play scene against our game server, with the
+// bot tapping: level 5 cleared shows the clear popup, whose close goes to the lobby;
 // a failed level's fail popup retries into the pre-level popup of the same level; a level out
 // of moves continues for coins, then for a video, then fails and retries.
 #include <gtest/gtest.h>
@@ -31,7 +31,10 @@
 #include "session/LevelClearPopup.h"
 #include "session/LevelFailPopup.h"
 #include "support/EngineHarness.h"
-#include "support/GameServerDouble.h"
+#include "gameserver/Account.h"
+#include "gameserver/GameData.h"
+#include "gameserver/GameServer.h"
+#include "support/SceneRun.h"
 #include "support/PlaySceneSetup.h"
 #include "support/ScriptedNetworkReachability.h"
 
@@ -45,7 +48,6 @@ using D = POPUP_DEFINE;
 class ResultRunTest : public ::testing::Test {
 protected:
     static constexpr int kCoins = 1000;
-    static constexpr int kMovePrice = 900;
 
     void SetUp() override {
         testing_support::ResetPlayScene();
@@ -57,13 +59,13 @@ protected:
         // A short video, so the run does not wait the default five seconds.
         engine::Settings::Set(platform::AdSdk::kLoadSecondsSetting, "0.2");
         engine::Settings::Set(platform::AdSdk::kShowSecondsSetting, "1");
-        account = server.CreateAccount();
+        account = server.SeedAccount(1, kCoins);
         // The one-time free moves are taken: the offer asks for coins.
-        server.EditAccount(account, [](testing_support::GameServerDouble::Account& a) {
-            a.coin = kCoins;
-            a.move_once_received = 1;
-        });
-        server.SetBundle(1, 1, kMovePrice, 1);
+        Store([this](gameserver::Transaction& tx) { gameserver::account::Set(tx, account, "move_once_received", 1); });
+        const auto bundle = server.game->config().Data().ItemBundle(1, 1);
+        ASSERT_TRUE(bundle.has_value()) << "the catalogue sells five moves";
+        movePrice = static_cast<int>(bundle->price);
+        ASSERT_LT(movePrice, kCoins);
         LocalDataManager::Instance()->SetHVUID(account);
         GameDataManager::Instance()->SetOfflineGameData();
         network = NetworkManager::Instance();
@@ -74,11 +76,11 @@ protected:
         network->userInfo()->hv_uid = account;
         network->userInfo()->coin = kCoins;
         network->userInfo()->move_once_received = 1;
-        // The catalogue row of the five moves: what the offer shows and charges.
+        // The server's catalogue row of the five moves: what the offer shows and charges.
         ItemList_Json moves;
         moves.iid = 1;
-        moves.bundle_1_cnt = 1;
-        moves.bundle_1_price = kMovePrice;
+        moves.bundle_1_cnt = static_cast<int>(bundle->count);
+        moves.bundle_1_price = movePrice;
         GameDataManager::GameData()->itemList = {moves};
         AdManager::Instance()->InitAdMediation();
 
@@ -87,8 +89,6 @@ protected:
             engine::GameObject::Create("AutoPlayDriver")->AddComponent<autoplay::AutoPlayDriver>()->thinkFrames = 6;
         });
         engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
-        testing_support::StartsSendNoLayout(server);
-        server.ClearRecord();
     }
     void TearDown() override {
         engine::Settings::ResetForTest();
@@ -100,6 +100,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
+            testing_support::AwaitReplies(h); // the server answers on real time
             h.StepFrame();
             std::this_thread::sleep_for(200us);
         }
@@ -108,7 +109,7 @@ protected:
 
     void StartAt(int level) {
         network->userInfo()->game_level = level;
-        server.EditAccount(account, [level](testing_support::GameServerDouble::Account& a) { a.game_level = level; });
+        Store([&](gameserver::Transaction& tx) { gameserver::account::Set(tx, account, "game_level", level); });
         G::NowPlayLevel = level;
         engine::SceneManager::LoadScene(GamePlayScene::kSceneName);
         h.StepFrames(2);
@@ -146,11 +147,12 @@ protected:
 
     int Commands(const std::string& name) const {
         int n = 0;
-        for (const auto& envelope : server.Envelopes())
-            for (const auto& command : envelope)
-                if (command.cmd == name) ++n;
+        for (const std::string& cmd : server.CommandNames()) n += cmd == name;
         return n;
     }
+    // The level results the server received, in order.
+    std::vector<engine::Json> Results() const { return server.ParamsOf("game_end"); }
+    void Store(const std::function<void(gameserver::Transaction&)>& write) { server.game->store().Run(write); }
 
     // Error lines other than the offline queue's own diagnostics, which go there by design.
     static std::vector<std::string> ErrorLines() {
@@ -161,12 +163,13 @@ protected:
         return errors;
     }
 
-    testing_support::GameServerDouble server; // outlives the engine's HTTP client
+    testing_support::LoopbackGameServer server; // outlives the engine's HTTP client
     testing_support::ScopedNetworkReachability reachability;
     platform::ScopedPlatformService<platform::AdSdk, platform::DesktopAdSdk> ads;
     testing_support::EngineHarness h;
     NetworkManager* network = nullptr;
     std::string account;
+    int movePrice = 0;
 };
 
 TEST_F(ResultRunTest, LevelFiveClearedShowsTheClearPopupAndItsCloseGoesToTheLobby) {
@@ -175,13 +178,10 @@ TEST_F(ResultRunTest, LevelFiveClearedShowsTheClearPopupAndItsCloseGoesToTheLobb
     StartAt(5);
     ASSERT_TRUE(Opened<LevelClearPopup>(D::POPUP_LEVELCLEAR));
     EXPECT_EQ(State().GetGameState(), GAME_STATE::AFTER_FINALE);
-    ASSERT_TRUE(PumpUntil([this] {
-        const auto stored = server.AccountOf(account);
-        return stored && !stored->results.empty();
-    }));
-    const auto stored = server.AccountOf(account);
-    EXPECT_EQ(stored->results.back().value("resultreason", -1), 0);
-    EXPECT_EQ(stored->results.back().value("gid", -1), 5);
+    ASSERT_TRUE(PumpUntil([this] { return !Results().empty(); }));
+    EXPECT_EQ(Results().back().value("resultreason", -1), 0);
+    EXPECT_EQ(Results().back().value("gid", -1), 5);
+    ASSERT_TRUE(PumpUntil([this] { return server.AccountValue(account, "game_level") == 6; })) << "the clear counted";
 
     ASSERT_TRUE(h.PressButton(PathOf(LevelClearPopup::Instance()->popupTween->CloseButton.get())));
     ASSERT_TRUE(PumpUntil([] { return engine::SceneManager::GetActiveSceneName() == "Lobby"; }));
@@ -197,9 +197,9 @@ TEST_F(ResultRunTest, AFailedLevelShowsTheFailPopupWhoseRetryOpensThePreLevelPop
     GamePlayScene::UseLevelRecord(record);
     StartAt(12);
     ASSERT_TRUE(Opened<LevelFailPopup>(D::POPUP_LEVELFAIL));
-    const auto stored = server.AccountOf(account);
-    ASSERT_TRUE(stored && !stored->results.empty());
-    EXPECT_EQ(stored->results.back().value("resultreason", -1), 1);
+    ASSERT_TRUE(PumpUntil([this] { return !Results().empty(); }));
+    EXPECT_EQ(Results().back().value("resultreason", -1), 1);
+    EXPECT_EQ(server.AccountValue(account, "game_level"), 12) << "a failure changes nothing";
     EXPECT_EQ(G::lastFailedLevel, 12);
     EXPECT_EQ(G::lastFailedCount, 1);
 
@@ -224,14 +224,14 @@ TEST_F(ResultRunTest, OutOfMovesContinuesForCoinsThenForAVideoThenFailsAndRetrie
     ComtinuePopup* offer = ComtinuePopup::Instance();
     ASSERT_TRUE(Shown(offer->NormalButton));
     EXPECT_FALSE(Shown(offer->FreeButton));
-    EXPECT_EQ(offer->coinText->text, std::to_string(kMovePrice));
+    EXPECT_EQ(offer->coinText->text, std::to_string(movePrice));
     ASSERT_TRUE(Press(offer->NormalButton, "ContinueButton"));
     ASSERT_TRUE(Resumed());
     EXPECT_EQ(State().GetMoveCount(), 5);
     EXPECT_EQ(State().GetAddMoveCnt(), 1);
     EXPECT_EQ(Commands("item_buy"), 1);
-    EXPECT_EQ(server.AccountOf(account)->coin, kCoins - kMovePrice);
-    EXPECT_EQ(network->userInfo()->coin, kCoins - kMovePrice);
+    EXPECT_EQ(server.AccountValue(account, "coin"), kCoins - movePrice);
+    EXPECT_EQ(network->userInfo()->coin, kCoins - movePrice);
 
     // Out of moves again: leaving the coin offer opens the video offer, whose video gives three.
     ASSERT_TRUE(Opened<ComtinuePopup>(D::POPUP_CONTINUE));
@@ -249,10 +249,9 @@ TEST_F(ResultRunTest, OutOfMovesContinuesForCoinsThenForAVideoThenFailsAndRetrie
     ASSERT_TRUE(Opened<LevelFailPopup>(D::POPUP_LEVELFAIL));
     EXPECT_EQ(Commands("item_buy"), 1);
     ASSERT_TRUE(PumpUntil([this] { return Commands("game_end") > 0; }));
-    const auto stored = server.AccountOf(account);
-    ASSERT_EQ(stored->results.size(), 1u);
-    EXPECT_EQ(stored->results[0].value("resultreason", -1), 1);
-    EXPECT_EQ(stored->results[0].value("gid", -1), 12);
+    ASSERT_EQ(Results().size(), 1u);
+    EXPECT_EQ(Results()[0].value("resultreason", -1), 1);
+    EXPECT_EQ(Results()[0].value("gid", -1), 12);
     EXPECT_EQ(G::lastFailedLevel, 12);
 
     LevelFailPopup* fail = LevelFailPopup::Instance();

@@ -1,5 +1,6 @@
-// The rankings headless through the real lobby against the game-server double: the lobby's
-// ranking button opens popup 12 on the world lists, and the back key closes it.
+// The rankings headless through the real lobby against our game server: the lobby's ranking
+// button opens popup 12 on the world lists (the server's accounts among its ranking bots), and
+// the back key closes it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,11 +15,11 @@ namespace {
 
 using D = POPUP_DEFINE;
 
-class RankingRunTest : public testing_support::SceneRunTest {};
+class RankingRunTest : public testing_support::GameServerRunTest {};
 
 TEST_F(RankingRunTest, TheLobbysRankingButtonOpensTheWorldListsAndTheBackKeyClosesThem) {
     ASSERT_TRUE(EnterLobbyAs(12));
-    ASSERT_TRUE(PumpUntil([] { return D::POPUP_STATE() == 0 && D::IsEmpty(); }));
+    ASSERT_TRUE(CloseUntilQuiet());
     ASSERT_TRUE(Press("RankingButton"));
     ASSERT_TRUE(Shown(D::POPUP_RANKING));
     RankingPopup* popup = RankingPopup::Instance();
@@ -26,10 +27,19 @@ TEST_F(RankingRunTest, TheLobbysRankingButtonOpensTheWorldListsAndTheBackKeyClos
     ASSERT_TRUE(PumpUntil([popup] { return popup->IsWorldRankingLoaded() && !popup->IsWaitingForWorldRanking(); }));
     EXPECT_EQ(Sent("get_world_rank"), 3);
     EXPECT_EQ(popup->currentMainState, RankingPopup::MainState::WORLD);
-    // The double's three players, then the guest, who is not among them.
-    ASSERT_EQ(popup->listWorldLevel.size(), 4u);
-    EXPECT_EQ(popup->listWorldLevel.back().hv_uid, accountId);
-    EXPECT_EQ(popup->listWorldLevel.back().value, 12);
+    // The shipped bots by level with the player among them: six above level 12, one below.
+    ASSERT_EQ(popup->listWorldLevel.size(), 8u);
+    for (std::size_t i = 1; i < popup->listWorldLevel.size(); ++i)
+        EXPECT_GE(popup->listWorldLevel[i - 1].value, popup->listWorldLevel[i].value) << i;
+    int mine = 0;
+    for (const auto& row : popup->listWorldLevel)
+        if (row.hv_uid == accountId) {
+            ++mine;
+            EXPECT_EQ(row.value, 12);
+            EXPECT_EQ(row.rank, 7);
+        }
+    EXPECT_EQ(mine, 1) << "the player's own row once, under the id only the player is told";
+    EXPECT_EQ(popup->MyWorldRank(RankingPopup::SubState::LEVEL), 7);
 
     h.PressBack();
     ASSERT_TRUE(PumpUntil([popup] { return !popup->IsOpen(); }));

@@ -1,5 +1,6 @@
-// The social side in headless runs through the real scenes against the game-server double.
-// A returning player past the share level is shown the share intro once, shares from it and
+// The social side in headless runs through the real scenes. Against our game server, the share
+// intro's share and its reward, paid once by the server. Against the double (a success target of
+// one clear and an inbox of its own, which the shipped data does not hold): a returning player past the share level is shown the share intro once, shares from it and
 // claims the reward (the coins fly), clears the frontier level with the bot, and the clear
 // popup's close offers the share-your-result popup, whose share saves the picture on the
 // desktop and goes on. Logged in, the run also takes a life from the inbox, opens the
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
 
 #include "app/LoopRun.h"
@@ -36,7 +38,27 @@ using testing_support::GameServerDouble;
 constexpr int kLevel = 40;   // above the default share level 35
 constexpr int kCoins = 500;
 
-class SocialRunTest : public testing_support::SceneRunTest {
+class SocialRunTest : public testing_support::GameServerRunTest {};
+
+TEST_F(SocialRunTest, TheShareIntrosShareIsRewardedOnceByTheServer) {
+    engine::Prefs::SetInt("EverShowShareIntroPopup", 0); // a device that has not seen the share intro
+    ASSERT_TRUE(EnterLobbyAs(kLevel, kCoins));
+    ASSERT_TRUE(CloseUntilQuiet());
+    const std::int64_t coins = Account("coin");
+    EXPECT_FALSE(LocalDataManager::Instance()->IsEverShowShareIntroPopup());
+    D::Add(D::POPUP_SHAREINTRO);
+    ASSERT_TRUE(Shown(D::POPUP_SHAREINTRO));
+    ASSERT_TRUE(Press("ShareButton"));
+    ASSERT_TRUE(Shown(D::POPUP_SHAREREWARD));
+    ASSERT_TRUE(Press("ClaimButton"));
+    ASSERT_TRUE(PumpUntil([] { return NetworkManager::Instance()->receiveHWShareReward() == 1; }, 10.0));
+    EXPECT_EQ(Sent("set_claim_hwshare"), 1);
+    EXPECT_EQ(Account("coin"), coins + 30) << "the server pays the share reward";
+    ASSERT_TRUE(PumpUntil([] { return D::GetNowPopupState() == 0; }, 5.0));
+    ASSERT_TRUE(PumpUntil([this] { return NetworkManager::Instance()->userInfo()->coin == Account("coin"); }, 5.0));
+}
+
+class SocialRunFaultTest : public testing_support::SceneRunTest {
 protected:
     static engine::Json Option(int oid, const char* id, const char* value) {
         return {{"oid", oid}, {"option_id", id}, {"option_value", value}};
@@ -67,7 +89,7 @@ protected:
     }
 };
 
-TEST_F(SocialRunTest, TheShareIntroThenALevelClearOffersTheResultShare) {
+TEST_F(SocialRunFaultTest, TheShareIntroThenALevelClearOffersTheResultShare) {
     PrepareRun();
     ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) { a.coin = kCoins; }));
 
@@ -117,7 +139,7 @@ TEST_F(SocialRunTest, TheShareIntroThenALevelClearOffersTheResultShare) {
 
 // The issue's social run for a logged-in player: a life taken from the inbox, the ranking
 // popup, a level whose pre-level and clear popups carry the friend strip, and the result share.
-TEST_F(SocialRunTest, ALoggedInPlayerTakesALifeSeesTheRankingAndSharesAClear) {
+TEST_F(SocialRunFaultTest, ALoggedInPlayerTakesALifeSeesTheRankingAndSharesAClear) {
     sdk->loggedIn = true;
     sdk->token = "tok-run";
     sdk->graphReplies["/me/permissions"] = {"", R"({"data":[{"permission":"user_friends","status":"granted"}]})"};

@@ -49,8 +49,36 @@ engine::Json TreasureModule::Records(CommandContext& context) {
             {"tboxID", run->index + 1}};
 }
 
+void TreasureModule::OpenBox(CommandContext& context, const LevelResult& result, engine::Json& reply) {
+    if (!result.treasure || !result.success || !result.frontier) return;
+    const engine::Json& data = data_.Get(context.config);
+    if (!RunFor(context, data, data.value("schedule", engine::Json()))) return;
+    const engine::Json boxes = data.value("tboxRewardList", engine::Json::array());
+    const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const engine::Json& row) {
+        return row.is_object() && IntOf(row, "gid") == result.gid;
+    });
+    if (box == boxes.end()) return;
+    // What the server keeps is credited here; the timed buffs and lives are the device's.
+    engine::Json rewards = engine::Json::array();
+    for (int slot = 1; slot <= 5; ++slot) {
+        const std::string key = "reward_" + std::to_string(slot);
+        const std::int64_t type = IntOf(*box, key);
+        const std::int64_t amount = IntOf(*box, key + "_num");
+        if (type == 0 || amount <= 0) continue;
+        if (type == 1)
+            feature::AddMedals(context.tx, context.accountId(), amount);
+        else
+            feature::GrantReward(context.tx, context.accountId(), type, amount);
+        rewards.push_back({{"reward_type", type}, {"reward_value", std::to_string(amount)}});
+    }
+    if (!reply["result"].is_object()) reply["result"] = engine::Json::object();
+    reply["result"]["rewardInfo"] = std::move(rewards);
+}
+
 void TreasureModule::Register(CommandTable& table) {
     table.OnGameInit([this](CommandContext& c, engine::Json& result) { AddToGameInit(c, result); });
+    table.OnLevelResult(
+        [this](CommandContext& c, const LevelResult& result, engine::Json& reply) { OpenBox(c, result, reply); });
     table.Read("get_tbox_info", [this](CommandContext& c) {
         c.RequireAccount();
         engine::Json item = Ok(engine::Json::object());

@@ -18,6 +18,10 @@ public:
     engine::Json Records(CommandContext& context);
 
 private:
+    // The box after a ball (its row of "tboxRewardList"), opened by the first clear of that ball
+    // while the road runs: its rewards are credited and answered as the result's "rewardInfo".
+    void OpenBox(CommandContext& context, const LevelResult& result, engine::Json& reply);
+
     feature::DataFile data_{"treasure.json"};
 };
 
