@@ -20,7 +20,7 @@
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
 #include "core/locale/LocaleManager.h"
-#include "core/popup/OptionPopup.h"
+#include "lobby/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/QuitPopup.h"
