@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "analytics/pipeline/AppEventManager.h"
 #include "app/GamePopups.h"
@@ -18,12 +20,14 @@
 #include "core/UserGameDataContainer.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/StringFormat.h"
 #include "events/CrossPromotionManager.h"
 #include "events/EventSaleManager.h"
 #include "events/MetaContentsManager.h"
 #include "progression/STMManger.h"
 #include "server/NetworkManager.h"
+#include "server/ServerProxy.h"
 #include "session/HardLevelManager.h"
 #include "social/FacebookManager.h"
 
@@ -213,6 +217,27 @@ void GameWiring::Connect() {
         NetworkManager* network = NetworkManager::Instance();
         if (!network) return false;
         network->GetServerLangVerserion(std::move(onText), std::move(onFail));
+        return true;
+    };
+    GameHooks::addSecondTick = [](std::weak_ptr<const void> owner,
+                                  GameHooks::SecondTick onTick) -> std::optional<std::uint64_t> {
+        LifeManager* lives = engine::Engine::HasCurrent() ? LifeManager::Instance() : nullptr;
+        if (!lives) return std::nullopt;
+        return lives->OnTicking.Add(std::move(owner), std::move(onTick));
+    };
+    GameHooks::removeSecondTick = [](std::uint64_t handle) {
+        if (!engine::Engine::HasCurrent()) return;
+        if (LifeManager* lives = LifeManager::Instance()) lives->OnTicking.Remove(handle);
+    };
+    GameHooks::requestNewOneClearData = [] {
+        if (NetworkManager* network = NetworkManager::Instance()) network->GetNewOneClearData();
+    };
+    GameHooks::fetchLevelRanking = [](int level,
+                                      std::function<void(const std::vector<GameRank_Json>*)> onReply) {
+        NetworkManager* network = NetworkManager::Instance();
+        if (!network || !network->proxy) return false;
+        network->proxy->RequestLevelRankingData(
+            level, [onReply = std::move(onReply)](bool, const std::vector<GameRank_Json>* ranking) { onReply(ranking); });
         return true;
     };
 }

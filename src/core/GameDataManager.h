@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/LevelRankingInfo.h"
 #include "core/OptionValues.h"
 #include "core/Singleton.h"
 #include "core/UserGameDataContainer.h"
 #include "core/records/AdRecords.h"
 #include "core/records/LevelRecords.h"
 #include "engine/FileSystem.h"
-#include "social/LevelRankingInfo.h"
 
 class GameDataManager : public Singleton<GameDataManager> {
 public:

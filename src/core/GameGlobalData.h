@@ -14,20 +14,20 @@
 #include <vector>
 
 #include "core/GameConstant.h"
+#include "core/NoticeInfo.h"
+#include "core/OneClearBoosterInfo.h"
 #include "core/records/AWSChallengeInfo.h"
 #include "core/records/AWSChallengeRemainInfo.h"
+#include "core/records/AdRewardTable.h"
 #include "core/records/CoinPurchaseEventInfo.h"
 #include "core/records/CollectObject.h"
+#include "core/records/InterstitialInfo.h"
 #include "core/records/ShowBeforeCoinshop.h"
-#include "economy/AdRewardTable.h"
-#include "economy/InterstitialInfo.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Observable.h"
 #include "engine/Subject.h"
-#include "events/NoticeInfo.h"
-#include "events/OneClearBoosterInfo.h"
 
 // A local date and time.
 using LocalDateTime = std::chrono::local_time<std::chrono::microseconds>;

@@ -2,12 +2,17 @@
 // What core asks of the subsystems above it. Core never includes them: the game hands each
 // answer down once it is assembled (src/app/GameWiring.cpp), and a hook not handed down reads
 // as the default noted beside it (a tool or a plain test then runs without that subsystem).
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class OptionValues;
+struct GameRank_Json;
 struct UserGameDataContainer;
 
 struct GameHooks {
@@ -68,6 +73,28 @@ struct GameHooks {
     };
     static inline std::function<std::optional<RequestSettings>()> requestSettings;
 
+    // The lives manager's one-second clock, which the event models count down on (no clock):
+    // adds `onTick` (the whole seconds gathered) for as long as `owner` lives and returns its
+    // handle, or none when the clock is not there; the handle takes it off again.
+    using SecondTick = std::function<void(int seconds)>;
+    static inline std::function<std::optional<std::uint64_t>(std::weak_ptr<const void> owner, SecondTick onTick)>
+        addSecondTick;
+    static inline std::function<void(std::uint64_t handle)> removeSecondTick;
+    // The one-clear streak has run out: asks the server for the next one (nothing is asked).
+    static inline std::function<void()> requestNewOneClearData;
+    // Asks the server for the friends' best scores on a level; `onReply` takes the list (none
+    // when the server gave none). False when the request could not be sent (not sent).
+    using FetchLevelRanking =
+        std::function<bool(int level, std::function<void(const std::vector<GameRank_Json>* ranking)> onReply)>;
+    static inline FetchLevelRanking fetchLevelRanking;
+
+    static std::optional<std::uint64_t> AddSecondTick(std::weak_ptr<const void> owner, SecondTick onTick) {
+        if (!addSecondTick) return std::nullopt;
+        return addSecondTick(std::move(owner), std::move(onTick));
+    }
+    static void RemoveSecondTick(std::uint64_t handle) {
+        if (removeSecondTick) removeSecondTick(handle);
+    }
     static bool LeagueIncluded() { return !leagueIncluded || leagueIncluded(); }
     static bool NetworkReachable() { return !networkReachable || networkReachable(); }
     static bool SocialLoggedIn() { return socialLoggedIn && socialLoggedIn(); }

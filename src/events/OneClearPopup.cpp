@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/GameGlobalData.h"
+#include "core/OneClearBoosterInfo.h"
 #include "core/audio/AudioManager.h"
 #include "core/audio/SoundCommon.h"
 #include "core/popup/POPUP_DEFINE.h"
@@ -12,7 +13,6 @@
 #include "engine/GameObject.h"
 #include "engine/Observable.h"
 #include "engine/Time.h"
-#include "events/OneClearBoosterInfo.h"
 #include "server/NetworkManager.h"
 
 namespace {

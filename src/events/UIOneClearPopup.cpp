@@ -4,12 +4,12 @@
 
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
+#include "core/OneClearBoosterInfo.h"
 #include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/StringFormat.h"
-#include "events/OneClearBoosterInfo.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
+#include "core/OneClearBoosterInfo.h"
 #include "core/locale/LocaleManager.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
-#include "events/OneClearBoosterInfo.h"
 
 namespace {
 

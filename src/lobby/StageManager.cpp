@@ -24,7 +24,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/UIControls.h"
-#include "events/OneClearBoosterInfo.h"
+#include "core/OneClearBoosterInfo.h"
 #include "lobby/LevelBall.h"
 #include "lobby/MiniMapSlot.h"
 #include "lobby/Lobby.h"

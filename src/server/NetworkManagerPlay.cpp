@@ -13,6 +13,7 @@
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
+#include "core/LevelRankingInfo.h"
 #include "core/LocalDataManager.h"
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
@@ -32,7 +33,6 @@
 #include "session/IngameStateManager.h"
 #include "social/FacebookManager.h"
 #include "social/HWShareConditionManager.h"
-#include "social/LevelRankingInfo.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
+#include "core/LevelRankingInfo.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
@@ -18,7 +19,6 @@
 #include "engine/Routine.h"
 #include "engine/RuntimeSprites.h"
 #include "engine/Time.h"
-#include "social/LevelRankingInfo.h"
 #include "social/SocialId.h"
 
 // ==== portraits ====

@@ -5,7 +5,7 @@
 // panel is InGameStartBoosterAD, spawned into the goal slide.
 #include <string_view>
 
-#include "economy/AdRewardTable.h"
+#include "core/records/AdRewardTable.h"
 
 class InGameBoosterAdManager {
 public:

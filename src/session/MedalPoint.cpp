@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/GameDataManager.h"
+#include "core/LevelRankingInfo.h"
 #include "economy/LifeManager.h"
 #include "engine/StringFormat.h"
 #include "server/NetworkManager.h"
 #include "social/FacebookManager.h"
-#include "social/LevelRankingInfo.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "core/GameUtils.h"
 #include "core/audio/SoundCommon.h"
 #include "core/audio/SoundToolkit.h"
-#include "core/popup/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/PopupSceneRegistry.h"
@@ -18,6 +17,7 @@
 #include "engine/Pool.h"
 #include "engine/Renderers.h"
 #include "engine/Templates.h"
+#include "lobby/OptionPopup.h"
 #include "server/ConnetionPopup.h"
 #include "support/EngineHarness.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/AdRewardTable.h"
+#include "core/records/AdRewardTable.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "support/EngineHarness.h"

@@ -9,7 +9,6 @@
 
 #include "core/GameGlobalData.h"
 #include "core/Version_PL.h"
-#include "core/popup/OptionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "economy/AdRewardPopup.h"
 #include "economy/LifeManager.h"
@@ -19,6 +18,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Time.h"
 #include "lobby/Lobby.h"
+#include "lobby/OptionPopup.h"
 #include "server/NetworkManager.h"
 #include "support/SceneRun.h"
 #include "support/ScriptedDebugConsole.h"

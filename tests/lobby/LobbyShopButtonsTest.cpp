@@ -8,7 +8,7 @@
 #include "analytics/consent/GoogleFamilyPolicyManager.h"
 #include "core/LocalDataManager.h"
 #include "core/Version_PL.h"
-#include "core/popup/OptionPopup.h"
+#include "lobby/OptionPopup.h"
 #include "core/ui/ShortNote.h"
 #include "economy/CoinShopPopup.h"
 #include "engine/KeyValueStore.h"

@@ -18,7 +18,7 @@
 #include "core/popup/PopupManager.h"
 #include "engine/Debug.h"
 #include "engine/UIControls.h"
-#include "events/OneClearBoosterInfo.h"
+#include "core/OneClearBoosterInfo.h"
 #include "events/OneClearPopup.h"
 #include "events/UIOneTryBtn.h"
 #include "engine/KeyValueStore.h"

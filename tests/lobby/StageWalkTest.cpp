@@ -13,7 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "events/OneClearBoosterInfo.h"
+#include "core/OneClearBoosterInfo.h"
 #include "lobby/LevelBall.h"
 #include "engine/KeyValueStore.h"
 #include "lobby/Lobby.h"

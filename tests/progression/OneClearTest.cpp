@@ -10,12 +10,12 @@
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
 #include "core/LocalDataManager.h"
+#include "core/OneClearBoosterInfo.h"
 #include "core/Singleton.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/Json.h"
 #include "engine/Settings.h"
-#include "events/OneClearBoosterInfo.h"
 #include "server/ServerTestFixture.h"
 #include "support/EngineHarness.h"
 

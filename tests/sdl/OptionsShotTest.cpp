@@ -4,10 +4,10 @@
 #include "analytics/consent/GoogleFamilyPolicyManager.h"
 #include "core/Version_PL.h"
 #include "core/locale/LocaleManager.h"
-#include "core/popup/OptionPopup.h"
 #include "core/popup/ReviewPopup.h"
 #include "engine/GameObject.h"
 #include "engine/KeyValueStore.h"
+#include "lobby/OptionPopup.h"
 
 namespace sdl_test {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/GameDataManager.h"
+#include "core/LevelRankingInfo.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/PopupSceneRegistry.h"
 #include "engine/Engine.h"
@@ -13,7 +14,6 @@
 #include "engine/HttpClient.h"
 #include "engine/Scene.h"
 #include "engine/UIControls.h"
-#include "social/LevelRankingInfo.h"
 #include "social/RankingPopup.h"
 #include "social/SocialFixture.h"
 #include "social/ViewRankingTab.h"

@@ -1,16 +1,16 @@
-#include "events/OneClearBoosterInfo.h"
+#include "core/OneClearBoosterInfo.h"
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
+#include "core/GameHooks.h"
 #include "core/NumberText.h"
-#include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/StringFormat.h"
-#include "server/NetworkManager.h"
 
 namespace {
 // The player's level reached; none before any game data.
@@ -120,25 +120,26 @@ void OneClearBoosterInfo::OnTick(int seconds) {
     step = 0;
     UnsubscribeTick();
     initalized = false;
-    if (NetworkManager* network = NetworkManager::Instance()) network->GetNewOneClearData();
+    if (GameHooks::requestNewOneClearData) GameHooks::requestNewOneClearData();
 }
 
 void OneClearBoosterInfo::SubscribeTick() {
     if (tickOwner_) return; // one subscription for the model's life
     if (!engine::Engine::HasCurrent()) return;
-    LifeManager* lives = LifeManager::Instance();
-    if (!lives) {
+    auto owner = std::make_shared<int>(0);
+    const std::optional<std::uint64_t> handle =
+        GameHooks::AddSecondTick(std::weak_ptr<const void>(owner), [this](int sec) { OnTick(sec); });
+    if (!handle) {
         engine::Debug::LogWarning("[ONE CLEAR] no app clock to count the event down on");
         return;
     }
-    tickOwner_ = std::make_shared<int>(0);
-    tickHandler_ = lives->OnTicking.Add(std::weak_ptr<const void>(tickOwner_), [this](int sec) { OnTick(sec); });
+    tickOwner_ = std::move(owner);
+    tickHandler_ = *handle;
 }
 
 void OneClearBoosterInfo::UnsubscribeTick() {
     if (!tickOwner_) return;
     tickOwner_.reset(); // the handler never runs again, whichever clock holds it
-    if (engine::Engine::HasCurrent())
-        if (LifeManager* lives = LifeManager::Instance()) lives->OnTicking.Remove(tickHandler_);
+    GameHooks::RemoveSecondTick(tickHandler_);
     tickHandler_ = 0;
 }

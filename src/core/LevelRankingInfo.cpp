@@ -1,13 +1,12 @@
-#include "social/LevelRankingInfo.h"
+#include "core/LevelRankingInfo.h"
 
 #include <algorithm>
 
 #include "core/GameDataManager.h"
 #include "core/GameGlobalData.h"
+#include "core/GameHooks.h"
 #include "core/NumberText.h"
 #include "engine/Debug.h"
-#include "server/NetworkManager.h"
-#include "server/ServerProxy.h"
 
 LevelRankingInfo::LevelRankingInfo(std::vector<GameRankList>& list, int nCurrentLevel) : rankingList_(&list) {
     list.clear();
@@ -84,19 +83,17 @@ void LevelRankingInfo::SetFriendList(int level, OnComplete onComplete) {
     }
     if (static_cast<std::size_t>(nIdx) == rankingList_->size()) AddLevelRanking(nIdx);
 
-    if (!(*rankingList_)[static_cast<std::size_t>(nIdx)].IsRankingDataExist() && !NetworkManager::IsOffLine()) {
-        if (NetworkManager* network = NetworkManager::Instance(); network && network->proxy) {
-            network->proxy->RequestLevelRankingData(
-                level, [this, level, alive = std::weak_ptr<bool>(alive_)](bool, const std::vector<GameRank_Json>* ranking) {
-                    if (alive.expired()) return;
-                    const std::size_t index = static_cast<std::size_t>(level - 1);
-                    if (index >= rankingList_->size()) return;
-                    (*rankingList_)[index].ranking = ranking ? *ranking : std::vector<GameRank_Json>{};
-                    Serve(level);
-                });
-            return;
-        }
-    }
+    if (!(*rankingList_)[static_cast<std::size_t>(nIdx)].IsRankingDataExist() && GameHooks::NetworkReachable() &&
+        GameHooks::fetchLevelRanking &&
+        GameHooks::fetchLevelRanking(
+            level, [this, level, alive = std::weak_ptr<bool>(alive_)](const std::vector<GameRank_Json>* ranking) {
+                if (alive.expired()) return;
+                const std::size_t index = static_cast<std::size_t>(level - 1);
+                if (index >= rankingList_->size()) return;
+                (*rankingList_)[index].ranking = ranking ? *ranking : std::vector<GameRank_Json>{};
+                Serve(level);
+            }))
+        return;
     Serve(level);
 }
 
@@ -131,14 +128,13 @@ void LevelRankingInfo::AddDummyRankers(std::vector<GameRank_Json>& friendList, i
 
 GameRank_Json LevelRankingInfo::createDummy(int idx, int level) const {
     int p1 = 0, p2 = 0, p3 = 0;
-    if (const NetworkManager* network = NetworkManager::Instance())
-        if (const std::vector<GameInfo_Json>* levels = network->levelInfoList();
-            levels && level >= 1 && static_cast<std::size_t>(level) <= levels->size()) {
-            const GameInfo_Json& info = (*levels)[static_cast<std::size_t>(level - 1)];
-            p1 = info.star_point_1;
-            p2 = info.star_point_2;
-            p3 = info.star_point_3;
-        }
+    if (const GameLevelDataContainer* levels = GameDataManager::LevelData();
+        levels && level >= 1 && static_cast<std::size_t>(level) <= levels->gameRankList.size()) {
+        const GameInfo_Json& info = levels->gameRankList[static_cast<std::size_t>(level - 1)];
+        p1 = info.star_point_1;
+        p2 = info.star_point_2;
+        p3 = info.star_point_3;
+    }
     const int scores[5] = {p1, p2, p3, (p2 + p3) / 2, (p1 + p2) / 2};
     const int i = std::clamp(idx, 0, 4);
     GameRank_Json dummy;

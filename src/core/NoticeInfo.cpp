@@ -1,10 +1,12 @@
-#include "events/NoticeInfo.h"
+#include "core/NoticeInfo.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "core/GameDataManager.h"
+#include "core/GameHooks.h"
 #include "core/UserGameDataContainer.h"
-#include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 
@@ -57,19 +59,20 @@ void NoticeInfo::RemoveNotice(int nid) {
 void NoticeInfo::SubscribeTick() {
     if (tickOwner_) return;
     if (!engine::Engine::HasCurrent()) return;
-    LifeManager* lives = LifeManager::Instance();
-    if (!lives) {
+    auto owner = std::make_shared<int>(0);
+    const std::optional<std::uint64_t> handle =
+        GameHooks::AddSecondTick(std::weak_ptr<const void>(owner), [this](int sec) { OnTick(sec); });
+    if (!handle) {
         engine::Debug::LogWarning("[NOTICE] no app clock to count the notices down on");
         return;
     }
-    tickOwner_ = std::make_shared<int>(0);
-    tickHandler_ = lives->OnTicking.Add(std::weak_ptr<const void>(tickOwner_), [this](int sec) { OnTick(sec); });
+    tickOwner_ = std::move(owner);
+    tickHandler_ = *handle;
 }
 
 void NoticeInfo::UnsubscribeTick() {
     if (!tickOwner_) return;
     tickOwner_.reset();
-    if (engine::Engine::HasCurrent())
-        if (LifeManager* lives = LifeManager::Instance()) lives->OnTicking.Remove(tickHandler_);
+    GameHooks::RemoveSecondTick(tickHandler_);
     tickHandler_ = 0;
 }

@@ -1,4 +1,4 @@
-#include "economy/AdRewardTable.h"
+#include "core/records/AdRewardTable.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "core/popup/OptionPopup.h"
+#include "lobby/OptionPopup.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "economy/InterstitialInfo.h"
+#include "core/records/InterstitialInfo.h"
 
 #include <algorithm>
 #include <cctype>

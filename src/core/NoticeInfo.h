@@ -1,6 +1,6 @@
 #pragma once
 // The notices that are active and still running, held once in the global state. Their
-// remaining seconds count down on LifeManager's one-second tick while the list holds any.
+// remaining seconds count down on the lives manager's one-second clock while the list holds any.
 #include <cstdint>
 #include <memory>
 #include <vector>
