@@ -1,5 +1,6 @@
 #include "board/EffectBurst.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/IngameMapManager.h"
@@ -27,11 +28,14 @@ float NextSparkTurn() {
 }
 
 // A part back at the effect's middle; the effect's own sprite keeps the place the board gave it.
-void Reset(engine::SpriteRenderer& r, float scale, const engine::Transform& effect) {
-    engine::TweenManager* tweens = engine::TweenManager::Current();
-    if (tweens) tweens->Kill(r.gameObject());
+// `stopMotion`: the part may still run motion of its own from a last use.
+void Reset(engine::SpriteRenderer& r, float scale, const engine::Transform& effect, bool stopMotion = true) {
     engine::Transform& t = r.transform();
-    if (tweens) tweens->Kill(&t);
+    if (stopMotion)
+        if (engine::TweenManager* tweens = engine::TweenManager::Current()) {
+            tweens->Kill(r.gameObject());
+            tweens->Kill(&t);
+        }
     if (&t != &effect) {
         t.localPosition = {0.f, 0.f, 0.f};
         t.localRotationZ = 0.f;
@@ -40,34 +44,28 @@ void Reset(engine::SpriteRenderer& r, float scale, const engine::Transform& effe
     r.color.a = 1.f;
 }
 
+// Where an eased part stands `seconds` into the pop: 0 before `delay`, 1 from `delay + length` on.
+float Progress(engine::Ease ease, float seconds, float delay, float length) {
+    return engine::EvaluateEase(ease, engine::Mathf::Clamp01((seconds - delay) / length));
+}
+
 } // namespace
 
 void EffectBurst::OnEnable() {
     // A pooled effect comes back while its last motion may still be running.
     if (engine::TweenManager* tweens = engine::TweenManager::Current()) tweens->Kill(gameObject());
     if (engine::SpriteRenderer* glow = Glow()) Swell(*glow, startScale, endScale);
-    if (piece) {
-        Reset(*piece, 1.f, transform());
-        engine::tween::DOScale(piece->transform(), 0.f, kPieceSeconds)
-            .SetEase(engine::Ease::InBack)
-            .SetTarget(piece->gameObject());
-    }
-    const float turn = NextSparkTurn();
-    for (std::size_t i = 0; i < sparks.size(); ++i) {
-        engine::SpriteRenderer* spark = sparks[i].get();
-        if (!spark) continue;
-        Reset(*spark, kSparkScale, transform());
-        const float angle =
-            (turn + 360.f * static_cast<float>(i) / static_cast<float>(sparks.size())) * engine::Mathf::Deg2Rad;
-        engine::Transform& t = spark->transform();
-        const engine::Vector3 out{std::cos(angle) * kSparkReach, std::sin(angle) * kSparkReach, 0.f};
-        engine::tween::DOLocalMove(t, out, kSparkSeconds).SetEase(engine::Ease::OutQuad).SetTarget(spark->gameObject());
-        engine::tween::DOScale(t, 0.08f, kSparkSeconds).SetEase(engine::Ease::InQuad).SetTarget(spark->gameObject());
-        engine::tween::DOLocalRotate(t, i % 2 ? 160.f : -160.f, kSparkSeconds, engine::RotateMode::FastBeyond360)
-            .SetTarget(spark->gameObject());
-        engine::tween::DOFade(spark, 0.f, kSparkSeconds * 0.5f)
-            .SetDelay(kSparkSeconds * 0.5f)
-            .SetTarget(spark->gameObject());
+    // The piece and the sparks move only by the pop's own tween, killed with the effect's above.
+    if (piece) Reset(*piece, 1.f, transform(), false);
+    for (auto& spark : sparks)
+        if (spark) Reset(*spark, kSparkScale, transform(), false);
+    sparkTurn_ = NextSparkTurn();
+    if (piece || !sparks.empty()) {
+        // Bound to the effect's object below, so it never outlives this component.
+        engine::tween::To<float>([] { return 0.f; }, [this](float at) { Scatter(at); },
+                                 kSparkSeconds, std::max(kPieceSeconds, kSparkSeconds))
+            .SetEase(engine::Ease::Linear)
+            .SetTarget(gameObject());
     }
     // Heads wait at the centre, unseen, for their line's flag.
     for (auto& head : heads)
@@ -75,6 +73,44 @@ void EffectBurst::OnEnable() {
             Reset(*head, 1.f, transform());
             head->color.a = 0.f;
         }
+}
+
+void EffectBurst::OnDisable() {
+    engine::TweenManager* tweens = engine::TweenManager::Current();
+    if (!tweens) return;
+    tweens->Kill(gameObject());
+    if (engine::SpriteRenderer* glow = Glow(); glow && glow->gameObject() != gameObject())
+        tweens->Kill(glow->gameObject());
+    for (auto& head : heads)
+        if (head) tweens->Kill(head->gameObject());
+}
+
+void EffectBurst::Scatter(float at) {
+    if (engine::SpriteRenderer* p = piece.get()) {
+        // Shrinks away, pulling in a little first.
+        const float e = Progress(engine::Ease::InBack, at, 0.f, kPieceSeconds);
+        const float scale = 1.f + (0.f - 1.f) * e;
+        p->transform().localScale = {scale, scale, scale};
+    }
+    if (sparks.empty()) return;
+    // Out to their reach, shrinking and turning, and fading over the second half of the way.
+    const float out = Progress(engine::Ease::OutQuad, at, 0.f, kSparkSeconds);
+    const float shrink = Progress(engine::Ease::InQuad, at, 0.f, kSparkSeconds);
+    const float fadeStart = kSparkSeconds * 0.5f;
+    const float fade = Progress(engine::Ease::OutQuad, at, fadeStart, kSparkSeconds * 0.5f);
+    const float scaleXY = kSparkScale + (0.08f - kSparkScale) * shrink;
+    const float scaleZ = 1.f + (0.08f - 1.f) * shrink;
+    for (std::size_t i = 0; i < sparks.size(); ++i) {
+        engine::SpriteRenderer* spark = sparks[i].get();
+        if (!spark) continue;
+        const float angle =
+            (sparkTurn_ + 360.f * static_cast<float>(i) / static_cast<float>(sparks.size())) * engine::Mathf::Deg2Rad;
+        engine::Transform& t = spark->transform();
+        t.localPosition = engine::Vector3{std::cos(angle) * kSparkReach, std::sin(angle) * kSparkReach, 0.f} * out;
+        t.localScale = {scaleXY, scaleXY, scaleZ};
+        t.localRotationZ = (i % 2 ? 160.f : -160.f) * out;
+        if (at >= fadeStart) spark->color.a = 1.f + (0.f - 1.f) * fade;
+    }
 }
 
 engine::SpriteRenderer* EffectBurst::Glow() const {

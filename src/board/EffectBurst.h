@@ -35,11 +35,17 @@ public:
     std::vector<std::pair<std::string, float>> areas;
 
     void OnEnable() override;
+    // Taken back by the pool (or warmed up in it): whatever still moves stops with it.
+    void OnDisable() override;
     // The board set `flag` on the effect: a line flag starts the heads, an area flag widens the flash.
     void Play(std::string_view flag);
 
 private:
     engine::SpriteRenderer* Glow() const;
+    // The pop's piece and sparks `at` seconds into the pop; one tween drives them all.
+    void Scatter(float at);
     void Swell(engine::SpriteRenderer& glow, float from, float to);
     void Sweep(bool alongRow);
+
+    float sparkTurn_ = 0.f; // degrees: where this use's first spark flies
 };

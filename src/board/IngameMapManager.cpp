@@ -158,6 +158,35 @@ void IngameMapManager::CollectGoalEffect(int x, int y, const std::string& code, 
 
 namespace {
 
+// A block's kind fields name the special or the obstacle it is (set with its data), so the
+// board's scans ask for a block's class only where its kind says it may be the one sought.
+template <class T>
+bool MayBe(const BlockBase& bb);
+template <>
+bool MayBe<SpecialBlock>(const BlockBase& bb) {
+    return bb.GetSpecial() != SPECIAL_BLOCK_TYPE::NONE;
+}
+template <>
+bool MayBe<RocketBlock>(const BlockBase& bb) {
+    return bb.GetSpecial() == SPECIAL_BLOCK_TYPE::ROCKET_HOR || bb.GetSpecial() == SPECIAL_BLOCK_TYPE::ROCKET_VER;
+}
+template <>
+bool MayBe<DomePlateBlock>(const BlockBase& bb) {
+    return bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::DOME_PLATE;
+}
+template <>
+bool MayBe<ChocolateBlock>(const BlockBase& bb) {
+    return bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::CHOCOLATE || bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::COLORED_CHOCOLATE;
+}
+template <>
+bool MayBe<BringDown2x2Block>(const BlockBase& bb) {
+    return bb.GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2;
+}
+template <class T>
+T* AsKind(BlockBase* bb) {
+    return bb && MayBe<T>(*bb) ? dynamic_cast<T*>(bb) : nullptr;
+}
+
 // What every item but the shuffle can hit: hard-covered cells, and plain blocks and
 // obstacles other than the bring-down objects.
 bool HitByAimedItem(BlockBase& bb) {
@@ -668,7 +697,7 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
                 }
             }
 
-            if (auto* chocolate = dynamic_cast<ChocolateBlock*>(bb);
+            if (auto* chocolate = AsKind<ChocolateBlock>(bb);
                 chocolate && chocolate->remainComboPang > 0 && bb->GetBlockState() == STATE::OBSTACLE_PANG)
                 pendingObstacleHit = true;
             // A survivor: a barrier holds its cell and closes the free tiles below it.
@@ -676,7 +705,7 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
                                  (!coverBroken && (bb->GetBlockState() == STATE::READY_TO_PANG || bb->HasHardCover())) ||
                                  bb->GetObstacle() == OBSTACLE_BLOCK_TYPE::BRING_DOWN_2X2;
             if (barrier) {
-                if (auto* piece = dynamic_cast<BringDown2x2Block*>(bb); piece && piece->isLeftBottom())
+                if (auto* piece = AsKind<BringDown2x2Block>(bb); piece && piece->isLeftBottom())
                     ++bringDown2x2Count;
                 // The tiles up to and including this one are taken: the next slot is the one above.
                 slot = 0;
@@ -687,7 +716,7 @@ void IngameMapManager::PangBlocks(bool isMoveCount) {
             const int target = slotRow(slot); // slot + free never passes the tiles seen so far
             if (target != y)
                 SetNewBlock(x, target, PopBlock(x, y), false);
-            else if (auto* bringDown = dynamic_cast<BringDownBlock*>(bb); bringDown && coverBroken)
+            else if (auto* bringDown = coverBroken ? dynamic_cast<BringDownBlock*>(bb) : nullptr)
                 bringDown->CheckPangAfterCoverPang(); // freed where it stands: maybe at the bottom
             ++slot;
         }
@@ -760,8 +789,8 @@ void IngameMapManager::UpdateBlockImage(bool isMoveCount) {
         for (int x = 0; x < kBoardSize; ++x)
             for (int y = 0; y < kBoardSize; ++y) {
                 BlockBase* block = GetBlock(x, y);
-                if (auto* rocket = dynamic_cast<RocketBlock*>(block)) rocket->ChangeDirection();
-                else if (auto* plate = dynamic_cast<DomePlateBlock*>(block)) plate->TryRollbackState();
+                if (auto* rocket = AsKind<RocketBlock>(block)) rocket->ChangeDirection();
+                else if (auto* plate = AsKind<DomePlateBlock>(block)) plate->TryRollbackState();
             }
         if (isJellyLevel) {
             if (removeJellyThisTurn)
@@ -790,6 +819,8 @@ void IngameMapManager::UpdateClusterImages() {
     BlockBase* first = nullptr;
     BlockBase* last = nullptr;
     ResetClusterCheckIDs();
+    // A cluster is measured once, from its first cell; its other cells carry that pass's mark.
+    std::array<int, kBoardSize * kBoardSize> clusterSizes{};
     int id = 0;
     for (int x = 0; x < kBoardSize; ++x)
         for (int y = 0; y < kBoardSize; ++y) {
@@ -803,7 +834,10 @@ void IngameMapManager::UpdateClusterImages() {
             const BLOCK_COLOR_TYPE color = bb->GetColor();
             if (ToInt(color) >= 0 && ToInt(color) < ToInt(BLOCK_COLOR_TYPE::MAX))
                 ++colorCounts[static_cast<std::size_t>(ToInt(color))];
-            const int size = match->GetMatchCount(x, y, color, id++);
+            const int seen = bb->GetClusterCheckID();
+            const int size =
+                seen >= 0 ? clusterSizes[static_cast<std::size_t>(seen)] : match->GetMatchCount(x, y, color, id);
+            clusterSizes[static_cast<std::size_t>(id++)] = size;
             bb->ChangeClusterImage(size);
             if (size > 1) found = true;
             if (!first) first = bb;
@@ -876,7 +910,7 @@ void IngameMapManager::UpdateSpecialHint() {
         for (int line = 0; line < kBoardSize; ++line) {
             SpecialBlock* previous = nullptr;
             for (int i = 0; i < kBoardSize; ++i) {
-                auto* special = dynamic_cast<SpecialBlock*>(byColumns ? GetBlock(line, i) : GetBlock(i, line));
+                auto* special = AsKind<SpecialBlock>(byColumns ? GetBlock(line, i) : GetBlock(i, line));
                 if (special && byColumns) special->SetActiveHint(false);
                 if (!special || special->HasHardCover()) {
                     previous = nullptr;
@@ -894,7 +928,7 @@ void IngameMapManager::UpdateSpecialHint() {
     markPairs(false);
     for (int x = 0; x < kBoardSize; ++x)
         for (int y = 0; y < kBoardSize; ++y)
-            if (auto* special = dynamic_cast<SpecialBlock*>(GetBlock(x, y))) special->UpdateHintFX();
+            if (auto* special = AsKind<SpecialBlock>(GetBlock(x, y))) special->UpdateHintFX();
 }
 
 void IngameMapManager::UpdateClusterAndHint() {
@@ -905,7 +939,7 @@ void IngameMapManager::UpdateClusterAndHint() {
 void IngameMapManager::RemoveAllSpecialHint() {
     for (int x = 0; x < kBoardSize; ++x)
         for (int y = 0; y < kBoardSize; ++y)
-            if (auto* special = dynamic_cast<SpecialBlock*>(GetBlock(x, y))) special->RemoveHintFX();
+            if (auto* special = AsKind<SpecialBlock>(GetBlock(x, y))) special->RemoveHintFX();
 }
 
 void IngameMapManager::RemoveAllClusterImage() {

@@ -10,16 +10,31 @@ namespace engine {
 
 namespace {
 
+// The enabled animators, in registration order. An animator joins when it is enabled and
+// leaves when it is disabled or destroyed, so a frame walks only the ones that can move.
+struct Listed {
+    std::uint64_t serial = 0;
+    Animator* animator = nullptr; // null: left while the list was walked
+};
+
 struct AnimatorRegistry {
     Engine* engine = nullptr;
     PhaseHook hook;
-    std::vector<Ref<Animator>> list;
+    std::vector<Listed> list;    // by serial
+    std::vector<Listed> joining; // joined while the list was walked: they step from the next frame
+    bool walking = false;
 };
 
 void TickAll(Engine* owner);
 
-AnimatorRegistry& Registry() {
+// The registry as it stands, whatever engine runs (or none, at shutdown).
+AnimatorRegistry& Storage() {
     static AnimatorRegistry r;
+    return r;
+}
+
+AnimatorRegistry& Registry() {
+    AnimatorRegistry& r = Storage();
     Engine* e = &Engine::Current();
     if (r.engine != e || !r.hook.IsActive()) {
         r = AnimatorRegistry{};
@@ -29,16 +44,48 @@ AnimatorRegistry& Registry() {
     return r;
 }
 
+std::vector<Listed>::iterator Place(std::vector<Listed>& list, std::uint64_t serial) {
+    return std::lower_bound(list.begin(), list.end(), serial,
+                            [](const Listed& l, std::uint64_t s) { return l.serial < s; });
+}
+
+void Join(AnimatorRegistry& r, std::uint64_t serial, Animator* a) {
+    if (r.walking) {
+        for (const Listed& l : r.joining)
+            if (l.animator == a) return;
+        r.joining.push_back({serial, a});
+        return;
+    }
+    const auto at = Place(r.list, serial);
+    if (at != r.list.end() && at->serial == serial) {
+        at->animator = a;
+        return;
+    }
+    r.list.insert(at, {serial, a});
+}
+
+void Leave(AnimatorRegistry& r, std::uint64_t serial, const Animator* a) {
+    std::erase_if(r.joining, [a](const Listed& l) { return l.animator == a; });
+    const auto at = Place(r.list, serial);
+    if (at == r.list.end() || at->animator != a) return;
+    if (r.walking)
+        at->animator = nullptr;
+    else
+        r.list.erase(at);
+}
+
 void TickAll(Engine* owner) {
     AnimatorRegistry& r = Registry();
     if (r.engine != owner) return;
-    std::erase_if(r.list, [](const Ref<Animator>& a) { return !a; });
     const float dt = Time::deltaTime();
-    // Animators registered while these step wait for the next frame. The list only grows
-    // meanwhile, so indices hold.
-    const std::size_t count = r.list.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (Animator* anim = r.list[i].get(); anim && anim->isActiveAndEnabled()) anim->Step(dt);
+    r.walking = true;
+    for (std::size_t i = 0; i < r.list.size(); ++i)
+        if (Animator* anim = r.list[i].animator; anim && anim->isActiveAndEnabled()) anim->Step(dt);
+    r.walking = false;
+    std::erase_if(r.list, [](const Listed& l) { return l.animator == nullptr; });
+    std::vector<Listed> joining;
+    joining.swap(r.joining);
+    for (const Listed& l : joining) Join(r, l.serial, l.animator);
 }
 
 // FNV-1a: a cheap first test before names are compared.
@@ -262,7 +309,7 @@ bool Animator::Holds(const Transition& t, bool atEnd) const {
 
 bool Animator::TryTransitions(bool atEnd) {
     if (!resolved_) Resolve();
-    if (!atEnd && quietGeneration_ == generation_ && quietWrites_ == paramWrites_) return false;
+    if (quietGeneration_ == generation_ && quietWrites_ == paramWrites_ && quietAtEnd_ == atEnd) return false;
     const std::vector<int>* passes[] = {&anyStateTransitions_,
                                         &states_[static_cast<std::size_t>(current_)].transitions};
     for (const std::vector<int>* pass : passes) {
@@ -279,10 +326,9 @@ bool Animator::TryTransitions(bool atEnd) {
             return true;
         }
     }
-    if (!atEnd) {
-        quietGeneration_ = generation_;
-        quietWrites_ = paramWrites_;
-    }
+    quietGeneration_ = generation_;
+    quietWrites_ = paramWrites_;
+    quietAtEnd_ = atEnd;
     return false;
 }
 
@@ -361,9 +407,19 @@ void Animator::Step(float seconds) {
 }
 
 void Animator::EnsureRegistered() {
-    if (registered_ || !Engine::HasCurrent()) return;
-    registered_ = true;
-    Registry().list.emplace_back(this);
+    if (!Engine::HasCurrent()) return;
+    if (!registered_) {
+        registered_ = true;
+        static std::uint64_t serials = 0;
+        serial_ = ++serials;
+    }
+    if (isActiveAndEnabled()) JoinFrameList();
+}
+
+void Animator::JoinFrameList() { Join(Registry(), serial_, this); }
+
+Animator::~Animator() {
+    if (registered_) Leave(Storage(), serial_, this);
 }
 
 void Animator::Awake() {
@@ -373,6 +429,7 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
     EnsureRegistered();
+    if (Engine::HasCurrent()) JoinFrameList();
     if (!wasDisabled_) return;
     wasDisabled_ = false;
     // Re-enabled: back to the default state with cleared parameters.
@@ -387,6 +444,7 @@ void Animator::OnEnable() {
 
 void Animator::OnDisable() {
     if (!keepAnimatorStateOnDisable) wasDisabled_ = true;
+    if (registered_) Leave(Storage(), serial_, this);
 }
 
 } // namespace engine

@@ -91,6 +91,8 @@ public:
     // Advances by `seconds` of animation time (times speed); the engine calls this each frame.
     void Step(float seconds);
 
+    ~Animator() override;
+
 protected:
     void Awake() override;
     void OnEnable() override;
@@ -137,6 +139,7 @@ private:
     void FireEvents(const State& s, float from, float to, bool includeFrom);
     void EndOfClip(const State& s);
     void EnsureRegistered();
+    void JoinFrameList();
 
     std::vector<State> states_;
     std::vector<Transition> transitions_;
@@ -148,6 +151,7 @@ private:
     std::uint32_t paramWrites_ = 0;
     std::uint32_t quietWrites_ = 0;
     int quietGeneration_ = -1;
+    bool quietAtEnd_ = false;
     int current_ = -1;
     float time_ = 0.f;
     int passes_ = 0;
@@ -155,6 +159,7 @@ private:
     int generation_ = 0; // bumped on every state entry
     bool wasDisabled_ = false;
     bool registered_ = false;
+    std::uint64_t serial_ = 0; // the order animators step in: that of their first registration
 };
 
 } // namespace engine

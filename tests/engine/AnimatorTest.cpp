@@ -146,4 +146,52 @@ TEST_F(AnimatorTest, ReenabledAnimatorStartsOverAndDisabledOneStandsStill) {
     EXPECT_FALSE(anim->GetBool("isPop"));
 }
 
+TEST_F(AnimatorTest, AClipHeldAtItsEndLeavesOnceItsExitConditionComesTrue) {
+    anim->AddState("Wait", 0.2f);
+    anim->AddTransition("Wait", "Idle", {Cond::AtEnd(), Cond::BoolIs("go", true)});
+    anim->Play("Wait");
+    h.RunSeconds(0.5);
+    EXPECT_EQ(anim->currentStateName(), "Wait") << "held on its last frame";
+    anim->SetBool("go", true);
+    h.StepFrame();
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+}
+
+// Animators step in the order they were first registered, however often they were switched
+// off and on again, and a destroyed one steps no more.
+TEST_F(AnimatorTest, AnimatorsKeepTheirStepOrderAcrossDisablingAndStopWhenDestroyed) {
+    std::vector<std::string> order;
+    class Named : public Component, public IAnimationEventReceiver {
+    public:
+        std::vector<std::string>* sink = nullptr;
+        void OnAnimationEvent(const AnimationEvent& e) override { sink->push_back(e.stringParameter); }
+    };
+    std::vector<Animator*> anims;
+    for (const char* name : {"A", "B", "C"}) {
+        GameObject* o = GameObject::Create(name);
+        Animator* a = o->AddComponent<Animator>();
+        o->AddComponent<Named>()->sink = &order;
+        a->AddState("Tick", 0.05f, true);
+        a->AddEvent("Tick", 0.f, "Tick", std::string(name));
+        anims.push_back(a);
+    }
+    h.StepFrame();
+    anims[0]->gameObject()->SetActive(false);
+    h.StepFrame();
+    anims[0]->gameObject()->SetActive(true);
+    const auto passAll = [&] {
+        for (Animator* a : anims)
+            if (a) a->Play("Tick", 0.f);
+        order.clear();
+        h.StepFrame();
+        return order;
+    };
+    EXPECT_EQ(passAll(), (std::vector<std::string>{"A", "B", "C"}));
+
+    Destroy(anims[1]->gameObject());
+    anims[1] = nullptr;
+    h.StepFrame();
+    EXPECT_EQ(passAll(), (std::vector<std::string>{"A", "C"}));
+}
+
 } // namespace
