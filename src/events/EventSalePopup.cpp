@@ -195,10 +195,25 @@ void EventSalePopup::InitPopup() {
 }
 
 void EventSalePopup::FillFree(UIEventSaleFreePackage& view, const PackageList_Json& package) {
-    if (package.bundle_1_id == 14)
+    constexpr int kMedals = 14;
+    constexpr int kUnlimitedLives = 10;
+    // The goods line shows what the package gives beside its unlimited lives: medals first,
+    // else its first other item, with that item's own icon.
+    if (package.bundle_1_id == kMedals) {
+        view.SetItemIcon("fx_goods_medal");
         view.SetMedalCount(std::to_string(package.bundle_1_cnt));
-    else if (package.bundle_2_id == 14)
+    } else if (package.bundle_2_id == kMedals) {
+        view.SetItemIcon("fx_goods_medal");
         view.SetMedalCount(std::to_string(package.bundle_2_cnt));
+    } else {
+        for (const auto& [iid, count] : {std::pair{package.bundle_1_id, package.bundle_1_cnt},
+                                         std::pair{package.bundle_2_id, package.bundle_2_cnt}}) {
+            if (iid == 0 || iid == kUnlimitedLives) continue;
+            view.SetItemIcon(GameUtils::GetItemIcon(iid));
+            view.SetMedalCount(GameUtils::RewardCountToString(count, false));
+            break;
+        }
+    }
     if (package.bundle_1_id == 10)
         view.SetUnlimitLifeHour(GameUtils::RewardCountToString(package.bundle_1_cnt, false));
     else if (package.bundle_2_id == 10)

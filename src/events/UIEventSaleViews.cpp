@@ -30,12 +30,15 @@ engine::Button* BuyButton(engine::GameObject& root) {
     return PopupLayout::AddButton(root, "BuyButton", "btn_buy", {kBuyX, -60.f}, {kBuyWidth, 80.f}, [] {});
 }
 
-// One line of goods, its icon then its amount, ending at kGoodsRight; returns the amount's label.
+// One line of goods, its icon then its amount, ending at kGoodsRight; returns the amount's label
+// (and the icon through `icon` when asked).
 engine::Text* GoodsLine(engine::GameObject& root, const std::string& iconName, std::string sprite,
-                        const std::string& textName, float y, float iconSize, float textWidth, int fontSize) {
+                        const std::string& textName, float y, float iconSize, float textWidth, int fontSize,
+                        engine::Image** icon = nullptr) {
     const float textX = kGoodsRight - textWidth / 2.f;
     const float iconX = textX - textWidth / 2.f - 10.f - iconSize / 2.f;
-    PopupLayout::AddImage(root, iconName, std::move(sprite), {iconX, y}, {iconSize, iconSize});
+    engine::Image* image = PopupLayout::AddImage(root, iconName, std::move(sprite), {iconX, y}, {iconSize, iconSize});
+    if (icon) *icon = image;
     return PopupLayout::AddText(root, textName, "", {textX, y}, {textWidth, iconSize * 0.7f}, fontSize);
 }
 
@@ -51,7 +54,10 @@ void BuildFree(engine::GameObject& root) {
     root.AddComponent<engine::Image>()->sprite = "event_sale_slot_free";
     auto* view = root.AddComponent<UIEventSaleFreePackage>();
     PopupLayout::AddLocaleText(root, "Title", "Popup_EventSale_Free", {-200.f, 80.f}, {200.f, 50.f}, 32);
-    view->txtMedalCount = GoodsLine(root, "MedalIcon", "fx_goods_medal", "txtMedalCount", 30.f, 70.f, 120.f, 34);
+    engine::Image* goodsIcon = nullptr;
+    view->txtMedalCount =
+        GoodsLine(root, "MedalIcon", "fx_goods_medal", "txtMedalCount", 30.f, 70.f, 120.f, 34, &goodsIcon);
+    view->imgItemIcon = goodsIcon;
     view->txtUnlimitLifeHour =
         GoodsLine(root, "LifeIcon", "fx_goods_heart", "txtUnlimitLifeHour", -55.f, 70.f, 120.f, 34);
     engine::Button* buy = BuyButton(root);
@@ -157,6 +163,9 @@ void UIEventSaleBundlePackage::SetItemImageText(int index, std::string sprite, s
     listItems[static_cast<std::size_t>(index)].Init(std::move(sprite), std::move(text));
 }
 
+void UIEventSaleFreePackage::SetItemIcon(std::string sprite) {
+    if (engine::Image* image = imgItemIcon.get()) image->sprite = std::move(sprite);
+}
 void UIEventSaleFreePackage::SetMedalCount(std::string text) { SetText(txtMedalCount, std::move(text)); }
 void UIEventSaleFreePackage::SetUnlimitLifeHour(std::string text) { SetText(txtUnlimitLifeHour, std::move(text)); }
 

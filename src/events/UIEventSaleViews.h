@@ -74,10 +74,12 @@ public:
 class UIEventSaleFreePackage : public engine::Component {
 public:
     engine::Ref<engine::Button> btnBuy;
+    engine::Ref<engine::Image> imgItemIcon; // the icon beside txtMedalCount: the goods the package gives
     engine::Ref<engine::Text> txtMedalCount;
     engine::Ref<engine::Text> txtUnlimitLifeHour;
 
     engine::Button* BuyButton() const { return btnBuy.get(); }
+    void SetItemIcon(std::string sprite);
     void SetMedalCount(std::string text);
     void SetUnlimitLifeHour(std::string text);
 };

@@ -364,8 +364,10 @@ void LobbyScene::Build(engine::Scene& /*scene*/) {
         PopupLayout::AddImage(*lobby->crossPromotionButton.get(), "Icon", "", {0.f, 0.f}, {100.f, 100.f});
     lobby->challengeButton = UnderSideRow(
         FeatureButton(*canvas, "ChallengeButton", "Challenge", "lobby_icon_challenge", {280.f, 0.f}, false), 2);
+    // The treasure map's bar takes the bottom bar's place, which hides while the treasure map shows:
+    // under the top bar it would cover the side row's countdowns.
     engine::GameObject* treasureBar =
-        Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 1.f}, {0.f, -140.f}, {400.f, 40.f}));
+        Hidden(PlaceAt(*canvas, "TreasureBar", {0.5f, 0.f}, {0.f, 80.f}, {400.f, 40.f}));
     lobby->TboxUITimeText = PopupLayout::AddText(*treasureBar, "TboxUITimeText", "", {0.f, 0.f}, {400.f, 40.f}, 24);
 
     // Bottom bar: quest, gacha, inbox badge, mini map.

@@ -403,6 +403,8 @@ void StageManager::MoveNextLevel() {
     UserInfo_Jons* user = User();
     if (!user) {
         engine::Debug::LogWarning("[StageManager] no user record: no walk");
+        // Without a walk to hand over, the lobby's queue runs again at once.
+        if (Lobby* lobby = Lobby::Existing()) lobby->StartLevelEndPopupSequence();
         return;
     }
     for (const auto& timer : walkTimers_) timer.Dispose();
@@ -562,9 +564,12 @@ void StageManager::HandOver(bool pageChange, int nextLevel) {
     isPicMove = false;
     if (!pageChange) SetStageScrollEnable(true);
 
-    // A gift-card challenge with time left shows its own popups first.
-    if (G::awsChallengeInfo.remain_time.Value() > 0 && (G::NeedToRewardPopup || !G::isAlreadyShowAwsChallengeInfo))
+    // A gift-card challenge with time left shows its own popups first: the lobby's queue runs again
+    // for them, without the next level's pre-level popup.
+    if (G::awsChallengeInfo.remain_time.Value() > 0 && (G::NeedToRewardPopup || !G::isAlreadyShowAwsChallengeInfo)) {
+        if (Lobby* lobby = Lobby::Existing()) lobby->StartLevelEndPopupSequence();
         return;
+    }
 
     bool showLogin = false;
     if (PlayerLevel() >= G::firstSessionLoginLevel + 1 && engine::Prefs::GetInt("firstSessionLogin", 0) == 0) {

@@ -385,6 +385,8 @@ void ServerProxy::SendCheckVersion() {
                    });
 }
 
+std::string ServerProxy::StoredPublicId() { return engine::Prefs::GetString(std::string(kPublicIdKey)); }
+
 void ServerProxy::SendCheckAuth(std::function<void(bool)> callback) {
     if (NetworkManager::IsOffLine() || NetworkManager::ServerURL().empty()) {
         if (callback) callback(false);
@@ -407,6 +409,7 @@ void ServerProxy::SendCheckAuth(std::function<void(bool)> callback) {
              if (reply.result.hv_uid.empty()) throw std::runtime_error("check_auth answered no account id");
              GameGlobalData::SetHVUID(reply.result.hv_uid);
              if (LocalDataManager* local = LocalDataManager::Instance()) local->SetHVUID(reply.result.hv_uid);
+             engine::Prefs::SetString(std::string(kPublicIdKey), reply.result.public_id);
          }))
         .Subscribe([](NETWORK_ERROR_CODE) {},
                    [self, callback](const engine::StreamError& error) {

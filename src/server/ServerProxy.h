@@ -85,6 +85,10 @@ public:
     static engine::HttpOptions PostOptions(std::string_view message, double connectTimeout, double timeout);
     // The analytics commands, whose attempts are not reported.
     static bool IsAnalyticsCommand(std::string_view name);
+    // The account's public id as the session start last heard it (empty when unknown): the id
+    // rankings show for this player, never the credential.
+    static constexpr std::string_view kPublicIdKey = "public_id";
+    static std::string StoredPublicId();
 
     // ---- typed requests ----
 
@@ -235,7 +239,8 @@ struct check_auth_Response : ServerProxy::ResponseBase {
     struct Result {
         std::string exist;
         std::string hv_uid;
-        DORVANE_RECORD(Result, exist, hv_uid)
+        std::string public_id; // how rankings name this account to others
+        DORVANE_RECORD(Result, exist, hv_uid, public_id)
     };
     bool valid = false;
     std::string user_group;

@@ -158,6 +158,9 @@ void IngameStateManager::Start() {
         LoadLevelCaptureData();
         return;
     }
+    // A level played in this run: the lobby after it holds its popups until its end-of-level
+    // sequence, so nothing opens over the walk to the next level and the pre-level popup follows.
+    GameGlobalData::isPlayerEverPlayLevel = true;
     LoadLevel();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/UIControls.h"
 #include "engine/Templates.h"
 #include "server/NetworkManager.h"
+#include "server/ServerProxy.h"
 #include "social/FacebookManager.h"
 #include "social/RequestsInFlight.h"
 #include "social/SocialId.h"
@@ -108,8 +109,15 @@ void ItemsAllRanking::SetItem(MainState mainState, SubState subState, int rank, 
 
     const FacebookManager* social = FacebookManager::Instance();
     const bool loggedIn = social && social->isFBLogin;
-    const std::string shown =
-        name.empty() || (player && !loggedIn) ? engine::Format(std::string(kGuestName), hv_uid) : name;
+    // The guest name carries the id rankings know the player by: the row's own id for anyone else,
+    // the public id for the player, whose row holds the account's credential.
+    const auto guestName = [&] {
+        if (!player) return engine::Format(std::string(kGuestName), hv_uid);
+        const std::string publicId = ServerProxy::StoredPublicId();
+        return publicId.empty() ? std::string(kGuestName.substr(0, kGuestName.find(' ')))
+                                : engine::Format(std::string(kGuestName), publicId);
+    };
+    const std::string shown = name.empty() || (player && !loggedIn) ? guestName() : name;
     SetText(txtName_world, shown);
     SetText(txtName_friends, shown);
 

@@ -4,12 +4,19 @@
 // the completion popup itself. Below its level, our game server's sale stays hidden.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/GameGlobalData.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/GameUtils.h"
 #include "engine/KeyValueStore.h"
+#include "engine/GameObject.h"
+#include "engine/Renderers.h"
 #include "events/EventSaleManager.h"
+#include "events/EventSalePopup.h"
+#include "events/UIEventSaleViews.h"
 #include "events/UIEventSaleBtn.h"
 #include "lobby/Lobby.h"
 #include "support/GameServerDouble.h"
@@ -89,6 +96,33 @@ TEST_F(EventSaleBelowItsLevelTest, BelowLevelSixteenTheSaleStaysHidden) {
     EXPECT_FALSE(SaleButton()->IsShown());
     PumpUntil([] { return false; }, 2.0);
     EXPECT_NE(D::GetNowPopupState(), D::POPUP_EVENT_SALE);
+}
+
+// The free package of the shipped sale shows the icon and count of the item it gives, and the
+// claim grants that item.
+class EventSaleOnOurServerTest : public testing_support::GameServerRunTest {};
+
+TEST_F(EventSaleOnOurServerTest, TheFreePackageShowsTheItemItGivesAndItsClaimGrantsIt) {
+    ASSERT_TRUE(EnterLobbyAs(20));
+    ASSERT_TRUE(CloseUntilQuiet());
+    ASSERT_TRUE(Press("UIEventSaleBtn"));
+    ASSERT_TRUE(Shown(D::POPUP_EVENT_SALE));
+    const std::vector<PackageList_Json>* packages = EventSaleManager::Instance()->listEventSalePackages();
+    ASSERT_TRUE(packages && !packages->empty());
+    const PackageList_Json& free = packages->front();
+    ASSERT_EQ(free.coin, 0) << "the first package is the free one";
+    ASSERT_NE(free.bundle_1_id, 14) << "the shipped free package gives an item, not medals";
+    engine::GameObject* slot = EventSalePopup::Instance()->goSlots[0].get();
+    ASSERT_NE(slot, nullptr);
+    const auto* view = slot->GetComponent<UIEventSaleFreePackage>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->imgItemIcon->sprite, GameUtils::GetItemIcon(free.bundle_1_id));
+    EXPECT_EQ(view->txtMedalCount->text, GameUtils::RewardCountToString(free.bundle_1_cnt, false));
+
+    const std::int64_t before = Items(free.bundle_1_id);
+    ASSERT_TRUE(h.PressButton(view->btnBuy->gameObject()->Path()));
+    EXPECT_TRUE(PumpUntil([&] { return Items(free.bundle_1_id) == before + free.bundle_1_cnt; }))
+        << "the claim gives the item the slot shows";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The lobby's side columns, the side row's buttons and the ones under them: no button covers
-// another button's label.
+// another button's label; the treasure map's bar covers none of the countdowns around it.
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -64,6 +64,33 @@ TEST_F(LobbySideColumnsLayoutTest, NoButtonCoversALabel) {
                 EXPECT_FALSE(Overlap(*label, *button)) << other << " covers the label of " << labelled;
             }
         }
+}
+
+// On the treasure map its bar shows with the countdown of the treasure hunt, while the side row
+// keeps its buttons and their countdowns (the sale's, the treasure's, the one-clear streak's) and
+// the top bar its timers: the bar stays clear of every one of them.
+TEST_F(LobbySideColumnsLayoutTest, TheTreasureBarCoversNoCountdownOrButton) {
+    h.LoadScene(Lobby::kSceneName, &LobbyScene::Build);
+    Lobby* lobby = Lobby::Existing();
+    ASSERT_NE(lobby, nullptr);
+    GameObject& canvas = *lobby->gameObject();
+    lobby->SetUITreasure(true);
+    GameObject* bar = Named(canvas, "TreasureBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->activeSelf());
+    const auto barRect = engine::RectLayout::ScreenRect(*bar);
+    ASSERT_TRUE(barRect);
+    const std::vector<std::string_view> around = {
+        "TreasureButton", "TboxTimeText",     "LeagueButton",  "UIEventSaleBtn",    "txtRemainTime",
+        "UIOneTryBtn",    "txtRemain",        "UINoticeBtn",   "textLifeTime",      "SaleTimeText",
+        "medalBufftimeText", "OptionButton", "RankingButton", "CostumeButton", "ChallengeButton"};
+    for (std::string_view name : around) {
+        GameObject* other = Named(canvas, name);
+        ASSERT_NE(other, nullptr) << name;
+        const auto rect = engine::RectLayout::ScreenRect(*other);
+        ASSERT_TRUE(rect) << name;
+        EXPECT_FALSE(Overlap(*barRect, *rect)) << "the treasure bar covers " << name;
+    }
 }
 
 } // namespace

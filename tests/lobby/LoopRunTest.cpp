@@ -36,7 +36,6 @@
 #include "session/GamePlayScene.h"
 #include "social/FacebookManager.h"
 #include "support/EngineHarness.h"
-#include "support/GameServerDouble.h"
 #include "support/SceneRun.h"
 #include "support/ScriptedNetworkReachability.h"
 #include "support/ScriptedSocialNetwork.h"
@@ -191,29 +190,14 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     EXPECT_GE(user->game_level, Online() ? 5 : 4) << "the levels cleared before the restart stay cleared";
 }
 
-// A returning player at level 5 on the double: the title hands over to the lobby, where the
-// script taps the ball of level 5 for its pre-level popup; its play, the level, the clear popup's
-// next, the walk in the lobby and the pre-level popup of level 6.
-// A returning player is known to the server: online only. The double: on our server a notice
-// greets the player back in the lobby after level 5, and level 6's pre-level popup does not follow it.
-class ReturningLoopRunTest : public LoopRunTest {
-protected:
-    void SetUp() override {
-        LoopRunTest::SetUp();
-        ASSERT_TRUE(double_.Start());
-        PointAt(double_.Url());
-        // The levels play their built-in layouts: the start's reply carries none of its own.
-        double_.Handle("game_start", [](const testing_support::GameServerDouble::Command&,
-                                        testing_support::GameServerDouble::Account*) {
-            return engine::Json{{"success", true}};
-        });
-    }
-    testing_support::GameServerDouble double_;
-};
+// A returning player at level 5 on our game server: the title hands over to the lobby, where a
+// notice waits under the pre-level popup of level 5 that the lobby opens by itself; its play, the
+// level, the clear popup's next, and back in the lobby the walk to level 6, whose pre-level popup
+// opens (the notice waits until the walk has handed over). Known to the server: online only.
+class ReturningLoopRunTest : public LoopRunTest {};
 
 TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnToTheNext) {
-    const std::string id = double_.CreateAccount();
-    double_.EditAccount(id, [](testing_support::GameServerDouble::Account& a) { a.game_level = 5; });
+    const std::string id = server.SeedAccount(5);
     testing_support::EngineHarness h(data.path());
     ReturningDevice(id);
     engine::Debug::CaptureLines(true);
@@ -227,17 +211,17 @@ TEST_P(ReturningLoopRunTest, AReturningPlayerPlaysALevelFromTheLobbyAndWalksOnTo
         << "the pre-level popup's play, the clear popup's next and the walk";
     EXPECT_EQ(GameGlobalData::NowPlayLevel, 6);
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), POPUP_DEFINE::POPUP_LEVELINFO) << "level 6's pre-level popup";
+    EXPECT_TRUE(POPUP_DEFINE::IsContain(POPUP_DEFINE::POPUP_NOTICE)) << "the notice waits its turn";
     ASSERT_FALSE(run->decisions().empty());
     EXPECT_EQ(run->decisions().front(), "5 clear");
-    // The double saw the session start, then level 5 start and end.
+    // The server saw level 5 start and end once each.
     std::vector<std::string> play;
-    for (const auto& envelope : double_.Envelopes())
-        for (const auto& command : envelope)
-            if (command.cmd == "game_init_v2" || command.cmd == "game_start" || command.cmd == "game_end")
-                play.push_back(command.cmd + " " + std::to_string(command.params.value("gid", 0)));
-    EXPECT_EQ(play, (std::vector<std::string>{"game_init_v2 0", "game_start 5", "game_end 5"}));
+    for (const std::string& cmd : {std::string("game_start"), std::string("game_end")})
+        for (const engine::Json& params : server.ParamsOf(cmd))
+            play.push_back(cmd + " " + std::to_string(params.value("gid", 0)));
+    EXPECT_EQ(play, (std::vector<std::string>{"game_start 5", "game_end 5"}));
     EXPECT_EQ(LifeManager::Instance()->life, 5) << "the clear gave level 5's life back";
-    EXPECT_EQ(double_.AccountOf(id)->game_level, 6);
+    EXPECT_EQ(server.AccountValue(id, "game_level"), 6);
     for (const engine::LogLine& line : engine::Debug::CapturedLinesSnapshot()) {
         if (line.level == engine::LogLevel::Error) {
             EXPECT_TRUE(ExpectedErrorLine(line.text)) << line.text;

@@ -58,7 +58,10 @@ void AccountModule::Register(CommandTable& table) {
         }
         if (!profile.empty()) account::LinkProfile(c.tx, id, profile, token);
         c.SetAccount(id);
-        engine::Json item = Ok({{"exist", exist}, {"hv_uid", id}});
+        // The public id goes to its owner too: it is how rankings name this player to everyone else,
+        // and what the player's own row shows in place of the credential.
+        const auto shown = c.tx.QueryOne("SELECT public_id FROM accounts WHERE hv_uid = ?", {id});
+        engine::Json item = Ok({{"exist", exist}, {"hv_uid", id}, {"public_id", shown ? shown->Text(0) : ""}});
         item["valid"] = true;
         item["user_group"] = "a";
         return item;
