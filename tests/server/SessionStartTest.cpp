@@ -190,6 +190,7 @@ TEST_F(SessionStartTest, AnEmptyInitialisationReplyFallsBack) {
 // back to the lobby too.
 TEST_F(SessionStartTest, ALoginClosesThePopupOnScreenAndItsReloadLeavesForTheLobby) {
     LocalDataManager::Instance()->SetHVUID(server.CreateAccount());
+    network->timeout = 30.0;   // the held reload below stays well inside it
     GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
     h.LoadScene("PopupLayer", [](engine::Scene&) {
         engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
@@ -204,20 +205,21 @@ TEST_F(SessionStartTest, ALoginClosesThePopupOnScreenAndItsReloadLeavesForTheLob
     h.engine().RegisterScene(std::string(Lobby::kSceneName), [&lobbyLoads](engine::Scene&) { ++lobbyLoads; });
     PopupManager::Instance()->Showpopup(POPUP_DEFINE::POPUP_CONNECTION);
     h.RunSeconds(0.5);
-    ConnetionPopup* popup = ConnetionPopup::Instance();
-    ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(popup->IsOpen());
+    const engine::Ref<ConnetionPopup> popup(ConnetionPopup::Instance());
+    ASSERT_TRUE(popup && popup->IsOpen());
     POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_LIFESHOP);
 
     network->SendCheckAuthWithFB("", false, true);
-    ASSERT_TRUE(PumpUntil([&] { return CountOf("game_init_v2") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return CountOf("check_auth") == 1; }));
+    server.QueueDelay(1500ms);   // the reload's answer, until the popup has been seen closed
+    ASSERT_TRUE(PumpUntil([&] { return !popup || !popup->IsOpen(); }));
+    EXPECT_TRUE(popup) << "closed before the reload's answer";
     EXPECT_TRUE(POPUP_DEFINE::IsEmpty());
     EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
-    h.RunSeconds(0.5);
-    EXPECT_FALSE(popup->IsOpen()) << "closed on the login's answer, before its reload";
     EXPECT_EQ(lobbyLoads, 0);
     ASSERT_TRUE(PumpUntil([&] { return lobbyLoads == 1; }));
     EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), Lobby::kSceneName);
+    EXPECT_EQ(CountOf("game_init_v2"), 1u);
     EXPECT_TRUE(network->isShowConPopup);
 
     GameGlobalData::CURRENT_SCENE = GameGlobalData::INGAME_SCENE;
