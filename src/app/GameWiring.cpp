@@ -18,13 +18,16 @@
 #include "core/GameHooks.h"
 #include "core/OptionValues.h"
 #include "core/UserGameDataContainer.h"
+#include "core/popup/PopupManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "events/CrossPromotionManager.h"
 #include "events/EventSaleManager.h"
 #include "events/MetaContentsManager.h"
+#include "lobby/Lobby.h"
 #include "progression/STMManger.h"
 #include "server/NetworkManager.h"
 #include "server/ServerProxy.h"
@@ -162,10 +165,26 @@ void TakeServerOptions(GameHooks::ServerOptionStep step, const OptionValues& opt
     }
 }
 
+// The popup the network manager closed in the queue's state leaves the screen too.
+void ClosePopupOnScreen(int popupState) {
+    if (PopupManager* popups = PopupManager::Instance()) popups->ClosePopup(popupState);
+}
+
+void LoadLobby() { engine::SceneManager::LoadScene(Lobby::kSceneName); }
+
+// Once each, however often the game is wired.
+template <class... Args>
+void ConnectOnce(engine::Event<Args...>& event, void (*handler)(Args...)) {
+    event.Remove(handler);
+    event.Add(handler);
+}
+
 } // namespace
 
 void GameWiring::Connect() {
     GamePopups::Register();
+    ConnectOnce(NetworkManager::OnPopupCloseDue, &ClosePopupOnScreen);
+    ConnectOnce(NetworkManager::OnLobbyLoadDue, &LoadLobby);
 
     // "Internet" is what the platform reports to the server side.
     GameHooks::networkReachable = [] { return !NetworkManager::IsOffLine(); };

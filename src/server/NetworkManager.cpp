@@ -18,10 +18,8 @@
 #include "core/ServiceSettings.h"
 #include "core/locale/LocaleManager.h"
 #include "core/popup/POPUP_DEFINE.h"
-#include "core/popup/PopupManager.h"
 #include "economy/LifeManager.h"
 #include "engine/Routine.h"
-#include "engine/Scene.h"
 #include "events/EventSaleManager.h"
 #include "events/MetaContentsManager.h"
 #include "server/InternetReachabilityWatcher.h"
@@ -732,7 +730,7 @@ void NetworkManager::SendCheckAuthWithFB(std::string, bool, bool showLoginPopups
         const int showing = POPUP_DEFINE::POPUP_STATE();
         POPUP_DEFINE::POPUP_STATE(0);
         POPUP_DEFINE::Clear();
-        if (PopupManager* popups = PopupManager::Instance()) popups->ClosePopup(showing);
+        OnPopupCloseDue.Invoke(showing);
         if (!result || IsOffLine()) {
             OnFailedWithFBLogin();
             return;
@@ -748,7 +746,7 @@ void NetworkManager::SendCheckAuthWithFB(std::string, bool, bool showLoginPopups
             if (GameDataManager* data = GameDataManager::Instance(); data && data->gameDataContainer)
                 static_cast<void>(data->CompareAndUpdateCachedLevelDataFile(data->gameDataContainer->newLevelsInfo));
             isShowConPopup = showLoginPopups;
-            engine::SceneManager::LoadScene("Lobby");
+            OnLobbyLoadDue.Invoke();
         });
     });
 }
@@ -838,7 +836,7 @@ void NetworkManager::OnFailedInitGameData(int code) {
     engine::Debug::Log(engine::Format("error gameInit : {0}", code));
     ShowLoadingAnimation(false, false);
     if (IsTitleScene()) StartWithPreviousGameInitData();
-    else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE) engine::SceneManager::LoadScene("Lobby");
+    else if (GameGlobalData::CURRENT_SCENE == GameGlobalData::INGAME_SCENE) OnLobbyLoadDue.Invoke();
     else PostPopupProcess();
 }
 

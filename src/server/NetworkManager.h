@@ -677,6 +677,10 @@ public:
 
     static inline engine::Event<bool, bool> OnLoadingAnimation;    // show, over the loading blocker
     static inline engine::Event<> OnStartWithPreviousGameInitData; // the title starts from the stored state
+    // The popup that was on screen (its popup state) closes: a login's answer clears the queue.
+    static inline engine::Event<int> OnPopupCloseDue;
+    // The game goes to the lobby: after a login's reload, or a failed reload during a level.
+    static inline engine::Event<> OnLobbyLoadDue;
     // (scene, popup state on screen): the popup that waited on a failed request steps aside.
     static inline engine::Event<int, int> OnConnectionPopupQueued;
     // (scene, popup state on screen, answer) of an item purchase.

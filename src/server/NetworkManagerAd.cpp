@@ -11,7 +11,6 @@
 #include "core/GameUtils.h"
 #include "core/LocalDataManager.h"
 #include "core/locale/LocaleManager.h"
-#include "core/popup/POPUP_DEFINE.h"
 #include "engine/Debug.h"
 #include "engine/FileSystem.h"
 #include "engine/Routine.h"

@@ -10,7 +10,6 @@
 #include "core/GameGlobalData.h"
 #include "core/GameUtils.h"
 #include "core/LevelRankingInfo.h"
-#include "core/popup/POPUP_DEFINE.h"
 #include "core/ui/ImageManager.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"

@@ -6,6 +6,7 @@
 #include "core/GameUtils.h"
 #include "core/audio/SoundCommon.h"
 #include "core/audio/SoundToolkit.h"
+#include "core/popup/ConnetionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "core/popup/PopupSceneRegistry.h"
@@ -18,7 +19,6 @@
 #include "engine/Renderers.h"
 #include "engine/Templates.h"
 #include "lobby/OptionPopup.h"
-#include "server/ConnetionPopup.h"
 #include "support/EngineHarness.h"
 
 using engine::Debug;

@@ -5,9 +5,9 @@
 #include "analytics/consent/GDPR_Popup.h"
 #include "analytics/consent/GoogleFamilyPolicyManager.h"
 #include "core/locale/LocaleManager.h"
+#include "core/popup/LogInConnectionLostPopup.h"
 #include "engine/UIControls.h"
 #include "engine/KeyValueStore.h"
-#include "server/LogInConnectionLostPopup.h"
 #include "title/ForceUpdatePopup.h"
 #include "title/Login.h"
 

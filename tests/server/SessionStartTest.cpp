@@ -6,7 +6,14 @@
 
 #include "core/GameDataManager.h"
 #include "core/LocalDataManager.h"
+#include "core/popup/ConnetionPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
+#include "core/popup/PopupManager.h"
+#include "core/popup/PopupSceneRegistry.h"
+#include "engine/Canvas.h"
+#include "engine/Renderers.h"
+#include "engine/Scene.h"
+#include "lobby/Lobby.h"
 #include "server/InternetReachabilityWatcher.h"
 #include "server/OfflineDataManager.h"
 #include "ServerTestFixture.h"
@@ -176,6 +183,51 @@ TEST_F(SessionStartTest, AnEmptyInitialisationReplyFallsBack) {
     network->SendGameInit("", false, 0, [&result](bool ok) { result = ok; });
     ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(POPUP_DEFINE::IsEmpty());
+}
+
+// A social login's answer takes the popup on screen down with the queue before the game is
+// loaded again, and the reload takes the game to the lobby; a reload lost during a level goes
+// back to the lobby too.
+TEST_F(SessionStartTest, ALoginClosesThePopupOnScreenAndItsReloadLeavesForTheLobby) {
+    LocalDataManager::Instance()->SetHVUID(server.CreateAccount());
+    network->timeout = 30.0;   // the held reload below stays well inside it
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::LOBBY_SCENE;
+    h.LoadScene("PopupLayer", [](engine::Scene&) {
+        engine::GameObject* canvas = engine::GameObject::CreateUI("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        engine::GameObject* blocker = engine::GameObject::CreateUI("PopupBlocker", canvas);
+        blocker->AddComponent<engine::Image>();
+        blocker->SetActive(false);
+        PopupSceneRegistry::Register(GameGlobalData::LOBBY_SCENE, engine::GameObject::CreateUI("Popups", canvas),
+                                     blocker);
+    });
+    int lobbyLoads = 0;
+    h.engine().RegisterScene(std::string(Lobby::kSceneName), [&lobbyLoads](engine::Scene&) { ++lobbyLoads; });
+    PopupManager::Instance()->Showpopup(POPUP_DEFINE::POPUP_CONNECTION);
+    h.RunSeconds(0.5);
+    const engine::Ref<ConnetionPopup> popup(ConnetionPopup::Instance());
+    ASSERT_TRUE(popup && popup->IsOpen());
+    POPUP_DEFINE::Add(POPUP_DEFINE::POPUP_LIFESHOP);
+
+    network->SendCheckAuthWithFB("", false, true);
+    ASSERT_TRUE(PumpUntil([&] { return CountOf("check_auth") == 1; }));
+    server.QueueDelay(1500ms);   // the reload's answer, until the popup has been seen closed
+    ASSERT_TRUE(PumpUntil([&] { return !popup || !popup->IsOpen(); }));
+    EXPECT_TRUE(popup) << "closed before the reload's answer";
+    EXPECT_TRUE(POPUP_DEFINE::IsEmpty());
+    EXPECT_EQ(POPUP_DEFINE::POPUP_STATE(), 0);
+    EXPECT_EQ(lobbyLoads, 0);
+    ASSERT_TRUE(PumpUntil([&] { return lobbyLoads == 1; }));
+    EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), Lobby::kSceneName);
+    EXPECT_EQ(CountOf("game_init_v2"), 1u);
+    EXPECT_TRUE(network->isShowConPopup);
+
+    GameGlobalData::CURRENT_SCENE = GameGlobalData::INGAME_SCENE;
+    server.FailTransport("game_init_v2");
+    std::optional<bool> result;
+    network->SendGameInit("", false, 0, [&result](bool ok) { result = ok; });
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value() && lobbyLoads == 2; }));
+    EXPECT_FALSE(*result);
 }
 
 TEST_F(SessionStartTest, ConsentUploadRetriesEverySixtySeconds) {

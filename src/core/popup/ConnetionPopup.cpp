@@ -1,4 +1,4 @@
-#include "server/ConnetionPopup.h"
+#include "core/popup/ConnetionPopup.h"
 
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/Singleton.h"
+#include "core/popup/LogInConnectionLostPopup.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "engine/GameObject.h"
-#include "server/LogInConnectionLostPopup.h"
 #include "support/EngineHarness.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "server/LogInConnectionLostPopup.h"
+#include "core/popup/LogInConnectionLostPopup.h"
 
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupLayout.h"
