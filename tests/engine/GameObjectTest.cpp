@@ -56,13 +56,13 @@ protected:
 
 class Shape : public Component {};
 class Square final : public Shape {};
-class Listener {
+class GameObjectListener {
 public:
-    virtual ~Listener() = default;
+    virtual ~GameObjectListener() = default;
     virtual int Heard() const = 0;
 };
 // The interface comes first, so the component part sits past it and a pointer left unadjusted shows.
-class Speaker : public Listener, public Shape {
+class Speaker : public GameObjectListener, public Shape {
 public:
     int Heard() const override { return 7; }
 };
@@ -79,8 +79,8 @@ TEST(GameObjectComponents, LookUpsFindSubclassesAndInterfacesWhateverWasAskedBef
         EXPECT_EQ(a->GetComponent<Shape>(), square) << pass;
         EXPECT_EQ(a->GetComponent<Speaker>(), speaker) << pass;
         EXPECT_EQ(a->GetComponents<Shape>(), (std::vector<Shape*>{square, speaker})) << pass;
-        ASSERT_NE(a->GetComponent<Listener>(), nullptr) << pass;
-        EXPECT_EQ(a->GetComponent<Listener>()->Heard(), 7) << pass;
+        ASSERT_NE(a->GetComponent<GameObjectListener>(), nullptr) << pass;
+        EXPECT_EQ(a->GetComponent<GameObjectListener>()->Heard(), 7) << pass;
     }
     GameObject* b = GameObject::Create("B");
     b->AddComponent<Plain>();

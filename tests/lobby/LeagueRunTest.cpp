@@ -32,7 +32,7 @@ using Json = engine::Json;
 using Server = testing_support::GameServerDouble;
 using Strings = std::vector<std::string>;
 
-constexpr int kLevel = 30;
+constexpr int kLeagueLevel = 30;
 constexpr int kCoins = 100;
 constexpr int kDay = 24 * 60 * 60;
 
@@ -51,7 +51,7 @@ protected:
     // so that the start-up check only refreshes the button and the rows.
     void EnterLobbyWithLeague() {
         if (LocalDataManager* local = LocalDataManager::Instance()) local->SetOneDayLeagueData();
-        ASSERT_TRUE(EnterLobbyAs(kLevel, [](Server::Account& account) {
+        ASSERT_TRUE(EnterLobbyAs(kLeagueLevel, [](Server::Account& account) {
             account.coin = kCoins;
             account.league_honor_point = 40;
         }));
