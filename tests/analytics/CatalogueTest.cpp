@@ -24,7 +24,7 @@ using testing_support::CatalogueFixture;
 using testing_support::UploadedEvent;
 using G = GameGlobalData;
 
-struct Row {
+struct CatalogueRow {
     const char* label;
     std::function<void()> send;   // sets up what the row needs beyond the fixture, then calls the builder
     const char* name;             // as uploaded (lower case)
@@ -35,8 +35,8 @@ struct Row {
 
 class CatalogueTest : public CatalogueFixture {
 protected:
-    void Check(const std::vector<Row>& rows) {
-        for (const Row& row : rows) {
+    void Check(const std::vector<CatalogueRow>& rows) {
+        for (const CatalogueRow& row : rows) {
             SCOPED_TRACE(row.label);
             ExpectUploaded(SendOne(row.send), row.name, row.params, row.floats, row.value);
         }

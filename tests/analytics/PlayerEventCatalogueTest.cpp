@@ -30,10 +30,10 @@ namespace {
 using platform::EventParameters;
 using platform::EventValue;
 
-std::string Text(const char* text) { return text; }
+std::string PlayerEventCatalogueText(const char* text) { return text; }
 
 // Wednesday 4 March 2026, 23:47:12 UTC (the harness's local clock is UTC).
-constexpr std::int64_t kNowSeconds = 1'772'668'032;
+constexpr std::int64_t kPlayerEventCatalogueNowSeconds = 1'772'668'032;
 
 class PlayerEventCatalogueTest : public ::testing::Test {
 protected:
@@ -41,7 +41,7 @@ protected:
         ResetAll();
         Version_PL::Instance();
         h.StepFrame(); // the build information wakes as the android build
-        h.clock().SetUtcMicros(kNowSeconds * 1'000'000);
+        h.clock().SetUtcMicros(kPlayerEventCatalogueNowSeconds * 1'000'000);
         sdk->Init([] {}, [](bool) {});
         LifeManager::Instance()->life = 4;
         LocalDataManager::Instance()->SetHVUID("4321");
@@ -109,9 +109,9 @@ TEST_F(PlayerEventCatalogueTest, ThePlayerStatusReportsTheProfileAndStocksAndSum
     EXPECT_EQ(event.name, "DAILY_PLAYER_STATUS_M_1");
     EXPECT_EQ(event.valueToSum, 1200.0f);
     EXPECT_EQ(event.parameters, (EventParameters{
-                                    {"PLAYER_UID", Text("4321")},
-                                    {"PLAYER_LOGGED_IN_AS", Text("Facebook")},
-                                    {"PLATFORM", Text("Mobile Android")},
+                                    {"PLAYER_UID", PlayerEventCatalogueText("4321")},
+                                    {"PLAYER_LOGGED_IN_AS", PlayerEventCatalogueText("Facebook")},
+                                    {"PLATFORM", PlayerEventCatalogueText("Mobile Android")},
                                     {"PLAYER_APP_VERSION", Version_PL::Instance()->versionAndroid},
                                     {"PLAYER_COIN_BALANCE_BEFORE_EVENT", 1200},
                                     {"PLAYER_TOTAL_SPENT_IN_DOLLAR", 10.0f},
@@ -121,10 +121,10 @@ TEST_F(PlayerEventCatalogueTest, ThePlayerStatusReportsTheProfileAndStocksAndSum
                                     {"PLAYER_DAYS_SINCE_LAST_PURCHASE", 5},
                                     {"PLAYER_DAYS_SINCE_LAST_LOGIN", 1},
                                     {"PLAYER_LEVEL_HIGHEST_PLAYABLE", 77},
-                                    {"PLAYER_LANGUAGE", Text("de")},
-                                    {"PLAYER_COUNTRY", Text("KR")},
+                                    {"PLAYER_LANGUAGE", PlayerEventCatalogueText("de")},
+                                    {"PLAYER_COUNTRY", PlayerEventCatalogueText("KR")},
                                     {"PLAYER_NUMBER_OF_GAME_FIRENDS", 2},
-                                    {"DID_PLAYER_EVER_PAY", Text("YES")},
+                                    {"DID_PLAYER_EVER_PAY", PlayerEventCatalogueText("YES")},
                                     {"COUNT_STARS_EARNED_IN_TOTAL", 150},
                                     {"PLAYER_ITEM_REMAINS_PUNCHGUN", 4},
                                     {"PLAYER_ITEM_REMAINS_SANDSHOVEL", 0},
@@ -145,11 +145,11 @@ TEST_F(PlayerEventCatalogueTest, ANewGuestHasNoPaymentsNoLanguageAndNoneOfAnItem
     social().SendAppEventPlayerState();
 
     const EventParameters& p = Only().parameters;
-    EXPECT_EQ(At(p, "PLAYER_LOGGED_IN_AS"), EventValue(Text("Guest")));
+    EXPECT_EQ(At(p, "PLAYER_LOGGED_IN_AS"), EventValue(PlayerEventCatalogueText("Guest")));
     EXPECT_EQ(At(p, "PLAYER_AVERAGE_PRICE_PER_PURCHASE"), EventValue(0.0f));
-    EXPECT_EQ(At(p, "DID_PLAYER_EVER_PAY"), EventValue(Text("NO")));
-    EXPECT_EQ(At(p, "PLAYER_LANGUAGE"), EventValue(Text("UNKNOWN")));
-    EXPECT_EQ(At(p, "PLAYER_COUNTRY"), EventValue(Text("")));
+    EXPECT_EQ(At(p, "DID_PLAYER_EVER_PAY"), EventValue(PlayerEventCatalogueText("NO")));
+    EXPECT_EQ(At(p, "PLAYER_LANGUAGE"), EventValue(PlayerEventCatalogueText("UNKNOWN")));
+    EXPECT_EQ(At(p, "PLAYER_COUNTRY"), EventValue(PlayerEventCatalogueText("")));
     EXPECT_EQ(At(p, "PLAYER_NUMBER_OF_GAME_FIRENDS"), EventValue(0));
     EXPECT_EQ(At(p, "PLAYER_ITEM_REMAINS_PUNCHGUN"), EventValue(4));
     EXPECT_EQ(At(p, "PLAYER_ITEM_REMAINS_SCISSORS"), EventValue(0));
@@ -201,14 +201,14 @@ TEST_F(PlayerEventCatalogueTest, TheSessionStartPutsTheScreenHeightFirstAndEndsW
     EXPECT_EQ(event.name, "DAILY_PLAYER_SESSION_START_M");
     EXPECT_EQ(event.valueToSum, 0.0f);
     EXPECT_EQ(event.parameters, (EventParameters{
-                                    {"PLAYER_UID", Text("4321")},
-                                    {"PLATFORM", Text("Mobile Android")},
+                                    {"PLAYER_UID", PlayerEventCatalogueText("4321")},
+                                    {"PLATFORM", PlayerEventCatalogueText("Mobile Android")},
                                     {"PLAYER_APP_VERSION", Version_PL::Instance()->versionAndroid},
-                                    {"DEVICE_MODEL", Text("Pixel 7")},
-                                    {"SCREEN_RESOLUTION", Text("1920 x 1080")},
-                                    {"PLAYER_LOGGED_IN_AS", Text("Guest")},
-                                    {"PLAYER_LANGUAGE", Text("ko")},
-                                    {"PLAYER_COUNTRY", Text("")},
+                                    {"DEVICE_MODEL", PlayerEventCatalogueText("Pixel 7")},
+                                    {"SCREEN_RESOLUTION", PlayerEventCatalogueText("1920 x 1080")},
+                                    {"PLAYER_LOGGED_IN_AS", PlayerEventCatalogueText("Guest")},
+                                    {"PLAYER_LANGUAGE", PlayerEventCatalogueText("ko")},
+                                    {"PLAYER_COUNTRY", PlayerEventCatalogueText("")},
                                     {"PLAYER_TOTAL_SPENT_IN_DOLLAR", 10.0f},
                                     {"PLAYER_TOTAL_PURCHASE_COUNT", 3},
                                     {"PLAYER_DAYS_SINCE_INSTALL", 40},
@@ -216,15 +216,15 @@ TEST_F(PlayerEventCatalogueTest, TheSessionStartPutsTheScreenHeightFirstAndEndsW
                                     {"PLAYER_DAYS_SINCE_LAST_LOGIN", 1},
                                     {"PLAYER_LEVEL_HIGHEST_PLAYABLE", 77},
                                     {"PLAYER_STAGE_HIGHEST_PLAYABLE", 6},
-                                    {"DID_PLAYER_EVER_PAY", Text("YES")},
-                                    {"TIME_STAMP_DAY", Text("Wednesday")},
-                                    {"TIME_STAMP_TIME_IN_A_DAY", Text("23:30")},
+                                    {"DID_PLAYER_EVER_PAY", PlayerEventCatalogueText("YES")},
+                                    {"TIME_STAMP_DAY", PlayerEventCatalogueText("Wednesday")},
+                                    {"TIME_STAMP_TIME_IN_A_DAY", PlayerEventCatalogueText("23:30")},
                                 }));
 
     device->buildFields.clear();
     sdk->events.clear();
     social().SendAppEventPlayerSessionState();
-    EXPECT_EQ(At(Only().parameters, "DEVICE_MODEL"), EventValue(Text("Unknown"))) << "no build description here";
+    EXPECT_EQ(At(Only().parameters, "DEVICE_MODEL"), EventValue(PlayerEventCatalogueText("Unknown"))) << "no build description here";
 }
 
 TEST_F(PlayerEventCatalogueTest, AQuestStateIsReportedOncePerDeviceWhileCancelsAndClaimsAlwaysGoOut) {
@@ -265,20 +265,20 @@ TEST_F(PlayerEventCatalogueTest, AProgressReportAndAMedalClaimCarryTheirParamete
     social().SendAppEventQuestInfo("q7", 1, 2, 3, 10, 50, 0, false, false);
     EXPECT_EQ(Only().valueToSum, 0.0f);
     EXPECT_EQ(Only().parameters, (EventParameters{
-                                     {"QUEST_REWARD_TYPE", Text("NULL")},
-                                     {"QUEST_REWARD_INFO", Text("NULL")},
-                                     {"QUEST_STATUS", Text("Ongoing")},
-                                     {"ACCESSED_BY", Text("etc")},
-                                     {"QUEST_CLAIM_COUNT", Text("NULL")},
-                                     {"QUEST_CLAIM_COUNT_ALL", Text("NULL")},
+                                     {"QUEST_REWARD_TYPE", PlayerEventCatalogueText("NULL")},
+                                     {"QUEST_REWARD_INFO", PlayerEventCatalogueText("NULL")},
+                                     {"QUEST_STATUS", PlayerEventCatalogueText("Ongoing")},
+                                     {"ACCESSED_BY", PlayerEventCatalogueText("etc")},
+                                     {"QUEST_CLAIM_COUNT", PlayerEventCatalogueText("NULL")},
+                                     {"QUEST_CLAIM_COUNT_ALL", PlayerEventCatalogueText("NULL")},
                                      {"QUEST_GOAL_TYPE", 2},
-                                     {"QUEST_QID", Text("q7")},
+                                     {"QUEST_QID", PlayerEventCatalogueText("q7")},
                                      {"QUEST_ORDER", 1},
                                      {"QUEST_LEVEL_INFO", 77},
-                                     {"QUEST_TIME", Text("03/04/2026 23:47:12")},
-                                     {"PLAYER_UID", Text("4321")},
-                                     {"PLAYER_DAYS_SINCE_INSTALL", Text("D+40")},
-                                     {"DID_PLAYER_EVER_PAY", Text("YES")},
+                                     {"QUEST_TIME", PlayerEventCatalogueText("03/04/2026 23:47:12")},
+                                     {"PLAYER_UID", PlayerEventCatalogueText("4321")},
+                                     {"PLAYER_DAYS_SINCE_INSTALL", PlayerEventCatalogueText("D+40")},
+                                     {"DID_PLAYER_EVER_PAY", PlayerEventCatalogueText("YES")},
                                  }));
 
     LocalDataManager::Instance()->SetClaimedQuestNumber(); // one claimed earlier today
@@ -291,15 +291,15 @@ TEST_F(PlayerEventCatalogueTest, AProgressReportAndAMedalClaimCarryTheirParamete
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 6),
               (std::vector<std::string>{"QUEST_STATUS", "QUEST_REWARD_TYPE", "QUEST_REWARD_INFO", "ACCESSED_BY",
                                         "QUEST_CLAIM_COUNT", "QUEST_CLAIM_COUNT_ALL"}));
-    EXPECT_EQ(At(claim, "QUEST_REWARD_TYPE"), EventValue(Text("Medal")));
+    EXPECT_EQ(At(claim, "QUEST_REWARD_TYPE"), EventValue(PlayerEventCatalogueText("Medal")));
     EXPECT_EQ(At(claim, "QUEST_REWARD_INFO"), EventValue(30));
-    EXPECT_EQ(At(claim, "ACCESSED_BY"), EventValue(Text("After Level Success")));
+    EXPECT_EQ(At(claim, "ACCESSED_BY"), EventValue(PlayerEventCatalogueText("After Level Success")));
     EXPECT_EQ(At(claim, "QUEST_CLAIM_COUNT"), EventValue(2)) << "today's claims, this one included";
     EXPECT_EQ(At(claim, "QUEST_CLAIM_COUNT_ALL"), EventValue(2));
 
     sdk->events.clear();
     social().SendAppEventQuestInfo("q9", 2, 4, 5, 5, 30, 0, true, false);
-    EXPECT_EQ(At(Only().parameters, "QUEST_REWARD_TYPE"), EventValue(Text("Coin")));
+    EXPECT_EQ(At(Only().parameters, "QUEST_REWARD_TYPE"), EventValue(PlayerEventCatalogueText("Coin")));
 }
 
 TEST_F(PlayerEventCatalogueTest, CoinsEarnedReportTheBalanceAroundTheGrantAndThePaymentsBeforeIt) {
@@ -325,7 +325,7 @@ TEST_F(PlayerEventCatalogueTest, CoinsEarnedReportTheBalanceAroundTheGrantAndThe
         EXPECT_EQ(event.name, "COIN_EARNED_M_1");
         EXPECT_EQ(event.valueToSum, static_cast<float>(c.coins));
         EXPECT_EQ(event.parameters, (EventParameters{
-                                        {"PLAYER_UID", Text("4321")},
+                                        {"PLAYER_UID", PlayerEventCatalogueText("4321")},
                                         {"PLAYER_COIN_BALANCE_BEFORE_EVENT", c.before},
                                         {"PLAYER_COIN_BALANCE_AFTER_EVENT", c.after},
                                         {"PLAYER_LIFE_REMAINS", 4},
@@ -336,16 +336,16 @@ TEST_F(PlayerEventCatalogueTest, CoinsEarnedReportTheBalanceAroundTheGrantAndThe
                                         {"PLAYER_LEVEL_HIGHEST_PLAYABLE", 77},
                                         {"PLAYER_STAGE_HIGHEST_PLAYABLE", 6},
                                         {"HOW_MANY_COIN", c.coins},
-                                        {"EARNED_BY", Text(c.source)},
-                                        {"PLATFORM", Text("Mobile android")},
-                                        {"PLAYER_VIP_TIER", Text("VIP 2")},
+                                        {"EARNED_BY", PlayerEventCatalogueText(c.source)},
+                                        {"PLATFORM", PlayerEventCatalogueText("Mobile android")},
+                                        {"PLAYER_VIP_TIER", PlayerEventCatalogueText("VIP 2")},
                                     }));
     }
 
     LifeManager::Instance()->isFreeLife = 1;
     sdk->events.clear();
     social().SendAppEventCoinEarned(30, "Initial Coin for New Player", false, false);
-    EXPECT_EQ(At(Only().parameters, "PLAYER_LIFE_REMAINS"), EventValue(Text("100"))) << "the life block's text form";
+    EXPECT_EQ(At(Only().parameters, "PLAYER_LIFE_REMAINS"), EventValue(PlayerEventCatalogueText("100"))) << "the life block's text form";
 }
 
 TEST_F(PlayerEventCatalogueTest, CoinsConsumedReportTheBalanceBeforeThePaymentAndWhatItBought) {
@@ -367,15 +367,15 @@ TEST_F(PlayerEventCatalogueTest, CoinsConsumedReportTheBalanceBeforeThePaymentAn
                   "SESSION_TIME_IN_SECONDS", "SESSION_COUNT_PLAY", "SESSION_COUNT_CLEAR", "SESSION_COUNT_FAIL",
                   "IS_PARTY_TIME"}));
     const EventParameters& p = event.parameters;
-    EXPECT_EQ(At(p, "PLAYER_UID"), EventValue(Text("4321")));
+    EXPECT_EQ(At(p, "PLAYER_UID"), EventValue(PlayerEventCatalogueText("4321")));
     EXPECT_EQ(At(p, "PLAYER_COIN_BALANCE_BEFORE_EVENT"), EventValue(1200));
     EXPECT_EQ(At(p, "PLAYER_COIN_BALANCE_AFTER_EVENT"), EventValue(1100));
     EXPECT_EQ(At(p, "LEVEL_NUMBER"), EventValue(-1)) << "the lobby, not pretending to be in a level";
-    EXPECT_EQ(At(p, "CATEGORY"), EventValue(Text("In-Game Item")));
-    EXPECT_EQ(At(p, "SUB_CATEGORY"), EventValue(Text("PUNCH_GUN")));
-    EXPECT_EQ(At(p, "COIN_CONSUMED_SPECIFIC_TYPE"), EventValue(Text("Punch-gun Pack 3 : 10 Items(2)")));
+    EXPECT_EQ(At(p, "CATEGORY"), EventValue(PlayerEventCatalogueText("In-Game Item")));
+    EXPECT_EQ(At(p, "SUB_CATEGORY"), EventValue(PlayerEventCatalogueText("PUNCH_GUN")));
+    EXPECT_EQ(At(p, "COIN_CONSUMED_SPECIFIC_TYPE"), EventValue(PlayerEventCatalogueText("Punch-gun Pack 3 : 10 Items(2)")));
     EXPECT_EQ(At(p, "HOW_MANY_COIN"), EventValue(100));
-    EXPECT_EQ(At(p, "WHERE"), EventValue(Text("Lobby")));
+    EXPECT_EQ(At(p, "WHERE"), EventValue(PlayerEventCatalogueText("Lobby")));
 }
 
 TEST(CoinConsumeSubcategoryTest, EachValueIsReportedByItsName) {
@@ -408,19 +408,19 @@ TEST_F(PlayerEventCatalogueTest, ItemSpendAndItemBuyNameTheChallengeOrTheTreasur
     };
     const std::vector<Case> cases = {
         {"gold", false, false, "OutOfMove plus 5",
-         {{"PLAYER_HVUID", Text("4321")}, {"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 33},
-          {"WHEN", Text("Gold trophy challenge")}, {"IS_REWARDED_BY_AD", Text("NO")},
-          {"ITEM_ID", Text("OutOfMove plus 5")}},
+         {{"PLAYER_HVUID", PlayerEventCatalogueText("4321")}, {"PLAYER_UID", PlayerEventCatalogueText("4321")}, {"LEVEL_INFO", 33},
+          {"WHEN", PlayerEventCatalogueText("Gold trophy challenge")}, {"IS_REWARDED_BY_AD", PlayerEventCatalogueText("NO")},
+          {"ITEM_ID", PlayerEventCatalogueText("OutOfMove plus 5")}},
          "Gold trophy challenge"},
         {"crystal, an advertised booster", false, true, "Start Rocket",
-         {{"PLAYER_HVUID", Text("4321")}, {"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 33},
-          {"WHEN", Text("Crystal trophy challenge")}, {"IS_REWARDED_BY_AD", Text("YES")},
-          {"ITEM_ID", Text("Start Rocket")}},
+         {{"PLAYER_HVUID", PlayerEventCatalogueText("4321")}, {"PLAYER_UID", PlayerEventCatalogueText("4321")}, {"LEVEL_INFO", 33},
+          {"WHEN", PlayerEventCatalogueText("Crystal trophy challenge")}, {"IS_REWARDED_BY_AD", PlayerEventCatalogueText("YES")},
+          {"ITEM_ID", PlayerEventCatalogueText("Start Rocket")}},
          "Crystal trophy challenge"},
         {"treasure", true, false, "OutOfMove plus 5",
-         {{"PLAYER_HVUID", Text("4321")}, {"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 33},
-          {"WHEN", Text("Treasure hunt")}, {"TREASURE_LEVEL_INFO", 4}, {"IS_REWARDED_BY_AD", Text("NO")},
-          {"ITEM_ID", Text("OutOfMove plus 5")}},
+         {{"PLAYER_HVUID", PlayerEventCatalogueText("4321")}, {"PLAYER_UID", PlayerEventCatalogueText("4321")}, {"LEVEL_INFO", 33},
+          {"WHEN", PlayerEventCatalogueText("Treasure hunt")}, {"TREASURE_LEVEL_INFO", 4}, {"IS_REWARDED_BY_AD", PlayerEventCatalogueText("NO")},
+          {"ITEM_ID", PlayerEventCatalogueText("OutOfMove plus 5")}},
          "Gold trophy challenge"},
     };
     GameGlobalData::NowPlayLevel = 33;
@@ -436,8 +436,8 @@ TEST_F(PlayerEventCatalogueTest, ItemSpendAndItemBuyNameTheChallengeOrTheTreasur
         EXPECT_EQ(sdk->events[0].parameters, c.spend);
         EXPECT_EQ(sdk->events[0].valueToSum, 0.0f);
         EXPECT_EQ(sdk->events[1].parameters,
-                  (EventParameters{{"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 33}, {"WHEN", Text(c.buyWhen.c_str())},
-                                   {"ITEM_ID", Text(c.item)}}));
+                  (EventParameters{{"PLAYER_UID", PlayerEventCatalogueText("4321")}, {"LEVEL_INFO", 33}, {"WHEN", PlayerEventCatalogueText(c.buyWhen.c_str())},
+                                   {"ITEM_ID", PlayerEventCatalogueText(c.item)}}));
     }
 }
 
@@ -477,8 +477,8 @@ TEST_F(PlayerEventCatalogueTest, TheMovePackPurchaseAddsThePriceBackAndCountsOnl
         EXPECT_EQ(At(p, "COUNT_ALREADY_SPENT_INAGAME_ITEM"), EventValue(3));
         EXPECT_EQ(At(p, "COUNT_ALREADY_SPENT_BOOSTER"), EventValue(1));
         EXPECT_EQ(At(p, "PLAYER_DAYS_SINCE_LAST_PURCHASE"), EventValue(5));
-        EXPECT_EQ(At(p, "IS_TIMED_BUFF_APPLIED"), EventValue(Text("YES")));
-        EXPECT_EQ(At(p, "IS_THIS_LEVEL_EVER_CLEARED"), EventValue(Text(cleared)));
+        EXPECT_EQ(At(p, "IS_TIMED_BUFF_APPLIED"), EventValue(PlayerEventCatalogueText("YES")));
+        EXPECT_EQ(At(p, "IS_THIS_LEVEL_EVER_CLEARED"), EventValue(PlayerEventCatalogueText(cleared)));
     }
 }
 
@@ -514,20 +514,20 @@ TEST_F(PlayerEventCatalogueTest, AFirstPurchaseNeedsTheSnapshotAndAFailedOneName
     EXPECT_EQ(At(p, "PLAYER_TOTAL_SPENT_IN_DOLLAR"), EventValue(4.99f));
     EXPECT_EQ(At(p, "PLAYER_TOTAL_PURCHASE_COUNT"), EventValue(1));
     EXPECT_EQ(At(p, "PLAYER_RANGE_50_HIGHEST_PLAYABLE"), EventValue(2.0));
-    EXPECT_EQ(At(p, "PRICE_IN_DOLLAR"), EventValue(Text("4.99")));
-    EXPECT_EQ(At(p, "NEEDED_CURRENCY_FOR_WHAT"), EventValue(Text("Move+")));
-    EXPECT_EQ(At(p, "PRODUCT_TYPE"), EventValue(Text("Larbor Pack")));
-    EXPECT_EQ(At(p, "PRODUCT_TYPE_SPECIFIC"), EventValue(Text("Labor 1")));
-    EXPECT_EQ(At(p, "IS_ON_SALE_PRODUCT"), EventValue(Text("YES")));
-    EXPECT_EQ(At(p, "DID_CLICK_MORE_PRODUCT"), EventValue(Text("NO")));
+    EXPECT_EQ(At(p, "PRICE_IN_DOLLAR"), EventValue(PlayerEventCatalogueText("4.99")));
+    EXPECT_EQ(At(p, "NEEDED_CURRENCY_FOR_WHAT"), EventValue(PlayerEventCatalogueText("Move+")));
+    EXPECT_EQ(At(p, "PRODUCT_TYPE"), EventValue(PlayerEventCatalogueText("Larbor Pack")));
+    EXPECT_EQ(At(p, "PRODUCT_TYPE_SPECIFIC"), EventValue(PlayerEventCatalogueText("Labor 1")));
+    EXPECT_EQ(At(p, "IS_ON_SALE_PRODUCT"), EventValue(PlayerEventCatalogueText("YES")));
+    EXPECT_EQ(At(p, "DID_CLICK_MORE_PRODUCT"), EventValue(PlayerEventCatalogueText("NO")));
     EXPECT_TRUE(GameGlobalData::productTypeSpecific.empty());
 
     sdk->events.clear();
     social().SendAppEventIAPFail("GameServer fail -UserItem");
     EXPECT_EQ(Only().name, "IAP_FAILED_M");
-    EXPECT_EQ(Only().parameters, (EventParameters{{"user_id", Text("4321")},
-                                                  {"productID", Text("pkg.labor.1")},
-                                                  {"reason", Text("GameServer fail -UserItem")}}));
+    EXPECT_EQ(Only().parameters, (EventParameters{{"user_id", PlayerEventCatalogueText("4321")},
+                                                  {"productID", PlayerEventCatalogueText("pkg.labor.1")},
+                                                  {"reason", PlayerEventCatalogueText("GameServer fail -UserItem")}}));
 }
 
 TEST_F(PlayerEventCatalogueTest, TheLifeStoreStepsTheFirstZeroLifeAndTheGuestShareButton) {
@@ -544,14 +544,14 @@ TEST_F(PlayerEventCatalogueTest, TheLifeStoreStepsTheFirstZeroLifeAndTheGuestSha
         if (text) keys.insert(keys.begin(), "STEP");
         EXPECT_EQ(Keys(Only().parameters), keys);
         if (text) {
-            EXPECT_EQ(At(Only().parameters, "STEP"), EventValue(Text(text)));
+            EXPECT_EQ(At(Only().parameters, "STEP"), EventValue(PlayerEventCatalogueText(text)));
         }
     }
 
     sdk->events.clear();
     social().SendAppEventFirstZeroLife();
     EXPECT_EQ(Only().name, "ZERO_LIFE_IN_LIFETIME_M");
-    EXPECT_EQ(Only().parameters, (EventParameters{{"PLAYER_UID", Text("4321")}, {"LEVEL_INFO", 77}}));
+    EXPECT_EQ(Only().parameters, (EventParameters{{"PLAYER_UID", PlayerEventCatalogueText("4321")}, {"LEVEL_INFO", 77}}));
     user().life_once_received = 1;
     sdk->events.clear();
     social().SendAppEventFirstZeroLife();
@@ -559,7 +559,7 @@ TEST_F(PlayerEventCatalogueTest, TheLifeStoreStepsTheFirstZeroLifeAndTheGuestSha
 
     social().SendAppEventShareButton("3");
     EXPECT_EQ(Only().name, "GUEST_SHARE_LOGIN_M");
-    EXPECT_EQ(Only().parameters, (EventParameters{{"LEVEL_INFO", 77}, {"POPUP_INFO", Text("3")}}));
+    EXPECT_EQ(Only().parameters, (EventParameters{{"LEVEL_INFO", 77}, {"POPUP_INFO", PlayerEventCatalogueText("3")}}));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ using engine::Json;
 
 namespace {
 
-std::string Reply(const Json& result) {
+std::string GameDataManagerReply(const Json& result) {
     return "[" + engine::DumpJson(Json{{"success", true}, {"result", result}}) + "]";
 }
 
@@ -102,7 +102,7 @@ protected:
 };
 
 TEST_F(GameDataManagerTest, AReplyIsHandedToEveryManagerInOrder) {
-    ASSERT_TRUE(manager().SetAllGameData(Reply(FullResult())).ok());
+    ASSERT_TRUE(manager().SetAllGameData(GameDataManagerReply(FullResult())).ok());
     UserGameDataContainer& data = record();
 
     EXPECT_EQ(GameDataManager::MyHVUID(), "u-77");
@@ -155,7 +155,7 @@ TEST_F(GameDataManagerTest, AReplyIsHandedToEveryManagerInOrder) {
 }
 
 TEST_F(GameDataManagerTest, UnreadableTextIsReportedAndKeepsTheRecordItReplaces) {
-    ASSERT_TRUE(manager().SetAllGameData(Reply(FullResult())).ok());
+    ASSERT_TRUE(manager().SetAllGameData(GameDataManagerReply(FullResult())).ok());
     for (const char* text : {"", "{\"success\":true}", "[]", "[{\"success\":true}]", "[{\"result\":[]}]",
                              "[{\"result\":{\"userInfo\":{\"game_level\":\"ten\"}}}]", "[{\"result\":{}}", "[1]"}) {
         SCOPED_TRACE(text);
@@ -170,7 +170,7 @@ TEST_F(GameDataManagerTest, ARepeatedOptionKeepsItsFirstRowAndTheLoadGoesOn) {
     Json result = FullResult();
     result["optionList"].push_back({{"oid", 9}, {"option_id", "MAX_LEVEL"}, {"option_value", "15"}});
     result["optionList"].push_back({{"oid", 10}, {"option_id", "MAX_LEVEL"}, {"option_value", "30"}});
-    ASSERT_TRUE(manager().SetAllGameData(Reply(result)).ok());
+    ASSERT_TRUE(manager().SetAllGameData(GameDataManagerReply(result)).ok());
     EXPECT_EQ(manager().OptionList.at("MAX_LEVEL"), "61");
     EXPECT_EQ(GameGlobalData::GameMaxLevel, 61);
     EXPECT_EQ(MetaContentsManager::Instance()->ingameAdBoosterManager.RemainAdCount(), 4) << "the last step ran";
@@ -182,7 +182,7 @@ TEST_F(GameDataManagerTest, ARepeatedOptionKeepsItsFirstRowAndTheLoadGoesOn) {
 }
 
 TEST_F(GameDataManagerTest, TheCacheIsTheSavedPartAsAOneElementArrayCompressedWithBlockSizeOne) {
-    ASSERT_TRUE(manager().SetAllGameData(Reply(FullResult())).ok());
+    ASSERT_TRUE(manager().SetAllGameData(GameDataManagerReply(FullResult())).ok());
     record().userInfo.myItemList.at(0).item_cnt = 9;   // a grant after the load
     ASSERT_TRUE(manager().SaveTextFileFromJsonData().ok());
 
@@ -287,7 +287,7 @@ TEST_F(GameDataManagerTest, ACorruptCacheFallsBackToTheFirstRunState) {
 }
 
 TEST_F(GameDataManagerTest, LosingFocusSavesTheCacheExceptOnTheTitleScene) {
-    ASSERT_TRUE(manager().SetAllGameData(Reply(FullResult())).ok());
+    ASSERT_TRUE(manager().SetAllGameData(GameDataManagerReply(FullResult())).ok());
     GameGlobalData::CURRENT_SCENE = GameGlobalData::MAIN_SCENE;
     harness.engine().NotifyFocus(false);
     EXPECT_FALSE(FileSystem::Exists(manager().PATH_PREVIOUS_GAME_INIT));
@@ -313,12 +313,12 @@ TEST_F(GameDataManagerTest, DataIsInitializedOnceBothTheRecordAndTheLevelsAreSet
     EXPECT_FALSE(GameDataManager::IsDataInitialized());
     GameDataManager::SetLevelData({});
     EXPECT_FALSE(GameDataManager::IsDataInitialized());
-    ASSERT_TRUE(manager().SetAllGameData(Reply(Json::object())).ok());
+    ASSERT_TRUE(manager().SetAllGameData(GameDataManagerReply(Json::object())).ok());
     EXPECT_TRUE(GameDataManager::IsDataInitialized());
 }
 
 TEST_F(GameDataManagerTest, StarPointsComeFromTheOwnRankingEntryThenTheSavedList) {
-    ASSERT_TRUE(manager().SetAllGameData(Reply(FullResult())).ok());
+    ASSERT_TRUE(manager().SetAllGameData(GameDataManagerReply(FullResult())).ok());
     record().starPointList = {1, 2, 3, 2};
     EXPECT_EQ(manager().GetStarPoint(5), -1);
     EXPECT_EQ(manager().GetStarPoint(0), -1);

@@ -33,7 +33,7 @@ Bytes SampleBytes(std::size_t size) {
     return out;
 }
 
-Bytes Frame(const Bytes& data, int blockSize = 9) {
+Bytes ZipUtilFrame(const Bytes& data, int blockSize = 9) {
     engine::BytesResult frame = ZipUtil::CompressBytes(data, blockSize);
     EXPECT_TRUE(frame.ok()) << frame.error();
     return frame.value();
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(ZipUtilTest, LengthFieldIsLittleEndianAndTheStreamIsStandardBZip2) {
-    const Bytes frame = Frame(SampleBytes(70'000));
+    const Bytes frame = ZipUtilFrame(SampleBytes(70'000));
     ASSERT_GE(frame.size(), 7u);
     EXPECT_EQ((Bytes{frame.begin(), frame.begin() + 4}), (Bytes{0x70, 0x11, 0x01, 0x00}));
     EXPECT_EQ((std::string{frame.begin() + 4, frame.begin() + 7}), "BZh");
@@ -106,7 +106,7 @@ TEST_F(ZipUtilTest, FailedCompressionLeavesTheTargetFileAlone) {
 
 // A cache or asset that does not hold exactly what its length field says is never valid data.
 TEST_F(ZipUtilTest, RefusesFramesThatDoNotHoldExactlyTheDeclaredBytes) {
-    const Bytes good = Frame(SampleBytes(1'000));
+    const Bytes good = ZipUtilFrame(SampleBytes(1'000));
     struct Case {
         const char* name;
         std::function<Bytes()> make;
@@ -146,7 +146,7 @@ TEST_F(ZipUtilTest, RefusesFramesThatDoNotHoldExactlyTheDeclaredBytes) {
 // Damage inside the stream fails a checksum: it is reported as corrupt, never as a stream that
 // holds more than its length field says, whichever byte is hit.
 TEST_F(ZipUtilTest, DamageInsideTheStreamIsReportedAsCorrupt) {
-    const Bytes good = Frame(SampleBytes(30'000));
+    const Bytes good = ZipUtilFrame(SampleBytes(30'000));
     constexpr std::size_t kStreamHeader = ZipUtil::kLengthFieldBytes + 4;  // "BZh9"
     int corrupt = 0;
     for (std::size_t at = kStreamHeader; at < good.size(); at += 17) {
@@ -177,7 +177,7 @@ TEST_F(ZipUtilTest, TimedDecodingWaitsOneFramePerFullSlice) {
         SCOPED_TRACE(c.size);
         GameDataManager::Instance()->gameLevelInfo.reset();
         Debug::ClearCapturedLines();
-        ZipUtil::Instance()->AsyncLoadFileData(Frame(LevelArrayOfSize(c.size)));
+        ZipUtil::Instance()->AsyncLoadFileData(ZipUtilFrame(LevelArrayOfSize(c.size)));
         EXPECT_TRUE(Debug::HasLine("DecompressBytesFromFile start : "));
         for (int frame = 0; frame < c.frames; ++frame) {
             ASSERT_EQ(GameDataManager::LevelData(), nullptr) << "after " << frame << " frames";
@@ -193,8 +193,8 @@ TEST_F(ZipUtilTest, TimedDecodingWaitsOneFramePerFullSlice) {
 }
 
 TEST_F(ZipUtilTest, TimedDecodingOfABadAssetLeavesTheLevelDataUnset) {
-    const Bytes whole = Frame(LevelArrayOfSize(200'000));
-    const Bytes notJson = Frame(SampleBytes(1'000));
+    const Bytes whole = ZipUtilFrame(LevelArrayOfSize(200'000));
+    const Bytes notJson = ZipUtilFrame(SampleBytes(1'000));
     for (const Bytes& data : {Bytes(whole.begin(), whole.end() - 20), notJson}) {
         engine::RoutineHandle decoding = ZipUtil::Instance()->AsyncLoadFileData(data);
         h.StepFrames(4);
@@ -206,7 +206,7 @@ TEST_F(ZipUtilTest, TimedDecodingOfABadAssetLeavesTheLevelDataUnset) {
 }
 
 TEST_F(ZipUtilTest, DecodingCarriesOnAcrossASceneChangeAndStopsWithItsObject) {
-    const Bytes frame = Frame(LevelArrayOfSize(4 * 65'536));
+    const Bytes frame = ZipUtilFrame(LevelArrayOfSize(4 * 65'536));
     ZipUtil::Instance()->AsyncLoadFileData(frame);
     h.LoadScene("Lobby", [](engine::Scene&) {});
     h.StepFrames(2);

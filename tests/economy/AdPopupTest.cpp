@@ -35,6 +35,7 @@ namespace {
 using D = POPUP_DEFINE;
 using engine::GameObject;
 using testing_support::GameServerDouble;
+using Step = testing_support::ScriptedAdSdk::Step;
 
 constexpr const char* kWatch63 = "Canvas/Popups/CoinShopADPopup/Switch/Main/MainBG/WatchButton";
 constexpr const char* kClose63 = "Canvas/Popups/CoinShopADPopup/Switch/Main/MainBG/CloseButton";
@@ -216,7 +217,6 @@ TEST_F(AdPopupTest, AFailedGrantShowsTheConnectionPopupThen43WithNothingAdded) {
 // No video yet: the spinner turns, the button waits; the load makes it ready with one
 // impression. A close before the load leaves no handler on the manager.
 TEST_F(AdPopupTest, Popup63WaitsWithASpinnerAndLeavesNoHandlerWhenClosed) {
-    using Step = testing_support::ScriptedAdSdk::Step;
     sdk->answerAtOnce = false;
     sdk->rewardedShow = {Step::Closed};
     ads->ShowAd(); // the loaded video is used up; the next load waits
@@ -259,7 +259,6 @@ TEST_F(AdPopupTest, Popup63WaitsWithASpinnerAndLeavesNoHandlerWhenClosed) {
 
 // Closed early (not earned): popup 63 stays open and fills itself again.
 TEST_F(AdPopupTest, AnUnearnedVideoKeepsPopup63Open) {
-    using Step = testing_support::ScriptedAdSdk::Step;
     sdk->rewardedShow = {Step::Opening, Step::Started, Step::Closed};
     D::Add(D::POPUP_COINSHOP_AD);
     ASSERT_TRUE(Open(D::POPUP_COINSHOP_AD));

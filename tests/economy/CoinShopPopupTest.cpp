@@ -34,9 +34,9 @@ using engine::GameObject;
 using testing_support::GameServerDouble;
 
 constexpr const char* kShop = "Canvas/Popups/CoinShopPopup/Switch/Main/MainBG/";
-constexpr const char* kOK44 = "Canvas/Popups/AdExhaustedPopup/Switch/Main/MainBG/OKButton";
-constexpr const char* kOK4 = "Canvas/Popups/ConnetionPopup/Switch/Main/MainBG/OKButton";
-constexpr const char* kClose43 = "Canvas/Popups/AdRewardPopup/Switch/Main/MainBG/CloseButton";
+constexpr const char* kCoinShopPopupOK44 = "Canvas/Popups/AdExhaustedPopup/Switch/Main/MainBG/OKButton";
+constexpr const char* kCoinShopPopupOK4 = "Canvas/Popups/ConnetionPopup/Switch/Main/MainBG/OKButton";
+constexpr const char* kCoinShopPopupClose43 = "Canvas/Popups/AdRewardPopup/Switch/Main/MainBG/CloseButton";
 
 std::string ShopPath(const std::string& rest) { return kShop + rest; }
 
@@ -291,7 +291,7 @@ TEST_F(CoinShopPopupTest, ARewardedConfirmedWatchShowsTheRewardThenTheShopWithTh
     h.RunSeconds(LocalDataManager::Instance()->var.EarnMoveToTime + AdRewardPopup::kCoinLandExtraSeconds + 0.2);
     EXPECT_EQ(ShownCoins(), 105);
     EXPECT_EQ(RecordCoins(), 105) << "the record never changes from the shop";
-    ASSERT_TRUE(h.PressButton(kClose43));
+    ASSERT_TRUE(h.PressButton(kCoinShopPopupClose43));
     ASSERT_TRUE(Open(D::POPUP_COINSHOP));
     Settle();
     EXPECT_FALSE(Active(CoinShopPopup::Instance()->GetAdBtnObj)) << "the wait runs now";
@@ -305,7 +305,7 @@ TEST_F(CoinShopPopupTest, BlockedAdvertisementsShowTheExhaustedNoticeThenTheShop
     ASSERT_TRUE(h.PressButton(ShopPath("FreeCoinAdObj/GetAdBtn")));
     ASSERT_TRUE(Open(D::POPUP_AD_EXHAUSTED));
     Settle();
-    ASSERT_TRUE(h.PressButton(kOK44));
+    ASSERT_TRUE(h.PressButton(kCoinShopPopupOK44));
     ASSERT_TRUE(Open(D::POPUP_COINSHOP));
     EXPECT_EQ(Stats(2), 0) << "no video started";
 }
@@ -319,7 +319,7 @@ TEST_F(CoinShopPopupTest, AServerFailureShowsTheConnectionPopupThenTheShopAndThe
     EXPECT_EQ(RecordCoins(), 100);
     EXPECT_EQ(ShownCoins(), 100);
     EXPECT_TRUE(LifeManager::Instance()->isCoinADWaiting) << "the video counts as watched for the wait";
-    ASSERT_TRUE(h.PressButton(kOK4));
+    ASSERT_TRUE(h.PressButton(kCoinShopPopupOK4));
     ASSERT_TRUE(Open(D::POPUP_COINSHOP));
 }
 

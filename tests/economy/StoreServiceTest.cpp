@@ -27,7 +27,7 @@ using testing_support::GameServerDouble;
 using testing_support::ScriptedInAppStore;
 using PurchaseAnswer = testing_support::ScriptedInAppStore::PurchaseAnswer;
 
-constexpr int kDay = 86400;
+constexpr int kStoreServiceDay = 86400;
 
 // A paying player in the lobby: an account with 100 coins, the saved package list with the
 // starter pack (24 h of lives) and the Super bundle (2 h of lives in slot 1), a ready store.
@@ -57,7 +57,7 @@ protected:
         record.userInfo.coin = 100;
         PackageList_Json starter;
         starter.pid = 1;
-        starter.unlimit_life_time = kDay;
+        starter.unlimit_life_time = kStoreServiceDay;
         starter.coin = 500;
         PackageList_Json super;
         super.pid = 13;
@@ -283,10 +283,10 @@ TEST_F(StoreServiceTest, TheStarterPacksDayLengthensRunningLivesAndTheirCountdow
     const int start = lives.lastLifeTick;
     ASSERT_EQ(Buy("dv2_starter_pack", 1).finished, 1);
     EXPECT_EQ(lives.isFreeLife, 1);
-    EXPECT_EQ(lives.freeFeedTime, 600 + kDay);
+    EXPECT_EQ(lives.freeFeedTime, 600 + kStoreServiceDay);
     EXPECT_EQ(lives.lastLifeTick, start);
-    EXPECT_EQ(engine::Prefs::GetInt("FreeFeedTime", 0), 600 + kDay);
-    EXPECT_EQ(lives.GetFreeLifeRemainTimeSec(), 600 + kDay) << "the countdown shows 24 h and 10 min";
+    EXPECT_EQ(engine::Prefs::GetInt("FreeFeedTime", 0), 600 + kStoreServiceDay);
+    EXPECT_EQ(lives.GetFreeLifeRemainTimeSec(), 600 + kStoreServiceDay) << "the countdown shows 24 h and 10 min";
     const auto account = server.AccountOf(id);
     EXPECT_EQ(account->coin, 600);
     EXPECT_EQ(account->items.at(6), 1);
@@ -378,7 +378,7 @@ TEST_F(StoreServiceTest, AtStartTheStoresUnfinishedPurchasesAreDeliveredOnceWhen
     ASSERT_TRUE(PumpUntil([&] { return server.StoreCredits().count(left.transactionId) > 0; }));
     ASSERT_TRUE(PumpUntil([] { return Ledger().entries().empty(); }));
     EXPECT_EQ(Lives().isFreeLife, 1);
-    EXPECT_EQ(Lives().freeFeedTime, kDay);
+    EXPECT_EQ(Lives().freeFeedTime, kStoreServiceDay);
     EXPECT_EQ(store->finished, std::vector<std::string>{left.transactionId});
     EXPECT_EQ(Coins(), 600);
 }

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Sets or clears an environment variable for one test and puts it back after.
-class ScopedEnv {
+class FileSystemScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
+    FileSystemScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value != nullptr) {
             ::setenv(name, value, 1);
@@ -31,15 +31,15 @@ public:
             ::unsetenv(name);
         }
     }
-    ~ScopedEnv() {
+    ~FileSystemScopedEnv() {
         if (old_) {
             ::setenv(name_, old_->c_str(), 1);
         } else {
             ::unsetenv(name_);
         }
     }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    FileSystemScopedEnv(const FileSystemScopedEnv&) = delete;
+    FileSystemScopedEnv& operator=(const FileSystemScopedEnv&) = delete;
 
 private:
     const char* name_;
@@ -129,7 +129,7 @@ TEST(FileSystemNames, SafeRelativePathNeedsEverySegmentSafe) {
 }
 
 TEST_F(FileSystemTest, DataFolderFollowsEnvironmentAndOverride) {
-    ScopedEnv home("HOME", (temp.path() / "home").c_str());
+    FileSystemScopedEnv home("HOME", (temp.path() / "home").c_str());
     const std::string absoluteXdg = (temp / "xdg").string();
     struct Case {
         const char* xdg;
@@ -142,7 +142,7 @@ TEST_F(FileSystemTest, DataFolderFollowsEnvironmentAndOverride) {
         {nullptr, temp / "home" / ".local/share/dorvane"},
     };
     for (const Case& c : cases) {
-        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        FileSystemScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         FileSystem::SetPersistentDataPath({});   // drops the cached folder
         EXPECT_EQ(FileSystem::persistentDataPath(), c.expected) << (c.xdg ? c.xdg : "(unset)");
         EXPECT_TRUE(fs::is_directory(c.expected));

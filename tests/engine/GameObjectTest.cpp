@@ -15,7 +15,7 @@ using testing_support::EngineHarness;
 
 namespace {
 
-std::vector<std::string> calls;
+std::vector<std::string> hookCalls;
 
 class Probe : public Component {
 public:
@@ -24,9 +24,9 @@ public:
     int updates = 0;
 
 protected:
-    void Awake() override { calls.push_back(tag + ".Awake"); }
-    void OnEnable() override { calls.push_back(tag + ".OnEnable"); }
-    void Start() override { calls.push_back(tag + ".Start"); }
+    void Awake() override { hookCalls.push_back(tag + ".Awake"); }
+    void OnEnable() override { hookCalls.push_back(tag + ".OnEnable"); }
+    void Start() override { hookCalls.push_back(tag + ".Start"); }
     void Update() override {
         ++updates;
         if (destroySelfInUpdate) {
@@ -34,8 +34,8 @@ protected:
             Destroy(gameObject()); // twice is harmless
         }
     }
-    void OnDisable() override { calls.push_back(tag + ".OnDisable"); }
-    void OnDestroy() override { calls.push_back(tag + ".OnDestroy"); }
+    void OnDisable() override { hookCalls.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { hookCalls.push_back(tag + ".OnDestroy"); }
 };
 
 class Manager : public Component {
@@ -45,24 +45,24 @@ public:
     int QuitOrder() const override { return order; }
 
 protected:
-    void OnApplicationQuit() override { calls.push_back(tag + ".Quit"); }
+    void OnApplicationQuit() override { hookCalls.push_back(tag + ".Quit"); }
 };
 
 class GameObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override { calls.clear(); }
+    void SetUp() override { hookCalls.clear(); }
     EngineHarness h;
 };
 
 class Shape : public Component {};
 class Square final : public Shape {};
-class Listener {
+class GameObjectListener {
 public:
-    virtual ~Listener() = default;
+    virtual ~GameObjectListener() = default;
     virtual int Heard() const = 0;
 };
 // The interface comes first, so the component part sits past it and a pointer left unadjusted shows.
-class Speaker : public Listener, public Shape {
+class Speaker : public GameObjectListener, public Shape {
 public:
     int Heard() const override { return 7; }
 };
@@ -79,8 +79,8 @@ TEST(GameObjectComponents, LookUpsFindSubclassesAndInterfacesWhateverWasAskedBef
         EXPECT_EQ(a->GetComponent<Shape>(), square) << pass;
         EXPECT_EQ(a->GetComponent<Speaker>(), speaker) << pass;
         EXPECT_EQ(a->GetComponents<Shape>(), (std::vector<Shape*>{square, speaker})) << pass;
-        ASSERT_NE(a->GetComponent<Listener>(), nullptr) << pass;
-        EXPECT_EQ(a->GetComponent<Listener>()->Heard(), 7) << pass;
+        ASSERT_NE(a->GetComponent<GameObjectListener>(), nullptr) << pass;
+        EXPECT_EQ(a->GetComponent<GameObjectListener>()->Heard(), 7) << pass;
     }
     GameObject* b = GameObject::Create("B");
     b->AddComponent<Plain>();
@@ -93,21 +93,21 @@ TEST(GameObjectComponents, LookUpsFindSubclassesAndInterfacesWhateverWasAskedBef
 TEST_F(GameObjectTest, LifecycleHooksRunInOrder) {
     GameObject* o = GameObject::Create("A");
     auto* p = o->AddComponent<Probe>();
-    EXPECT_EQ(calls, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
     h.StepFrame();
-    EXPECT_EQ(calls.back(), "p.Start");
+    EXPECT_EQ(hookCalls.back(), "p.Start");
     EXPECT_EQ(p->updates, 1);
 
-    calls.clear();
+    hookCalls.clear();
     o->SetActive(false);
     o->SetActive(true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"p.OnDisable", "p.OnEnable"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"p.OnDisable", "p.OnEnable"}));
 
-    calls.clear();
+    hookCalls.clear();
     Destroy(o);
-    EXPECT_TRUE(calls.empty()) << "destroy waits for the end of the frame";
+    EXPECT_TRUE(hookCalls.empty()) << "destroy waits for the end of the frame";
     h.StepFrame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"p.OnDisable", "p.OnDestroy"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"p.OnDisable", "p.OnDestroy"}));
 }
 
 // Start runs once, before the first Update, in creation order, whatever order the
@@ -121,7 +121,7 @@ public:
 
 protected:
     void Start() override {
-        calls.push_back(tag + ".Start");
+        hookCalls.push_back(tag + ".Start");
         if (onStart) onStart();
     }
     void Update() override { ++updates; }
@@ -137,7 +137,7 @@ Starter* AddStarter(const std::string& tag, bool active = true) {
 
 std::vector<std::string> Starts() {
     std::vector<std::string> out;
-    for (const auto& c : calls)
+    for (const auto& c : hookCalls)
         if (c.ends_with(".Start")) out.push_back(c);
     return out;
 }
@@ -189,7 +189,7 @@ TEST_F(GameObjectTest, NoStartWhileOffOrOnceDestroyed) {
     toggled->gameObject()->SetActive(true);
     h.StepFrames(2);
     EXPECT_EQ(Starts(), (std::vector<std::string>{"going.Start", "toggled.Start"}));
-    calls.clear();
+    hookCalls.clear();
 
     // A destroy requested by another component's Start, before this one's turn.
     Starter* victim = AddStarter("victim");
@@ -210,11 +210,11 @@ TEST_F(GameObjectTest, InactiveObjectWakesOnFirstActivationOnly) {
     o->SetActive(false);
     o->AddComponent<Probe>();
     h.StepFrame();
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(hookCalls.empty());
     o->SetActive(true);
     o->SetActive(false);
     o->SetActive(true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnEnable"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"p.Awake", "p.OnEnable", "p.OnDisable", "p.OnEnable"}));
 }
 
 TEST_F(GameObjectTest, HandleReadsEmptyAfterDestroyIncludingChildren) {
@@ -250,7 +250,7 @@ TEST_F(GameObjectTest, DestroyingAChildAndItsParentInOneFrameIsSafe) {
     Destroy(parent);
     Destroy(child);
     h.StepFrame();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "c.OnDestroy"), 1);
+    EXPECT_EQ(std::count(hookCalls.begin(), hookCalls.end(), "c.OnDestroy"), 1);
 }
 
 // Each frame hook walks the components that override it, in creation order whatever order
@@ -263,10 +263,10 @@ public:
 
 protected:
     void Update() override {
-        calls.push_back(tag + ".Update");
+        hookCalls.push_back(tag + ".Update");
         if (onUpdate) std::exchange(onUpdate, nullptr)();
     }
-    void LateUpdate() override { calls.push_back(tag + ".Late"); }
+    void LateUpdate() override { hookCalls.push_back(tag + ".Late"); }
 };
 
 class NoFrameHooks : public Component {};
@@ -284,9 +284,9 @@ static_assert(Component::FrameHooksOf<PublicLateUpdate>() == Component::kLateUpd
 static_assert(Component::FrameHooksOf<InheritedUpdates>() == (Component::kUpdate | Component::kLateUpdate));
 
 std::vector<std::string> Walk(EngineHarness& h) {
-    calls.clear();
+    hookCalls.clear();
     h.StepFrame();
-    return calls;
+    return hookCalls;
 }
 
 TEST_F(GameObjectTest, FrameHooksWalkInCreationOrderWhateverTheEnableOrder) {
@@ -341,12 +341,12 @@ TEST_F(GameObjectTest, SceneLoadDestroysAllButSurvivors) {
         EXPECT_EQ(scene.name(), "Second");
         GameObject::Create("New");
     });
-    calls.clear();
+    hookCalls.clear();
     SceneManager::LoadScene("Second");
     EXPECT_FALSE(built) << "loads at the end of the frame";
     h.StepFrame();
     EXPECT_TRUE(built);
-    EXPECT_EQ(calls, (std::vector<std::string>{"g.OnDisable", "g.OnDestroy"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"g.OnDisable", "g.OnDestroy"}));
     EXPECT_NE(h.Find("Stays"), nullptr);
     EXPECT_NE(h.Find("New"), nullptr);
     EXPECT_EQ(h.Find("Goes"), nullptr);
@@ -386,7 +386,7 @@ TEST_F(GameObjectTest, QuitReachesManagersUsedByOthersLast) {
     auto* popup = GameObject::Create("Popup")->AddComponent<Manager>();
     popup->tag = "popup";
     h.engine().Quit();
-    EXPECT_EQ(calls, (std::vector<std::string>{"popup.Quit", "data.Quit"}));
+    EXPECT_EQ(hookCalls, (std::vector<std::string>{"popup.Quit", "data.Quit"}));
 }
 
 TEST_F(GameObjectTest, WorldTransformComposesThroughParents) {

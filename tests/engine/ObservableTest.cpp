@@ -39,7 +39,7 @@ struct Recorder {
 
 // A cold source that counts its subscriptions and disposals, and lets the test push.
 template <class T>
-struct Probe {
+struct ObservableProbe {
     int subscribed = 0;
     int disposed = 0;
     std::vector<Observer<T>> observers;
@@ -173,7 +173,7 @@ TEST_F(ObservableTest, DestroyedOwnerEndsItsSubscriptionsAndReleasesTheirSources
     GameObject* owner = GameObject::Create("Owner");
     Holder* holder = owner->AddComponent<Holder>();
     Recorder<std::int64_t> frames, interval;
-    Probe<int> probe;
+    ObservableProbe<int> probe;
     int probeValues = 0;
     // Pushes after this frame's destroys, ahead of the owner sweep: the delivery check stops it.
     Subject<int> late;
@@ -207,7 +207,7 @@ TEST_F(ObservableTest, DestroyedOwnerEndsItsSubscriptionsAndReleasesTheirSources
 
 TEST_F(ObservableTest, CompositeDisposesEveryMember) {
     CompositeSubscription group;
-    Probe<int> probe;
+    ObservableProbe<int> probe;
     probe.observable().Subscribe().AddTo(group);
     probe.observable().Subscribe().AddTo(group);
     EXPECT_EQ(group.Count(), 2u);
@@ -394,7 +394,7 @@ TEST_F(ObservableTest, RetryResubscribesThenPassesTheErrorOn) {
     }
 
     // Failing later, from a timer: each retry is a fresh run that times out again.
-    Probe<int> silent;
+    ObservableProbe<int> silent;
     Recorder<int> r;
     r.Subscribe(silent.observable().Timeout(0.1).Retry(2));
     h.StepFrames(60);
@@ -425,7 +425,7 @@ TEST_F(ObservableTest, CatchSwitchesToTheFallback) {
     EXPECT_EQ(timedOut.values, (std::vector<int>{-1}));
 
     // Failing while being subscribed: the fallback stays in place.
-    Probe<int> fallback;
+    ObservableProbe<int> fallback;
     Observable<>::Throw<int>(MakeError("at once")).Catch([&](const StreamError&) { return fallback.observable(); }).Subscribe();
     EXPECT_EQ(fallback.subscribed, 1);
     EXPECT_EQ(fallback.disposed, 0);
@@ -451,7 +451,7 @@ TEST_F(ObservableTest, ShareSubscribesOnceAndReplaysTheLastValue) {
     EXPECT_EQ(requests, 1);
 
     // A live source: late subscribers hear the last value at once, then the rest.
-    Probe<int> probe;
+    ObservableProbe<int> probe;
     Observable<int> shared = probe.observable().Share();
     Recorder<int> first, second;
     Subscription s1 = first.Subscribe(shared);
@@ -467,7 +467,7 @@ TEST_F(ObservableTest, ShareSubscribesOnceAndReplaysTheLastValue) {
     s2.Dispose(); // the last one out lets go of the source
     EXPECT_EQ(probe.disposed, 1);
 
-    Probe<int> failing;
+    ObservableProbe<int> failing;
     Observable<int> sharedFailure = failing.observable().Share();
     Recorder<int> x, y;
     x.Subscribe(sharedFailure);

@@ -18,7 +18,7 @@ using testing_support::EngineHarness;
 
 namespace {
 
-std::vector<std::string> calls;
+std::vector<std::string> PoolCalls;
 
 class Block : public Component {
 public:
@@ -33,12 +33,12 @@ protected:
     void Awake() override {
         colourAtAwake = colour;
         iconAtAwake = static_cast<bool>(icon);
-        calls.push_back("Awake");
+        PoolCalls.push_back("Awake");
     }
-    void OnEnable() override { calls.push_back("OnEnable"); }
-    void OnDisable() override { calls.push_back("OnDisable"); }
+    void OnEnable() override { PoolCalls.push_back("OnEnable"); }
+    void OnDisable() override { PoolCalls.push_back("OnDisable"); }
     void OnDestroy() override {
-        calls.push_back("OnDestroy");
+        PoolCalls.push_back("OnDestroy");
         if (despawnOnDestroy) PoolManager::Pools("Blocks").Despawn(gameObject());
     }
 };
@@ -54,7 +54,7 @@ void RegisterBlock() {
 
 class TemplatesTest : public ::testing::Test {
 protected:
-    void SetUp() override { calls.clear(); }
+    void SetUp() override { PoolCalls.clear(); }
     EngineHarness h;
 };
 
@@ -69,7 +69,7 @@ TEST_F(TemplatesTest, BuilderWiresFieldsBeforeAwake) {
     auto* block = b->GetComponent<Block>();
     EXPECT_EQ(block->colourAtAwake, 3);
     EXPECT_TRUE(block->iconAtAwake);
-    EXPECT_EQ(calls, (std::vector<std::string>{"Awake", "OnEnable"}));
+    EXPECT_EQ(PoolCalls, (std::vector<std::string>{"Awake", "OnEnable"}));
     EXPECT_EQ(block->icon->gameObject(), b->FindChild("Icon"));
 }
 
@@ -84,7 +84,7 @@ TEST_F(TemplatesTest, UnknownOrFailingTemplateGivesNullAndALogLine) {
     });
     EXPECT_EQ(Templates::Instantiate("Broken"), nullptr);
     EXPECT_TRUE(Debug::HasLine("missing sprite"));
-    EXPECT_TRUE(calls.empty()) << "a half-built tree never wakes";
+    EXPECT_TRUE(PoolCalls.empty()) << "a half-built tree never wakes";
     h.StepFrame();
     EXPECT_EQ(GameObject::Find("Broken"), nullptr);
 }
@@ -101,7 +101,7 @@ TEST_F(TemplatesTest, RegistryBelongsToTheEngine) {
 class PoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        calls.clear();
+        PoolCalls.clear();
         RegisterBlock();
     }
     Pool& pool() { return PoolManager::Pools("Blocks"); }
@@ -118,7 +118,7 @@ TEST_F(PoolTest, DespawnedInstanceIsReusedWithItsFieldsAndWokenAgain) {
     b->GetComponent<Block>()->hits = 2;
     b->transform().localPosition = {4.f, 5.f, 0.f};
 
-    calls.clear();
+    PoolCalls.clear();
     EXPECT_TRUE(pool().Despawn(b));
     EXPECT_FALSE(b->activeSelf());
     EXPECT_EQ(b->parent(), pool().root());
@@ -131,7 +131,7 @@ TEST_F(PoolTest, DespawnedInstanceIsReusedWithItsFieldsAndWokenAgain) {
     EXPECT_EQ(again->parent(), board);
     EXPECT_EQ(again->GetComponent<Block>()->hits, 2) << "no reset on reuse";
     EXPECT_FLOAT_EQ(again->transform().localPosition.x, 4.f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"OnDisable", "OnEnable"}));
+    EXPECT_EQ(PoolCalls, (std::vector<std::string>{"OnDisable", "OnEnable"}));
     EXPECT_EQ(pool().availableCount(), 0);
 
     // With nothing idle, a new one is built; without a parent it sits under the pool root.
@@ -143,18 +143,18 @@ TEST_F(PoolTest, DespawnedInstanceIsReusedWithItsFieldsAndWokenAgain) {
 
 TEST_F(PoolTest, PrewarmedInstancesWakeAtOnceAndSpawnWithoutABuild) {
     pool().Prewarm("Block", 2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"Awake", "OnEnable", "OnDisable", "Awake", "OnEnable", "OnDisable"}));
+    EXPECT_EQ(PoolCalls, (std::vector<std::string>{"Awake", "OnEnable", "OnDisable", "Awake", "OnEnable", "OnDisable"}));
     EXPECT_EQ(pool().availableCount("Block"), 2);
     EXPECT_EQ(pool().spawnedCount(), 0);
     pool().Prewarm("Block", 2);
     pool().Prewarm("NoSuchTemplate", 2);
     EXPECT_EQ(pool().availableCount(), 2) << "what waits counts";
 
-    calls.clear();
+    PoolCalls.clear();
     GameObject* a = pool().Spawn("Block");
     GameObject* b = pool().Spawn("Block");
     EXPECT_NE(a, b);
-    EXPECT_EQ(calls, (std::vector<std::string>{"OnEnable", "OnEnable"})) << "nothing built in the spawn";
+    EXPECT_EQ(PoolCalls, (std::vector<std::string>{"OnEnable", "OnEnable"})) << "nothing built in the spawn";
     EXPECT_EQ(a->GetComponent<Block>()->colourAtAwake, 3);
     EXPECT_EQ(pool().availableCount("Block"), 0);
 }
@@ -171,9 +171,9 @@ TEST_F(PoolTest, OldestDespawnedIsReusedFirst) {
 TEST_F(PoolTest, DespawnOfWhatIsNotSpawnedIsANoOp) {
     GameObject* b = pool().Spawn("Block");
     ASSERT_TRUE(pool().Despawn(b));
-    calls.clear();
+    PoolCalls.clear();
     EXPECT_FALSE(pool().Despawn(b)) << "twice";
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(PoolCalls.empty());
     EXPECT_EQ(pool().availableCount(), 1) << "not queued twice";
 
     GameObject* stranger = GameObject::Create("Stranger");
@@ -281,9 +281,9 @@ TEST_F(PoolTest, DespawnFromATeardownHookIsIgnored) {
     pool().root(); // made before the board, so it is still there while the board goes
     GameObject* board = GameObject::Create("Board");
     for (int i = 0; i < 3; ++i) pool().Spawn("Block", board)->GetComponent<Block>()->despawnOnDestroy = true;
-    calls.clear();
+    PoolCalls.clear();
     h.LoadScene("Lobby", [](Scene&) {}); // must not move objects that are being torn down
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "OnDestroy"), 3);
+    EXPECT_EQ(std::count(PoolCalls.begin(), PoolCalls.end(), "OnDestroy"), 3);
     EXPECT_EQ(pool().spawnedCount(), 0);
 }
 

@@ -17,7 +17,7 @@ using testing_support::EngineHarness;
 namespace {
 
 // "what@frame" entries, so a test states both order and timing.
-struct Log {
+struct TweenLog {
     std::vector<std::string> entries;
     std::function<void()> Add(std::string what) {
         return [this, what] { entries.push_back(what + "@" + std::to_string(Time::frameCount())); };
@@ -33,7 +33,7 @@ struct Log {
 class TweenTest : public ::testing::Test {
 protected:
     EngineHarness h;
-    Log log;
+    TweenLog log;
     GameObject* obj = GameObject::Create("Obj");
     Transform& tf = obj->transform();
 };
@@ -176,7 +176,7 @@ TEST_F(TweenTest, FloatDurationsLandOnTheirFrame) {
     for (Case c : {Case{0.f, 0.3f, 18}, Case{0.f, 0.7f, 42}, Case{0.1f, 0.2f, 18}, Case{0.f, 0.f, 1},
                    Case{0.f, 0.01f, 1}}) {
         EngineHarness local;
-        Log l;
+        TweenLog l;
         tween::DOScale(GameObject::Create("F")->transform(), 2.f, c.duration).SetDelay(c.delay).OnComplete(l.Add("d"));
         local.StepFrames(60);
         EXPECT_EQ(l.entries, (std::vector<std::string>{"d@" + std::to_string(c.frame)})) << c.duration;
@@ -227,7 +227,7 @@ TEST_F(TweenTest, LoopsRestartYoyoIncrementalAndForever) {
     for (Case c : {Case{LoopType::Restart, 5.f, 10.f}, Case{LoopType::Yoyo, 5.f, 0.f},
                    Case{LoopType::Incremental, 15.f, 20.f}}) {
         EngineHarness local;
-        Log l;
+        TweenLog l;
         Transform& t = GameObject::Create("L")->transform();
         tween::DOLocalMoveX(t, 10.f, 0.5f)
             .SetEase(Ease::Linear)
@@ -286,7 +286,7 @@ TEST_F(TweenTest, SequenceLoopsReplayChildrenAndCallbacks) {
     for (Case c : {Case{LoopType::Restart, {10.f / 3.f, 0, 0}, {10, 10, 0}, 2},
                    Case{LoopType::Yoyo, {10, 20.f / 3.f, 0}, {0, 0, 0}, 1}}) {
         EngineHarness local;
-        Log l;
+        TweenLog l;
         Transform& t = GameObject::Create("L")->transform();
         Sequence s = Sequence::Create();
         s.Append(tween::DOLocalMoveX(t, 10.f, 0.25f).SetEase(Ease::Linear))
@@ -307,7 +307,7 @@ TEST_F(TweenTest, KillCompleteAndKillByTargetOrId) {
     // Kill alone leaves the value where it is; Kill(true) and Complete() finish it first.
     for (int way = 0; way < 3; ++way) {
         EngineHarness local;
-        Log l;
+        TweenLog l;
         Transform& t = GameObject::Create("K")->transform();
         Tween tw = tween::DOLocalMoveX(t, 10.f, 1.f).OnComplete(l.Add("done")).OnKill(l.Add("kill"));
         local.StepFrames(30);
@@ -425,9 +425,9 @@ TEST_F(TweenTest, PauseTimeScaleAndUnscaledTweens) {
 }
 
 // Starts a 0.5 s tween from inside its Update.
-class Starter : public Component {
+class TweenStarter : public Component {
 public:
-    Log* log = nullptr;
+    TweenLog* log = nullptr;
     bool go = false;
 
 protected:
@@ -440,7 +440,7 @@ protected:
 };
 
 TEST_F(TweenTest, TweenMadeDuringAFrameCompletes30FramesLater) {
-    auto* s = obj->AddComponent<Starter>();
+    auto* s = obj->AddComponent<TweenStarter>();
     s->log = &log;
     h.StepFrames(4);
     s->go = true;

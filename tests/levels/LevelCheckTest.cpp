@@ -30,7 +30,7 @@ using levelcheck::Verdict;
 
 namespace {
 
-std::vector<GameInfo_Json> SourceLevels() {
+std::vector<GameInfo_Json> LevelCheckSourceLevels() {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(DORVANE_LEVEL_SOURCE_DIR))
         if (entry.path().filename().string().starts_with("stage") && entry.path().extension() == ".txt")
@@ -90,7 +90,7 @@ TEST_F(LevelCheckTest, TheBuiltInLevelsAllPassTheDecoderAsPackedAndAsWritten) {
     const auto packed = LevelChecker::ReadBuiltInAsset();
     ASSERT_TRUE(packed) << packed.error();
     const CheckReport fromAsset = LevelChecker::Check(packed.value());
-    const CheckReport fromSources = LevelChecker::Check(SourceLevels());
+    const CheckReport fromSources = LevelChecker::Check(LevelCheckSourceLevels());
 
     EXPECT_TRUE(fromAsset.ok()) << fromAsset.Text();
     ASSERT_EQ(fromAsset.levels.size(), fromSources.levels.size());

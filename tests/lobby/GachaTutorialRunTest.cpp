@@ -25,9 +25,9 @@ using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using testing_support::GameServerDouble;
 
-constexpr int kLevel = 26;
+constexpr int kGachaTutorialLevel = 26;
 
-bool Active(const engine::Ref<engine::GameObject>& object) { return object && object->activeInHierarchy(); }
+bool GachaTutorialActive(const engine::Ref<engine::GameObject>& object) { return object && object->activeInHierarchy(); }
 
 bool FunnelSent(const std::string& step) {
     return InitialLaunchFunnelManager::listSentAppEventHash.count(step) > 0;
@@ -38,9 +38,9 @@ class GachaTutorialRunTest : public testing_support::SceneRunTest {};
 TEST_F(GachaTutorialRunTest, TheLobbysOverlayLeadsThroughTheTutorialToTheNextLevel) {
     server.SetGameData("optionList", engine::Json::array({{{"oid", 1},
                                                            {"option_id", "gacha_start_level"},
-                                                           {"option_value", std::to_string(kLevel)}}}));
+                                                           {"option_value", std::to_string(kGachaTutorialLevel)}}}));
     server.ScriptCapsules(false, {{GameServerDouble::Capsule{16, 600}}});
-    ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) {
+    ASSERT_TRUE(EnterLobbyAs(kGachaTutorialLevel, [](GameServerDouble::Account& a) {
         a.gachaTutorial = 1;
         a.gachaRemainTime = 0;
     }));
@@ -49,7 +49,7 @@ TEST_F(GachaTutorialRunTest, TheLobbysOverlayLeadsThroughTheTutorialToTheNextLev
     G::isResonseWelcomebackOver7days = true;
     if (FacebookManager* social = FacebookManager::Instance()) social->isFirstAppEvent = true;
     InitialLaunchFunnelManager::listSentAppEventHash.clear();
-    EXPECT_EQ(G::gacha_start_level, kLevel);
+    EXPECT_EQ(G::gacha_start_level, kGachaTutorialLevel);
 
     // The start-up check shows the lobby's overlay over the gacha button (state 73).
     ASSERT_TRUE(PumpUntil([] {
@@ -69,27 +69,27 @@ TEST_F(GachaTutorialRunTest, TheLobbysOverlayLeadsThroughTheTutorialToTheNextLev
     EXPECT_TRUE(popup->isGachaTutorial);
     EXPECT_TRUE(popup->isAfterTutorial);
     EXPECT_TRUE(FunnelSent("25-0. Level 26 : Tutorial_Gacha_Start"));
-    ASSERT_TRUE(PumpUntil([popup] { return Active(popup->InfoObject); }, 3.0));
+    ASSERT_TRUE(PumpUntil([popup] { return GachaTutorialActive(popup->InfoObject); }, 3.0));
 
     // Closing the info panel points the hand at the free machine; the back key waits meanwhile.
     ASSERT_TRUE(Press("OKButton"));
-    EXPECT_TRUE(Active(popup->TutorialObject));
+    EXPECT_TRUE(GachaTutorialActive(popup->TutorialObject));
     h.PressBack();
     PumpUntil([] { return false; }, 1.0);
     EXPECT_TRUE(popup->IsOpen()) << "the back key does nothing over the hand";
 
     // The free draw takes the hand away and shows its capsule's page.
     ASSERT_TRUE(Press("FreeButton"));
-    EXPECT_FALSE(Active(popup->TutorialObject));
-    ASSERT_TRUE(PumpUntil([popup] { return Active(popup->RewardObject); }, 10.0));
+    EXPECT_FALSE(GachaTutorialActive(popup->TutorialObject));
+    ASSERT_TRUE(PumpUntil([popup] { return GachaTutorialActive(popup->RewardObject); }, 10.0));
     EXPECT_EQ(Sent("set_gacha"), 1);
 
     // The capsule opened (its routine ends in the result): the last step shows.
     popup->InitResultReward(0);
-    EXPECT_TRUE(Active(popup->TutorialObject_1));
+    EXPECT_TRUE(GachaTutorialActive(popup->TutorialObject_1));
     EXPECT_FALSE(popup->isGachaTutorial);
     ASSERT_TRUE(Press("OKButton"));
-    EXPECT_FALSE(Active(popup->TutorialObject_1));
+    EXPECT_FALSE(GachaTutorialActive(popup->TutorialObject_1));
     EXPECT_TRUE(FunnelSent("25-1. Level 26 : Tutorial_Gacha_End"));
     EXPECT_TRUE(G::isShowCostumeTutorial);
 
@@ -98,7 +98,7 @@ TEST_F(GachaTutorialRunTest, TheLobbysOverlayLeadsThroughTheTutorialToTheNextLev
     ASSERT_TRUE(Press("GachaCloseButton"));
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
     EXPECT_FALSE(popup->IsOpen());
-    EXPECT_EQ(G::NowPlayLevel, kLevel);
+    EXPECT_EQ(G::NowPlayLevel, kGachaTutorialLevel);
 }
 
 // With "gacha_popup_exposure" the lobby's start-up opens the gacha while the free draw is ready.
@@ -110,7 +110,7 @@ TEST_F(GachaTutorialRunTest, TheStartUpOpensTheGachaWhileTheFreeDrawIsReady) {
     ASSERT_TRUE(Shown(D::POPUP_GACHA));
     GachaPopup* popup = GachaPopup::Instance();
     EXPECT_FALSE(popup->isTutorial);
-    EXPECT_TRUE(Active(popup->FreeButtonObj));
+    EXPECT_TRUE(GachaTutorialActive(popup->FreeButtonObj));
 }
 
 } // namespace

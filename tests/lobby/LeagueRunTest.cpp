@@ -37,7 +37,7 @@ using Json = engine::Json;
 using Server = testing_support::GameServerDouble;
 using Strings = std::vector<std::string>;
 
-constexpr int kLevel = 30;
+constexpr int kLeagueLevel = 30;
 constexpr int kCoins = 100;
 constexpr int kDay = 24 * 60 * 60;
 
@@ -85,7 +85,7 @@ class LeagueRunTest : public LeagueRun<testing_support::GameServerRunTest> {
 protected:
     void EnterLobbyWithLeague(int medals = 40, int weeksAgo = 0) {
         if (LocalDataManager* local = LocalDataManager::Instance()) local->SetOneDayLeagueData();
-        accountId = SeedAccount(kLevel, kCoins);
+        accountId = SeedAccount(kLeagueLevel, kCoins);
         game->store().Run([&](gameserver::Transaction& tx) {
             gameserver::account::Set(tx, accountId, "league_honor_point", medals);
         });
@@ -113,7 +113,7 @@ protected:
     // so that the start-up check only refreshes the button and the rows.
     void EnterLobbyWithLeague() {
         if (LocalDataManager* local = LocalDataManager::Instance()) local->SetOneDayLeagueData();
-        ASSERT_TRUE(EnterLobbyAs(kLevel, [](Server::Account& account) {
+        ASSERT_TRUE(EnterLobbyAs(kLeagueLevel, [](Server::Account& account) {
             account.coin = kCoins;
             account.league_honor_point = 40;
         }));

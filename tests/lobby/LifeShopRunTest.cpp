@@ -25,7 +25,7 @@ namespace {
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 
-constexpr int kLevel = 5;
+constexpr int kLifeShopLevel = 5;
 
 class LifeShopRunTest : public testing_support::GameServerRunTest {
 protected:
@@ -40,11 +40,11 @@ protected:
 TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLevel) {
     const std::int64_t price = game->config().Data().LifePrice();
     ASSERT_GT(price, 0);
-    ASSERT_TRUE(EnterLobbyAs(kLevel, 1000));
+    ASSERT_TRUE(EnterLobbyAs(kLifeShopLevel, 1000));
 
     // 1. At 0 lives, never gifted: play gives the free hour, the pre-level popup comes back.
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
-    EXPECT_EQ(G::NowPlayLevel, kLevel);
+    EXPECT_EQ(G::NowPlayLevel, kLifeShopLevel);
     OutOfLives();
     ASSERT_TRUE(Press("PlayButton"));
     ASSERT_TRUE(Shown(D::POPUP_FREELIFE));
@@ -65,7 +65,7 @@ TEST_F(LifeShopRunTest, OutOfLivesTheFreeHourThenTheLifeShopRefillLeadIntoTheLev
     ASSERT_TRUE(CloseUntilQuiet());
     const std::int64_t coins = Account("coin"); // with what the lobby's notices paid
     OutOfLives();
-    Lobby::Existing()->GameStart(kLevel, false, false);
+    Lobby::Existing()->GameStart(kLifeShopLevel, false, false);
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
     ASSERT_TRUE(Press("PlayButton"));
     ASSERT_TRUE(Shown(D::POPUP_LIFESHOP));

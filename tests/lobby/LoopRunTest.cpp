@@ -48,7 +48,7 @@ namespace {
 using namespace std::chrono_literals;
 using G = GameGlobalData;
 
-void ResetAll() {
+void LoopResetAll() {
     ResetSingletonsForTest();
     G::ResetForTest();
     POPUP_DEFINE::ResetForTest();
@@ -68,7 +68,7 @@ protected:
     bool Online() const { return GetParam(); }
 
     void SetUp() override {
-        ResetAll();
+        LoopResetAll();
         if (Online()) {
             ASSERT_TRUE(server.Start());
             PointAt(server.Url());
@@ -78,7 +78,7 @@ protected:
         engine::Settings::Set(NetworkManager::kDevUrlSetting, url);
         engine::Settings::Set(NetworkManager::kLiveUrlSetting, url);
     }
-    void TearDown() override { ResetAll(); }
+    void TearDown() override { LoopResetAll(); }
 
     // Boots a harness over the kept data folder and runs the loop until it ends or `limit`
     // seconds of game time have passed.
@@ -171,7 +171,7 @@ TEST_P(LoopRunTest, ANewPlayerGoesFromTheTitleThroughTheFirstLevels) {
     }
 
     // A restart on the same device keeps the levels cleared.
-    ResetAll();
+    LoopResetAll();
     testing_support::EngineHarness again(data.path());
     if (Online()) PointAt(server.Url());
     GameStart::RegisterScenes();
@@ -259,7 +259,7 @@ TEST_P(ReadmeScriptTest, EveryScriptTheReadmeNamesRunsToItsEnd) {
     std::unique_ptr<platform::SocialNetwork> scripted;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        ResetAll();
+        LoopResetAll();
         // The desktop stand-in, reading the data folder's profile; the fixture's scripted one is kept
         // aside (RunLoop still starts it) and put back at the end.
         std::unique_ptr<platform::SocialNetwork> replaced = platform::SocialNetwork::Exchange(nullptr);
@@ -320,7 +320,7 @@ ScriptCanvas CanvasWithOkButton(int& presses) {
 // A popup's button comes when the level is decided, at no time a script can know ahead: an
 // awaited press waits for it, and fails the run when it never comes.
 TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
-    ResetAll();
+    LoopResetAll();
     testing_support::EngineHarness h;
     std::string error;
     ASSERT_FALSE(InputScript::Parse("1 await OKButton soon\n", &error)) << "the wait is a number";
@@ -342,13 +342,13 @@ TEST(LoopScriptTest, AnAwaitedPressWaitsForItsButton) {
     h.RunSeconds(3.0); // the second button never comes
     EXPECT_TRUE(InputScript::failed);
     EXPECT_TRUE(engine::Debug::HasLine("the button NoSuchButton did not come within 3 s"));
-    ResetAll();
+    LoopResetAll();
 }
 
 // An expected button is waited for and not pressed, a maybe-press goes on without its button,
 // and a button under a popup's blocker is not there for a script.
 TEST(LoopScriptTest, ExpectWaitsWithoutAPressMaybeGoesOnAndACoveredButtonIsNotThere) {
-    ResetAll();
+    LoopResetAll();
     testing_support::EngineHarness h;
     std::string error;
     const auto steps = InputScript::Parse("0.5 expect OKButton 5\n1.0 maybe NoSuchButton 1\n1.5 await OKButton 10\n",
@@ -370,7 +370,7 @@ TEST(LoopScriptTest, ExpectWaitsWithoutAPressMaybeGoesOnAndACoveredButtonIsNotTh
     EXPECT_TRUE(engine::Debug::HasLine("OKButton is on screen"));
     EXPECT_TRUE(engine::Debug::HasLine("no NoSuchButton; going on"));
     EXPECT_EQ(presses, 1) << "only the await pressed it";
-    ResetAll();
+    LoopResetAll();
 }
 
 } // namespace

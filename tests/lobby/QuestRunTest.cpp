@@ -30,7 +30,7 @@ using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using testing_support::GameServerDouble;
 
-constexpr int kLevel = 20;
+constexpr int kQuestLevel = 20;
 constexpr int kMedalsBefore = 100;
 constexpr int kReward = 25;
 
@@ -111,7 +111,7 @@ TEST_F(QuestRunFaultTest, GoLeadsToALevelTheBotClearsAndTheClaimRaisesTheLobbyMe
     autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
     bot->stallSeconds = 600.0;
     bot->sceneStallSeconds = 600.0;
-    ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) {
+    ASSERT_TRUE(EnterLobbyAs(kQuestLevel, [](GameServerDouble::Account& a) {
         a.league_honor_point = kMedalsBefore;
         a.questBoard = ClearLevelsBoard();
     }));
@@ -131,7 +131,7 @@ TEST_F(QuestRunFaultTest, GoLeadsToALevelTheBotClearsAndTheClaimRaisesTheLobbyMe
     // GO: the board closes and the pre-level popup of the level reached opens; the bot clears it.
     ASSERT_TRUE(Press("GoButton0"));
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
-    EXPECT_EQ(G::NowPlayLevel, kLevel);
+    EXPECT_EQ(G::NowPlayLevel, kQuestLevel);
     ASSERT_TRUE(Press("PlayButton"));
     ASSERT_TRUE(PumpUntil([] { return Playing(); }, 30.0));
     // The play scene holds its own image manager: the clear popup's quest row has its goal icon.
@@ -143,7 +143,7 @@ TEST_F(QuestRunFaultTest, GoLeadsToALevelTheBotClearsAndTheClaimRaisesTheLobbyMe
 
     // The clear counted at the double, and its answer to "quest_process" came back complete.
     const GameServerDouble::Account cleared = *server.AccountOf(accountId);
-    EXPECT_EQ(cleared.game_level, kLevel + 1);
+    EXPECT_EQ(cleared.game_level, kQuestLevel + 1);
     ASSERT_FALSE(cleared.results.empty());
     EXPECT_EQ(cleared.results.back().value("quest", engine::Json()),
               engine::Json::array({{{"qid", "clear20"}, {"value", 1}}}));

@@ -29,8 +29,8 @@ using testing_support::GameServerDouble;
 using testing_support::Reply;
 using Capsule = GameServerDouble::Capsule;
 
-bool Active(const engine::Ref<GameObject>& object) { return object && object->activeSelf(); }
-bool Active(const engine::Ref<engine::Text>& label) { return label && label->gameObject()->activeSelf(); }
+bool GachaPopupActive(const engine::Ref<GameObject>& object) { return object && object->activeSelf(); }
+bool GachaPopupActive(const engine::Ref<engine::Text>& label) { return label && label->gameObject()->activeSelf(); }
 
 std::string Param(const testing_support::ScriptedSocialNetwork::LoggedEvent* event, std::string_view key) {
     const platform::EventValue* value = event ? event->parameters.Find(key) : nullptr;
@@ -88,7 +88,7 @@ protected:
     // Presses a main-page control and waits for the draw's answer (the reward page, or the
     // popup closed on a failure).
     bool AwaitDraw(GachaPopup* popup) {
-        return PumpUntil([popup] { return Active(popup->RewardObject) || !popup->IsOpen(); });
+        return PumpUntil([popup] { return GachaPopupActive(popup->RewardObject) || !popup->IsOpen(); });
     }
     int Events(const std::string& name) const {
         int n = 0;
@@ -141,9 +141,9 @@ TEST_F(GachaPopupTest, TheMainPageOffersTheCoinMachinesFreeNthSaleOrNormalDraw) 
         SetMachine(c.paid, c.sale);
         GachaPopup* popup = GachaPopup::Instance();
         popup->InitPopup();
-        EXPECT_EQ(Active(popup->CoinButtonObj), c.normal);
-        EXPECT_EQ(Active(popup->CoinFreeButtonObj), c.freeNth);
-        EXPECT_EQ(Active(popup->CoinSaleButtonObj), c.saleButton);
+        EXPECT_EQ(GachaPopupActive(popup->CoinButtonObj), c.normal);
+        EXPECT_EQ(GachaPopupActive(popup->CoinFreeButtonObj), c.freeNth);
+        EXPECT_EQ(GachaPopupActive(popup->CoinSaleButtonObj), c.saleButton);
         EXPECT_EQ(popup->coinPrice, c.price);
         if (c.saleButton) {
             EXPECT_EQ(popup->SaleRateText->text, "50% off!");
@@ -155,12 +155,12 @@ TEST_F(GachaPopupTest, TheMainPageOffersTheCoinMachinesFreeNthSaleOrNormalDraw) 
     GachaPopup* popup = GachaPopup::Instance();
     SetMachine(0, 0, 0);
     popup->InitPopup();
-    EXPECT_TRUE(Active(popup->FreeButtonObj));
-    EXPECT_FALSE(Active(popup->FreeTimerObj));
+    EXPECT_TRUE(GachaPopupActive(popup->FreeButtonObj));
+    EXPECT_FALSE(GachaPopupActive(popup->FreeTimerObj));
     SetMachine(0, 0, 3725);
     popup->InitPopup();
-    EXPECT_FALSE(Active(popup->FreeButtonObj));
-    EXPECT_TRUE(Active(popup->FreeTimerObj));
+    EXPECT_FALSE(GachaPopupActive(popup->FreeButtonObj));
+    EXPECT_TRUE(GachaPopupActive(popup->FreeTimerObj));
     EXPECT_EQ(popup->FreeTimeText->text, "01:02:05");
 }
 
@@ -196,7 +196,7 @@ TEST_F(GachaPopupTest, AFreeDrawShowsTheRewardPageAndReportsItsCapsule) {
     popup->OnClickFreeButton();
     EXPECT_TRUE(popup->isTween) << "taps wait for the answer";
     ASSERT_TRUE(AwaitDraw(popup));
-    EXPECT_TRUE(Active(popup->RewardObject));
+    EXPECT_TRUE(GachaPopupActive(popup->RewardObject));
     EXPECT_EQ(SentFlags(), std::vector<std::string>{"0"});
     EXPECT_EQ(LocalDataManager::Instance()->GetFreeGachaCount(), 1);
     const auto* reward = LastEvent("GACHA_REWARD_FREE_M");
@@ -230,7 +230,7 @@ TEST_F(GachaPopupTest, CoinDrawsAreSentAtTheShownPriceAndTheSaleCoversOneDraw) {
         GachaPopup* popup = Open();
         popup->OnClickCoinButton();
         ASSERT_TRUE(AwaitDraw(popup));
-        ASSERT_TRUE(Active(popup->RewardObject));
+        ASSERT_TRUE(GachaPopupActive(popup->RewardObject));
         EXPECT_EQ(SentFlags(), std::vector<std::string>{"1"});
         EXPECT_EQ(server.AccountOf(account)->gachaCharged, std::vector<int>{c.charged});
         EXPECT_EQ(Events("COIN_CONSUMED_M_1"), c.coinEvents);
@@ -263,8 +263,8 @@ TEST_F(GachaPopupTest, TheClientsSaleResetHoldsWhenTheReplyKeepsTheSaleOn) {
     popup->OnClickCoinButton();
     ASSERT_TRUE(AwaitDraw(popup));
     EXPECT_EQ(network->salePayGacha, 0);
-    EXPECT_FALSE(Active(popup->CoinSaleButtonObj)) << "the page is drawn without the sale";
-    EXPECT_TRUE(Active(popup->CoinButtonObj));
+    EXPECT_FALSE(GachaPopupActive(popup->CoinSaleButtonObj)) << "the page is drawn without the sale";
+    EXPECT_TRUE(GachaPopupActive(popup->CoinButtonObj));
 }
 
 TEST_F(GachaPopupTest, AShortOrPartlyFailedDrawAppliesNothingAndQueuesTheConnectionPopupFirst) {
@@ -351,10 +351,10 @@ TEST_F(GachaPopupTest, TheResultButtonsFollowTheDrawCountTheSaleAndTheVisit) {
         popup->isTween = true;
         popup->InitResultReward(c.three ? 1 : 0);
         EXPECT_FALSE(popup->isTween);
-        EXPECT_EQ(Active(popup->MoreFreeButtonObj), c.moreFree);
-        EXPECT_EQ(Active(popup->MorePayButtonObj), c.morePay);
-        EXPECT_EQ(Active(popup->MoreSaleObj), c.saleGroup);
-        EXPECT_EQ(Active(popup->ExplainText), c.explain.has_value());
+        EXPECT_EQ(GachaPopupActive(popup->MoreFreeButtonObj), c.moreFree);
+        EXPECT_EQ(GachaPopupActive(popup->MorePayButtonObj), c.morePay);
+        EXPECT_EQ(GachaPopupActive(popup->MoreSaleObj), c.saleGroup);
+        EXPECT_EQ(GachaPopupActive(popup->ExplainText), c.explain.has_value());
         if (c.explain) {
             EXPECT_EQ(popup->ExplainText->text, *c.explain);
         }
@@ -368,7 +368,7 @@ TEST_F(GachaPopupTest, TheStartUpVisitHidesPlayAndPlayQueuesTheLevelReached) {
     GachaPopup* popup = Open();
     G::isFirstSessionShowGachaPopup = true;
     popup->InitResultReward(0);
-    EXPECT_FALSE(Active(popup->PlayButtonObj));
+    EXPECT_FALSE(GachaPopupActive(popup->PlayButtonObj));
     G::isChampLeagueLevel = true;
     popup->PlayGame();
     PumpFrames(40);
@@ -404,7 +404,7 @@ TEST_F(GachaPopupTest, LeavingTheRewardPageShowsTheMachinesAgainAndThePremiumVis
     GachaPopup* popup = Open();
     engine::SetActive(popup->RewardObject, true);
     popup->CloseRewardObject();
-    EXPECT_FALSE(Active(popup->RewardObject));
+    EXPECT_FALSE(GachaPopupActive(popup->RewardObject));
     EXPECT_TRUE(popup->IsOpen());
     EXPECT_EQ(Param(LastEvent("GACHA_POPUP_M"), "STEP"), "0. Popup Opened");
 
@@ -412,16 +412,16 @@ TEST_F(GachaPopupTest, LeavingTheRewardPageShowsTheMachinesAgainAndThePremiumVis
     network->salePayGacha = 1;
     engine::SetActive(popup->RewardObject, true);
     popup->CloseRewardObject();
-    EXPECT_FALSE(Active(popup->RewardObject));
-    EXPECT_TRUE(Active(popup->CoinSaleButtonObj));
+    EXPECT_FALSE(GachaPopupActive(popup->RewardObject));
+    EXPECT_TRUE(GachaPopupActive(popup->CoinSaleButtonObj));
 
     // The event sale's free premium draw: its page, no more draws, and leaving it closes.
     popup->InitFreePremiumGachaPage();
     EXPECT_TRUE(popup->isFreePremiumGacha);
-    EXPECT_TRUE(Active(popup->RewardObject));
+    EXPECT_TRUE(GachaPopupActive(popup->RewardObject));
     popup->InitResultReward(1);
-    EXPECT_FALSE(Active(popup->MorePayButtonObj));
-    EXPECT_FALSE(Active(popup->MoreFreeButtonObj));
+    EXPECT_FALSE(GachaPopupActive(popup->MorePayButtonObj));
+    EXPECT_FALSE(GachaPopupActive(popup->MoreFreeButtonObj));
     popup->CloseRewardObject();
     PumpFrames(40);
     EXPECT_FALSE(popup->IsOpen());
@@ -437,21 +437,21 @@ TEST_F(GachaPopupTest, TheFreeTimerRedrawsOnceAtOneAndAlsoWhenAFrameStepsFromTwo
         SCOPED_TRACE(jump ? "2 -> 0" : "at 1");
         SetMachine(0, 0, 3600);
         GachaPopup* popup = Open();
-        ASSERT_TRUE(Active(popup->FreeTimerObj));
+        ASSERT_TRUE(GachaPopupActive(popup->FreeTimerObj));
         network->freeGachaRemaintime = jump ? 2 : 1;
         PumpFrames(1);
         if (jump) network->freeGachaRemaintime = 0; // a long frame took both seconds
         PumpFrames(30);                             // half a second: still waiting
         EXPECT_EQ(popup->FreeTimeText->text, "00:00:0" + std::string(jump ? "2" : "1"));
-        EXPECT_TRUE(Active(popup->FreeTimerObj));
+        EXPECT_TRUE(GachaPopupActive(popup->FreeTimerObj));
         PumpFrames(40);
         EXPECT_EQ(network->freeGachaRemaintime, 0);
-        EXPECT_TRUE(Active(popup->FreeButtonObj)) << "redrawn with the free machine's button";
-        EXPECT_FALSE(Active(popup->FreeTimerObj));
+        EXPECT_TRUE(GachaPopupActive(popup->FreeButtonObj)) << "redrawn with the free machine's button";
+        EXPECT_FALSE(GachaPopupActive(popup->FreeTimerObj));
         // Once: no second redraw follows (it would show the button again).
         engine::SetActive(popup->FreeButtonObj, false);
         PumpFrames(120);
-        EXPECT_FALSE(Active(popup->FreeButtonObj));
+        EXPECT_FALSE(GachaPopupActive(popup->FreeButtonObj));
         popup->Close();
         PumpFrames(40);
     }
@@ -462,8 +462,8 @@ TEST_F(GachaPopupTest, TheFreeTimerOverTheRewardPageRedrawsOnlyTheFreeMachine) {
     GachaPopup* popup = Open();
     engine::SetActive(popup->RewardObject, true);
     PumpFrames(70);
-    EXPECT_TRUE(Active(popup->RewardObject)) << "the capsules being opened stay";
-    EXPECT_TRUE(Active(popup->FreeButtonObj));
+    EXPECT_TRUE(GachaPopupActive(popup->RewardObject)) << "the capsules being opened stay";
+    EXPECT_TRUE(GachaPopupActive(popup->FreeButtonObj));
 }
 
 // ---- the info panel and the explanations ----
@@ -471,12 +471,12 @@ TEST_F(GachaPopupTest, TheFreeTimerOverTheRewardPageRedrawsOnlyTheFreeMachine) {
 TEST_F(GachaPopupTest, TheInfoPanelHoldsTapsAndTheExplanationsShowEachMachinesTexts) {
     GachaPopup* popup = Open();
     popup->OnClickInfoButton();
-    EXPECT_TRUE(Active(popup->InfoObject));
+    EXPECT_TRUE(GachaPopupActive(popup->InfoObject));
     EXPECT_TRUE(popup->isTween);
     popup->CloseInfo();
-    EXPECT_FALSE(Active(popup->InfoObject));
+    EXPECT_FALSE(GachaPopupActive(popup->InfoObject));
     EXPECT_FALSE(popup->isTween);
-    EXPECT_FALSE(Active(popup->TutorialObject)) << "the hand only in the tutorial";
+    EXPECT_FALSE(GachaPopupActive(popup->TutorialObject)) << "the hand only in the tutorial";
 
     const struct {
         GachaInfoPopup::TYPE type;
@@ -492,16 +492,16 @@ TEST_F(GachaPopupTest, TheInfoPanelHoldsTapsAndTheExplanationsShowEachMachinesTe
         ASSERT_NE(info, nullptr);
         PumpFrames(40);
         EXPECT_TRUE(info->Shown());
-        EXPECT_EQ(Active(info->freeInfoObj), c.free);
-        EXPECT_EQ(Active(info->premiumInfoObj), c.premium);
-        EXPECT_EQ(Active(info->goldInfoObj), c.gold);
+        EXPECT_EQ(GachaPopupActive(info->freeInfoObj), c.free);
+        EXPECT_EQ(GachaPopupActive(info->premiumInfoObj), c.premium);
+        EXPECT_EQ(GachaPopupActive(info->goldInfoObj), c.gold);
         EXPECT_EQ(info->titleText->text, c.title);
         EXPECT_EQ(D::POPUP_STATE(), D::POPUP_GACHA) << "the state stays the gacha's";
         info->OnCloseClick();
         info->OnCloseClick(); // a second tap while closing does nothing
         PumpFrames(40);
         EXPECT_FALSE(info->Shown());
-        EXPECT_FALSE(Active(info->blockerObj));
+        EXPECT_FALSE(GachaPopupActive(info->blockerObj));
     }
 }
 

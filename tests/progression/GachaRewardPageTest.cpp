@@ -38,7 +38,7 @@ using engine::GameObject;
 using Look = GachaRules::BallImageType;
 using testing_support::GameServerDouble;
 
-CostuemSpec Spec(int iid, const char* grade, int cards) {
+CostuemSpec GachaRewardPageSpec(int iid, const char* grade, int cards) {
     CostuemSpec spec;
     spec.iid = iid;
     spec.card_grade = grade;
@@ -46,7 +46,7 @@ CostuemSpec Spec(int iid, const char* grade, int cards) {
     return spec;
 }
 
-bool Active(const engine::Ref<GameObject>& object) { return object && object->activeSelf(); }
+bool GachaRewardPageActive(const engine::Ref<GameObject>& object) { return object && object->activeSelf(); }
 std::string Name(const engine::Ref<GameObject>& object) { return object ? object->name() : std::string("<none>"); }
 
 // A lobby-like popup scene with the gacha popup up, for a player at level 44 with an account
@@ -92,7 +92,7 @@ protected:
         lives = LifeManager::Instance();
         ASSERT_NE(lives, nullptr);
         CostumeInfo info;
-        info.specCostume = {Spec(30, "B", 0), Spec(31, "A", 5), Spec(32, "B", 5), Spec(33, "S", 8)};
+        info.specCostume = {GachaRewardPageSpec(30, "B", 0), GachaRewardPageSpec(31, "A", 5), GachaRewardPageSpec(32, "B", 5), GachaRewardPageSpec(33, "S", 8)};
         info.myCostumeList = {{30, 1, 1}, {31, 4, 0}, {33, 3, 0}};
         network->costumeInfo = info;
         // The popup is up; a draw leaves it busy until the result.
@@ -193,7 +193,7 @@ TEST_F(GachaRewardPageTest, EachCapsuleGrantsItsBuffAndTakesItsLook) {
     }
     Build({}, 1);
     EXPECT_TRUE(popup->ballImageIdxList.empty()) << "a draw without capsules builds an empty page";
-    EXPECT_TRUE(Active(popup->ThreeMachineAni)) << "the machine still plays";
+    EXPECT_TRUE(GachaRewardPageActive(popup->ThreeMachineAni)) << "the machine still plays";
 }
 
 TEST_F(GachaRewardPageTest, AFreeDrawAtTheDoubleOpensOnItsTimings) {
@@ -202,18 +202,18 @@ TEST_F(GachaRewardPageTest, AFreeDrawAtTheDoubleOpensOnItsTimings) {
     DrawAtTheDouble(GachaType::FREE_GACHA, 0);
     ASSERT_EQ(network->myGachaRewardList.size(), 1u);
     ASSERT_EQ(network->costumeInfo->Owned(31)->item_cnt, 4) << "the draw's record counts the card";
-    EXPECT_TRUE(Active(popup->OneMachineAni));
-    EXPECT_FALSE(Active(popup->OneCapsuleGroup));
+    EXPECT_TRUE(GachaRewardPageActive(popup->OneMachineAni));
+    EXPECT_FALSE(GachaRewardPageActive(popup->OneCapsuleGroup));
     EXPECT_EQ(popup->normalIdleBallUp.get()->sprite, "gacha_ball_up_card");
     h.RunSeconds(3.45);
-    EXPECT_FALSE(Active(popup->TouchText)) << "the machine plays 3.5 s";
+    EXPECT_FALSE(GachaRewardPageActive(popup->TouchText)) << "the machine plays 3.5 s";
     h.RunSeconds(0.1);
-    EXPECT_TRUE(Active(popup->TouchText));
-    EXPECT_TRUE(Active(popup->OneCapsuleGroup));
-    EXPECT_FALSE(Active(popup->OneMachineAni));
+    EXPECT_TRUE(GachaRewardPageActive(popup->TouchText));
+    EXPECT_TRUE(GachaRewardPageActive(popup->OneCapsuleGroup));
+    EXPECT_FALSE(GachaRewardPageActive(popup->OneMachineAni));
 
     popup->ClickCapculeBall(3);
-    EXPECT_FALSE(Active(popup->TouchText));
+    EXPECT_FALSE(GachaRewardPageActive(popup->TouchText));
     EXPECT_EQ(popup->clickCapsuleCount, 1);
     popup->ClickCapculeBall(3);
     EXPECT_EQ(popup->clickCapsuleCount, 1) << "an open capsule ignores another tap";
@@ -224,17 +224,17 @@ TEST_F(GachaRewardPageTest, AFreeDrawAtTheDoubleOpensOnItsTimings) {
     h.RunSeconds(0.1);
     EXPECT_EQ(Name(popup->normalTr), "FX_GachaBallCardIdle") << "the card settles after 1.317 s";
     EXPECT_EQ(GaugeLabel(popup->normalTr), "4/5");
-    EXPECT_FALSE(Active(popup->ResultObject));
+    EXPECT_FALSE(GachaRewardPageActive(popup->ResultObject));
     h.RunSeconds(0.45);
-    EXPECT_FALSE(Active(popup->ResultObject));
+    EXPECT_FALSE(GachaRewardPageActive(popup->ResultObject));
     h.RunSeconds(0.1);
-    EXPECT_TRUE(Active(popup->ResultObject)) << "0.5 s later the result";
+    EXPECT_TRUE(GachaRewardPageActive(popup->ResultObject)) << "0.5 s later the result";
     EXPECT_FALSE(popup->isShowCostumeButtonFX) << "no costume was completed";
 }
 
 TEST_F(GachaRewardPageTest, ThreeCapsulesTappedQuicklyOnlyTheThirdFinishesThePage) {
     BuildAndWait({{1, 31, 1}, {1, 16, 600}, {1, 25, 7200}}, 1);
-    ASSERT_TRUE(Active(popup->ThreeCapsuleGroup));
+    ASSERT_TRUE(GachaRewardPageActive(popup->ThreeCapsuleGroup));
     EXPECT_TRUE(popup->goldIdleBallUp[2].get()->gameObject()->GetChild(0)->activeSelf()) << "the gold shine";
     EXPECT_FALSE(popup->goldIdleBallUp[1].get()->gameObject()->GetChild(0)->activeSelf());
 
@@ -245,13 +245,13 @@ TEST_F(GachaRewardPageTest, ThreeCapsulesTappedQuicklyOnlyTheThirdFinishesThePag
     h.RunSeconds(0.1);
     popup->ClickCapculeBall(1);
     EXPECT_EQ(popup->clickCapsuleCount, 3);
-    EXPECT_FALSE(Active(popup->TouchText)) << "the last tap hides the touch text";
+    EXPECT_FALSE(GachaRewardPageActive(popup->TouchText)) << "the last tap hides the touch text";
     h.RunSeconds(0.35);
-    EXPECT_FALSE(Active(popup->ResultObject)) << "the first tapped capsule is open but not the last";
+    EXPECT_FALSE(GachaRewardPageActive(popup->ResultObject)) << "the first tapped capsule is open but not the last";
     EXPECT_EQ(Name(popup->goldTr[2]), "FX_GachaBallOpen");
     EXPECT_EQ(popup->goldTr[2]->GetComponent<GachaBallItem>()->ItemText.get()->text, "2hr");
     h.RunSeconds(0.2);
-    EXPECT_TRUE(Active(popup->ResultObject)) << "the third tap's capsule finishes the page";
+    EXPECT_TRUE(GachaRewardPageActive(popup->ResultObject)) << "the third tap's capsule finishes the page";
     EXPECT_EQ(popup->goldTr[1]->GetComponent<GachaBallItem>()->ItemText.get()->text, "x600");
     EXPECT_EQ(Name(popup->goldTr[0]), "FX_GachaBallOpenCard") << "the card still opens beside it";
     h.RunSeconds(1.0);
@@ -263,7 +263,7 @@ TEST_F(GachaRewardPageTest, ThreeCapsulesTappedQuicklyOnlyTheThirdFinishesThePag
     EXPECT_FALSE(popup->goldTr[2]);
     EXPECT_FALSE(engine::PoolManager::Pools(GachaBallCard::kEffectPool).IsSpawned(earlier));
     EXPECT_EQ(popup->clickCapsuleCount, 0);
-    EXPECT_FALSE(Active(popup->ResultObject));
+    EXPECT_FALSE(GachaRewardPageActive(popup->ResultObject));
 }
 
 TEST_F(GachaRewardPageTest, ACoinDrawAtTheDoubleWithTwoCardsOfOneCostumeCountsTheLaterOnce) {
@@ -303,9 +303,9 @@ TEST_F(GachaRewardPageTest, ACompletedCostumeGlowsWaitsLongerAndIsReportedOncePe
     EXPECT_EQ(Events("FISRST_COSTUME_COMPLETED_M"), 1);
     EXPECT_EQ(local->GetFirstCostumeMax(), 1);
     h.RunSeconds(1.9);
-    EXPECT_FALSE(Active(popup->ResultObject)) << "1.5 s and 0.5 s more";
+    EXPECT_FALSE(GachaRewardPageActive(popup->ResultObject)) << "1.5 s and 0.5 s more";
     h.RunSeconds(0.15);
-    EXPECT_TRUE(Active(popup->ResultObject));
+    EXPECT_TRUE(GachaRewardPageActive(popup->ResultObject));
 
     // The event's parameters.
     const auto* event = [this]() -> const testing_support::ScriptedSocialNetwork::LoggedEvent* {

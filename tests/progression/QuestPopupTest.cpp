@@ -51,7 +51,7 @@ engine::Json Basic(int adCount = 0, int cancels = 0) {
             {"ad_available_cnt", adCount},  {"no_more_quest", ""},      {"quest_cancel_able_cnt", cancels}};
 }
 
-bool Active(const engine::Ref<GameObject>& object) { return object && object->activeSelf(); }
+bool QuestPopupActive(const engine::Ref<GameObject>& object) { return object && object->activeSelf(); }
 
 class QuestPopupTest : public server_tests::ServerTest {
 protected:
@@ -175,11 +175,11 @@ TEST_F(QuestPopupTest, BuildShowsTheSlotsAndViewsOfEachBoardState) {
         QuestPopup* popup = QuestPopup::Instance();
         popup->InitPopup();
         for (std::size_t s = 0; s < 3; ++s) {
-            EXPECT_EQ(Active(popup->QuestObj[s]), c.slots[s]) << "slot " << s;
-            EXPECT_EQ(Active(popup->CompleteQuestObj[s]), c.waiting[s]) << "waiting view " << s;
-            EXPECT_EQ(Active(popup->RewardvedioObj[s]), c.video[s]) << "video offer " << s;
+            EXPECT_EQ(QuestPopupActive(popup->QuestObj[s]), c.slots[s]) << "slot " << s;
+            EXPECT_EQ(QuestPopupActive(popup->CompleteQuestObj[s]), c.waiting[s]) << "waiting view " << s;
+            EXPECT_EQ(QuestPopupActive(popup->RewardvedioObj[s]), c.video[s]) << "video offer " << s;
         }
-        EXPECT_EQ(Active(popup->CommingSoonObj), c.comingSoon);
+        EXPECT_EQ(QuestPopupActive(popup->CommingSoonObj), c.comingSoon);
         bool reported = false;
         for (const auto& call : calls) reported |= call.state == "999999999_didnt have quest info";
         EXPECT_EQ(reported, !c.quests.has_value()) << "a board without a list reports it";
@@ -194,25 +194,25 @@ TEST_F(QuestPopupTest, SlotsShowProgressButtonsCancelsAndTheMedalBonus) {
     LoadAd();
     QuestPopup* popup = Open();
     EXPECT_EQ(popup->GuageInfoText[0]->text, "5/5");
-    EXPECT_TRUE(Active(popup->ClaimButtonObj[0]));
-    EXPECT_FALSE(Active(popup->GoButtonObj[0]));
+    EXPECT_TRUE(QuestPopupActive(popup->ClaimButtonObj[0]));
+    EXPECT_FALSE(QuestPopupActive(popup->GoButtonObj[0]));
     EXPECT_EQ(popup->QuestButtonText[0]->text, "CLAIM");
-    EXPECT_FALSE(Active(popup->CancelObject[0]) || Active(popup->CancelRewardObject[0])) << "complete: no cancel";
-    EXPECT_TRUE(Active(popup->BonusTagObject[0]));
+    EXPECT_FALSE(QuestPopupActive(popup->CancelObject[0]) || QuestPopupActive(popup->CancelRewardObject[0])) << "complete: no cancel";
+    EXPECT_TRUE(QuestPopupActive(popup->BonusTagObject[0]));
     EXPECT_EQ(popup->RewardInfoBuffText[0]->text, "(+12)");
 
     EXPECT_EQ(popup->GuageInfoText[1]->text, "2/5");
-    EXPECT_TRUE(Active(popup->GoButtonObj[1]));
+    EXPECT_TRUE(QuestPopupActive(popup->GoButtonObj[1]));
     EXPECT_EQ(popup->QuestButtonText[1]->text, "GO");
-    EXPECT_FALSE(Active(popup->BonusTagObject[1])) << "coins carry no medal bonus";
-    EXPECT_TRUE(Active(popup->CancelRewardObject[1]));
-    EXPECT_FALSE(Active(popup->CancelObject[1]));
+    EXPECT_FALSE(QuestPopupActive(popup->BonusTagObject[1])) << "coins carry no medal bonus";
+    EXPECT_TRUE(QuestPopupActive(popup->CancelRewardObject[1]));
+    EXPECT_FALSE(QuestPopupActive(popup->CancelObject[1]));
 
     h.RunSeconds(3.0);
     EXPECT_FLOAT_EQ(popup->QuestSlider[0]->fillAmount, 1.f);
     EXPECT_FLOAT_EQ(popup->QuestSlider[1]->fillAmount, 0.4f);
-    EXPECT_TRUE(Active(popup->QuestRewardAni[0])) << "the full gauge's animation";
-    EXPECT_FALSE(Active(popup->QuestRewardAni[1]));
+    EXPECT_TRUE(QuestPopupActive(popup->QuestRewardAni[0])) << "the full gauge's animation";
+    EXPECT_FALSE(QuestPopupActive(popup->QuestRewardAni[1]));
     EXPECT_EQ(popup->RemainTimeText[0]->text, "01:02:05");
 }
 
@@ -223,7 +223,7 @@ TEST_F(QuestPopupTest, AReopenDoesNotAnnounceAQuestAgain) {
     EXPECT_LT(popup->QuestObj[0]->transform().rectData().anchoredPosition.x, -900.f) << "slides in";
     h.RunSeconds(1.0);
     EXPECT_FLOAT_EQ(popup->QuestObj[0]->transform().rectData().anchoredPosition.x, 27.f);
-    EXPECT_TRUE(Active(popup->NewObj[0]));
+    EXPECT_TRUE(QuestPopupActive(popup->NewObj[0]));
     popup->Close();
     h.RunSeconds(1.0);
     ASSERT_FALSE(popup->IsOpen());
@@ -231,7 +231,7 @@ TEST_F(QuestPopupTest, AReopenDoesNotAnnounceAQuestAgain) {
     popup->ShowPopup();
     EXPECT_FLOAT_EQ(popup->QuestObj[0]->transform().rectData().anchoredPosition.x, 27.f) << "no slide the second time";
     h.RunSeconds(1.0);
-    EXPECT_FALSE(Active(popup->NewObj[0]));
+    EXPECT_FALSE(QuestPopupActive(popup->NewObj[0]));
 }
 
 TEST_F(QuestPopupTest, TheHintsAtLevelsSevenAndSeventeen) {
@@ -256,8 +256,8 @@ TEST_F(QuestPopupTest, TheHintsAtLevelsSevenAndSeventeen) {
         QuestPopup* popup = Open();
         EXPECT_EQ(popup->questTutorialIdx, c.hint);
         EXPECT_EQ(popup->isTutorial, c.tutorial);
-        EXPECT_EQ(Active(popup->TutorialObj), c.hint >= 0);
-        EXPECT_EQ(Active(popup->FingerObject), c.hint >= 0);
+        EXPECT_EQ(QuestPopupActive(popup->TutorialObj), c.hint >= 0);
+        EXPECT_EQ(QuestPopupActive(popup->FingerObject), c.hint >= 0);
         popup->isTutorial = false;
         popup->Close();
         h.RunSeconds(1.0);
@@ -375,14 +375,14 @@ TEST_F(QuestPopupTest, ClosingAfterTheExtraBoxOpensTheCurrentLevel) {
 TEST_F(QuestPopupTest, AFreeCancelDropsTheQuestAndRebuilds) {
     SetBoard(engine::Json{Quest("keep", 2, 10, 3), Quest("drop", 3, 10, 1, 1, 10, 1)}, Basic(0, 1));
     QuestPopup* popup = Open();
-    ASSERT_TRUE(Active(popup->CancelObject[1])) << "a payer cancels for free";
+    ASSERT_TRUE(QuestPopupActive(popup->CancelObject[1])) << "a payer cancels for free";
     ASSERT_TRUE(h.PressButton(std::string(kBody) + "QuestSlot1/CancelButton1"));
     ASSERT_TRUE(PumpUntil([&] { return network->questInfoList()->size() == 1; }));
     PumpFrames(2);
     EXPECT_EQ(Sent("quest_cancel"), 1);
-    EXPECT_TRUE(Active(popup->QuestObj[0]));
-    EXPECT_FALSE(Active(popup->QuestObj[1])) << "rebuilt without it";
-    EXPECT_TRUE(Active(popup->CompleteQuestObj[1]));
+    EXPECT_TRUE(QuestPopupActive(popup->QuestObj[0]));
+    EXPECT_FALSE(QuestPopupActive(popup->QuestObj[1])) << "rebuilt without it";
+    EXPECT_TRUE(QuestPopupActive(popup->CompleteQuestObj[1]));
 }
 
 TEST_F(QuestPopupTest, ACancelByVideoCancelsAfterTheRewardAndNotWithout) {
@@ -390,7 +390,7 @@ TEST_F(QuestPopupTest, ACancelByVideoCancelsAfterTheRewardAndNotWithout) {
     SetBoard(engine::Json{Quest("keep", 2, 10, 3), Quest("drop", 3, 10, 1, 1, 10, 1)}, Basic(0, 2));
     LoadAd();
     QuestPopup* popup = Open();
-    ASSERT_TRUE(Active(popup->CancelRewardObject[1]));
+    ASSERT_TRUE(QuestPopupActive(popup->CancelRewardObject[1]));
 
     sdk->rewardedShow = {testing_support::ScriptedAdSdk::Step::Opening, testing_support::ScriptedAdSdk::Step::Closed};
     popup->CancleQuestRewardAdClick(2);
@@ -425,14 +425,14 @@ TEST_F(QuestPopupTest, ANewQuestByVideoFillsTheEmptyBoard) {
     SetBoard(engine::Json::array(), Basic(1));
     LoadAd();
     QuestPopup* popup = Open();
-    ASSERT_TRUE(Active(popup->RewardvedioObj[0]));
+    ASSERT_TRUE(QuestPopupActive(popup->RewardvedioObj[0]));
     ASSERT_TRUE(h.PressButton(std::string(kBody) + "RewardVideo0/QuestVideoButton0"));
     ASSERT_TRUE(PumpUntil([&] { return network->questInfoList() && !network->questInfoList()->empty(); }));
     PumpFrames(2);
     EXPECT_EQ(Sent("quest_view_ad"), 1);
     EXPECT_TRUE(popup->prevQuestIDs.empty());
-    EXPECT_TRUE(Active(popup->QuestObj[0])) << "rebuilt with the new quest";
-    EXPECT_FALSE(Active(popup->RewardvedioObj[0]));
+    EXPECT_TRUE(QuestPopupActive(popup->QuestObj[0])) << "rebuilt with the new quest";
+    EXPECT_FALSE(QuestPopupActive(popup->RewardvedioObj[0]));
     bool finished = false;
     for (const auto& event : social->events) finished |= event.name == "QUEST_AD_FINISHED_M";
     EXPECT_TRUE(finished);
@@ -452,7 +452,7 @@ TEST_F(QuestPopupTest, AClaimThatFailsInTransportClosesTheBoardAndQueuesTheConne
 
     // The board opens again and the claim can be tried once more.
     popup = Open();
-    EXPECT_TRUE(Active(popup->ClaimButtonObj[0]));
+    EXPECT_TRUE(QuestPopupActive(popup->ClaimButtonObj[0]));
 }
 
 TEST_F(QuestPopupTest, AClaimOfflineClosesTheBoardAndSendsNothing) {

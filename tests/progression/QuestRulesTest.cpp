@@ -16,7 +16,7 @@
 
 namespace {
 
-QuestInfo_Json Quest(int goal, int goalNum, int progress = 0) {
+QuestInfo_Json QuestRulesQuest(int goal, int goalNum, int progress = 0) {
     QuestInfo_Json q;
     q.qid = "q" + std::to_string(goal);
     q.q_goal = goal;
@@ -58,12 +58,12 @@ TEST_F(QuestRulesTest, TheTextNamesTheLevelToReachForKindOneAndTheGoalCountOther
         {1, 2147483647, 1, "{0}", "2147483648"}, // no overflow on server values
     };
     for (const Case& c : cases) {
-        QuestInfo_Json q = Quest(c.goal, c.goalNum);
+        QuestInfo_Json q = QuestRulesQuest(c.goal, c.goalNum);
         q.q_limit_level_s = c.from;
         q.q_script = c.script;
         EXPECT_EQ(QuestRules::Text(q, locale), c.text) << c.script;
     }
-    QuestInfo_Json q = Quest(1, 3);
+    QuestInfo_Json q = QuestRulesQuest(1, 3);
     q.q_limit_level_s = 40;
     q.q_script = "Quest_Clear_Levels";
     EXPECT_EQ(QuestRules::Text(q, nullptr), "Quest_Clear_Levels") << "without tables: the text itself";
@@ -82,20 +82,20 @@ TEST_F(QuestRulesTest, ProgressRatioStateAndGaugeWithAGoalOfZeroCountedAsMet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.progress) + " of " + std::to_string(c.goalNum));
-        const QuestInfo_Json q = Quest(3, c.goalNum, c.progress);
+        const QuestInfo_Json q = QuestRulesQuest(3, c.goalNum, c.progress);
         EXPECT_EQ(QuestRules::ProgressText(q), c.text);
         EXPECT_DOUBLE_EQ(QuestRules::Ratio(q), c.ratio);
         EXPECT_FLOAT_EQ(QuestRules::GaugeValue(q), static_cast<float>(std::min(c.ratio, 1.0)));
         EXPECT_EQ(QuestRules::IsComplete(q), c.complete);
     }
-    const std::vector<QuestInfo_Json> board = {Quest(2, 5, 5), Quest(3, 5, 4), Quest(4, 0, 0)};
+    const std::vector<QuestInfo_Json> board = {QuestRulesQuest(2, 5, 5), QuestRulesQuest(3, 5, 4), QuestRulesQuest(4, 0, 0)};
     EXPECT_EQ(QuestRules::CompleteCount(&board), 2);
     EXPECT_EQ(QuestRules::CompleteCount(nullptr), 0);
 }
 
 TEST_F(QuestRulesTest, AQuestIsNewWithoutProgressUntilPresentedAndCancelsNeedBothCounts) {
-    QuestInfo_Json fresh = Quest(2, 5);
-    const QuestInfo_Json started = Quest(3, 5, 1);
+    QuestInfo_Json fresh = QuestRulesQuest(2, 5);
+    const QuestInfo_Json started = QuestRulesQuest(3, 5, 1);
     EXPECT_TRUE(QuestRules::IsNew(fresh));
     EXPECT_FALSE(QuestRules::IsNew(started));
     std::vector<QuestInfo_Json> board = {started, fresh};
@@ -118,7 +118,7 @@ TEST_F(QuestRulesTest, AQuestIsNewWithoutProgressUntilPresentedAndCancelsNeedBot
         {"no board state", 2, 1, 1, false, false},
     };
     for (const Case& c : cases) {
-        QuestInfo_Json q = Quest(2, 5, c.progress);
+        QuestInfo_Json q = QuestRulesQuest(2, 5, c.progress);
         q.q_cancelable = c.cancelable;
         QuestBasicInfo_Json basic;
         basic.quest_cancel_able_cnt = c.cancelsLeft;
@@ -139,7 +139,7 @@ TEST_F(QuestRulesTest, TheMedalBonusIsHalfTheRewardDuringTheBuffAndNeverForCoins
         {5, 40, 1, {true, "(+20)"}},
     };
     for (const Case& c : cases) {
-        QuestInfo_Json q = Quest(2, 5);
+        QuestInfo_Json q = QuestRulesQuest(2, 5);
         q.q_reward_1 = c.kind;
         q.q_reward_1_num = c.amount;
         EXPECT_EQ(QuestRules::MedalBonusOf(q, c.buff), c.bonus) << c.kind << " " << c.amount << " " << c.buff;
@@ -173,7 +173,7 @@ TEST_F(QuestRulesTest, AvailabilityAndTheCoinQuestHintsFollowTheLevelReached) {
     GameGlobalData::isShowBunnyQuest = true;
     EXPECT_TRUE(QuestRules::IsFeatureActive(1, false));
 
-    QuestInfo_Json coin = Quest(2, 5);
+    QuestInfo_Json coin = QuestRulesQuest(2, 5);
     coin.q_reward_1 = QuestRules::kRewardCoin;
     QuestInfo_Json medal = coin;
     medal.q_reward_1 = QuestRules::kRewardMedal;

@@ -24,7 +24,7 @@
 namespace sdl_test {
 namespace {
 
-bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+bool FriendPickerInside(const engine::Rect& inner, const engine::Rect& outer) {
     return inner.width > 0.f && inner.x >= outer.x && inner.y >= outer.y &&
            inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
 }
@@ -99,8 +99,8 @@ TEST_F(FriendPickerShot, ThePickersOverTheLobby) {
     SendLifePopup& send = OpenWith<SendLifePopup>(30);
     EXPECT_TRUE(s.Capture("pickers-send-life.png"));
     const engine::Rect body = s.RectInWindow(send.buttonInvite->gameObject()->parent());
-    EXPECT_TRUE(Inside(s.RectInWindow(send.buttonInvite->gameObject()), body));
-    EXPECT_TRUE(Inside(s.RectInWindow(send.toggleCheckAll->gameObject()), body));
+    EXPECT_TRUE(FriendPickerInside(s.RectInWindow(send.buttonInvite->gameObject()), body));
+    EXPECT_TRUE(FriendPickerInside(s.RectInWindow(send.toggleCheckAll->gameObject()), body));
     CloseIt(send);
 
     AskLifePopup& ask = OpenWith<AskLifePopup>(6);
@@ -136,7 +136,7 @@ TEST_F(FriendPickerShot, ThePreLevelPopupWithItsFriendStrip) {
     EXPECT_TRUE(s.Capture("pickers-prelevel-strip.png"));
     const engine::Rect window{0.f, 0.f, static_cast<float>(SdlPlayScene::kWindowWidth),
                               static_cast<float>(SdlPlayScene::kWindowHeight)};
-    EXPECT_TRUE(Inside(s.RectInWindow(strip.FBButton->gameObject()), window)) << "the strip's button is on screen";
+    EXPECT_TRUE(FriendPickerInside(s.RectInWindow(strip.FBButton->gameObject()), window)) << "the strip's button is on screen";
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 
 int Stripes(int x, int y) { return (x + 2 * y) % 4; }
 
-bool Inside(const engine::Rect& inner) {
+bool InGameMenuInside(const engine::Rect& inner) {
     return inner.width > 0 && inner.x >= 0 && inner.y >= 0 && inner.x + inner.width <= SdlPlayScene::kWindowWidth &&
            inner.y + inner.height <= SdlPlayScene::kWindowHeight;
 }
@@ -38,8 +38,8 @@ TEST(InGameMenuShot, TheItemUsePanelThenTheOptionsMenu) {
     panel->ShowPopup(2, false);
     s.harness().RunSeconds(0.2);
     ASSERT_TRUE(s.Capture("item-use-panel.png"));
-    EXPECT_TRUE(Inside(s.RectInWindow(panel->itemObj[0].get()))) << "the punch gun's picture is on screen";
-    EXPECT_TRUE(Inside(s.RectInWindow(panel->ItemPos[4].get()))) << "the fifth slot is on screen";
+    EXPECT_TRUE(InGameMenuInside(s.RectInWindow(panel->itemObj[0].get()))) << "the punch gun's picture is on screen";
+    EXPECT_TRUE(InGameMenuInside(s.RectInWindow(panel->ItemPos[4].get()))) << "the fifth slot is on screen";
     panel->CancelItem();
 
     InGameOptionPopup* menu = InGameOptionPopup::Instance();
@@ -47,8 +47,8 @@ TEST(InGameMenuShot, TheItemUsePanelThenTheOptionsMenu) {
     s.harness().RunSeconds(1.0);
     ASSERT_EQ(POPUP_DEFINE::GetNowPopupState(), POPUP_DEFINE::POPUP_INGAMEOPTION);
     ASSERT_TRUE(s.Capture("ingame-options.png"));
-    EXPECT_TRUE(Inside(s.RectInWindow(menu->RestartObject.get())));
-    EXPECT_TRUE(Inside(s.RectInWindow(menu->SoundOffObject.get())));
+    EXPECT_TRUE(InGameMenuInside(s.RectInWindow(menu->RestartObject.get())));
+    EXPECT_TRUE(InGameMenuInside(s.RectInWindow(menu->SoundOffObject.get())));
     EXPECT_NE(menu->levelText->text.find("30"), std::string::npos);
     menu->Close();
     s.harness().RunSeconds(1.0);
@@ -58,7 +58,7 @@ TEST(InGameMenuShot, TheItemUsePanelThenTheOptionsMenu) {
     s.harness().RunSeconds(1.0);
     ASSERT_EQ(POPUP_DEFINE::GetNowPopupState(), POPUP_DEFINE::POPUP_OUT_OF_MOVE_AD);
     ASSERT_TRUE(s.Capture("out-of-moves-ad.png"));
-    EXPECT_TRUE(Inside(s.RectInWindow(offer->Main.get())));
+    EXPECT_TRUE(InGameMenuInside(s.RectInWindow(offer->Main.get())));
     ASSERT_NE(offer->listGoalIcons[0].get(), nullptr);
     EXPECT_EQ(offer->listGoalIcons[0]->imgIcon->sprite, state.GetGoalCode(0)->sprite) << "each icon shows its goal";
     GameGlobalData::ResetForTest();

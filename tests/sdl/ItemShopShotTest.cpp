@@ -16,9 +16,9 @@ using namespace sdl_test;
 
 namespace {
 
-int Pairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
+int ItemShopPairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
 
-bool Inside(const engine::Rect& inner) {
+bool ItemShopInside(const engine::Rect& inner) {
     return inner.width > 0 && inner.x >= 0 && inner.y >= 0 && inner.x + inner.width <= SdlPlayScene::kWindowWidth &&
            inner.y + inner.height <= SdlPlayScene::kWindowHeight;
 }
@@ -26,7 +26,7 @@ bool Inside(const engine::Rect& inner) {
 TEST(ItemShopShot, TheUfoShopOverALevelThenTheAdvice) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
-    ASSERT_TRUE(s.Start(FullBoardLevel(45, Pairs, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(45, ItemShopPairs, 20)));
     UserGameDataContainer& record = *GameDataManager::GameData();
     record.userInfo.game_level = 45;
     record.userInfo.coin = 1250;
@@ -48,7 +48,7 @@ TEST(ItemShopShot, TheUfoShopOverALevelThenTheAdvice) {
     s.harness().RunSeconds(1.6);
     ASSERT_EQ(POPUP_DEFINE::GetNowPopupState(), POPUP_DEFINE::POPUP_INGAMEITEMSHOP);
     ASSERT_TRUE(s.Capture("item-shop.png"));
-    for (const auto& row : shop->fromPositions) EXPECT_TRUE(Inside(s.RectInWindow(row.get()))) << "a bundle row";
+    for (const auto& row : shop->fromPositions) EXPECT_TRUE(ItemShopInside(s.RectInWindow(row.get()))) << "a bundle row";
     EXPECT_EQ(shop->Item3CoinText->text, "2400");
     EXPECT_TRUE(IngameStateManager::Instance()->CoinUI->activeInHierarchy());
 
@@ -61,7 +61,7 @@ TEST(ItemShopShot, TheUfoShopOverALevelThenTheAdvice) {
     s.harness().RunSeconds(2.0);
     ASSERT_EQ(POPUP_DEFINE::GetNowPopupState(), POPUP_DEFINE::POPUP_ITEMRECOMMEND);
     ASSERT_TRUE(s.Capture("item-advice.png"));
-    EXPECT_TRUE(Inside(s.RectInWindow(advice->BuyButtonObj.get()))) << "the buy button is on screen";
+    EXPECT_TRUE(ItemShopInside(s.RectInWindow(advice->BuyButtonObj.get()))) << "the buy button is on screen";
     EXPECT_EQ(advice->coinText->text, "300");
     GameGlobalData::ResetForTest();
 }

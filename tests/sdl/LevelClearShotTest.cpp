@@ -17,13 +17,13 @@ using namespace sdl_test;
 
 namespace {
 
-int Pairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
+int LevelClearPairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
 
 TEST(LevelClearShot, TheClearPopupShowsTheTitleTrophyScoreAndQuests) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
     engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
-    ASSERT_TRUE(s.Start(FullBoardLevel(12, Pairs, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(12, LevelClearPairs, 20)));
     if (UserGameDataContainer* data = GameDataManager::GameData()) {
         data->userInfo.game_level = 12;
         std::vector<QuestInfo_Json>& quests = data->questProcessList.emplace();

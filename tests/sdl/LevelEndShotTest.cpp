@@ -17,7 +17,7 @@ using namespace sdl_test;
 
 namespace {
 
-int Pairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
+int LevelEndPairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
 
 // Pixels of the window's middle band whose colour is close to `colour`.
 int PixelsNear(SDL_Surface* shot, Rgba colour, int top, int bottom) {
@@ -32,7 +32,7 @@ TEST(LevelEndShot, TheClearBannerFliesInOverTheBoardAndTheLoadingPopupCoversTheS
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
     engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
-    ASSERT_TRUE(s.Start(FullBoardLevel(12, Pairs, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(12, LevelEndPairs, 20)));
     IngameStateManager& state = *IngameStateManager::Instance();
     state.score = 1200;
     state.moveCount = 5;
@@ -70,7 +70,7 @@ TEST(LevelEndShot, TheHardLevelLoadingPicture) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
     engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
-    ASSERT_TRUE(s.Start(FullBoardLevel(12, Pairs, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(12, LevelEndPairs, 20)));
     GameGlobalData::SetHardLevelLoaderType(HardLevelLoaderType::SUCCESSED);
     InGameLoadingPopup::Instance()->ShowPopup(false, false, false);
     s.harness().StepFrame();
@@ -84,7 +84,7 @@ TEST(LevelEndShot, TheHardLevelLoadingPicture) {
 TEST(LevelEndShot, TheConnectionLostPopupOverTheBoard) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
-    ASSERT_TRUE(s.Start(FullBoardLevel(12, Pairs, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(12, LevelEndPairs, 20)));
     InGameConnectionLostPopup* popup = InGameConnectionLostPopup::Instance();
     ASSERT_NE(popup, nullptr);
     popup->ShowPopup();

@@ -18,9 +18,9 @@ using namespace sdl_test;
 
 namespace {
 
-int Pairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
+int LevelFailPairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
 
-int PixelsNear(SDL_Surface* shot, Rgba colour, const engine::Rect& area) {
+int LevelFailPixelsNear(SDL_Surface* shot, Rgba colour, const engine::Rect& area) {
     int near = 0;
     for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y)
         for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x)
@@ -33,7 +33,7 @@ int PixelsNear(SDL_Surface* shot, Rgba colour, const engine::Rect& area) {
 TEST(LevelFailShot, TheFailPopupWithTheHatsOfALostStreakStep) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
-    ASSERT_TRUE(s.Start(FullBoardLevel(12, Pairs, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(12, LevelFailPairs, 20)));
     GameGlobalData::oneClearInfo.boosterFailedStep = 2;
     LevelFailPopup* popup = LevelFailPopup::Instance();
     ASSERT_NE(popup, nullptr);
@@ -45,16 +45,16 @@ TEST(LevelFailShot, TheFailPopupWithTheHatsOfALostStreakStep) {
     EXPECT_TRUE(popup->noMedalFrame->activeSelf());
     // The green retry button and the purple hats where the layout puts them.
     const engine::Rect retry = s.RectInWindow(popup->animatorNoMedalRetryBtn->gameObject());
-    EXPECT_GT(PixelsNear(shot.get(), Rgba{46, 179, 80, 255}, retry), static_cast<int>(retry.width * retry.height / 5));
+    EXPECT_GT(LevelFailPixelsNear(shot.get(), Rgba{46, 179, 80, 255}, retry), static_cast<int>(retry.width * retry.height / 5));
     const engine::Rect hat = s.RectInWindow(popup->goHatCover[0].get());
-    EXPECT_GT(PixelsNear(shot.get(), Rgba{154, 79, 214, 255}, hat), static_cast<int>(hat.width * hat.height / 5));
+    EXPECT_GT(LevelFailPixelsNear(shot.get(), Rgba{154, 79, 214, 255}, hat), static_cast<int>(hat.width * hat.height / 5));
     GameGlobalData::ResetForTest();
 }
 
 TEST(LevelFailShot, TheFailPopupWithTheMedalConsolation) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
-    ASSERT_TRUE(s.Start(FullBoardLevel(20, Pairs, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(20, LevelFailPairs, 20)));
     UserGameDataContainer* data = GameDataManager::GameData();
     ASSERT_NE(data, nullptr);
     data->userInfo.game_level = 20;
@@ -71,7 +71,7 @@ TEST(LevelFailShot, TheFailPopupWithTheMedalConsolation) {
     EXPECT_EQ(popup->medalNumText->text, "5");
     EXPECT_EQ(popup->medalBuffNumText->text, "(+1)");
     const engine::Rect retry = s.RectInWindow(popup->animatorMedalRetryBtn->gameObject());
-    EXPECT_GT(PixelsNear(shot.get(), Rgba{46, 179, 80, 255}, retry), static_cast<int>(retry.width * retry.height / 5));
+    EXPECT_GT(LevelFailPixelsNear(shot.get(), Rgba{46, 179, 80, 255}, retry), static_cast<int>(retry.width * retry.height / 5));
     GameGlobalData::ResetForTest();
 }
 

@@ -16,7 +16,7 @@
 namespace sdl_test {
 namespace {
 
-bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+bool LevelInfoInside(const engine::Rect& inner, const engine::Rect& outer) {
     return inner.width > 0.f && inner.x >= outer.x && inner.y >= outer.y &&
            inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
 }
@@ -74,7 +74,7 @@ TEST(LevelInfoShot, AHardLevelsPreLevelPopupWithItsBoosters) {
     for (const engine::GameObject* part :
          {view.uiBoosterMove3->Pivot(), view.uiBoosterTurtle->Pivot(), view.uiBoosterUFO->Pivot(),
           view.challengeButtonFrame.get(), view.listGoals[1]->gameObject()})
-        EXPECT_TRUE(Inside(s.RectInWindow(part), body)) << part->name() << " lies inside the popup";
+        EXPECT_TRUE(LevelInfoInside(s.RectInWindow(part), body)) << part->name() << " lies inside the popup";
 }
 
 } // namespace

@@ -19,9 +19,9 @@ using namespace sdl_test;
 
 namespace {
 
-int Pairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
+int LossWarningPairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
 
-bool Inside(const engine::Rect& inner) {
+bool LossWarningInside(const engine::Rect& inner) {
     return inner.width > 0 && inner.x >= 0 && inner.y >= 0 && inner.x + inner.width <= SdlPlayScene::kWindowWidth &&
            inner.y + inner.height <= SdlPlayScene::kWindowHeight;
 }
@@ -36,7 +36,7 @@ QuestInfo_Json Quest(int goal) {
 TEST(LossWarningShot, TheQuestWarningThenTheStreakWarningOfAQuit) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
-    ASSERT_TRUE(s.Start(FullBoardLevel(30, Pairs, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(30, LossWarningPairs, 20)));
     UserGameDataContainer& record = *GameDataManager::GameData();
     record.userInfo.game_level = 30;
     record.userInfo.coin = 500;
@@ -77,7 +77,7 @@ TEST(LossWarningShot, TheQuestWarningThenTheStreakWarningOfAQuit) {
     EXPECT_TRUE(quest->aryHorizontalLayout[1]->activeInHierarchy());
     EXPECT_TRUE(quest->aryHorizontalLayout[2]->activeInHierarchy());
     EXPECT_EQ(quest->txtQuestReard->text, "4");
-    EXPECT_TRUE(Inside(s.RectInWindow(quest->goContinueButton.get()))) << "the coin continue is on screen";
+    EXPECT_TRUE(LossWarningInside(s.RectInWindow(quest->goContinueButton.get()))) << "the coin continue is on screen";
     EXPECT_TRUE(state.CoinUI->activeInHierarchy());
 
     quest->Close2();
@@ -89,7 +89,7 @@ TEST(LossWarningShot, TheQuestWarningThenTheStreakWarningOfAQuit) {
     ASSERT_EQ(POPUP_DEFINE::GetNowPopupState(), POPUP_DEFINE::POPUP_PARTYTIME_CONTINUE);
     ASSERT_TRUE(s.Capture("loss-warning-streak.png"));
     EXPECT_TRUE(streak->aryBoosterStep[1]->activeInHierarchy());
-    EXPECT_TRUE(Inside(s.RectInWindow(streak->goKeepButton.get()))) << "keep going is on screen";
+    EXPECT_TRUE(LossWarningInside(s.RectInWindow(streak->goKeepButton.get()))) << "keep going is on screen";
     GameGlobalData::ResetForTest();
 }
 

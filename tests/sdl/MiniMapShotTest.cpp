@@ -15,7 +15,7 @@
 namespace sdl_test {
 namespace {
 
-bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+bool MiniMapInside(const engine::Rect& inner, const engine::Rect& outer) {
     return inner.width > 0.f && inner.x >= outer.x && inner.y >= outer.y &&
            inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
 }
@@ -51,7 +51,7 @@ TEST(MiniMapShot, TheOverviewSlidesInWithItsRowsAndTheItemUnlockPopupDraws) {
     EXPECT_LE(panel.x + panel.width, static_cast<float>(SdlPlayScene::kWindowWidth) + 1.f) << "slid fully in";
     for (const auto& slot : map->listSlots) {
         if (slot->stage <= 5) {
-            EXPECT_TRUE(Inside(s.RectInWindow(slot->gameObject()), panel)) << "row " << slot->stage;
+            EXPECT_TRUE(MiniMapInside(s.RectInWindow(slot->gameObject()), panel)) << "row " << slot->stage;
         }
     }
     map->HideMap();

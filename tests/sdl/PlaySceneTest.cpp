@@ -23,14 +23,14 @@ namespace {
 
 // Side by side pairs of one colour, every pair unlike its neighbours: taps are there, but
 // no group is big enough for a special's hint letter to cover a block's middle.
-int Pairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
+int PlayScenePairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
 
 constexpr int kGid = 7;
 constexpr int kMoves = 23;
 
 class PlayScene : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(s.Start(FullBoardLevel(kGid, Pairs, kMoves))); }
+    void SetUp() override { ASSERT_TRUE(s.Start(FullBoardLevel(kGid, PlayScenePairs, kMoves))); }
 
     engine::Color Placeholder(int colour) {
         return s.backend().presentation()->sprites().art().Resolve("GenericBlock_" + std::to_string(4 * colour)).fill;
@@ -81,7 +81,7 @@ TEST_F(PlayScene, TheBoardFitsBetweenTheHudBarsEveryCellShowsItsColourAndTheHudT
             ASSERT_GT(at.x, 0.f);
             ASSERT_LT(at.x, static_cast<float>(SdlPlayScene::kWindowWidth));
             const Rgba pixel = PixelAt(shot.get(), static_cast<int>(at.x), static_cast<int>(at.y));
-            EXPECT_LE(Distance(pixel, ToRgba(Placeholder(Pairs(x, y)))), 12)
+            EXPECT_LE(Distance(pixel, ToRgba(Placeholder(PlayScenePairs(x, y)))), 12)
                 << "cell " << x << "," << y << " at " << at.x << "," << at.y << ": " << pixel.r << " " << pixel.g
                 << " " << pixel.b;
         }

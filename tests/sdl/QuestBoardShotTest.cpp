@@ -16,7 +16,7 @@
 namespace sdl_test {
 namespace {
 
-QuestInfo_Json Quest(std::string qid, std::string text, int goal, int goalNum, int progress, int reward, int amount,
+QuestInfo_Json QuestBoardQuest(std::string qid, std::string text, int goal, int goalNum, int progress, int reward, int amount,
                      int cancelable) {
     QuestInfo_Json q;
     q.qid = std::move(qid);
@@ -44,9 +44,9 @@ TEST(QuestBoardShot, TheBoardAndTheIntroDraw) {
     record.userInfo.game_level = 31;
     record.userInfo.pay_count = 1;
     record.questProcessList = std::vector<QuestInfo_Json>{
-        Quest("q1", "Clear {0} new levels", 1, 3, 3, 1, 25, 0),
-        Quest("q2", "Remove {0} red blocks", 2, 60, 24, 9, 40, 1),
-        Quest("q3", "Use the UFO {0} times", 39, 2, 0, 1, 15, 1)};
+        QuestBoardQuest("q1", "Clear {0} new levels", 1, 3, 3, 1, 25, 0),
+        QuestBoardQuest("q2", "Remove {0} red blocks", 2, 60, 24, 9, 40, 1),
+        QuestBoardQuest("q3", "Use the UFO {0} times", 39, 2, 0, 1, 15, 1)};
     QuestBasicInfo_Json basic;
     basic.newQuestRemainTime = 5400.f;
     basic.quest_cancel_able_cnt = 2;

@@ -15,7 +15,7 @@ using namespace sdl_test;
 
 namespace {
 
-void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+void SdlInputPush(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
 SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
     SDL_Event e{};
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(SdlInput, MousePressLandsOnTheDesignPointAndHitsTheColliderDrawnThere) {
     const Vector2 red = WorldToWindow({-3.f, 4.f}); // design (120, 960)
-    Push(Mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(red.x), static_cast<int>(red.y)));
+    SdlInputPush(Mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(red.x), static_cast<int>(red.y)));
     Frame();
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_NEAR(Input::mousePosition().x, 120.f, 0.01f);
@@ -90,15 +90,15 @@ TEST_F(SdlInput, MousePressLandsOnTheDesignPointAndHitsTheColliderDrawnThere) {
     EXPECT_EQ(Hit(), "GenericBlock_0");
 
     const Vector2 blue = WorldToWindow({3.f, -2.f});
-    Push(Mouse(SDL_MOUSEMOTION, static_cast<int>(blue.x), static_cast<int>(blue.y)));
-    Push(Mouse(SDL_MOUSEBUTTONUP, static_cast<int>(blue.x), static_cast<int>(blue.y)));
+    SdlInputPush(Mouse(SDL_MOUSEMOTION, static_cast<int>(blue.x), static_cast<int>(blue.y)));
+    SdlInputPush(Mouse(SDL_MOUSEBUTTONUP, static_cast<int>(blue.x), static_cast<int>(blue.y)));
     Frame();
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_EQ(Hit(), "GenericBlock_16");
 
     // Other buttons and the mouse copies of touches are not the pointer.
-    Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, 0, SDL_BUTTON_RIGHT));
-    Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID));
+    SdlInputPush(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, 0, SDL_BUTTON_RIGHT));
+    SdlInputPush(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID));
     Frame();
     EXPECT_FALSE(Input::GetMouseButton(0));
 }
@@ -106,51 +106,51 @@ TEST_F(SdlInput, MousePressLandsOnTheDesignPointAndHitsTheColliderDrawnThere) {
 TEST_F(SdlInput, FirstFingerDrivesThePointerAndOthersAreIgnored) {
     const Vector2 blue = WorldToWindow({3.f, -2.f});
     const Vector2 red = WorldToWindow({-3.f, 4.f});
-    Push(Finger(SDL_FINGERDOWN, 7, blue.x, blue.y));
-    Push(Finger(SDL_FINGERDOWN, 8, red.x, red.y));
+    SdlInputPush(Finger(SDL_FINGERDOWN, 7, blue.x, blue.y));
+    SdlInputPush(Finger(SDL_FINGERDOWN, 8, red.x, red.y));
     Frame();
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Hit(), "GenericBlock_16");
-    Push(Finger(SDL_FINGERUP, 8, red.x, red.y));
+    SdlInputPush(Finger(SDL_FINGERUP, 8, red.x, red.y));
     Frame();
     EXPECT_TRUE(Input::GetMouseButton(0)) << "the second finger's release is not the pointer's";
-    Push(Finger(SDL_FINGERUP, 7, blue.x, blue.y));
+    SdlInputPush(Finger(SDL_FINGERUP, 7, blue.x, blue.y));
     Frame();
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
-    Push(Finger(SDL_FINGERDOWN, 8, red.x, red.y)); // a new first finger
+    SdlInputPush(Finger(SDL_FINGERDOWN, 8, red.x, red.y)); // a new first finger
     Frame();
     EXPECT_EQ(Hit(), "GenericBlock_0");
 }
 
 TEST_F(SdlInput, BackKeysFocusMinimiseAndClose) {
     for (SDL_Keycode back : {SDLK_ESCAPE, SDLK_AC_BACK}) {
-        Push(Key(SDL_KEYDOWN, back));
+        SdlInputPush(Key(SDL_KEYDOWN, back));
         Frame();
         EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape)) << back;
-        Push(Key(SDL_KEYUP, back));
+        SdlInputPush(Key(SDL_KEYUP, back));
         Frame();
         EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape)) << back;
     }
-    Push(Key(SDL_KEYDOWN, SDLK_q));
+    SdlInputPush(Key(SDL_KEYDOWN, SDLK_q));
     Frame();
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Q));
 
     Engine& e = s.harness().engine();
-    Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    SdlInputPush(Window(SDL_WINDOWEVENT_FOCUS_LOST));
     Frame();
     EXPECT_FALSE(e.focused());
-    Push(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    SdlInputPush(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
     Frame();
     EXPECT_TRUE(e.focused());
-    Push(Window(SDL_WINDOWEVENT_MINIMIZED));
+    SdlInputPush(Window(SDL_WINDOWEVENT_MINIMIZED));
     Frame();
     EXPECT_TRUE(e.paused());
-    Push(Window(SDL_WINDOWEVENT_RESTORED));
+    SdlInputPush(Window(SDL_WINDOWEVENT_RESTORED));
     Frame();
     EXPECT_FALSE(e.paused());
     EXPECT_FALSE(e.quitRequested());
-    Push(Window(SDL_WINDOWEVENT_CLOSE));
+    SdlInputPush(Window(SDL_WINDOWEVENT_CLOSE));
     Frame();
     EXPECT_TRUE(e.quitRequested());
 }

@@ -15,7 +15,7 @@
 namespace sdl_test {
 namespace {
 
-std::uint32_t PixelAt(SDL_Surface* surface, int x, int y) {
+std::uint32_t StageMapPixelAt(SDL_Surface* surface, int x, int y) {
     const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
     return reinterpret_cast<const std::uint32_t*>(row)[x];
 }
@@ -48,7 +48,7 @@ TEST(StageMapShot, TheMapShowsRecordsTheMarkerAndLockedBalls) {
     // Something is drawn over the ground across the middle of the map.
     bool drawn = false;
     for (int x = 0; x < shot->w && !drawn; ++x)
-        drawn = PixelAt(shot.get(), x, shot->h / 2) != PixelAt(shot.get(), 4, shot->h / 2);
+        drawn = StageMapPixelAt(shot.get(), x, shot->h / 2) != StageMapPixelAt(shot.get(), 4, shot->h / 2);
     EXPECT_TRUE(drawn);
 }
 

@@ -33,7 +33,7 @@ PackageList_Json StarterPackage() {
     return starter;
 }
 
-bool Inside(const engine::Rect& inner) {
+bool StarterPackInside(const engine::Rect& inner) {
     return inner.width > 0 && inner.x >= 0 && inner.y >= 0 && inner.x + inner.width <= SdlPlayScene::kWindowWidth &&
            inner.y + inner.height <= SdlPlayScene::kWindowHeight;
 }
@@ -61,10 +61,10 @@ TEST(StarterPackShot, TheOfferOverTheLobby) {
     EXPECT_EQ(popup->freeLifeText->text, "24 Hour");
     EXPECT_EQ(popup->priceAfterText->text, "US$4.99");
     for (const auto* text : {&popup->priceAfterText, &popup->coinText, &popup->saleRateText})
-        EXPECT_TRUE(Inside(s.RectInWindow((*text)->gameObject())));
+        EXPECT_TRUE(StarterPackInside(s.RectInWindow((*text)->gameObject())));
 }
 
-int Pairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
+int StarterPackPairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
 
 TEST(StarterPackShot, TheOfferOverALevelWithTheCoinCounter) {
     testing_support::ScopedInAppStore store;
@@ -72,7 +72,7 @@ TEST(StarterPackShot, TheOfferOverALevelWithTheCoinCounter) {
     store->defaultPriceText = "US$4.99";
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
-    ASSERT_TRUE(s.Start(FullBoardLevel(30, Pairs, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(30, StarterPackPairs, 20)));
     UserGameDataContainer& record = *GameDataManager::GameData();
     record.userInfo.game_level = 30;
     record.userInfo.coin = 120;

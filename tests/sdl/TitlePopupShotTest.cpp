@@ -40,7 +40,7 @@ TEST(TitlePopupShot, TheConnectionLostAndUpdatePopupsDrawOverTheTitle) {
     EXPECT_TRUE(s.Capture("title-update.png"));
 }
 
-bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+bool TitlePopupInside(const engine::Rect& inner, const engine::Rect& outer) {
     return inner.width > 0.f && inner.x >= outer.x && inner.y >= outer.y &&
            inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
 }
@@ -68,7 +68,7 @@ TEST(TitlePopupShot, TheBirthDatePickerAndTheConsentPopupDrawOverTheTitle) {
     update->ShowPopup([] {});
     s.harness().RunSeconds(1.0);
     const engine::Rect updateBody = s.RectInWindow(Child(*update->gameObject(), "MainBG"));
-    EXPECT_TRUE(Inside(s.RectInWindow(update->CloseObject), updateBody)) << "the update popup's close";
+    EXPECT_TRUE(TitlePopupInside(s.RectInWindow(update->CloseObject), updateBody)) << "the update popup's close";
     update->Close();
     s.harness().RunSeconds(1.0);
 
@@ -88,7 +88,7 @@ TEST(TitlePopupShot, TheBirthDatePickerAndTheConsentPopupDrawOverTheTitle) {
     EXPECT_TRUE(s.Capture("title-birth-picker.png"));
     const engine::Rect pickerBody = s.RectInWindow(Child(*picker->gameObject(), "MainBG"));
     for (const char* part : {"CloseButton", "OKButton", "MonthWheel", "YearWheel", "Title"})
-        EXPECT_TRUE(Inside(s.RectInWindow(Child(*picker->gameObject(), part)), pickerBody)) << part;
+        EXPECT_TRUE(TitlePopupInside(s.RectInWindow(Child(*picker->gameObject(), part)), pickerBody)) << part;
     picker->OnClickClose();
 
     GDPR_Popup* consent = GDPR_Popup::Instance();
@@ -100,7 +100,7 @@ TEST(TitlePopupShot, TheBirthDatePickerAndTheConsentPopupDrawOverTheTitle) {
     EXPECT_TRUE(s.Capture("title-consent.png"));
     const engine::Rect consentBody = s.RectInWindow(Child(*consent->gameObject(), "MainBG"));
     for (const char* part : {"AcceptToggle", "AcceptButton", "OKButton", "PolicyButton", "Header", "Footer"})
-        EXPECT_TRUE(Inside(s.RectInWindow(Child(*consent->gameObject(), part)), consentBody)) << part;
+        EXPECT_TRUE(TitlePopupInside(s.RectInWindow(Child(*consent->gameObject(), part)), consentBody)) << part;
 }
 
 } // namespace

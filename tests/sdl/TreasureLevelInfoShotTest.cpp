@@ -14,7 +14,7 @@
 namespace sdl_test {
 namespace {
 
-bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+bool TreasureLevelInfoInside(const engine::Rect& inner, const engine::Rect& outer) {
     return inner.width > 0.f && inner.x >= outer.x && inner.y >= outer.y &&
            inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
 }
@@ -64,7 +64,7 @@ TEST(TreasureLevelInfoShot, TheStartPopupOfTheThirdBall) {
     for (const engine::GameObject* part :
          {popup.trADButton.get(), popup.trMoveButton.get(), popup.trUFOButton.get(), popup.trTuttleButton.get(),
           popup.ClearBallObject[0].get(), popup.NoneClearBallObject[4].get()})
-        EXPECT_TRUE(Inside(s.RectInWindow(part), body)) << part->name() << " lies inside the popup";
+        EXPECT_TRUE(TreasureLevelInfoInside(s.RectInWindow(part), body)) << part->name() << " lies inside the popup";
 }
 
 } // namespace

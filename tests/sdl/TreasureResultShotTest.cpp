@@ -18,7 +18,7 @@ using namespace sdl_test;
 
 namespace {
 
-int Pairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
+int TreasureResultPairs(int x, int y) { return (x / 2 + 2 * y) % 6; }
 
 // The share of the area's pixels near `colour`.
 double ShareNear(SDL_Surface* shot, Rgba colour, const engine::Rect& area) {
@@ -37,7 +37,7 @@ constexpr Rgba kAhead{52, 52, 58, 255};     // the ball not reached
 
 // Ball 3 of the treasure road in play.
 bool StartBall(SdlPlayScene& s) {
-    if (!s.Start(FullBoardLevel(12, Pairs, 20))) return false;
+    if (!s.Start(FullBoardLevel(12, TreasureResultPairs, 20))) return false;
     GameGlobalData::isTreauseLevel = true;
     GameGlobalData::NowPlayLevel = 0;
     GameGlobalData::NowPlayTreasureLevel = 3;

@@ -21,13 +21,13 @@ namespace {
 using G = GameGlobalData;
 using D = POPUP_DEFINE;
 
-int Stripes(int x, int y) { return (x + 3 * y) % 5; }
+int TreasureRewardStripes(int x, int y) { return (x + 3 * y) % 5; }
 
 TEST(TreasureRewardShot, TheOpenedBoxShowsItsFiveRewards) {
     SdlPlayScene s;
     ASSERT_TRUE(s.backend().ok()) << s.backend().error();
     engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
-    ASSERT_TRUE(s.Start(FullBoardLevel(1, Stripes, 20)));
+    ASSERT_TRUE(s.Start(FullBoardLevel(1, TreasureRewardStripes, 20)));
     if (UserGameDataContainer* data = GameDataManager::GameData()) data->userInfo.myItemList = {{2, 1}};
     G::NowPlayTreasureLevel = 5;
     NetworkManager::Instance()->treasureResult =

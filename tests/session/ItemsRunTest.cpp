@@ -20,7 +20,7 @@ namespace {
 using D = POPUP_DEFINE;
 
 constexpr int kLevel = 15;
-constexpr int kPunchGun = 2;
+constexpr int kItemsPunchGun = 2;
 
 class ItemsRunTest : public testing_support::GameServerRunTest {
 protected:
@@ -28,7 +28,7 @@ protected:
     // the level stays in play.
     bool PlayFromLobby(int ownedPunchGuns) {
         PlayEasyLevels("b1_60/", 20);
-        if (!EnterLobbyAs(kLevel, 100, {{kPunchGun, ownedPunchGuns}}) || !CloseUntilQuiet()) return false;
+        if (!EnterLobbyAs(kLevel, 100, {{kItemsPunchGun, ownedPunchGuns}}) || !CloseUntilQuiet()) return false;
         if (!TapLevelBall(kLevel) || !Shown(D::POPUP_LEVELINFO) || !Press("PlayButton")) return false;
         return PumpUntil([] { return Playing(); });
     }
@@ -42,7 +42,7 @@ protected:
 TEST_F(ItemsRunTest, AnOwnedPunchGunSmashesABlockAndTheUseReachesTheServer) {
     ASSERT_TRUE(PlayFromLobby(2));
     IngameStateManager* state = IngameStateManager::Instance();
-    ASSERT_EQ(OwnedHere(kPunchGun), 2);
+    ASSERT_EQ(OwnedHere(kItemsPunchGun), 2);
     const int moves = state->GetMoveCount();
 
     ASSERT_TRUE(Press("Item_1"));
@@ -50,9 +50,9 @@ TEST_F(ItemsRunTest, AnOwnedPunchGunSmashesABlockAndTheUseReachesTheServer) {
     ASSERT_TRUE(ItemUsePopup::Instance()->IsOpen());
     ASSERT_TRUE(h.TapWorld(IngameMapManager::CellPosition(4, 4).xy()));
     ASSERT_TRUE(PumpUntil([this] { return Sent("item_use") == 1; }, 10.0));
-    ASSERT_TRUE(PumpUntil([this] { return Items(kPunchGun) == 1; }, 5.0));
+    ASSERT_TRUE(PumpUntil([this] { return Items(kItemsPunchGun) == 1; }, 5.0));
     PumpUntil([] { return false; }, 2.0); // the board settles
-    EXPECT_EQ(OwnedHere(kPunchGun), 1);
+    EXPECT_EQ(OwnedHere(kItemsPunchGun), 1);
     EXPECT_EQ(state->GetMoveCount(), moves) << "an item costs no move";
     EXPECT_EQ(state->GetSelectedItem(), ITEM_TYPE::NONE);
     EXPECT_FALSE(ItemUsePopup::Instance()->IsOpen());

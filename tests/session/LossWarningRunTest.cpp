@@ -25,7 +25,7 @@ namespace {
 using D = POPUP_DEFINE;
 using testing_support::GameServerDouble;
 
-constexpr int kLevel = 20;
+constexpr int kLossWarningLevel = 20;
 
 class LossWarningRunTest : public testing_support::SceneRunTest {
 protected:
@@ -54,7 +54,7 @@ TEST_F(LossWarningRunTest, ALevelFailedWithQuestProgressWarnsThenFails) {
                           {"q_goal_num", 500}, {"q_activation", 1}});
     server.SetGameData("questProcessList", quests);
     PlayEasyLevels("b1_200/", 1);
-    ASSERT_TRUE(EnterLobbyAs(kLevel, [](GameServerDouble::Account& a) { a.coin = 1000; }));
+    ASSERT_TRUE(EnterLobbyAs(kLossWarningLevel, [](GameServerDouble::Account& a) { a.coin = 1000; }));
     // The quest board announces its quests at start-up: it is closed for the pre-level popup.
     PumpUntil([] {
         if (D::GetNowPopupState() == D::POPUP_QUEST && !QuestPopup::Instance()->isTween)
@@ -63,7 +63,7 @@ TEST_F(LossWarningRunTest, ALevelFailedWithQuestProgressWarnsThenFails) {
     }, 10.0);
     if (!Shown(D::POPUP_LEVELINFO)) {
         D::Clear();
-        Lobby::Existing()->GameStart(kLevel, false, false);
+        Lobby::Existing()->GameStart(kLossWarningLevel, false, false);
         ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
     }
     ASSERT_TRUE(Press("PlayButton"));
@@ -93,7 +93,7 @@ TEST_F(LossWarningRunTest, ALevelFailedWithQuestProgressWarnsThenFails) {
     ASSERT_TRUE(account.has_value());
     ASSERT_EQ(account->results.size(), 1u);
     EXPECT_EQ(account->results[0].value("resultreason", -1), 1);
-    EXPECT_EQ(account->results[0].value("gid", -1), kLevel);
+    EXPECT_EQ(account->results[0].value("gid", -1), kLossWarningLevel);
     PumpUntil([] { return false; }, 2.0);
     EXPECT_EQ(Sent("game_end"), 1) << "the failure is reported once";
 }

@@ -31,7 +31,7 @@ namespace {
 
 using D = POPUP_DEFINE;
 using CLICK_INFO = ComtinuePopup::CLICK_INFO;
-constexpr int kPrice = 90;
+constexpr int kLossWarningPrice = 90;
 
 QuestInfo_Json Quest(int goal) {
     QuestInfo_Json quest;
@@ -72,14 +72,14 @@ protected:
         engine::SceneManager::RegisterScene("Lobby", [](engine::Scene&) {});
     }
 
-    // Level `level` played at `reached`, out of moves, with `coins` and the five moves at kPrice.
+    // Level `level` played at `reached`, out of moves, with `coins` and the five moves at kLossWarningPrice.
     IngameStateManager& OutOfMoves(int level, int reached, int coins = 500) {
         IngameStateManager& state = Play(level, reached);
         UserGameDataContainer& record = *GameDataManager::GameData();
         record.userInfo.coin = coins;
         ItemList_Json moves;
         moves.iid = 1;
-        moves.bundle_1_price = kPrice;
+        moves.bundle_1_price = kLossWarningPrice;
         record.itemList = {moves};
         state.moveCount = 0;
         state.gameState = GAME_STATE::FAIL;
@@ -208,7 +208,7 @@ TEST_F(LossWarningTest, TheQuestWarningShowsWhatIsAtStake) {
         if (c.row2) {
             for (int k = 0; k < 3; ++k) EXPECT_EQ(popup->aryBoosterStep[k]->activeSelf(), k == 1) << "marker " << k;
         }
-        EXPECT_EQ(popup->txtContinueCoin->text, std::to_string(kPrice));
+        EXPECT_EQ(popup->txtContinueCoin->text, std::to_string(kLossWarningPrice));
     }
 }
 
@@ -415,7 +415,7 @@ TEST_F(LossWarningTest, ACoinContinueThatCannotBuyMakesWayAndComesBack) {
         const int id = streak ? D::POPUP_PARTYTIME_CONTINUE : D::POPUP_QUESTCONINUE;
         const Case cases[] = {
             {"offline", false, 500, {id, D::POPUP_CONNECTION}},
-            {"coins short", true, kPrice - 1, {id, D::POPUP_COINSHOP}},
+            {"coins short", true, kLossWarningPrice - 1, {id, D::POPUP_COINSHOP}},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(streak ? "97 " : "37 ") + c.name);
@@ -464,7 +464,7 @@ protected:
         network = NetworkManager::Instance();
         network->retry = 0;
         id = server.CreateAccount();
-        server.SetBundle(1, 1, kPrice, 1);
+        server.SetBundle(1, 1, kLossWarningPrice, 1);
         LocalDataManager::Instance()->SetHVUID(id);
         testing_support::PreparePlayer();
         UserGameDataContainer& record = *GameDataManager::GameData();
@@ -473,7 +473,7 @@ protected:
         record.userInfo.coin = 500;
         ItemList_Json moves;
         moves.iid = 1;
-        moves.bundle_1_price = kPrice;
+        moves.bundle_1_price = kLossWarningPrice;
         record.itemList = {moves};
         record.questProcessList = std::vector<QuestInfo_Json>{Quest(2)};
         GamePlayScene::UseLevelRecord(testing_support::RandomThreeColourLevel("b1_25/", 20, 30));
@@ -519,7 +519,7 @@ TEST_F(LossWarningPurchaseTest, AFailedPurchaseGivesTheButtonsBackAndAGrantedOne
         bool granted;
     };
     const Case cases[] = {
-        {"refused for short coins", kPrice - 1, std::nullopt, false, false},
+        {"refused for short coins", kLossWarningPrice - 1, std::nullopt, false, false},
         {"an unreadable reply", 500, testing_support::Reply::Json("{\"success\":"), false, false},
         {"failed in transport, offline", 500, testing_support::Reply::Status(500), true, false},
         {"granted", 500, std::nullopt, false, true},
@@ -559,7 +559,7 @@ TEST_F(LossWarningPurchaseTest, AFailedPurchaseGivesTheButtonsBackAndAGrantedOne
                 PumpFrames(50);
                 EXPECT_EQ(state->GetGameState(), GAME_STATE::PLAY);
                 EXPECT_EQ(state->GetMoveCount(), 5);
-                EXPECT_EQ(server.AccountOf(id)->coin, 500 - kPrice);
+                EXPECT_EQ(server.AccountOf(id)->coin, 500 - kLossWarningPrice);
                 EXPECT_FALSE(popup->IsOpen());
                 state->moveCount = 0;
                 state->gameState = GAME_STATE::FAIL;

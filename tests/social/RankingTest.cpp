@@ -37,7 +37,7 @@ UserInfo_Jons Friend(std::string hv, std::string fb, std::string name, int level
     return f;
 }
 
-engine::Json Entry(std::string hv, std::string score) {
+engine::Json RankingEntry(std::string hv, std::string score) {
     return {{"rank", 0}, {"hv_uid", hv}, {"fb_uid", "fb" + hv}, {"best_score", score}, {"star_point", 1}};
 }
 
@@ -100,9 +100,9 @@ TEST_F(RankingTest, ALevelIsPaddedWithStockRankersOnlyAtTwoEntriesOrFewerAndSort
     };
     const std::vector<Case> cases = {
         {"no friends", engine::Json::array(), {"Vaddo", "Ziva", "Zevo", "Zudava", "Tobrun"}},
-        {"two friends", engine::Json::array({Entry("a", "1200"), Entry("b", "2600")}),
+        {"two friends", engine::Json::array({RankingEntry("a", "1200"), RankingEntry("b", "2600")}),
          {"Vaddo", "b", "Ziva", "Zevo", "Zudava", "a", "Tobrun"}},
-        {"three friends", engine::Json::array({Entry("a", "5"), Entry("b", "junk"), Entry("c", "90")}), {"c", "a", "b"}},
+        {"three friends", engine::Json::array({RankingEntry("a", "5"), RankingEntry("b", "junk"), RankingEntry("c", "90")}), {"c", "a", "b"}},
         {"no list in the reply", nullptr, {"Vaddo", "Ziva", "Zevo", "Zudava", "Tobrun"}},
     };
     LevelRankingInfo cache(levels, 10);
@@ -138,9 +138,9 @@ TEST_F(RankingTest, TwoCrossingServesHandEachReplyOnlyToTheCallerOfItsLevel) {
     for (const bool firstIsSlow : {false, true}) {
         SCOPED_TRACE(firstIsSlow ? "the first level's reply comes last" : "the first level's reply comes first");
         LevelRankingInfo cache(levels, 10);
-        server.SetLevelRanking(5, engine::Json::array({Entry("five", "10"), Entry("five2", "9"), Entry("five3", "8")}),
+        server.SetLevelRanking(5, engine::Json::array({RankingEntry("five", "10"), RankingEntry("five2", "9"), RankingEntry("five3", "8")}),
                                firstIsSlow ? 300ms : 0ms);
-        server.SetLevelRanking(6, engine::Json::array({Entry("six", "10"), Entry("six2", "9"), Entry("six3", "8")}),
+        server.SetLevelRanking(6, engine::Json::array({RankingEntry("six", "10"), RankingEntry("six2", "9"), RankingEntry("six3", "8")}),
                                firstIsSlow ? 0ms : 300ms);
         int firstCalls = 0;
         std::optional<std::vector<std::string>> second;
