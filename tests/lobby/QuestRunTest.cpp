@@ -60,7 +60,7 @@ TEST_F(QuestRunTest, TheFirstQuestIsDoneByAClearAndItsClaimIsPaidOnce) {
     autoplay::LoopRun* bot = autoplay::LoopRun::Launch(1);
     bot->stallSeconds = 600.0;
     bot->sceneStallSeconds = 600.0;
-    ASSERT_TRUE(EnterLobbyAs(kLevel, 100));
+    ASSERT_TRUE(EnterLobbyAs(kQuestLevel, 100));
     ASSERT_TRUE(CloseUntilQuiet());
     ASSERT_NE(BoardQuest(), nullptr);
     EXPECT_EQ(BoardQuest()->q_goal, 52) << "the board opens with the first quest";
@@ -80,13 +80,13 @@ TEST_F(QuestRunTest, TheFirstQuestIsDoneByAClearAndItsClaimIsPaidOnce) {
     // GO: the pre-level popup of the level reached; the bot clears it.
     ASSERT_TRUE(Press("GoButton0"));
     ASSERT_TRUE(Shown(D::POPUP_LEVELINFO));
-    EXPECT_EQ(G::NowPlayLevel, kLevel);
+    EXPECT_EQ(G::NowPlayLevel, kQuestLevel);
     ASSERT_TRUE(Press("PlayButton"));
     ASSERT_TRUE(PumpUntil([] { return Playing(); }, 30.0));
     ASSERT_TRUE(PressWhenShown("NextButton", 300.0));
     EXPECT_EQ(bot->decisions(), std::vector<std::string>{"20 clear"});
     ASSERT_TRUE(PumpUntil([] { return InLobby(); }, 60.0));
-    EXPECT_EQ(Account("game_level"), kLevel + 1);
+    EXPECT_EQ(Account("game_level"), kQuestLevel + 1);
     ASSERT_NE(BoardQuest(), nullptr);
     EXPECT_EQ(BoardQuest()->qid, qid);
     EXPECT_EQ(BoardQuest()->process_value, 1) << "the server counted the frontier clear";
