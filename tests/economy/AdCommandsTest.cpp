@@ -10,6 +10,8 @@
 
 #include "core/GameDataManager.h"
 #include "core/LocalDataManager.h"
+#include "engine/Engine.h"
+#include "engine/HttpClient.h"
 #include "engine/KeyValueStore.h"
 #include "lobby/Lobby.h"
 #include "server/ServerTestFixture.h"
@@ -299,6 +301,8 @@ TEST_F(AdCommandsFaultTest, ACoinVideoFailsWithoutTheGrantAndTheRecord) {
         SCOPED_TRACE(name);
         Login();
         Data().userInfo.coin = 100;
+        // The odd reply goes to the coin video alone: earlier reports are answered first.
+        ASSERT_TRUE(PumpUntil([&] { return h.engine().http().Pending() == 0; }));
         social->events.clear();
         server.QueueRaw(raw);
         int succeeded = 0, failed = 0;

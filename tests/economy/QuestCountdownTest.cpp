@@ -80,6 +80,8 @@ TEST_F(LastLifeReportTest, TakingTheLastLifeOnTheFirstRunReportsItsFunnelStepOnc
     LifeManager* lives = LifeManager::Instance();
     h.StepFrame();
     ASSERT_TRUE(PumpUntil([&] { return network->InitialVersionCheckSuccessed; }));
+    PumpFrames(10);
+    ForgetCommands(); // the start's own reports
     ASSERT_TRUE(social->isFirstAppEvent);
     for (int life : {2, 1, 1, 0}) {
         lives->life = life;
