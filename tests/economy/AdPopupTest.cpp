@@ -1,6 +1,6 @@
-// Popups 43, 44 and 63 in a scene with a popup pump, over the scripted ads SDK and the
-// game-server double: the coins granted and shown through the display offset, watch
-// again, the blocked and failed paths, the spinner, and the handlers they leave behind.
+// Popups 43, 44 and 63 in a scene with a popup pump, over the scripted ads SDK and our game
+// server: the coins granted and shown through the display offset, watch again, the blocked and
+// refused paths, the spinner, and the handlers they leave behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +24,8 @@
 #include "engine/Canvas.h"
 #include "engine/Renderers.h"
 #include "economy/PopupPlayerFixture.h"
-#include "server/ServerTestFixture.h"
+#include "gameserver/Dispatcher.h"
+#include "gameserver/GameServer.h"
 #include "social/FacebookManager.h"
 #include "platform/AdSdk.h"
 #include "support/ScriptedAdSdk.h"
@@ -34,8 +35,10 @@ namespace {
 
 using D = POPUP_DEFINE;
 using engine::GameObject;
-using testing_support::GameServerDouble;
 using Step = testing_support::ScriptedAdSdk::Step;
+
+// The server's coins for a coin video (its shipped data sets no "ad_coin_reward").
+constexpr int kAdVideoReward = 20;
 
 constexpr const char* kWatch63 = "Canvas/Popups/CoinShopADPopup/Switch/Main/MainBG/WatchButton";
 constexpr const char* kClose63 = "Canvas/Popups/CoinShopADPopup/Switch/Main/MainBG/CloseButton";
@@ -44,14 +47,13 @@ constexpr const char* kClose43 = "Canvas/Popups/AdRewardPopup/Switch/Main/MainBG
 constexpr const char* kOK44 = "Canvas/Popups/AdExhaustedPopup/Switch/Main/MainBG/OKButton";
 constexpr const char* kOK4 = "Canvas/Popups/ConnetionPopup/Switch/Main/MainBG/OKButton";
 
-class AdPopupTest : public economy_tests::PopupPlayerTest {
+class AdPopupTest : public economy_tests::PopupPlayerRunTest {
 protected:
     void SetUp() override {
-        PopupPlayerTest::SetUp();
-        network->retry = 0;
-        GameGlobalData::ad_coin_reward = 5;
-        server.SetAdCoinReward(5);
+        PopupPlayerRunTest::SetUp();
+        GameGlobalData::ad_coin_reward = kAdVideoReward;
         UserGameDataContainer record = NewPlayer(100, 40);
+        network->retry = 0;
         record.userInfo.reg_since_ago = 10; // above AD_For_Coin_SinceAgo (5); level above 31
         record.ad_coin_available_cnt = 3;
         UseRecord(std::move(record));
@@ -83,9 +85,7 @@ protected:
     }
     int Stats(int act) const {
         int n = 0;
-        for (const auto& envelope : server.Envelopes())
-            for (const auto& command : envelope)
-                if (command.cmd == "action_ad" && command.params.value("action_act", 0) == act) ++n;
+        for (const engine::Json& params : ParamsOf("action_ad")) n += params.value("action_act", 0) == act;
         return n;
     }
     bool Open(int popupID) {
@@ -113,10 +113,11 @@ TEST_F(AdPopupTest, CoinsFromPopup63LandInTheLobbyCounterWithoutTheRecordDipping
     int shopClosed = 0;
     CoinShopADPopup::Instance()->OnCloseHandler = [&] { ++shopClosed; };
     WatchFromPopup63();
-    EXPECT_EQ(RecordCoins(), 105) << "the server's total";
+    EXPECT_EQ(RecordCoins(), 100 + kAdVideoReward) << "the server's total";
+    EXPECT_EQ(Account("coin"), 100 + kAdVideoReward);
     EXPECT_EQ(ShownCoins(), 100) << "not landed yet";
     EXPECT_TRUE(LifeManager::Instance()->isCoinADWaiting);
-    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+5"});
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+20"});
     AdRewardPopup* popup = AdRewardPopup::Instance();
     EXPECT_TRUE(popup->ReShowObj->activeSelf()) << "watch again offered";
     EXPECT_TRUE(engine::Debug::HasLine("coin flies to the lobby's counter"));
@@ -125,8 +126,8 @@ TEST_F(AdPopupTest, CoinsFromPopup63LandInTheLobbyCounterWithoutTheRecordDipping
     h.RunSeconds(landing - 0.1);
     EXPECT_EQ(ShownCoins(), 100);
     h.RunSeconds(0.2);
-    EXPECT_EQ(ShownCoins(), 105);
-    EXPECT_EQ(RecordCoins(), 105);
+    EXPECT_EQ(ShownCoins(), 100 + kAdVideoReward);
+    EXPECT_EQ(RecordCoins(), 100 + kAdVideoReward);
     // The counts travel over the network a few frames after the popups they count.
     EXPECT_TRUE(PumpUntil([&] { return Stats(1) >= 2 && Stats(2) >= 1; }));
     EXPECT_EQ(Stats(1), 2) << "impressions: popup 63 opened ready, popup 43 offers watch again";
@@ -152,12 +153,12 @@ TEST_F(AdPopupTest, WatchAgainFliesAnotherCoinAsAgainCoin) {
     WatchFromPopup63();
     h.RunSeconds(2.0);
     ASSERT_TRUE(h.PressButton(kWatchAgain));
-    ASSERT_TRUE(PumpWatching([&] { return RecordCoins() == 110; }, 105, 105));
-    EXPECT_EQ(ShownCoins(), 105);
-    EXPECT_EQ(RewardEvents(), (std::vector<std::string>{"Coin+5", "Again Coin"}));
+    ASSERT_TRUE(PumpWatching([&] { return RecordCoins() == 100 + 2 * kAdVideoReward; }, 100 + kAdVideoReward, 100 + kAdVideoReward));
+    EXPECT_EQ(ShownCoins(), 100 + kAdVideoReward);
+    EXPECT_EQ(RewardEvents(), (std::vector<std::string>{"Coin+20", "Again Coin"}));
     EXPECT_FALSE(AdRewardPopup::Instance()->ReShowObj->activeSelf()) << "one button after watch again";
     h.RunSeconds(2.0);
-    EXPECT_EQ(ShownCoins(), 110);
+    EXPECT_EQ(ShownCoins(), 100 + 2 * kAdVideoReward);
 }
 
 // In a level nothing flies, and the coins still show after the flight's time.
@@ -168,7 +169,7 @@ TEST_F(AdPopupTest, InALevelTheCoinsShowAfterTheFlightTimeWithoutAFlight) {
     EXPECT_EQ(ShownCoins(), 100);
     EXPECT_FALSE(engine::Debug::HasLine("coin flies to the lobby's counter"));
     h.RunSeconds(LocalDataManager::Instance()->var.EarnMoveToTime + AdRewardPopup::kCoinLandExtraSeconds + 0.1);
-    EXPECT_EQ(ShownCoins(), 105);
+    EXPECT_EQ(ShownCoins(), 100 + kAdVideoReward);
 }
 
 TEST_F(AdPopupTest, AScenesEndShowsTheCoinsThatHadNotLanded) {
@@ -176,7 +177,7 @@ TEST_F(AdPopupTest, AScenesEndShowsTheCoinsThatHadNotLanded) {
     EXPECT_EQ(ShownCoins(), 100);
     LoadPopupScene(GameGlobalData::INGAME_SCENE);
     EXPECT_EQ(AdManager::pendingCoinDisplayOffset, 0);
-    EXPECT_EQ(ShownCoins(), 105);
+    EXPECT_EQ(ShownCoins(), 100 + kAdVideoReward);
 }
 
 // Blocked: 44 first, then 43 again with its reward line only: nothing counted or reported.
@@ -190,28 +191,32 @@ TEST_F(AdPopupTest, WatchAgainWhileBlockedShowsTheExhaustedNoticeThen43WithNothi
     ASSERT_TRUE(h.PressButton(kOK44));
     ASSERT_TRUE(Open(D::POPUP_AD_REWARD));
     Settle();
-    EXPECT_EQ(ShownCoins(), 105);
-    EXPECT_EQ(RecordCoins(), 105);
-    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+5"}) << "no Again Coin for nothing";
+    EXPECT_EQ(ShownCoins(), 100 + kAdVideoReward);
+    EXPECT_EQ(RecordCoins(), 100 + kAdVideoReward);
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+20"}) << "no Again Coin for nothing";
     EXPECT_EQ(AdRewardPopup::Instance()->desc->text, "You got free coins!");
     h.RunSeconds(2.0);
-    EXPECT_EQ(ShownCoins(), 105);
+    EXPECT_EQ(ShownCoins(), 100 + kAdVideoReward);
 }
 
-// The server refuses the second grant: the connection popup, then 43 with nothing added.
-TEST_F(AdPopupTest, AFailedGrantShowsTheConnectionPopupThen43WithNothingAdded) {
+// The server refuses the second grant, the day's coin videos used up elsewhere: the connection
+// popup, then 43 with nothing added.
+TEST_F(AdPopupTest, ARefusedGrantShowsTheConnectionPopupThen43WithNothingAdded) {
     WatchFromPopup63();
     h.RunSeconds(2.0);
-    server.AnswerUnsuccessful("coin_view_ad");
+    const std::string video = R"([{"cmd":"coin_view_ad","id":0,"params":{"hv_uid":")" + accountId + R"("}}])";
+    for (int other = 0; other < 4; ++other) game->dispatcher().Answer(video);
+    const std::int64_t serverCoins = Account("coin");
     ASSERT_TRUE(h.PressButton(kWatchAgain));
     ASSERT_TRUE(Open(D::POPUP_CONNECTION));
     Settle();
     ASSERT_TRUE(h.PressButton(kOK4));
     ASSERT_TRUE(Open(D::POPUP_AD_REWARD));
     h.RunSeconds(2.0);
-    EXPECT_EQ(RecordCoins(), 105);
-    EXPECT_EQ(ShownCoins(), 105);
-    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+5"});
+    EXPECT_EQ(RecordCoins(), 100 + kAdVideoReward);
+    EXPECT_EQ(ShownCoins(), 100 + kAdVideoReward);
+    EXPECT_EQ(RewardEvents(), std::vector<std::string>{"Coin+20"});
+    EXPECT_EQ(Account("coin"), serverCoins) << "refused: nothing paid";
 }
 
 // No video yet: the spinner turns, the button waits; the load makes it ready with one
@@ -288,7 +293,8 @@ TEST_F(AdDesktopLobbyTest, TheSimulatedVideoRunsOutAndTheServersCoinsReachTheLob
     const auto counter = [lobby] { return lobby->textCoin->text; };
     ASSERT_TRUE(PumpUntil([&] { return counter() == "100"; }));
     D::Add(D::POPUP_COINSHOP_AD);
-    ASSERT_TRUE(Open(D::POPUP_COINSHOP_AD));
+    // A player at level 40 hears of the league first.
+    ASSERT_TRUE(CloseUntilShown(D::POPUP_COINSHOP_AD));
     Settle();
     ASSERT_TRUE(h.PressButton("LobbyCanvas/PopupCanvas/PopupTr/CoinShopADPopup/Switch/Main/MainBG/WatchButton"));
     h.StepFrame();
@@ -301,10 +307,10 @@ TEST_F(AdDesktopLobbyTest, TheSimulatedVideoRunsOutAndTheServersCoinsReachTheLob
         EXPECT_EQ(counter(), "100") << "not before the coin lands";
         return D::GetNowPopupState() == D::POPUP_AD_REWARD;
     }));
-    EXPECT_EQ(server.AccountOf(id)->coin, 105);
-    EXPECT_EQ(RecordCoins(), 105);
-    ASSERT_TRUE(PumpUntil([&] { return counter() == "105"; }));
-    EXPECT_EQ(RecordCoins(), 105);
+    EXPECT_EQ(Account("coin"), 100 + kAdVideoReward);
+    EXPECT_EQ(RecordCoins(), 100 + kAdVideoReward);
+    ASSERT_TRUE(PumpUntil([&] { return counter() == std::to_string(100 + kAdVideoReward); }));
+    EXPECT_EQ(RecordCoins(), 100 + kAdVideoReward);
 }
 
 } // namespace

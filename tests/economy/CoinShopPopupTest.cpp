@@ -1,5 +1,5 @@
 // The legacy coin shop (popup 3 while "new_coin_shop" is 0) in a scene with a popup pump, over
-// the scripted ads SDK and the game-server double: its two layouts, the free-coin panel and its
+// the scripted ads SDK and our game server: its two layouts, the free-coin panel and its
 // advertisement paths, and its purchases through the store service.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,10 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Renderers.h"
 #include "economy/PopupPlayerFixture.h"
-#include "server/ServerTestFixture.h"
+#include "engine/Settings.h"
+#include "gameserver/Dispatcher.h"
+#include "gameserver/GameServer.h"
+#include "platform/ReceiptSignature.h"
 #include "social/FacebookManager.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/ScriptedInAppStore.h"
@@ -31,7 +34,9 @@ namespace {
 using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using engine::GameObject;
-using testing_support::GameServerDouble;
+
+// The server's coins for a coin video (its shipped data sets no "ad_coin_reward").
+constexpr int kCoinShopVideoReward = 20;
 
 constexpr const char* kShop = "Canvas/Popups/CoinShopPopup/Switch/Main/MainBG/";
 constexpr const char* kCoinShopPopupOK44 = "Canvas/Popups/AdExhaustedPopup/Switch/Main/MainBG/OKButton";
@@ -50,14 +55,13 @@ CoinList_Json Pack(int cid, int coin, int price, int tag, int rate) {
     return row;
 }
 
-class CoinShopPopupTest : public economy_tests::PopupPlayerTest {
+class CoinShopPopupTest : public economy_tests::PopupPlayerRunTest {
 protected:
     void SetUp() override {
-        PopupPlayerTest::SetUp();
-        network->retry = 0;
-        G::ad_coin_reward = 5;
-        server.SetAdCoinReward(5);
+        PopupPlayerRunTest::SetUp();
+        G::ad_coin_reward = kCoinShopVideoReward;
         UserGameDataContainer record = NewPlayer(100, 40);
+        network->retry = 0;
         record.userInfo.reg_since_ago = 10; // the coin advertisement is offered past 5 days and level 31
         record.ad_coin_available_cnt = 3;
         record.coinList = {Pack(1, 60, 99, 0, 0),    Pack(2, 110, 199, 0, 10),   Pack(3, 230, 399, 1, 15),
@@ -87,9 +91,7 @@ protected:
     }
     int Stats(int act) const {
         int n = 0;
-        for (const auto& envelope : server.Envelopes())
-            for (const auto& command : envelope)
-                if (command.cmd == "action_ad" && command.params.value("action_act", 0) == act) ++n;
+        for (const engine::Json& params : ParamsOf("action_ad")) n += params.value("action_act", 0) == act;
         return n;
     }
     static bool Active(const engine::Ref<GameObject>& object) { return object && object->activeSelf(); }
@@ -149,7 +151,7 @@ TEST_F(CoinShopPopupTest, TheNormalLayoutShowsPacksOneToFiveWithTheirTags) {
     ExpectTagOnRow(shop.vestObject, "DefaultObj/Pack5");
     ExpectEvenRows("DefaultObj/Pack", "");
     EXPECT_TRUE(Active(shop.FreeCoinAdObj)) << "a player who never paid, with ads left";
-    EXPECT_EQ(shop.adCoinNumText->text, "5");
+    EXPECT_EQ(shop.adCoinNumText->text, std::to_string(kCoinShopVideoReward));
     EXPECT_TRUE(Active(shop.GetAdBtnObj));
     EXPECT_FALSE(Active(shop.NoAdBtnObj));
     EXPECT_EQ(Stats(1), 1) << "one impression of the coin advertisement";
@@ -283,14 +285,15 @@ TEST_F(CoinShopPopupTest, ARewardedConfirmedWatchShowsTheRewardThenTheShopWithTh
     OpenShop();
     ASSERT_TRUE(h.PressButton(ShopPath("FreeCoinAdObj/GetAdBtn")));
     ASSERT_TRUE(Open(D::POPUP_AD_REWARD));
-    EXPECT_EQ(RecordCoins(), 105);
+    EXPECT_EQ(RecordCoins(), 100 + kCoinShopVideoReward);
+    EXPECT_EQ(Account("coin"), 100 + kCoinShopVideoReward);
     EXPECT_EQ(ShownCoins(), 100);
     EXPECT_EQ(D::listPopup, std::vector<int>{D::POPUP_COINSHOP});
     EXPECT_TRUE(LifeManager::Instance()->isCoinADWaiting);
     EXPECT_EQ(Stats(2), 1);
     h.RunSeconds(LocalDataManager::Instance()->var.EarnMoveToTime + AdRewardPopup::kCoinLandExtraSeconds + 0.2);
-    EXPECT_EQ(ShownCoins(), 105);
-    EXPECT_EQ(RecordCoins(), 105) << "the record never changes from the shop";
+    EXPECT_EQ(ShownCoins(), 100 + kCoinShopVideoReward);
+    EXPECT_EQ(RecordCoins(), 100 + kCoinShopVideoReward) << "the record never changes from the shop";
     ASSERT_TRUE(h.PressButton(kCoinShopPopupClose43));
     ASSERT_TRUE(Open(D::POPUP_COINSHOP));
     Settle();
@@ -310,9 +313,11 @@ TEST_F(CoinShopPopupTest, BlockedAdvertisementsShowTheExhaustedNoticeThenTheShop
     EXPECT_EQ(Stats(2), 0) << "no video started";
 }
 
-TEST_F(CoinShopPopupTest, AServerFailureShowsTheConnectionPopupThenTheShopAndTheWaitStays) {
+// The day's coin videos were used elsewhere: the server refuses this one.
+TEST_F(CoinShopPopupTest, ARefusedGrantShowsTheConnectionPopupThenTheShopAndTheWaitStays) {
+    const std::string video = R"([{"cmd":"coin_view_ad","id":0,"params":{"hv_uid":")" + accountId + R"("}}])";
+    for (int other = 0; other < 5; ++other) game->dispatcher().Answer(video);
     OpenShop();
-    server.AnswerUnsuccessful("coin_view_ad");
     ASSERT_TRUE(h.PressButton(ShopPath("FreeCoinAdObj/GetAdBtn")));
     ASSERT_TRUE(Open(D::POPUP_CONNECTION));
     Settle();
@@ -368,14 +373,14 @@ TEST_F(CoinShopPopupTest, AFailedStorePurchaseTakesTheBlockerDown) {
     }
 }
 
-// Every outcome of a legacy purchase, in both layouts, on the scripted store and the double: the
-// loading blocker always comes down, coins come only with the server's credit, and the store is
-// told to finish only after it.
+// Every outcome of a legacy purchase, in both layouts, on the scripted store and our server: the
+// loading blocker always comes down, coins come only with the server's credit (a receipt signed
+// with another key is refused), and the store is told to finish only after it.
 TEST_F(CoinShopPopupTest, EachOutcomeOfALegacyPurchaseEndsWithTheBlockerDown) {
     using Answer = testing_support::ScriptedInAppStore::PurchaseAnswer;
     testing_support::ScopedInAppStore store;
     store->SetReady(true);
-    const int credit = server.StoreProductCoins("pl_coin_230");
+    const int credit = CoinRecord(3).value("coin", 0);
     ASSERT_GT(credit, 0);
     struct Case {
         const char* name;
@@ -393,24 +398,25 @@ TEST_F(CoinShopPopupTest, EachOutcomeOfALegacyPurchaseEndsWithTheBlockerDown) {
     for (const Case& c : cases) {
         for (bool sale : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (sale ? ", sale layout" : ", normal layout"));
-            server.EditAccount(id, [](GameServerDouble::Account& a) { a.coin = 100; });
+            SetAccount("coin", 100);
             network->userInfo()->coin = 100;
             engine::Prefs::SetInt("CID", 0);
             store->purchaseAnswer = c.answer;
             store->finished.clear();
-            if (c.serverRefuses) server.AnswerUnsuccessful("store_purchase");
+            if (c.serverRefuses) engine::Settings::Set(platform::ReceiptSignature::kKeySetting, "another key");
             shop.BuyCoin(3, sale ? "pl_coin_230_sale" : "pl_coin_230", sale);
             ASSERT_TRUE(PumpUntil([&] { return !network->isNetWorking; }));
             PumpFrames(5);
             EXPECT_FALSE(network->isNetWorking) << "the loading blocker is down";
             const int coins = c.credited ? 100 + credit : 100;
-            EXPECT_EQ(server.AccountOf(id)->coin, coins);
+            EXPECT_EQ(Account("coin"), coins);
             EXPECT_EQ(RecordCoins(), coins);
             EXPECT_EQ(store->finished.size(), c.credited ? 1u : 0u);
             EXPECT_FALSE(G::coinPurchaseInfo.has_value() && c.answer == Answer::Paid)
                 << "a purchase that reached the server drops its snapshot";
             EXPECT_EQ(engine::Prefs::GetInt("CID", 0), c.answer == Answer::Paid && !sale ? 3 : 0);
-            server.AnswerSuccessful("store_purchase");
+            engine::Settings::Set(platform::ReceiptSignature::kKeySetting,
+                                  std::string(platform::ReceiptSignature::kDefaultKey));
         }
     }
 }

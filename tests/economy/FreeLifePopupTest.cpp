@@ -1,6 +1,6 @@
-// Popups 26 and 23 in both scenes over the game-server double: the free hour granted when
-// popup 26 opens (once per account, added to a running period, reported with where it was
-// opened from), and the lives-full notice opening and closing.
+// Popups 26 and 23 in both scenes over our game server: the free hour granted when popup 26
+// opens (once per account, added to a running period, reported with where it was opened from),
+// and the lives-full notice opening and closing. The failed server call plays on the double.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,12 +23,11 @@ namespace {
 using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using engine::GameObject;
-using testing_support::GameServerDouble;
 
-class FreeLifeTest : public economy_tests::PopupPlayerTest {
+class FreeLifeTest : public economy_tests::PopupPlayerRunTest {
 protected:
     void SetUp() override {
-        PopupPlayerTest::SetUp();
+        PopupPlayerRunTest::SetUp();
         playScenePump = false;
         UseRecord(NewPlayer(0, 12));
         social->Init([] {}, [](bool) {});
@@ -39,13 +38,6 @@ protected:
     static bool BlockerUp() {
         const GameObject* blocker = PopupSceneRegistry::PopupBlocker(G::CURRENT_SCENE);
         return blocker && blocker->activeSelf();
-    }
-    int Sent(const std::string& cmd) const {
-        int n = 0;
-        for (const auto& envelope : server.Envelopes())
-            for (const auto& command : envelope)
-                if (command.cmd == cmd) ++n;
-        return n;
     }
     // The USER_LOCATION of the last free-life event, or -1.
     int LastFreeLifeLocation() const {
@@ -87,8 +79,8 @@ TEST_F(FreeLifeTest, OpeningPopup26GrantsTheHourOnceAndReportsWhereItCameFrom) {
         lives->isFreeLife = c.runningSeconds > 0 ? 1 : 0;
         lives->freeFeedTime = c.runningSeconds;
         GameDataManager::Instance()->gameDataContainer->userInfo.life_once_received = 0;
-        server.EditAccount(id, [](GameServerDouble::Account& a) { a.life_once_received = 0; });
-        server.ClearRecord();
+        SetAccount("life_once_received", 0);
+        ForgetCommands();
         if (c.inLevel) InGameFreeLifePopup::SetLifeLocation(c.lifeLocation);
 
         if (c.inLevel) {
@@ -108,7 +100,7 @@ TEST_F(FreeLifeTest, OpeningPopup26GrantsTheHourOnceAndReportsWhereItCameFrom) {
         EXPECT_EQ(LastFreeLifeLocation(), c.eventLocation);
         ASSERT_TRUE(PumpUntil([&] { return Sent("set_life_once") == 1; }));
         PumpFrames(10);
-        EXPECT_EQ(server.AccountOf(id)->life_once_received, 1);
+        EXPECT_EQ(Account("life_once_received"), 1);
 
         PumpFrames(60);
         if (c.inLevel)
@@ -119,18 +111,6 @@ TEST_F(FreeLifeTest, OpeningPopup26GrantsTheHourOnceAndReportsWhereItCameFrom) {
         EXPECT_EQ(D::GetNowPopupState(), 0);
         EXPECT_FALSE(BlockerUp());
     }
-}
-
-// The server's answer is not waited for: the hour stands even when the command fails.
-TEST_F(FreeLifeTest, TheHourStandsWhenTheServerCallFails) {
-    LoadPopupScene(G::LOBBY_SCENE);
-    network->retry = 0;
-    server.QueueRaw(testing_support::Reply::Status(500), 3);
-    FreeLifePopup::Instance()->ShowPopup();
-    PumpFrames(60);
-    EXPECT_EQ(lives->isFreeLife, 1);
-    EXPECT_EQ(lives->freeFeedTime, 3600);
-    EXPECT_TRUE(NetworkManager::Instance()->IsEarnFreeLifeForFirstZeroLife());
 }
 
 // The notice only informs: it opens over the blocker and closes with its button or the back key,
@@ -161,6 +141,29 @@ TEST_F(FreeLifeTest, Popup23OpensAndClosesInBothScenes) {
         D::Clear();
         D::POPUP_STATE(0);
     }
+}
+
+// The server's answer is not waited for: the hour stands even when the command fails.
+class FreeLifeFaultTest : public economy_tests::PopupPlayerTest {
+protected:
+    void SetUp() override {
+        PopupPlayerTest::SetUp();
+        UseRecord(NewPlayer(0, 12));
+        lives = LifeManager::Instance();
+        lives->life = 0;
+    }
+    LifeManager* lives = nullptr;
+};
+
+TEST_F(FreeLifeFaultTest, TheHourStandsWhenTheServerCallFails) {
+    LoadPopupScene(G::LOBBY_SCENE);
+    network->retry = 0;
+    server.QueueRaw(testing_support::Reply::Status(500), 3);
+    FreeLifePopup::Instance()->ShowPopup();
+    PumpFrames(60);
+    EXPECT_EQ(lives->isFreeLife, 1);
+    EXPECT_EQ(lives->freeFeedTime, 3600);
+    EXPECT_TRUE(NetworkManager::Instance()->IsEarnFreeLifeForFirstZeroLife());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// Popup 7 in both scenes over the scripted ads SDK and the game-server double: which frame
-// the shop opens on, the coin refill and where its failures lead, the life for a video and
-// the cross promotion after a shop left without acting.
+// Popup 7 in both scenes over the scripted ads SDK and our game server: which frame the shop
+// opens on, the coin refill and where its failures lead, the life for a video and the cross
+// promotion after a shop left without acting. A failed report plays on the double.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +20,8 @@
 #include "engine/Renderers.h"
 #include "economy/PopupPlayerFixture.h"
 #include "server/ServerTestFixture.h"
+#include "gameserver/GameData.h"
+#include "gameserver/GameServer.h"
 #include "social/FacebookManager.h"
 #include "support/ScriptedAdSdk.h"
 #include "support/ScriptedSocialNetwork.h"
@@ -29,45 +31,59 @@ namespace {
 using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using engine::GameObject;
-using testing_support::GameServerDouble;
 using Step = testing_support::ScriptedAdSdk::Step;
 
-constexpr int kPrice = 900;
-
-class LifeShopTest : public economy_tests::PopupPlayerTest {
+// A player at level 40 with 1,000 coins, three life videos left and the refill row of the
+// server's price, in either scene's bare popup scene with a loaded rewarded video.
+template <class Player>
+class LifeShop : public Player {
 protected:
+    static constexpr bool kOurServer = Player::kOurServer;
+
     void SetUp() override {
-        PopupPlayerTest::SetUp();
-        network->retry = 0;
-        playScenePump = false;
-        UserGameDataContainer record = NewPlayer(1000, 40);
-        server.SetLifePrice(kPrice);
+        Player::SetUp();
+        this->playScenePump = false;
+        UserGameDataContainer record = this->NewPlayer(1000, 40);
+        this->network->retry = 0;
+        if constexpr (kOurServer) {
+            price = static_cast<int>(this->game->config().Data().LifePrice());
+        } else {
+            price = 900;
+            this->server.SetLifePrice(price);
+        }
+        ASSERT_GT(price, 1);
         record.ad_life_available_cnt = 3;
         LifList_json refill;
         refill.iid = 1;
         refill.life_cnt = 5;
-        refill.price = kPrice;
+        refill.price = price;
         record.lifeList = {refill};
-        UseRecord(std::move(record));
+        this->UseRecord(std::move(record));
         social->Init([] {}, [](bool) {});
         sdk->answerAtOnce = true;
         lives = LifeManager::Instance();
         lives->life = 0;
         ads = AdManager::Instance();
         ads->InitAdMediation();
-        ASSERT_TRUE(PumpUntil([this] { return ads->IsAdLoaded(); }));
+        ASSERT_TRUE(this->PumpUntil([this] { return ads->IsAdLoaded(); }));
     }
     UserGameDataContainer& Data() { return *GameDataManager::Instance()->gameDataContainer; }
     UserInfo_Jons& User() { return Data().userInfo; }
 
+    // How many of that command arrived (an "action_ad" of that act when `act` is given).
     int Sent(const std::string& cmd, int act = 0) const {
         int n = 0;
-        for (const auto& envelope : server.Envelopes())
-            for (const auto& command : envelope)
-                if (command.cmd == cmd && (act == 0 || command.params.value("action_act", 0) == act)) ++n;
+        if constexpr (kOurServer) {
+            for (const engine::Json& params : this->ParamsOf(cmd))
+                if (act == 0 || params.value("action_act", 0) == act) ++n;
+        } else {
+            for (const auto& envelope : this->server.Envelopes())
+                for (const auto& command : envelope)
+                    if (command.cmd == cmd && (act == 0 || command.params.value("action_act", 0) == act)) ++n;
+        }
         return n;
     }
-    void Settle() { PumpFrames(70); }
+    void Settle() { this->PumpFrames(70); }
 
     // Opens the twin of the running scene with its animation over.
     template <class Shop>
@@ -93,7 +109,11 @@ protected:
     testing_support::ScopedSocialNetwork social;
     AdManager* ads = nullptr;
     LifeManager* lives = nullptr;
+    int price = 0; // the refill's coins
 };
+
+class LifeShopTest : public LifeShop<economy_tests::PopupPlayerRunTest> {};
+class LifeShopFaultTest : public LifeShop<economy_tests::PopupPlayerTest> {};
 
 // ---- frames ----
 
@@ -160,7 +180,7 @@ TEST_F(LifeShopTest, TheFrameFollowsThePlayerAndTheAdvertisementsAndOnlyAdFrames
         G::useLifeShopFrame2 = c.frame2Option;
         User().reg_since_ago = c.days;
         LocalDataManager::Instance()->SetRegSinceAgo();
-        server.ClearRecord();
+        ForgetCommands();
 
         const auto check = [&](auto& shop) {
             EXPECT_EQ(shop.frame, c.frame);
@@ -215,12 +235,13 @@ TEST_F(LifeShopTest, TheRefillPathsInTheLobby) {
         bool stays;                   // the shop is still open afterwards
         int lifeAfter;
     };
+    const int shortOf = price / 2;
     const Case cases[] = {
-        {"coins short: the coin shop, then the shop again", 100, 100, true, {D::POPUP_LIFESHOP, D::POPUP_COINSHOP},
-         false, 0},
+        {"coins short: the coin shop, then the shop again", shortOf, shortOf, true,
+         {D::POPUP_LIFESHOP, D::POPUP_COINSHOP}, false, 0},
         {"offline: the connection notice, then the shop", 1000, 1000, false, {D::POPUP_LIFESHOP, D::POPUP_CONNECTION},
          false, 0},
-        {"the server refuses while online: the shop stays", 1000, 100, true, {}, true, 0},
+        {"the server refuses while online: the shop stays", 1000, shortOf, true, {}, true, 0},
         {"granted, nothing waiting: full lives, the shop stays", 1000, 1000, true, {}, true, 5},
     };
     for (const Case& c : cases) {
@@ -228,14 +249,14 @@ TEST_F(LifeShopTest, TheRefillPathsInTheLobby) {
         LoadPopupScene(G::LOBBY_SCENE);
         lives->life = 0;
         User().coin = c.clientCoins;
-        server.EditAccount(id, [&c](GameServerDouble::Account& a) { a.coin = c.serverCoins; });
+        SetAccount("coin", c.serverCoins);
         reachability->SetOnline(c.online);
         LifeShopPopup& shop = Open<LifeShopPopup>();
-        EXPECT_EQ(shop.lifePriceText->text, "900");
+        EXPECT_EQ(shop.lifePriceText->text, std::to_string(price));
         EXPECT_TRUE(Active(shop.buyButton0));
-        server.ClearRecord();
+        ForgetCommands();
         shop.OnClickBuyLife_0();
-        const bool sent = c.online && c.clientCoins >= kPrice;
+        const bool sent = c.online && c.clientCoins >= price;
         if (sent) {
             ASSERT_TRUE(PumpUntil([&] { return Sent("life_buy") == 1 && !network->isNetWorking; }));
         } else {
@@ -253,7 +274,8 @@ TEST_F(LifeShopTest, TheRefillPathsInTheLobby) {
         if (c.lifeAfter == 5) {
             EXPECT_EQ(shop.lifeCountFrame1->text, "5");
             EXPECT_EQ(shop.frame, LifeShopFrame::Refill);
-            EXPECT_EQ(User().coin, 100) << "the server's balance";
+            EXPECT_EQ(User().coin, 1000 - price) << "the server's balance";
+            EXPECT_EQ(Account("coin"), 1000 - price);
         }
         PumpFrames(20);
         EXPECT_EQ(Sent("life_buy"), sent ? 1 : 0);
@@ -277,7 +299,7 @@ TEST_F(LifeShopTest, WithoutRowOneTheRefillIsNotOffered) {
     EXPECT_FALSE(shop.hasRefillPrice);
     EXPECT_FALSE(Active(shop.buyButton0));
     EXPECT_FALSE(Active(shop.buyButton1));
-    server.ClearRecord();
+    ForgetCommands();
     shop.BuyLife();
     PumpFrames(20);
     EXPECT_EQ(Sent("life_buy"), 0);
@@ -300,7 +322,7 @@ TEST_F(LifeShopTest, AFailedInitialisationClosesTheShopForTheConnectionPopup) {
 TEST_F(LifeShopTest, InALevelTheNetworkComesFirstAndARefillTurnsTheFailPopupIntoThePreLevelPopup) {
     LoadPopupScene(G::INGAME_SCENE);
     // Offline and short of coins: the connection notice, not the coin shop.
-    User().coin = 100;
+    User().coin = price / 2;
     reachability->SetOnline(false);
     InGameLifeShopPopup& shop = Open<InGameLifeShopPopup>();
     shop.OnClickBuyLife_0();
@@ -369,7 +391,7 @@ TEST_F(LifeShopTest, TwoPressesWithinTwoSecondsStartOneVideoAndAnUnwatchedOneOnl
     LoadPopupScene(G::LOBBY_SCENE);
     sdk->rewardedShow = {Step::Opening, Step::Started}; // the video stays on screen
     LifeShopPopup& shop = Open<LifeShopPopup>();
-    server.ClearRecord();
+    ForgetCommands();
     shop.OnClickAdForLife_1();
     PumpFrames(30);
     shop.OnClickAdForLife_1();
@@ -397,7 +419,7 @@ TEST_F(LifeShopTest, AWatchedVideoInTheLobbyGivesALifeAndQueuesRewardAdviceAndPr
     G::recommed_retry_count = 3;
     G::lifeshopBecauseNoLife = true;
     LifeShopPopup& shop = Open<LifeShopPopup>();
-    server.ClearRecord();
+    ForgetCommands();
     sdk->rewardedShow = {Step::Opening, Step::Started, Step::Rewarded, Step::Closed};
     shop.OnClickAdForLife_2();
     ASSERT_TRUE(PumpUntil([&] { return lives->life == 1; }));
@@ -413,7 +435,7 @@ TEST_F(LifeShopTest, AWatchedVideoInTheLobbyGivesALifeAndQueuesRewardAdviceAndPr
 }
 
 // The report fails: the connection notice, then the shop; the life stays given.
-TEST_F(LifeShopTest, AFailedReportQueuesTheShopAndTheNoticeAndKeepsTheLife) {
+TEST_F(LifeShopFaultTest, AFailedReportQueuesTheShopAndTheNoticeAndKeepsTheLife) {
     for (const bool inLevel : {false, true}) {
         SCOPED_TRACE(inLevel ? "in a level" : "in the lobby");
         LoadPopupScene(inLevel ? G::INGAME_SCENE : G::LOBBY_SCENE);

@@ -1,6 +1,7 @@
 // What the lives manager tells the game server: the new-quest countdown running out sends one
 // "quest_process", whose reply brings the next quest state; the last life taken on the first
-// run reports its funnel step.
+// run reports its funnel step. The countdown plays on the double, which holds its reply until the
+// countdown's own reset has been read; the funnel step on our game server.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "economy/LifeManager.h"
 #include "social/FacebookManager.h"
 #include "server/ServerTestFixture.h"
+#include "support/SceneRun.h"
 
 namespace {
 
@@ -70,19 +72,25 @@ TEST_F(QuestCountdownTest, RunningOutAsksForNewQuestsOnceAndWaitsADay) {
     EXPECT_FALSE(network->isNetWorking) << "no wait display";
 }
 
-TEST_F(QuestCountdownTest, TakingTheLastLifeOnTheFirstRunReportsItsFunnelStepOnce) {
+class LastLifeReportTest : public testing_support::GameServerRunTest {};
+
+TEST_F(LastLifeReportTest, TakingTheLastLifeOnTheFirstRunReportsItsFunnelStepOnce) {
+    network = NetworkManager::Instance();
     FacebookManager* social = FacebookManager::Instance();
     LifeManager* lives = LifeManager::Instance();
     h.StepFrame();
+    ASSERT_TRUE(PumpUntil([&] { return network->InitialVersionCheckSuccessed; }));
+    PumpFrames(10);
+    ForgetCommands(); // the start's own reports
     ASSERT_TRUE(social->isFirstAppEvent);
     for (int life : {2, 1, 1, 0}) {
         lives->life = life;
         lives->RemoveOneLife();
     }
-    ASSERT_TRUE(PumpUntil([&] { return CountOf("appevent") >= 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Sent("appevent") >= 1; }));
     PumpFrames(10);
-    EXPECT_EQ(CountOf("appevent"), 1) << "each step once per run; none from 2 lives or from none";
-    EXPECT_EQ(server.Envelopes().back().at(0).params.value("STEP", ""), "102. No More Lives");
+    EXPECT_EQ(Sent("appevent"), 1) << "each step once per run; none from 2 lives or from none";
+    EXPECT_EQ(ParamsOf("appevent").back().value("STEP", ""), "102. No More Lives");
     EXPECT_EQ(lives->life, 0);
 }
 

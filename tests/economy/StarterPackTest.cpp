@@ -1,7 +1,7 @@
-// Popup 39, the starter pack, in the lobby and the play scene over the scripted store and the
-// game-server double: who is offered it and how often, what it shows, each purchase outcome
-// (unlimited lives only once the server has credited the purchase), and its place in front of
-// the coin shop.
+// Popup 39, the starter pack, in the lobby and the play scene over the scripted store and our
+// game server: who is offered it and how often, what it shows, each purchase outcome (unlimited
+// lives only once the server has credited the purchase), and its place in front of the coin
+// shop. A slow credit plays on the double.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +22,8 @@
 #include "engine/Renderers.h"
 #include "engine/Time.h"
 #include "economy/PopupPlayerFixture.h"
+#include "engine/Settings.h"
+#include "platform/ReceiptSignature.h"
 #include "server/ServerTestFixture.h"
 #include "support/ScriptedInAppStore.h"
 #include "support/ScriptedSocialNetwork.h"
@@ -31,7 +33,6 @@ namespace {
 using D = POPUP_DEFINE;
 using G = GameGlobalData;
 using engine::GameObject;
-using testing_support::GameServerDouble;
 using PurchaseAnswer = testing_support::ScriptedInAppStore::PurchaseAnswer;
 
 constexpr int kDay = 86400;
@@ -40,16 +41,17 @@ constexpr const char* kClose = "Canvas/Popups/StarterPackPopup/Switch/Main/MainB
 
 // A player at level 20 with 100 coins who never paid, the starter package (a day of lives,
 // 500 coins, three boosters) in the saved package list, a ready store, in the lobby.
-class StarterPackTest : public economy_tests::PopupPlayerTest {
+template <class Player>
+class StarterPack : public Player {
 protected:
     void SetUp() override {
-        PopupPlayerTest::SetUp();
-        network->retry = 0;
-        playScenePump = false;
+        Player::SetUp();
+        this->playScenePump = false;
         sdk->Init([] {}, [](bool) {});
         store->SetReady(true);
         store->defaultPriceText = "US$4.99";
-        UserGameDataContainer record = NewPlayer(100, 20);
+        UserGameDataContainer record = this->NewPlayer(100, 20);
+        this->network->retry = 0;
         PackageList_Json starter;
         starter.pid = 1;
         starter.coin = 500;
@@ -62,26 +64,26 @@ protected:
         starter.unlock_level = 10;
         starter.reg_since_ago = 2;
         record.packageList = {starter};
-        UseRecord(std::move(record));
+        this->UseRecord(std::move(record));
         engine::Prefs::SetInt("RegSinceAgo", 3);
         G::isCheckedGameStartUpPopup = true;
         lives = LifeManager::Instance();
         lives->isFreeLife = 0;
-        LoadPopupScene(G::LOBBY_SCENE);
+        this->LoadPopupScene(G::LOBBY_SCENE);
     }
     UserGameDataContainer& Data() { return *GameDataManager::Instance()->gameDataContainer; }
     PackageList_Json& Starter() { return Data().packageList.front(); }
 
     // The pump's next frames show the offer; its open animation runs out.
     bool Offered() {
-        PumpFrames(2);
+        this->PumpFrames(2);
         if (D::GetNowPopupState() != D::POPUP_STARTERPACK) return false;
-        PumpFrames(60);
+        this->PumpFrames(60);
         return !StarterPackPopup::Instance()->isTween;
     }
     void CloseOffer() {
-        h.PressBack();
-        PumpFrames(60);
+        this->h.PressBack();
+        this->PumpFrames(60);
         EXPECT_EQ(D::GetNowPopupState(), 0);
     }
 
@@ -108,6 +110,9 @@ protected:
     testing_support::ScopedSocialNetwork sdk;
     LifeManager* lives = nullptr;
 };
+
+class StarterPackTest : public StarterPack<economy_tests::PopupPlayerRunTest> {};
+class StarterPackFaultTest : public StarterPack<economy_tests::PopupPlayerTest> {};
 
 // ---- who is offered it ----
 
@@ -216,15 +221,17 @@ TEST_F(StarterPackTest, EachPurchaseOutcomeGrantsTheLivesOnlyOnceTheServerHasCre
         bool serverRefuses;
         bool closed;                        // the offer closed itself
         std::optional<StoreFailForm> form; // the failure notice shown
-        int coins;                          // at the double afterwards
+        int coins;                          // at the server afterwards
         bool lives;                         // unlimited lives granted
         bool failureEvent;                  // "IAP_FAILED_M" sent
         std::vector<std::string> events;
     };
     const std::vector<std::string> opened{"Show_Starter_Popup", "Buy_Button_Starter_Popup"};
     const std::vector<std::string> bought{"Show_Starter_Popup", "Buy_Button_Starter_Popup", "Purchased"};
+    const int credited = 100 + PackageRecord(1).value("coin", 0);
+    ASSERT_GT(credited, 100);
     const Case cases[] = {
-        {"paid and confirmed", PurchaseAnswer::Paid, false, true, std::nullopt, 600, true, false, bought},
+        {"paid and confirmed", PurchaseAnswer::Paid, false, true, std::nullopt, credited, true, false, bought},
         {"paid and refused", PurchaseAnswer::Paid, true, false, StoreFailForm::Finishing, 100, false, true, bought},
         {"failed", PurchaseAnswer::Failed, false, false, StoreFailForm::Store, 100, false, true, opened},
         {"cancelled", PurchaseAnswer::Cancelled, false, false, StoreFailForm::Store, 100, false, true, opened},
@@ -237,7 +244,8 @@ TEST_F(StarterPackTest, EachPurchaseOutcomeGrantsTheLivesOnlyOnceTheServerHasCre
         lives->freeFeedTime = 0;
         lives->SaveLifeData();
         store->purchaseAnswer = c.answer;
-        if (c.serverRefuses) server.AnswerUnsuccessful("store_purchase");
+        // The server refuses a receipt signed with another key.
+        if (c.serverRefuses) engine::Settings::Set(platform::ReceiptSignature::kKeySetting, "another key");
         network->CheckStarterPack(4);
         ASSERT_TRUE(Offered());
         StarterPackPopup* popup = StarterPackPopup::Instance();
@@ -258,7 +266,7 @@ TEST_F(StarterPackTest, EachPurchaseOutcomeGrantsTheLivesOnlyOnceTheServerHasCre
         if (notice && c.form) {
             EXPECT_EQ(notice->form, *c.form);
         }
-        EXPECT_EQ(server.AccountOf(id)->coin, c.coins);
+        EXPECT_EQ(Account("coin"), c.coins);
         EXPECT_EQ(lives->isFreeLife, c.lives ? 1 : 0);
         EXPECT_NEAR(lives->GetFreeLifeRemainTimeSec(), c.lives ? kDay : 0, 2);
         EXPECT_EQ(StarterEvents(), c.events);
@@ -270,18 +278,17 @@ TEST_F(StarterPackTest, EachPurchaseOutcomeGrantsTheLivesOnlyOnceTheServerHasCre
         // Back to an unpaid player with nothing on screen.
         if (StorePurchaseFailPopup* shown = StorePurchaseFailPopup::Current()) shown->Close();
         if (D::GetNowPopupState() == D::POPUP_STARTERPACK) CloseOffer();
-        server.AnswerSuccessful("store_purchase");
-        server.EditAccount(id, [](GameServerDouble::Account& a) {
-            a.coin = 100;
-            a.pay_count = 0;
-        });
+        engine::Settings::Set(platform::ReceiptSignature::kKeySetting,
+                              std::string(platform::ReceiptSignature::kDefaultKey));
+        SetAccount("coin", 100);
+        SetAccount("pay_count", 0);
         Data().userInfo.pay_count = 0;
         Data().userInfo.coin = 100;
         PumpFrames(5);
     }
 }
 
-TEST_F(StarterPackTest, RunningUnlimitedLivesLastTheWholePackLongerAndNothingIsGrantedBeforeTheServerAnswers) {
+TEST_F(StarterPackFaultTest, RunningUnlimitedLivesLastTheWholePackLongerAndNothingIsGrantedBeforeTheServerAnswers) {
     // Ten minutes left of unlimited lives.
     lives->isFreeLife = 1;
     lives->lastLifeTick = static_cast<int>(engine::Time::UtcNowSeconds());

@@ -1,4 +1,5 @@
-// Lives between accounts of one server, the inbox's ownership, the share reward once.
+// Lives between accounts of one server, the inbox's ownership, the share reward once, the daily
+// mission's gift levels.
 #include <gtest/gtest.h>
 
 #include "FeatureServer.h"
@@ -15,6 +16,7 @@ protected:
         server.Install<gameserver::MessageModule>();
         server.Install<gameserver::ShareModule>();
         server.Install<gameserver::RankingModule>();
+        server.Install<gameserver::DailyMissionModule>();
     }
     FeatureServer server;
 };
@@ -86,6 +88,27 @@ TEST_F(SocialTest, TheWorldRankingHoldsTheAccountsAndTheBots) {
     EXPECT_EQ(item["rank_top_100"].size(), 8u);
     EXPECT_EQ(item["rank_my"], 4) << "three bots above level 30";
     EXPECT_FALSE(server.Send("get_world_rank", me, {{"rank_key", "x"}})["success"].get<bool>());
+}
+
+// A mission started at level 30 gives 31, 32 and 33: a gift is due once its level is reached (as
+// the client claims it, right after the clear of the level before), never at the start.
+TEST_F(SocialTest, TheDailyMissionsGiftsLieAfterTheLevelReachedAndPayOnReachingThem) {
+    const std::string me = server.NewAccount(30);
+    const engine::Json started = server.Send("set_mirel_happiness_start", me, {{"request_id", RequestId()}});
+    ASSERT_TRUE(started["success"].get<bool>());
+    EXPECT_EQ(started["happinessGids"], "31,32,33");
+    const auto claim = [&] { return server.Send("set_mirel_happiness_reward", me, {{"request_id", RequestId()}}); };
+    EXPECT_EQ(claim()["code"], 403) << "level 31 not reached yet";
+    server.SetColumn(me, "game_level", 31);
+    EXPECT_EQ(claim()["code"], 200);
+    EXPECT_EQ(claim()["code"], 403) << "level 32 not reached yet";
+    server.SetColumn(me, "game_level", 33);
+    EXPECT_EQ(claim()["code"], 200);
+    EXPECT_EQ(claim()["code"], 200);
+    EXPECT_EQ(claim()["code"], 409) << "every gift taken";
+    const engine::Json state = server.Send("get_mirel_happiness", me)["happinessInfo"];
+    EXPECT_EQ(state["happinessGids"], "31,32,33");
+    EXPECT_EQ(state["happinessRewardedGids"], "31,32,33");
 }
 
 } // namespace

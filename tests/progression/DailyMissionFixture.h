@@ -1,7 +1,8 @@
 #pragma once
-// The daily mission against the game-server double: a logged-in player with game data in the
-// lobby, the run's mission manager, and helpers to run the machine's requests to their end.
+// The daily mission against our game server or the double: a logged-in player with game data in
+// the lobby, the run's mission manager, and helpers to run the machine's requests to their end.
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/GameDataManager.h"
@@ -12,6 +13,7 @@
 #include "economy/LifeManager.h"
 #include "progression/STMManger.h"
 #include "server/ServerTestFixture.h"
+#include "support/SceneRun.h"
 #include "support/ScriptedSocialNetwork.h"
 
 namespace mission_tests {
@@ -22,15 +24,23 @@ using S = STMManger::eState;
 using testing_support::GameServerDouble;
 using testing_support::Reply;
 
-class DailyMissionFixture : public server_tests::ServerTest {
+template <class ServerFixture>
+class DailyMissionOn : public ServerFixture {
 protected:
+    static constexpr bool kOurServer = std::is_base_of_v<testing_support::GameServerRunTest, ServerFixture>;
+
     void SetUp() override {
-        ServerTest::SetUp();
+        ServerFixture::SetUp();
         STMManger::ResetForTest();
         D::ResetForTest();
-        network->retry = 0;
-        account = server.CreateAccount();
-        LocalDataManager::Instance()->SetHVUID(account);
+        if constexpr (kOurServer) {
+            ASSERT_TRUE(this->SignInAs(30));
+            account = this->accountId;
+        } else {
+            account = this->server.CreateAccount();
+            LocalDataManager::Instance()->SetHVUID(account);
+        }
+        this->network->retry = 0;
         UserGameDataContainer record;
         record.userInfo.hv_uid = account;
         GameDataManager::Instance()->gameDataContainer = std::move(record);
@@ -44,32 +54,19 @@ protected:
     void TearDown() override {
         STMManger::ResetForTest();
         D::ResetForTest();
-        ServerTest::TearDown();
+        ServerFixture::TearDown();
     }
 
     void SetLevel(int level) {
-        network->userInfo()->game_level = level;
-        server.EditAccount(account, [level](GameServerDouble::Account& a) { a.game_level = level; });
-    }
-    void Script(engine::Json happiness) {
-        server.EditAccount(account, [&](GameServerDouble::Account& a) { a.mirelHappiness = std::move(happiness); });
-    }
-    static engine::Json Happiness(std::string gids, std::string rewarded, int remain = 86400,
-                                  engine::Json rewards = engine::Json::array()) {
-        return {{"code", 200},
-                {"happinessGids", std::move(gids)},
-                {"happinessRewardedGids", std::move(rewarded)},
-                {"happinessRemainTime", remain},
-                {"happinessRewardInfo", std::move(rewards)}};
-    }
-    int Sent(const std::string& cmd) const {
-        int n = 0;
-        for (const std::string& name : server.CommandNames()) n += name == cmd ? 1 : 0;
-        return n;
+        this->network->userInfo()->game_level = level;
+        if constexpr (kOurServer)
+            this->SetAccount("game_level", level);
+        else
+            this->server.EditAccount(account, [level](GameServerDouble::Account& a) { a.game_level = level; });
     }
     // Runs a change or a check whose request answers later, until the machine has moved on.
     bool Settle(S from) {
-        return PumpUntil([this, from] { return stm->currentStateName != from; });
+        return this->PumpUntil([this, from] { return stm->currentStateName != from; });
     }
     // From scratch: the state asked for, as at the run's first lobby.
     bool Ask() {
@@ -103,5 +100,29 @@ protected:
     std::string account;
     STMManger* stm = nullptr;
 };
+
+// Against the double: its scripted mission states, odd replies and failures.
+class DailyMissionFixture : public DailyMissionOn<server_tests::ServerTest> {
+protected:
+    void Script(engine::Json happiness) {
+        server.EditAccount(account, [&](GameServerDouble::Account& a) { a.mirelHappiness = std::move(happiness); });
+    }
+    static engine::Json Happiness(std::string gids, std::string rewarded, int remain = 86400,
+                                  engine::Json rewards = engine::Json::array()) {
+        return {{"code", 200},
+                {"happinessGids", std::move(gids)},
+                {"happinessRewardedGids", std::move(rewarded)},
+                {"happinessRemainTime", remain},
+                {"happinessRewardInfo", std::move(rewards)}};
+    }
+    int Sent(const std::string& cmd) const {
+        int n = 0;
+        for (const std::string& name : server.CommandNames()) n += name == cmd ? 1 : 0;
+        return n;
+    }
+};
+
+// Against our game server (normal play).
+class DailyMissionRunFixture : public DailyMissionOn<testing_support::GameServerRunTest> {};
 
 } // namespace mission_tests

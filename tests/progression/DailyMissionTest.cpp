@@ -1,6 +1,7 @@
-// The daily mission's machine with its driver calls against the game-server double: what the
-// state reply leads to, the counts that start a mission, off line and back, the window's end,
-// the server's lists, and the mission commands and tutorial flags on their own.
+// The daily mission's machine with its driver calls: against our game server, the first check
+// of a player without a mission and the counts that start one; against the double, the scripted
+// states and odd replies, off line and back, the window's end, the server's lists, and the
+// mission commands and tutorial flags on their own.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,27 +18,21 @@ namespace {
 using namespace mission_tests;
 
 class DailyMissionTest : public DailyMissionFixture {};
+class DailyMissionRunTest : public DailyMissionRunFixture {};
 
-TEST_F(DailyMissionTest, TheFirstCheckAsksAndTheReplyChoosesTheState) {
+TEST_F(DailyMissionRunTest, WithoutAMissionTheFirstCheckChoosesByTheLevel) {
     struct Row {
         const char* name;
         int level;
         bool afterClear;
         int maxLevel;
-        std::optional<engine::Json> reply;   // none: the double's default, no mission
-        bool serverDown;
         S expected;
     };
     const Row rows[] = {
-        {"below the start level", 25, false, 200, std::nullopt, false, S::NOT_A_TARGET},
-        {"level 25 right after a clear counts as 26", 25, true, 200, std::nullopt, false, S::READY},
-        {"46 levels from the last one", 34, false, 80, std::nullopt, false, S::READY},
-        {"45 levels from the last one", 35, false, 80, std::nullopt, false, S::DISABLED},
-        {"a refusal", 30, false, 200, engine::Json{{"code", 500}}, false, S::DISABLED},
-        {"a transport failure while online", 30, false, 200, std::nullopt, true, S::DISABLED},
-        {"a running mission", 30, false, 200, Happiness("31,33,36", ""), false, S::IN_PROGRESS},
-        {"a reached gift", 32, false, 200, Happiness("31,33,36", ""), false, S::GIVE_REWARD},
-        {"all gifts claimed", 40, false, 200, Happiness("31,33,36", "31,33,36"), false, S::ALL_REWARD_EARNED},
+        {"below the start level", 25, false, 200, S::NOT_A_TARGET},
+        {"level 25 right after a clear counts as 26", 25, true, 200, S::READY},
+        {"46 levels from the last one", 34, false, 80, S::READY},
+        {"45 levels from the last one", 35, false, 80, S::DISABLED},
     };
     G::CURRENT_SCENE = G::INGAME_SCENE;   // no gift popup while the table runs
     for (const Row& row : rows) {
@@ -45,21 +40,20 @@ TEST_F(DailyMissionTest, TheFirstCheckAsksAndTheReplyChoosesTheState) {
         SetLevel(row.level);
         G::isClearLevel = row.afterClear;
         G::GameMaxLevel = row.maxLevel;
-        Script(row.reply ? *row.reply : engine::Json());
-        if (row.serverDown) server.QueueRaw(Reply::Status(500), 3);
         ASSERT_TRUE(Ask());
-        server.ClearScript();
         EXPECT_EQ(stm->currentStateName, row.expected) << STMManger::ToString(stm->currentStateName);
     }
     G::isClearLevel = false;
-    // From UNKNOWN the first check goes to NOT_INIT, which asks.
-    EXPECT_EQ(Sent("get_mirel_happiness"), 9);
+    EXPECT_EQ(Sent("get_mirel_happiness"), 4);
 }
 
-TEST_F(DailyMissionTest, TwoClearsOrOneFailureStartAMissionAtTheNextCheck) {
+// The server's mission lies on the three levels after the player's; the first is one clear away.
+TEST_F(DailyMissionRunTest, TwoClearsOrOneFailureStartAMissionAtTheNextCheck) {
     for (const bool byClears : {true, false}) {
         SCOPED_TRACE(byClears ? "two clears" : "one failure");
-        server.EditAccount(account, [](GameServerDouble::Account& a) { a.mirelGids.clear(); });
+        ASSERT_TRUE(SignInAs(30)); // a player without a mission
+        account = accountId;
+        network->userInfo()->hv_uid = account;
         ASSERT_TRUE(Ask());
         ASSERT_EQ(stm->currentStateName, S::READY);
         social->events.clear();
@@ -84,6 +78,40 @@ TEST_F(DailyMissionTest, TwoClearsOrOneFailureStartAMissionAtTheNextCheck) {
         EXPECT_EQ(stm->GetGiftGIDByIndex(2), 33);
         EXPECT_EQ(stm->RemainLevelToFirstGift(), 1);
     }
+}
+
+TEST_F(DailyMissionTest, TheFirstCheckAsksAndTheScriptedReplyChoosesTheState) {
+    struct Row {
+        const char* name;
+        int level;
+        bool afterClear;
+        int maxLevel;
+        std::optional<engine::Json> reply;   // none: the double's default, no mission
+        bool serverDown;
+        S expected;
+    };
+    const Row rows[] = {
+        {"a refusal", 30, false, 200, engine::Json{{"code", 500}}, false, S::DISABLED},
+        {"a transport failure while online", 30, false, 200, std::nullopt, true, S::DISABLED},
+        {"a running mission", 30, false, 200, Happiness("31,33,36", ""), false, S::IN_PROGRESS},
+        {"a reached gift", 32, false, 200, Happiness("31,33,36", ""), false, S::GIVE_REWARD},
+        {"all gifts claimed", 40, false, 200, Happiness("31,33,36", "31,33,36"), false, S::ALL_REWARD_EARNED},
+    };
+    G::CURRENT_SCENE = G::INGAME_SCENE;   // no gift popup while the table runs
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetLevel(row.level);
+        G::isClearLevel = row.afterClear;
+        G::GameMaxLevel = row.maxLevel;
+        Script(row.reply ? *row.reply : engine::Json());
+        if (row.serverDown) server.QueueRaw(Reply::Status(500), 3);
+        ASSERT_TRUE(Ask());
+        server.ClearScript();
+        EXPECT_EQ(stm->currentStateName, row.expected) << STMManger::ToString(stm->currentStateName);
+    }
+    G::isClearLevel = false;
+    // From UNKNOWN the first check goes to NOT_INIT, which asks.
+    EXPECT_EQ(Sent("get_mirel_happiness"), 5);
 }
 
 TEST_F(DailyMissionTest, OffLineWaitsForTheNetworkAndReturnsToTheStateThatFailed) {

@@ -7,6 +7,7 @@
 #include "analytics/consent/GoogleFamilyPolicyManager.h"
 #include "analytics/events/PerformanceChecker.h"
 #include "core/GameGlobalData.h"
+#include "core/LocalDataManager.h"
 #include "core/Singleton.h"
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
@@ -82,6 +83,11 @@ std::vector<engine::Json> LoopbackGameServer::Commands() const {
     return commands_;
 }
 
+void LoopbackGameServer::ForgetCommands() {
+    std::lock_guard lock(mutex_);
+    commands_.clear();
+}
+
 std::string LoopbackGameServer::SeedAccount(int level, std::int64_t coins) {
     return gameserver::AccountModule::Seed(game->store(), serverNow, level, coins);
 }
@@ -104,6 +110,10 @@ std::int64_t LoopbackGameServer::ItemCount(const std::string& hvUid, int iid) co
     std::int64_t count = 0;
     game->store().Run([&](gameserver::Transaction& tx) { count = gameserver::account::ItemCount(tx, hvUid, iid); });
     return count;
+}
+
+void LoopbackGameServer::SetAccountValue(const std::string& hvUid, const std::string& column, std::int64_t value) {
+    game->store().Run([&](gameserver::Transaction& tx) { gameserver::account::Set(tx, hvUid, column, value); });
 }
 
 namespace {
@@ -177,6 +187,15 @@ void AwaitReplies(EngineHarness& h) {
     for (int waited = 0; waited < kReplyWaitMs && http.Pending() > 0; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         http.Poll();
+    }
+}
+
+void SceneRun::PumpFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (awaitReplies_) AwaitReplies(h);
+        h.StepFrame();
+        if (onFrame) onFrame();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
 
@@ -320,12 +339,27 @@ bool SceneRunTest::EnterLobbyAs(int level, std::int64_t coins) {
     return EnterLobbyAs(level, [coins](GameServerDouble::Account& account) { account.coin = static_cast<int>(coins); });
 }
 
-bool GameServerRunTest::EnterLobbyAs(int level, std::int64_t coins, const std::map<int, std::int64_t>& items) {
+void GameServerRunTest::SeedPlayer(int level, std::int64_t coins, const std::map<int, std::int64_t>& items) {
     accountId = SeedAccount(level, coins);
     game->store().Run([&](gameserver::Transaction& tx) {
         for (const auto& [iid, count] : items) gameserver::account::AddItems(tx, accountId, iid, count);
     });
+}
+
+bool GameServerRunTest::EnterLobbyAs(int level, std::int64_t coins, const std::map<int, std::int64_t>& items) {
+    SeedPlayer(level, coins, items);
     return EnterLobby();
+}
+
+bool GameServerRunTest::SignInAs(int level, std::int64_t coins, const std::map<int, std::int64_t>& items) {
+    SeedPlayer(level, coins, items);
+    LocalDataManager::Instance()->SetHVUID(accountId);
+    network = NetworkManager::Instance();
+    if (!network) return false;
+    h.StepFrame(); // its Start sends the version check
+    if (!PumpUntil([this] { return network->InitialVersionCheckSuccessed; })) return false;
+    ForgetCommands();
+    return true;
 }
 
 void SceneRunTest::PlayEasyLevels(const std::string& goals, int moves) {

@@ -27,6 +27,8 @@
 #include "support/ScriptedSocialNetwork.h"
 #include "support/TempFolder.h"
 
+class NetworkManager;
+
 namespace gameserver {
 class GameServer;
 }
@@ -50,11 +52,14 @@ struct LoopbackGameServer {
     std::vector<std::string> CommandNames() const;
     std::vector<engine::Json> ParamsOf(const std::string& cmd) const;
     std::vector<engine::Json> Commands() const; // each {cmd, id, params} as it came
+    void ForgetCommands();
     // A new account far in, as the server seeds one (AccountModule::Seed); returns its id.
     std::string SeedAccount(int level, std::int64_t coins = 500);
     // One integer column of an account's row ("coin", "game_level", ...), and its items held.
     std::int64_t AccountValue(const std::string& hvUid, const std::string& column) const;
     std::int64_t ItemCount(const std::string& hvUid, int iid) const;
+    // Sets that column, as if earlier play had left it so.
+    void SetAccountValue(const std::string& hvUid, const std::string& column, std::int64_t value);
     // The shipped store's package and coin-pack records (null when there is none).
     engine::Json PackageRecord(int pid) const;
     engine::Json CoinRecord(int cid) const;
@@ -89,6 +94,8 @@ protected:
     // Presses the named button once it has been on screen for a second; a failure when it does not
     // come within `seconds`.
     bool PressWhenShown(const std::string& name, double seconds = 60.0);
+    // Steps that many frames the same way, whatever happens.
+    void PumpFrames(int frames);
 
     static bool Playing(); // the play scene up and its level in PLAY
     // A tap on the stage map's ball of that level, as a player would; false when it is not shown.
@@ -155,11 +162,21 @@ protected:
     // A returning guest at `level` with `coins` (three trophies on every level before) and
     // `items` (item id to count), from the title into the lobby.
     bool EnterLobbyAs(int level, std::int64_t coins = 500, const std::map<int, std::int64_t>& items = {});
+    // Without the title and the lobby: the device signed in to a new account seeded as above, the
+    // network manager (`network`) up and its start's version check answered, the commands so far
+    // forgotten. For tests that open their popups in a bare scene and call the manager themselves.
+    bool SignInAs(int level, std::int64_t coins = 500, const std::map<int, std::int64_t>& items = {});
     // How many of that command the server has answered.
     int Sent(const std::string& command) const;
     // The signed-in account's integer column and items held, as the server keeps them.
     std::int64_t Account(const std::string& column) const { return AccountValue(accountId, column); }
     std::int64_t Items(int iid) const { return ItemCount(accountId, iid); }
+    void SetAccount(const std::string& column, std::int64_t value) { SetAccountValue(accountId, column, value); }
+
+    NetworkManager* network = nullptr; // set by SignInAs
+
+private:
+    void SeedPlayer(int level, std::int64_t coins, const std::map<int, std::int64_t>& items);
 };
 
 } // namespace testing_support

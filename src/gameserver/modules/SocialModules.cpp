@@ -249,20 +249,21 @@ void DailyMissionModule::Register(CommandTable& table) {
                               {"happinessRemainTime", running ? IntOf(state, "until") - c.now : 0},
                               {"happinessRewardInfo", mission.value("rewards", engine::Json::array())}}}};
     });
-    // A mission of the next levels to clear, for a day.
+    // A mission of the levels after the one reached, for a day: a gift is the player's on
+    // reaching its level, so none is due at the start.
     table.Change("set_mirel_happiness_start", [](CommandContext& c) {
         const std::string& me = c.RequireAccount();
         const engine::Json mission = Social(c).value("mission", engine::Json::object());
         const std::int64_t level = account::Get(c.tx, me, "game_level");
         engine::Json gids = engine::Json::array();
-        for (std::int64_t step = 0; step < IntOf(mission, "levels", 3); ++step) gids.push_back(level + step);
+        for (std::int64_t step = 1; step <= IntOf(mission, "levels", 3); ++step) gids.push_back(level + step);
         feature::SaveDocument(c.tx, "daily_missions", me,
                               {{"gids", gids},
                                {"rewarded", engine::Json::array()},
                                {"until", c.now + IntOf(mission, "seconds", 86'400)}});
         return engine::Json{{"success", true}, {"result", engine::Json::object()}, {"happinessGids", Joined(gids)}};
     });
-    // The next gift, once its level is cleared.
+    // The next gift, once its level is reached.
     table.Change("set_mirel_happiness_reward", [](CommandContext& c) {
         const std::string& me = c.RequireAccount();
         engine::Json state = feature::LoadDocument(c.tx, "daily_missions", me);
@@ -270,8 +271,8 @@ void DailyMissionModule::Register(CommandTable& table) {
         const std::size_t done = state["rewarded"].size();
         if (done >= state["gids"].size()) throw Refusal("every gift taken", {{"success", false}, {"code", 409}});
         const std::int64_t gid = state["gids"][done].get<std::int64_t>();
-        if (account::Get(c.tx, me, "game_level") <= gid)
-            throw Refusal("the level is not cleared", {{"success", false}, {"code", 403}});
+        if (account::Get(c.tx, me, "game_level") < gid)
+            throw Refusal("the level is not reached", {{"success", false}, {"code", 403}});
         const engine::Json rewards =
             Social(c).value("mission", engine::Json::object()).value("rewards", engine::Json::array());
         if (done < rewards.size())
