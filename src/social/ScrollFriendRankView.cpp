@@ -196,7 +196,7 @@ void ListItemsFriendRank::RegisterTemplate() {
         row->UserFrameImage =
             Picture(root, "UserFrameImage", "friend_rank_frame", {0.f, 0.f}, {kRowWidth, kRowHeight - 2.f})
                 ->GetComponent<engine::Image>();
-        static constexpr const char* kMedals[] = {"rank_medal_gold", "rank_medal_silver", "rank_medal_bronze"};
+        static constexpr const char* kMedals[] = {"league_rank_medal_gold", "league_rank_medal_silver", "league_rank_medal_bronze"};
         for (int k = 0; k < 3; ++k) {
             engine::GameObject* medal =
                 Hidden(Picture(root, "RankMetal" + std::to_string(k + 1), kMedals[k], {-215.f, 0.f}, {56.f, 56.f}));
@@ -407,7 +407,7 @@ ScrollFriendRankView* ScrollFriendRankView::Build(engine::GameObject& parent, en
     strip->ItemSize = kRowHeight;
     strip->ItemSpacing = 4.f;
 
-    engine::Button* button = PopupLayout::AddButton(*root, "FBButton", "btn_fb", {0.f, -(size.y - buttonHeight) / 2.f},
+    engine::Button* button = PopupLayout::AddButton(*root, "FBButton", "btn_login", {0.f, -(size.y - buttonHeight) / 2.f},
                                                     {280.f, buttonHeight}, *strip, &ScrollFriendRankView::OnPressButton);
     strip->FBButton = button;
     strip->listFBButton = button->gameObject()->AddComponent<ListFBButton>();

@@ -823,6 +823,20 @@ def chest(svg, lid_open=False, gold=True):
     svg.filled(rounded_rect(54, 52, 20, 22, 4), band, darker(band, 0.5), 3)
 
 
+def present(svg, paper="#E53935", ribbon="#F2C94C"):
+    """A wrapped gift: a box and its lid in coloured paper, tied with a ribbon and a bow on top."""
+    edge, knot = darker(paper, 0.5), darker(ribbon, 0.5)
+    box = rounded_rect(22, 58, 84, 58, 10)
+    svg.add(f'<path d="{box}" fill="#000" fill-opacity="0.2" transform="translate(0 4)"/>')
+    svg.filled(box, paper, edge)
+    svg.filled(rounded_rect(14, 40, 100, 24, 10), lighter(paper, 0.1), edge)
+    svg.add(f'<path d="M64,42 V114" stroke="{ribbon}" stroke-width="14"/>')
+    for loop in ("M62,40 C44,14 24,26 40,38 Z", "M66,40 C84,14 104,26 88,38 Z"):
+        svg.filled(loop, ribbon, knot, 4)
+    svg.filled(rounded_rect(54, 32, 20, 14, 5), ribbon, knot, 4)
+    svg.gloss(box, 40, 74, 14, 8, 0.35)
+
+
 def capsule(svg, top, bottom="#F2F2F7"):
     svg.add('<ellipse cx="64" cy="114" rx="36" ry="6" fill="#000" fill-opacity="0.2"/>')
     svg.filled("M18,64 A46,46 0 0 1 110,64 Z", top, darker(top, 0.5))
@@ -1018,6 +1032,7 @@ def special_pictures():
         "map_marker_treasure": with_svg(lambda s: chest(s)),
         "loading_treasure": with_svg(lambda s: chest(s)),
         "quest_box": with_svg(lambda s: chest(s, False, False)),
+        "icon_present": with_svg(lambda s: present(s)),
         "stm_giftbox": with_svg(lambda s: chest(s)),
         "welcomeback_box_closed": with_svg(lambda s: chest(s)),
         "welcomeback_box_opened": with_svg(lambda s: chest(s, True)),
@@ -1033,6 +1048,7 @@ def special_pictures():
         "lobby_bunny": with_svg(lambda s: mascot(s)),
         "quest_bunny": with_svg(lambda s: mascot(s)),
         "map_marker_photo": portrait(0),
+        "default_portrait": portrait(0),
         "ad_reward_1": with_svg(lambda s: (s.filled(shape_path("rounded"), "#F5891F", "#F2F2F7"),
                                            s.text("B", "#FFFFFF"))),
         "ad_reward_2": rocket_icon, "ad_reward_3": tnt, "icon_rocket": rocket_icon, "icon_tnt": tnt,
