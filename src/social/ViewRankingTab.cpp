@@ -413,13 +413,10 @@ struct ValueBlocks {
 ValueBlocks BuildLayout(engine::GameObject& frame) {
     ValueBlocks blocks{};
     // The name stays on one line inside its box: a guest's name carries the whole server id,
-    // longer than the box, so the box clips what does not fit.
+    // longer than the box, so it shrinks and then ends in an ellipsis where the box does.
     constexpr engine::Vector2 kNameBox{260.f, 40.f};
-    constexpr float kNameLine = 1000.f;
     engine::GameObject* nameBox = PopupLayout::Place(frame, "NameBox", {-20.f, 20.f}, kNameBox);
-    nameBox->AddComponent<engine::RectMask2D>();
-    blocks.name =
-        PopupLayout::AddText(*nameBox, "Name", "", {(kNameLine - kNameBox.x) / 2.f, 0.f}, {kNameLine, kNameBox.y}, 28);
+    blocks.name = PopupLayout::AddText(*nameBox, "Name", "", {}, kNameBox, 28);
     blocks.name->alignment = engine::TextAnchor::MiddleLeft;
     blocks.name->raycastTarget = false;
     blocks.trophy = PopupLayout::Place(frame, "Trophy", {-20.f, -22.f}, {260.f, 40.f});

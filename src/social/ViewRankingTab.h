@@ -23,7 +23,7 @@ public:
     engine::Ref<engine::Text> TextRankNo;
     engine::Ref<engine::Image> imageProfile;
     engine::Ref<engine::GameObject> buttonSend;
-    engine::Color playerNameColor{0.95f, 0.55f, 0.1f, 1.f};
+    engine::Color playerNameColor{0.55f, 0.13f, 0.05f, 1.f}; // dark red-brown: reads on the gold own-row frame
     engine::Color othersNameColor{0.17f, 0.23f, 0.4f, 1.f};
     std::array<engine::Ref<engine::GameObject>, 3> ObjsMedalIcons;
     std::array<engine::Ref<engine::GameObject>, 4> ObjLeagueIcons;

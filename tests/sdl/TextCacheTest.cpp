@@ -74,4 +74,36 @@ TEST_F(TextCacheTest, LinesNeverOverlapWhateverTheSpacing) {
     }
 }
 
+// A text longer than its one-line box (a guest's name with the whole server id) keeps the longest
+// start that fits and ends in an ellipsis, never splitting a character; a text that fits, or a box
+// with room for more lines, is shown whole.
+TEST_F(TextCacheTest, ATextTooLongForItsOneLineBoxEndsInAnEllipsis) {
+    engine::TextCache cache(nullptr);
+    const std::string ellipsis = "\u2026";
+    struct Case {
+        int font;
+        std::string text;
+    };
+    for (const Case& c : {Case{engine::FontIds::kSans, "Tessik b607392289f0c4d1a2e3f4a5b6c7d8e9"},
+                          Case{engine::FontIds::kJapanese, "手数がなくなる前にここに表示されたブロックを集めよう。"}}) {
+        SCOPED_TRACE(c.text);
+        const std::string shown = cache.FitLine(c.text, c.font, 20, 1.f, 260, 40);
+        ASSERT_GT(shown.size(), ellipsis.size());
+        ASSERT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+        const std::string start = shown.substr(0, shown.size() - ellipsis.size());
+        EXPECT_EQ(c.text.rfind(start, 0), 0u) << "a start of the text";
+        EXPECT_NE(static_cast<unsigned char>(c.text[start.size()]) & 0xC0, 0x80) << "a character split";
+        const auto laid = cache.Measure(shown, c.font, 20, 1.f, 260);
+        EXPECT_EQ(laid.lines, 1);
+        EXPECT_FALSE(laid.cut);
+        EXPECT_LE(laid.width, 260);
+        // One more character would not have fitted.
+        const auto longer = cache.Measure(c.text.substr(0, start.size() + 3) + ellipsis, c.font, 20, 1.f, 0);
+        EXPECT_GT(longer.width, 260 - 20);
+    }
+    EXPECT_EQ(cache.FitLine("Ayla", engine::FontIds::kSans, 20, 1.f, 260, 40), "Ayla");
+    const std::string two = "Log in to see how your friends are doing.";
+    EXPECT_EQ(cache.FitLine(two, engine::FontIds::kSans, 20, 1.f, 260, 120), two) << "a box of several lines";
+}
+
 } // namespace

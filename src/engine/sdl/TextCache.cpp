@@ -235,6 +235,30 @@ int TextCache::FitSize(const std::string& text, int fontIndex, int pixelSize, fl
     return smallest;
 }
 
+std::string TextCache::FitLine(const std::string& text, int fontIndex, int pixelSize, float lineSpacing,
+                               int wrapWidth, int maxHeight) {
+    if (wrapWidth <= 0 || maxHeight <= 0 || text.find('\n') != std::string::npos) return text;
+    const Extent extent = Measure(text, fontIndex, pixelSize, lineSpacing, wrapWidth);
+    if (!extent.cut && extent.height <= maxHeight) return text;
+    TTF_Font* font = Font(fontIndex, pixelSize, text);
+    if (!font || LinePitch(font, lineSpacing) + TTF_FontHeight(font) <= maxHeight) return text;
+    static constexpr std::string_view kEllipsis = "\u2026";
+    const auto width = [font](const std::string& s) {
+        int w = 0;
+        TTF_SizeUTF8(font, s.c_str(), &w, nullptr);
+        return w;
+    };
+    std::string start = text;
+    while (!start.empty()) {
+        // Back one whole code point, then past the spaces before it.
+        while (!start.empty() && (static_cast<unsigned char>(start.back()) & 0xC0) == 0x80) start.pop_back();
+        if (!start.empty()) start.pop_back();
+        while (!start.empty() && start.back() == ' ') start.pop_back();
+        if (width(start + std::string(kEllipsis)) <= wrapWidth) break;
+    }
+    return start + std::string(kEllipsis);
+}
+
 const TextCache::Entry* TextCache::Get(const std::string& text, int fontIndex, int pixelSize, float lineSpacing,
                                        int wrapWidth, Align align, int maxHeight) {
     if (text.empty()) return nullptr;
@@ -245,8 +269,12 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int fontIndex, i
         it->second.lastUsed = frame_;
         return &it->second;
     }
-    if (maxHeight > 0) pixelSize = FitSize(text, fontIndex, pixelSize, lineSpacing, wrapWidth, maxHeight);
-    SDL_Surface* surface = Render(text, fontIndex, pixelSize, lineSpacing, wrapWidth, align);
+    std::string shown = text;
+    if (maxHeight > 0) {
+        pixelSize = FitSize(text, fontIndex, pixelSize, lineSpacing, wrapWidth, maxHeight);
+        shown = FitLine(text, fontIndex, pixelSize, lineSpacing, wrapWidth, maxHeight);
+    }
+    SDL_Surface* surface = Render(shown, fontIndex, pixelSize, lineSpacing, wrapWidth, align);
     if (!surface) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     Entry e{texture, surface->w, surface->h, frame_};

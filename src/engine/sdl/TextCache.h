@@ -67,8 +67,13 @@ public:
     int FitSize(const std::string& text, int fontIndex, int pixelSize, float lineSpacing, int wrapWidth,
                 int maxHeight);
 
+    // The text a box of wrapWidth x maxHeight shows at pixelSize: the text itself when it fits or the
+    // box holds more than one line; otherwise its longest start that fits the width, ending in "…".
+    std::string FitLine(const std::string& text, int fontIndex, int pixelSize, float lineSpacing, int wrapWidth,
+                        int maxHeight);
+
     // The text laid out in lines no wider than wrapWidth (0: only at '\n'), shrunk to fit
-    // maxHeight (0: any height) as FitSize says, or null for empty text or no font.
+    // maxHeight (0: any height) as FitSize says and cut short as FitLine says, or null for empty text or no font.
     const Entry* Get(const std::string& text, int fontIndex, int pixelSize, float lineSpacing, int wrapWidth,
                      Align align, int maxHeight = 0);
 
