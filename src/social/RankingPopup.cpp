@@ -391,6 +391,12 @@ void RankingPopup::OnClose() {
 }
 
 void RankingPopup::OnTweenCloseComplete() {
+    if (waitHandle_) {
+        // Closed (the back key) while the world lists were still coming: the wait and its circle go too.
+        StopCoroutine(waitHandle_);
+        waitHandle_ = {};
+        if (NetworkManager* network = Net()) network->ShowLoadingAnimation(false, false);
+    }
     if (UIRanking* ui = uiRanking.get()) {
         ui->notifyMainToggleOn.clear();
         ui->notifySubToggleOn.clear();

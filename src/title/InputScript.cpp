@@ -8,11 +8,13 @@
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/StringFormat.h"
 #include "engine/Time.h"
 #include "engine/UIControls.h"
+#include "server/NetworkManager.h"
 
 namespace {
 
@@ -201,7 +203,16 @@ void InputScript::Update() {
 
 bool InputScript::Shoot(const Step& step, double now) {
     const int popup = POPUP_DEFINE::POPUP_STATE();
-    if (popup != stillPopup_ || stillSince_ < 0.0) {
+    // The network wait's circle over the screen is no still screen: the picture waits for the reply.
+    // (Looked up without making one: a title shot has no network manager yet.)
+    const auto networks = engine::FindObjectsOfType<NetworkManager>();
+    const bool waiting = !networks.empty() && networks.front()->isNetWorking;
+    if (waiting && now - frontSince_ >= kShotWaitLimit) {
+        Fail(engine::Format("{0:F1} s: a network wait still covered the screen after {1:F0} s", step.at,
+                            kShotWaitLimit));
+        return false;
+    }
+    if (waiting || popup != stillPopup_ || stillSince_ < 0.0) {
         stillPopup_ = popup;
         stillSince_ = now;
     }

@@ -8,7 +8,8 @@
 //   12 await NextButton 60  from 12 s on, a press as soon as the button can be pressed
 //   13 expect QuestButton 60  from 13 s on, waits until the button can be pressed, without pressing it
 //   13 maybe OKButton 5     an await that goes on without the press when the button never comes
-//   14 shot tour-quests     once the screen has stood still for two seconds, a picture named tour-quests.png
+//   14 shot tour-quests     once the screen has stood still for two seconds with no network wait
+//                           showing, a picture named tour-quests.png
 //   15 calm 30              each popup shown closed (the back key, then its OK button) until none is
 //                           shown or queued, up to 30 s; it stops early at a popup neither closes
 //                           (a league notice, a tutorial), which the next steps answer
@@ -84,5 +85,6 @@ private:
     static constexpr int kCalmTries = 6;
     static constexpr double kAwaitSettle = 1.0;
     static constexpr double kShotSettle = 2.0;
+    static constexpr double kShotWaitLimit = 60.0; // a shot behind a network wait longer than this fails the run
     static constexpr double kBackSpacing = 0.75; // a popup's close animation between two back keys
 };
