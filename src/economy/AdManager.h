@@ -76,9 +76,9 @@ public:
     void ResetRetryCount() { retryCount = 0; }
     void ShowRewarded(std::string_view tag);
 
-    // The coins a granted coin advertisement has added to the user record but that the
-    // player has not seen land yet: the coin texts show the record's coins less this. Set
-    // from the server's reply, taken off when the flying coin lands or the scene ends.
+    // The coins a granted reward (a coin advertisement, a quest) has added to the user record
+    // but that the player has not seen land yet: the coin texts show the record's coins less
+    // this. Set from the server's reply, taken off when the flying coins land or stop.
     static inline int pendingCoinDisplayOffset = 0;
     static int DisplayedCoins(int recordCoins) { return recordCoins - pendingCoinDisplayOffset; }
     static void ResetForTest() { pendingCoinDisplayOffset = 0; }

@@ -41,6 +41,12 @@ public:
     // Plays an effect sound through the audio manager.
     void PlayAquireSound(std::string_view soundID);
 
+    // Medals a reply has already put into the user record but that are still flying to the
+    // lobby's counter: the counter shows the record less these, so a newer record that lands
+    // meanwhile is shown as it is and the flight never adds its medals on top of it.
+    static inline int medalsInFlight = 0;
+    static int DisplayedMedals(int recordMedals) { return recordMedals - medalsInFlight; }
+
     // The goods spawned by the current run (emptied when a run starts).
     std::vector<engine::Ref<Goods>> listSpawnedGoods;
     // The running spawner, or none.

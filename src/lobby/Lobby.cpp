@@ -25,6 +25,7 @@
 #include "core/popup/PopupManager.h"
 #include "core/popup/QuitPopup.h"
 #include "economy/AdManager.h"
+#include "economy/GoodsEarnManager.h"
 #include "economy/LifeManager.h"
 #include "economy/StartItemAdvice.h"
 #include "economy/StarterPackPopup.h"
@@ -1216,7 +1217,7 @@ void Lobby::SetTopUI() {
     }
     if (const UserInfo_Jons* user = User()) {
         UpdateCoinUI();
-        SetText(textHonor, std::to_string(user->league_honor_point));
+        SetText(textHonor, std::to_string(GoodsEarnManager::DisplayedMedals(user->league_honor_point)));
     }
     UpdateMessageCount();
     const NetworkManager* network = Net();

@@ -1,6 +1,7 @@
 // The quest board's timed sequences after the server's answers: the reward of a claim (the
-// goods fly, the lobby's counters catch up, the player's league row moves) and the extra box,
+// goods fly, the lobby's counters catch up with the record, the player's league row moves) and the extra box,
 // claimed as soon as a rebuild finds it complete, revealed and collected.
+#include <algorithm>
 #include <string>
 
 #include "core/GameGlobalData.h"
@@ -11,6 +12,7 @@
 #include "core/popup/POPUP_DEFINE.h"
 #include "core/popup/PopupManager.h"
 #include "core/ui/ImageManager.h"
+#include "economy/AdManager.h"
 #include "economy/GoodsEarnManager.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -43,6 +45,31 @@ engine::Vector3 WorldPosition(const engine::GameObject* object) {
     return object ? object->transform().position() : engine::Vector3{};
 }
 
+// Keeps a reward's medals and coins out of the lobby's counters while they fly, and gives them
+// back when the flight lands or is stopped (the board closed, the scene ended): the record
+// holds them all along, so the counters always end on the record.
+class HeldFromCounters {
+public:
+    HeldFromCounters(int medals, int coins) : medals_(std::max(0, medals)), coins_(std::max(0, coins)) {
+        GoodsEarnManager::medalsInFlight += medals_;
+        AdManager::pendingCoinDisplayOffset += coins_;
+    }
+    HeldFromCounters(const HeldFromCounters&) = delete;
+    HeldFromCounters& operator=(const HeldFromCounters&) = delete;
+    ~HeldFromCounters() { Release(); }
+
+    void Release() {
+        GoodsEarnManager::medalsInFlight = std::max(0, GoodsEarnManager::medalsInFlight - medals_);
+        AdManager::pendingCoinDisplayOffset = std::max(0, AdManager::pendingCoinDisplayOffset - coins_);
+        medals_ = 0;
+        coins_ = 0;
+    }
+
+private:
+    int medals_;
+    int coins_;
+};
+
 } // namespace
 
 int QuestPopup::FlyingGoodsCount(int difference) {
@@ -56,11 +83,9 @@ void QuestPopup::showClaimAnimation() {
     deferentHonorPoint = 0;
     deferentcoinPoint = 0;
     if (user) {
-        // The record goes back to the old amounts: the lobby's counters count up at the end.
+        // The record keeps the server's amounts; the lobby's counters count up when the goods land.
         deferentHonorPoint = user->league_honor_point - honorPoint;
-        user->league_honor_point = honorPoint;
         deferentcoinPoint = user->coin - coinPoint;
-        user->coin = coinPoint;
     }
     if (FacebookManager* social = FacebookManager::Instance()) social->SendMedalPointEarned(deferentHonorPoint, "Quest");
     StartCoroutine(ShowRewardAni());
@@ -68,12 +93,15 @@ void QuestPopup::showClaimAnimation() {
 
 engine::Routine QuestPopup::ShowRewardAni() {
     isTween = true;
+    HeldFromCounters held(deferentHonorPoint, deferentcoinPoint);
     NetworkManager* network = NetworkManager::Instance();
     UserInfo_Jons* user = network ? network->userInfo() : nullptr;
     if (network && user) {
+        // The own row keeps the old medals until they land, then moves up.
         std::vector<UserInfo>& rows = network->leagueMemberList;
         if (user->leagueRank >= 1 && user->leagueRank <= static_cast<int>(rows.size()))
-            rows[static_cast<std::size_t>(user->leagueRank - 1)].honor_point = user->league_honor_point;
+            rows[static_cast<std::size_t>(user->leagueRank - 1)].honor_point =
+                user->league_honor_point - std::max(0, deferentHonorPoint);
     }
 
     Lobby* lobby = Lobby::Existing();
@@ -103,12 +131,9 @@ engine::Routine QuestPopup::ShowRewardAni() {
     co_await engine::WaitForSeconds(kRewardFlyWait);
     co_await engine::WaitForSeconds(kRewardSettleWait);
 
+    held.Release();
     network = NetworkManager::Instance();
     user = network ? network->userInfo() : nullptr;
-    if (user) {
-        user->league_honor_point += deferentHonorPoint;
-        user->coin += deferentcoinPoint;
-    }
     if (Lobby* live = Lobby::Existing()) live->SetTopUIDepth(4);
     if (network && user && !network->leagueMemberList.empty()) {
         for (UserInfo& row : network->leagueMemberList) {

@@ -276,9 +276,12 @@ TEST_F(QuestClaimTest, AClaimFliesATenthOfTheRewardAndTheCountersCatchUpAt1933ms
     for (const Case& c : cases) {
         SCOPED_TRACE(c.qid);
         Claim(0, c.qid, c.coins);
-        EXPECT_EQ(me().league_honor_point, medalsBefore) << "put back until the goods land";
-        EXPECT_EQ(me().coin, coinsBefore);
+        EXPECT_EQ(me().league_honor_point, c.medals) << "the record holds the server's amounts";
+        EXPECT_EQ(me().coin, c.coinsAfter);
         EXPECT_TRUE(board->isTween);
+        h.RunSeconds(1.0 / 60);
+        EXPECT_EQ(lobby->textHonor->text, std::to_string(medalsBefore)) << "the counters wait for the goods";
+        EXPECT_EQ(lobby->textCoin->text, std::to_string(coinsBefore));
         h.RunSeconds(0.12);   // the emission of up to ten goods is over in 0.1 s
         EXPECT_EQ(Flying(), c.flying);
         h.RunSeconds(1.9 - 0.12);
@@ -295,6 +298,41 @@ TEST_F(QuestClaimTest, AClaimFliesATenthOfTheRewardAndTheCountersCatchUpAt1933ms
         h.RunSeconds(2.0);
     }
     EXPECT_FLOAT_EQ(GoodsEarnManager::GetTotalEmmisionTime(4), 0.1f);
+}
+
+// Another lobby reply carrying the user record lands while the reward flies: the counters end on
+// the record, never on the record plus the reward again; a flight stopped by the board closing
+// shows the record at once.
+TEST_F(QuestClaimTest, TheCountersEndOnTheRecordWhateverLandsOrStopsDuringTheFlight) {
+    struct Case {
+        const char* qid;
+        bool coins;
+        bool closeBoard;
+        int medals, coinsAfter;
+    };
+    const Case cases[] = {{"m15", false, false, 115, 500},
+                          {"c30", true, false, 115, 530},
+                          {"m45", false, true, 160, 530}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qid);
+        Claim(0, c.qid, c.coins);
+        h.RunSeconds(0.5);
+        if (c.closeBoard) {
+            board->gameObject()->SetActive(false);
+        } else {
+            network->SendCheckTreasure(); // answered with the user record
+            ASSERT_TRUE(PumpUntil([&] { return h.engine().http().Pending() == 0; }));
+            EXPECT_EQ(me().league_honor_point, c.medals);
+            EXPECT_EQ(me().coin, c.coinsAfter);
+        }
+        h.RunSeconds(2.0);
+        EXPECT_EQ(me().league_honor_point, c.medals);
+        EXPECT_EQ(me().coin, c.coinsAfter);
+        EXPECT_EQ(lobby->textHonor->text, std::to_string(c.medals));
+        EXPECT_EQ(lobby->textCoin->text, std::to_string(c.coinsAfter));
+        EXPECT_EQ(GoodsEarnManager::medalsInFlight, 0);
+        EXPECT_EQ(AdManager::pendingCoinDisplayOffset, 0);
+    }
 }
 
 TEST_F(QuestClaimTest, TheClaimMovesTheOwnLeagueRowUp) {
