@@ -32,16 +32,19 @@ protected:
         });
         return id;
     }
+    // From the quiet lobby, the ranking button's popup with its world lists loaded.
+    bool OpenWorldRanking() {
+        if (!CloseUntilQuiet() || !Press("RankingButton") || !Shown(D::POPUP_RANKING)) return false;
+        RankingPopup* popup = RankingPopup::Instance();
+        return popup &&
+               PumpUntil([popup] { return popup->IsWorldRankingLoaded() && !popup->IsWaitingForWorldRanking(); });
+    }
 };
 
 TEST_F(RankingRunTest, TheLobbysRankingButtonOpensTheWorldListsAndTheBackKeyClosesThem) {
     ASSERT_TRUE(EnterLobbyAs(12));
-    ASSERT_TRUE(CloseUntilQuiet());
-    ASSERT_TRUE(Press("RankingButton"));
-    ASSERT_TRUE(Shown(D::POPUP_RANKING));
+    ASSERT_TRUE(OpenWorldRanking());
     RankingPopup* popup = RankingPopup::Instance();
-    ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(PumpUntil([popup] { return popup->IsWorldRankingLoaded() && !popup->IsWaitingForWorldRanking(); }));
     EXPECT_EQ(Sent("get_world_rank"), 3);
     EXPECT_EQ(popup->currentMainState, RankingPopup::MainState::WORLD);
     // The shipped bots by level with the player among them: six above level 12, one below.
@@ -65,12 +68,7 @@ TEST_F(RankingRunTest, TheLobbysRankingButtonOpensTheWorldListsAndTheBackKeyClos
 
 TEST_F(RankingRunTest, AGuestsOwnRowShowsThePublicIdAndNeverTheCredential) {
     ASSERT_TRUE(EnterLobbyAs(20));
-    ASSERT_TRUE(CloseUntilQuiet());
-    ASSERT_TRUE(Press("RankingButton"));
-    ASSERT_TRUE(Shown(D::POPUP_RANKING));
-    RankingPopup* popup = RankingPopup::Instance();
-    ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(PumpUntil([popup] { return popup->IsWorldRankingLoaded() && !popup->IsWaitingForWorldRanking(); }));
+    ASSERT_TRUE(OpenWorldRanking());
     const std::string publicId = PublicId();
     ASSERT_EQ(publicId.size(), 32u);
     int own = 0;
